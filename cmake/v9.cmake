@@ -1,0 +1,67 @@
+# Conventions shared by every target of the system.
+#
+# Narrow literals are CP932 in the program, as in the original ANSI build:
+# sources are UTF-8 and the compiler converts every narrow literal.
+set(V9_COMPILE_OPTIONS -Wall -Wextra -Wno-unused-parameter -finput-charset=UTF-8 -fexec-charset=CP932)
+if(V9_SANITIZE)
+  list(APPEND V9_COMPILE_OPTIONS -fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(v9_apply_options target)
+  target_compile_options(${target} PRIVATE ${V9_COMPILE_OPTIONS})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# v9_library(<name> [SHARED] [DEPS <targets>...] [SOURCES <files>...])
+# Without SOURCES the folder's *.cpp files are the sources, so new files need no edit here.
+function(v9_library name)
+  cmake_parse_arguments(A "SHARED" "" "DEPS;SOURCES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
+  v9_apply_options(${name})
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+endfunction()
+
+# v9_program(<name> [DEPS <targets>...] SOURCES <files>...)
+function(v9_program name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  v9_apply_options(${name})
+  if(A_DEPS)
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+  endif()
+endfunction()
+
+# v9_test(<name> [DEPS <targets>...]): one GoogleTest program from the folder's *.cpp.
+# Test programs live outside the program folder; helper programs a test starts
+# (second processes) are built with v9_test_helper and found beside the test.
+function(v9_test name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  v9_apply_options(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE V9_TEST_DIR="${CMAKE_BINARY_DIR}/tests" V9_BIN_DIR="${V9_BIN_DIR}"
+                             V9_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+function(v9_test_helper name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  v9_apply_options(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+endfunction()

@@ -1,0 +1,37 @@
+#pragma once
+// Code page 932 at the platform boundary.
+//
+// Inside the system every narrow string holds CP932 bytes (literals are
+// compiled to CP932). Conversion to UTF-8 happens only where text leaves the
+// system: the display, file-system paths and the terminal.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace win {
+
+class CodePageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// CP932 bytes to UTF-8. Throws CodePageError on a byte sequence that is not CP932.
+std::string Cp932ToUtf8(std::string_view cp932);
+// UTF-8 to CP932 bytes. Throws CodePageError on a character CP932 cannot hold
+// (never replaced silently) or on malformed UTF-8.
+std::string Utf8ToCp932(std::string_view utf8);
+
+// Non-throwing forms: false and `out` untouched on failure.
+bool TryCp932ToUtf8(std::string_view cp932, std::string& out);
+bool TryUtf8ToCp932(std::string_view utf8, std::string& out);
+
+// First byte of a double-byte CP932 character (0x81-0x9F, 0xE0-0xFC).
+constexpr bool IsDbcsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Length of the longest prefix of `s` of at most `max_bytes` that does not cut
+// a double-byte character in two.
+std::size_t Cp932SafePrefix(std::string_view s, std::size_t max_bytes);
+
+}  // namespace win
