@@ -34,4 +34,11 @@ constexpr bool IsDbcsLeadByte(unsigned char c) {
 // a double-byte character in two.
 std::size_t Cp932SafePrefix(std::string_view s, std::size_t max_bytes);
 
+// Equality without regard to the case of ASCII letters, as Windows compares
+// section, key and file names. The second byte of a double-byte character is
+// never folded ("ア" 83 41 and "ヂ" 83 61 differ).
+bool Cp932EqualsNoCase(std::string_view a, std::string_view b);
+// ASCII letters to upper case, double-byte characters untouched.
+std::string Cp932ToUpper(std::string_view s);
+
 }  // namespace win

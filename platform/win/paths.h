@@ -15,7 +15,8 @@ constexpr std::size_t kMaxPath = 260;  // MAX_PATH of the original, counted in b
 // CP932 path (either separator) to a file-system path (UTF-8, '/').
 // Throws CodePageError when the path is not valid CP932.
 std::filesystem::path ToFsPath(std::string_view cp932_path);
-// File-system path back to a CP932 path with '/' separators.
+// File-system path back to a CP932 path with '/' separators. Throws
+// CodePageError when a name cannot be spelled in CP932.
 std::string FromFsPath(const std::filesystem::path& p);
 
 // The program folder: the folder of the running executable, without a
@@ -42,6 +43,9 @@ std::optional<std::filesystem::file_time_type> LastWriteTime(std::string_view pa
 // Names in `folder` that match a pattern with '*' and '?', compared without
 // regard to case, as a Windows directory listing would; sorted.
 std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern);
+// The match ListFolder uses: '?' is one character (one or two bytes), '*' any
+// run, ASCII letters without regard to case; "*.*" matches every name.
+bool PathMatchesPattern(std::string_view name, std::string_view pattern);
 
 // fopen with a CP932 path; mode as for fopen ("t" is accepted and ignored).
 std::FILE* OpenFile(std::string_view path, const char* mode);
@@ -58,14 +62,16 @@ std::string TempFileName(std::string_view folder, std::string_view prefix);
 std::string TempFolder();
 // The per-user roaming application-data folder ($XDG_CONFIG_HOME or ~/.config).
 std::string AppDataFolder();
-// Expands "%NAME%" from the environment; "%TEMP%" and "%TMP%" map to TempFolder()
-// and "%APPDATA%" to AppDataFolder() when unset. Unknown names stay as written.
+// Expands "%NAME%" from the environment (names without regard to case); "%TEMP%"
+// and "%TMP%" map to TempFolder(), "%APPDATA%", "%ALLUSERSPROFILE%" and
+// "%PROGRAMDATA%" to AppDataFolder() when unset. Unknown names stay as written.
 std::string ExpandEnvironmentStrings(std::string_view text);
 // The canonical form of an existing path; the path itself when it does not exist.
 std::string LongPathName(std::string_view path);
 
 // Per-user folder for the stand-ins of named kernel objects (mutexes, pipes),
 // created with mode 0700. Overridable through the environment variable V9_RUNTIME_DIR.
+// "" when the folder is not the user's own or others may write into it.
 std::string RuntimeFolder();
 
 }  // namespace win

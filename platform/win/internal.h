@@ -1,0 +1,33 @@
+#pragma once
+// Helpers shared by the stand-ins of this folder only; not part of the API.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/win/codepage.h"
+
+namespace win::internal {
+
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Position of the last folder separator of a CP932 path, or npos. A '\\' byte
+// that is the second byte of a double-byte character ("ソ" is 83 5C) is not one.
+inline std::size_t LastSeparator(std::string_view path) {
+  std::size_t last = std::string_view::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (IsDbcsLeadByte(c) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (IsSeparator(path[i])) last = i;
+  }
+  return last;
+}
+
+inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// CP932 path to a file-system path without throwing; false when not CP932.
+bool TryFsPath(std::string_view cp932_path, std::filesystem::path& out);
+
+}  // namespace win::internal

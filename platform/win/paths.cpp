@@ -1,0 +1,500 @@
+#include "platform/win/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>  // also std::chrono: <chrono> itself cannot be compiled with CP932 literals
+
+#include "platform/win/codepage.h"
+#include "platform/win/internal.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace win {
+
+namespace internal {
+
+bool TryFsPath(std::string_view cp932_path, fs::path& out) {
+  std::string s(cp932_path);
+  // Separators first, on the CP932 bytes: a '\\' inside a double-byte character stays.
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (IsDbcsLeadByte(c) && i + 1 < s.size()) {
+      ++i;
+      continue;
+    }
+    if (s[i] == '\\') s[i] = '/';
+  }
+  std::string utf8;
+  if (!TryCp932ToUtf8(s, utf8)) return false;
+  out = fs::path(std::move(utf8));
+  return true;
+}
+
+}  // namespace internal
+
+namespace {
+
+using internal::LastSeparator;
+using internal::TryFsPath;
+
+std::mutex g_folder_mutex;
+std::string g_program_folder;  // empty: the executable's folder
+
+std::string StripTrailingSeparators(std::string s) {
+  while (s.size() > 1 && internal::IsSeparator(s.back())) {
+    // A trailing '\\' may be the second byte of a double-byte character.
+    std::size_t last = LastSeparator(s);
+    if (last != s.size() - 1) break;
+    s.pop_back();
+  }
+  return s;
+}
+
+// Environment text (UTF-8 on this platform) as CP932; the bytes as they are when
+// they are not UTF-8 that CP932 can hold.
+std::string EnvToCp932(const char* value) {
+  std::string out;
+  if (!TryUtf8ToCp932(value, out)) out = value;
+  return out;
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/tmp";
+}
+
+// Windows wildcard matching on CP932 characters: '?' is one character (one or
+// two bytes), '*' any run; ASCII letters compare without case.
+bool MatchAt(std::string_view name, std::size_t n, std::string_view pat, std::size_t p) {
+  auto char_len = [](std::string_view s, std::size_t i) -> std::size_t {
+    return (IsDbcsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+  };
+  std::size_t star_p = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && pat[p] == '*') {
+      star_p = ++p;
+      star_n = n;
+      continue;
+    }
+    if (p < pat.size()) {
+      std::size_t pl = char_len(pat, p), nl = char_len(name, n);
+      bool same = false;
+      if (pl == 1 && pat[p] == '?') {
+        same = true;
+      } else if (pl == nl) {
+        same = pl == 1 ? internal::AsciiLower(pat[p]) == internal::AsciiLower(name[n])
+                       : pat.compare(p, 2, name.substr(n, 2)) == 0;
+      }
+      if (same) {
+        p += pl;
+        n += nl;
+        continue;
+      }
+    }
+    if (star_p == std::string_view::npos) return false;
+    // Let the last '*' take one more character and try again.
+    star_n += char_len(name, star_n);
+    n = star_n;
+    p = star_p;
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
+
+bool FsOf(std::string_view path, fs::path& out) { return TryFsPath(path, out); }
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void SyncFolderOf(const fs::path& file) {
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// A new temporary file beside `target`, for a write that ends in a rename.
+int OpenTempBeside(const fs::path& target, std::string& temp_name) {
+  std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  if (target.parent_path().empty()) name = "." + target.filename().string() + ".XXXXXX";
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  // The new file takes the mode of the one it replaces, or the usual mode of a new file.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    ::fchmod(fd, st.st_mode & 07777);
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  temp_name = std::move(name);
+  return fd;
+}
+
+}  // namespace
+
+fs::path ToFsPath(std::string_view cp932_path) {
+  fs::path out;
+  if (!TryFsPath(cp932_path, out)) throw CodePageError("path is not CP932 text");
+  return out;
+}
+
+std::string FromFsPath(const fs::path& p) { return Utf8ToCp932(p.string()); }
+
+std::string ExecutablePath() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return EnvToCp932(exe.c_str());
+}
+
+std::string ProgramFolder() {
+  {
+    std::lock_guard lock(g_folder_mutex);
+    if (!g_program_folder.empty()) return g_program_folder;
+  }
+  static const std::string exe_folder = [] {
+    std::string exe = ExecutablePath();
+    std::string folder = PathFolder(exe);
+    return folder.empty() ? std::string(".") : folder;
+  }();
+  return exe_folder;
+}
+
+void SetProgramFolder(std::string_view cp932_folder) {
+  std::lock_guard lock(g_folder_mutex);
+  g_program_folder = StripTrailingSeparators(std::string(cp932_folder));
+}
+
+std::string PathJoin(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (name.empty()) return std::string(folder);
+  std::string out(folder);
+  while (!name.empty() && internal::IsSeparator(name.front())) name.remove_prefix(1);
+  if (LastSeparator(out) != out.size() - 1) out += '/';
+  out += name;
+  return out;
+}
+
+std::string_view PathFileName(std::string_view path) {
+  std::size_t last = LastSeparator(path);
+  return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+std::string_view PathExtension(std::string_view path) {
+  std::string_view name = PathFileName(path);
+  // '.' is never a trail byte, so a plain search is safe.
+  std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+std::string PathFolder(std::string_view path) {
+  std::size_t last = LastSeparator(path);
+  if (last == std::string_view::npos) return {};
+  if (last == 0) return std::string(path.substr(0, 1));  // the root
+  return std::string(path.substr(0, last));
+}
+
+bool PathHasExtension(std::string_view path, std::string_view ext) {
+  return Cp932EqualsNoCase(PathExtension(path), ext);
+}
+
+bool PathMatchesPattern(std::string_view name, std::string_view pattern) {
+  // "*.*" matches every name, with or without a dot, as on Windows.
+  if (pattern == "*.*") pattern = "*";
+  return MatchAt(name, 0, pattern, 0);
+}
+
+bool FileExists(std::string_view path) {
+  fs::path p;
+  std::error_code ec;
+  return FsOf(path, p) && fs::is_regular_file(p, ec);
+}
+
+bool DirectoryExists(std::string_view path) {
+  fs::path p;
+  std::error_code ec;
+  return FsOf(path, p) && fs::is_directory(p, ec);
+}
+
+bool CreateDirectories(std::string_view path) {
+  fs::path p;
+  if (!FsOf(path, p) || p.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  return fs::is_directory(p, ec);
+}
+
+bool DeleteFile(std::string_view path) {
+  fs::path p;
+  if (!FsOf(path, p)) return false;
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return ::unlink(p.c_str()) == 0;
+}
+
+bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists) {
+  fs::path src, dst;
+  if (!FsOf(from, src) || !FsOf(to, dst)) return false;
+  std::error_code ec;
+  if (!fs::is_regular_file(src, ec)) return false;
+  if (fail_if_exists && fs::exists(dst, ec)) return false;
+  // Through a temporary file and a rename, so a failed copy never leaves half a target.
+  std::string temp;
+  int fd = OpenTempBeside(dst, temp);
+  if (fd < 0) return false;
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = in >= 0;
+  char buf[65536];
+  while (ok) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    ok = WriteAll(fd, buf, static_cast<std::size_t>(n));
+  }
+  if (in >= 0) ::close(in);
+  if (ok) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok && fail_if_exists) {
+    // link() refuses an existing target, so a racing creator is not overwritten.
+    ok = ::link(temp.c_str(), dst.c_str()) == 0;
+    ::unlink(temp.c_str());
+  } else if (ok) {
+    ok = ::rename(temp.c_str(), dst.c_str()) == 0;
+  }
+  if (!ok) ::unlink(temp.c_str());
+  if (ok) SyncFolderOf(dst);
+  return ok;
+}
+
+bool MoveFileReplace(std::string_view from, std::string_view to) {
+  fs::path src, dst;
+  if (!FsOf(from, src) || !FsOf(to, dst)) return false;
+  if (::rename(src.c_str(), dst.c_str()) == 0) return true;
+  if (errno != EXDEV) return false;
+  // Another file system: copy, then remove the source.
+  if (!CopyFile(from, to, false)) return false;
+  return ::unlink(src.c_str()) == 0;
+}
+
+std::optional<fs::file_time_type> LastWriteTime(std::string_view path) {
+  fs::path p;
+  if (!FsOf(path, p)) return std::nullopt;
+  std::error_code ec;
+  auto t = fs::last_write_time(p, ec);
+  if (ec) return std::nullopt;
+  return t;
+}
+
+std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern) {
+  std::vector<std::string> names;
+  fs::path p;
+  if (!FsOf(folder.empty() ? std::string_view(".") : folder, p)) return names;
+  DIR* dir = ::opendir(p.c_str());
+  if (!dir) return names;
+  while (dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    std::string name;
+    if (!TryUtf8ToCp932(e->d_name, name)) continue;  // a name the system could not spell
+    if (PathMatchesPattern(name, pattern)) names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::FILE* OpenFile(std::string_view path, const char* mode) {
+  fs::path p;
+  if (!FsOf(path, p)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string m;
+  for (const char* c = mode; *c; ++c)
+    if (*c != 't') m += *c;
+  m += 'e';  // close on exec: started programs inherit no open files
+  return std::fopen(p.c_str(), m.c_str());
+}
+
+bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
+  fs::path p;
+  if (!FsOf(path, p)) return false;
+  std::string temp;
+  int fd = OpenTempBeside(p, temp);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::rename(temp.c_str(), p.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncFolderOf(p);
+  return true;
+}
+
+bool ReadFile(std::string_view path, std::string& out) {
+  fs::path p;
+  if (!FsOf(path, p)) return false;
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  std::string data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  out = std::move(data);
+  return true;
+}
+
+std::string TempFileName(std::string_view folder, std::string_view prefix) {
+  static std::atomic<unsigned> counter{static_cast<unsigned>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ (::getpid() << 8))};
+  for (int attempt = 0; attempt < 0x10000; ++attempt) {
+    unsigned unique = (counter.fetch_add(1) & 0xFFFF);
+    if (unique == 0) continue;  // as on Windows, never 0000
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", unique);
+    std::string name = PathJoin(folder, std::string(prefix) + hex + ".TMP");
+    fs::path p;
+    if (!FsOf(name, p)) return {};
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+std::string TempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return StripTrailingSeparators(EnvToCp932(tmp && *tmp ? tmp : "/tmp"));
+}
+
+std::string AppDataFolder() {
+  const char* cfg = std::getenv("XDG_CONFIG_HOME");
+  if (cfg && *cfg == '/') return StripTrailingSeparators(EnvToCp932(cfg));
+  return StripTrailingSeparators(EnvToCp932((HomeFolder() + "/.config").c_str()));
+}
+
+std::string ExpandEnvironmentStrings(std::string_view text) {
+  // Windows names are not case-sensitive: an exact match first, then any case.
+  auto lookup = [](const std::string& name) -> std::optional<std::string> {
+    if (const char* v = std::getenv(name.c_str())) return EnvToCp932(v);
+    for (char** e = environ; e && *e; ++e) {
+      const char* eq = std::strchr(*e, '=');
+      if (eq && Cp932EqualsNoCase(std::string_view(*e, eq - *e), name)) return EnvToCp932(eq + 1);
+    }
+    if (Cp932EqualsNoCase(name, "TEMP") || Cp932EqualsNoCase(name, "TMP")) return TempFolder();
+    // No folder shared by all users is writable here; the user's own stands in.
+    if (Cp932EqualsNoCase(name, "APPDATA") || Cp932EqualsNoCase(name, "ALLUSERSPROFILE") ||
+        Cp932EqualsNoCase(name, "PROGRAMDATA"))
+      return AppDataFolder();
+    return std::nullopt;
+  };
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (IsDbcsLeadByte(c) && i + 1 < text.size()) {
+      out.append(text.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    if (c == '%') {
+      std::size_t end = text.find('%', i + 1);  // '%' is never a trail byte
+      if (end != std::string_view::npos && end > i + 1) {
+        std::string name(text.substr(i + 1, end - i - 1));
+        if (auto v = lookup(name)) {
+          out += *v;
+          i = end + 1;
+          continue;
+        }
+      }
+    }
+    out += static_cast<char>(c);
+    ++i;
+  }
+  return out;
+}
+
+std::string LongPathName(std::string_view path) {
+  fs::path p;
+  if (!FsOf(path, p)) return std::string(path);
+  std::error_code ec;
+  fs::path canon = fs::canonical(p, ec);
+  if (ec) return std::string(path);
+  std::string out;
+  if (!TryUtf8ToCp932(canon.string(), out)) return std::string(path);
+  return out;
+}
+
+std::string RuntimeFolder() {
+  const uid_t uid = ::getuid();
+  std::string folder;
+  if (const char* over = std::getenv("V9_RUNTIME_DIR"); over && *over) {
+    folder = over;
+  } else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/') {
+    folder = std::string(xdg) + "/v9";
+  } else {
+    folder = "/tmp/v9-" + std::to_string(uid);
+  }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);  // a missing parent of an override
+    ::mkdir(folder.c_str(), 0700);
+  }
+  // Only a folder of our own that nobody else can write into: another user could
+  // otherwise hold our mutexes or stand in for our pipes.
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
+      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return {};
+  return EnvToCp932(folder.c_str());
+}
+
+}  // namespace win

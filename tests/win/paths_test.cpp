@@ -1,0 +1,167 @@
+#include "platform/win/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "platform/win/codepage.h"
+#include "tests/win/testutil.h"
+
+namespace {
+
+TEST(Paths, PiecesHonourBothSeparatorsAndDoubleByteCharacters) {
+  // "ソ" and "表" end in the byte 5C, which is '\\' in ASCII but no separator here.
+  const std::string so = "ソ", hyo = "表";
+  ASSERT_EQ(so.back(), '\\');
+  struct Case {
+    std::string path, file, ext, folder;
+  } cases[] = {
+      {"C:\\data\\name.V9P", "name.V9P", ".V9P", "C:\\data"},
+      {"dir/sub\\file.tar.gz", "file.tar.gz", ".gz", "dir/sub"},
+      {"RSC\\" + so, so, "", "RSC"},
+      {so + "\\" + hyo + ".INI", hyo + ".INI", ".INI", so},
+      {"noext", "noext", "", ""},
+      {"dir.d/noext", "noext", "", "dir.d"},
+      {"/top", "top", "", "/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(win::PathFileName(c.path), c.file) << c.path;
+    EXPECT_EQ(win::PathExtension(c.path), c.ext) << c.path;
+    EXPECT_EQ(win::PathFolder(c.path), c.folder) << c.path;
+  }
+  EXPECT_TRUE(win::PathHasExtension("a\\b.v9p", ".V9P"));
+  EXPECT_FALSE(win::PathHasExtension("a\\b.v9px", ".V9P"));
+  EXPECT_EQ(win::PathJoin("a", "b"), "a/b");
+  EXPECT_EQ(win::PathJoin("a\\", "b"), "a\\b");
+  EXPECT_EQ(win::PathJoin(so, "b"), so + "/b");  // the 5C of "ソ" is not a trailing separator
+
+  EXPECT_EQ(win::ToFsPath("RSC\\mqd90411.DLL"), std::filesystem::path("RSC/mqd90411.DLL"));
+  EXPECT_EQ(win::ToFsPath(so + "\\x").string(), "\xE3\x82\xBD/x");  // UTF-8 "ソ", one separator
+  EXPECT_EQ(win::FromFsPath("\xE3\x82\xBD/x"), so + "/x");
+  EXPECT_THROW(win::ToFsPath(std::string("a\x81")), win::CodePageError);
+}
+
+TEST(Paths, WildcardsAsAWindowsListing) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"mqd90411.DLL", "*.dll", true},
+      {"mqd90411.DLL", "mqd9????.DLL", true},
+      {"mqd9041.DLL", "mqd9????.DLL", false},
+      {"updprm12.csv", "updprm*.csv", true},
+      {"updprm12.csv.bak", "updprm*.csv", false},
+      {"README", "*.*", true},  // "*.*" matches names without a dot too
+      {"fbdata1.TXT", "FBDATA*.txt", true},
+      {"ﾃﾞｰﾀ.csv", "????.csv", true},  // four half-width characters
+      {"表.csv", "?.csv", true},        // one double-byte character is one '?'
+      {"ア.csv", "ヂ.csv", false},      // trail bytes 41/61 are not folded
+      {"abc", "a*b*c*", true},
+      {"abd", "a*c", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(win::PathMatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+
+  testutil::TempDir dir;
+  for (const char* n : {"b.DLL", "a.dll", "c.txt", "表.dll"}) ASSERT_TRUE(win::WriteFileAtomic(dir / n, "x"));
+  ASSERT_TRUE(win::CreateDirectories(dir / "sub.dll"));
+  EXPECT_EQ(win::ListFolder(dir.path(), "*.DLL"), (std::vector<std::string>{"a.dll", "b.DLL", "sub.dll", "表.dll"}));
+  EXPECT_TRUE(win::ListFolder(dir / "missing", "*").empty());
+}
+
+TEST(Paths, FilesFoldersAndAtomicWrites) {
+  testutil::TempDir dir;
+  const std::string folder = dir.path() + "\\ﾌｫﾙﾀﾞ\\sub";  // CP932 name, Windows separators
+  ASSERT_TRUE(win::CreateDirectories(folder));
+  EXPECT_TRUE(win::CreateDirectories(folder));  // already there
+  EXPECT_TRUE(win::DirectoryExists(folder));
+  EXPECT_FALSE(win::FileExists(folder));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/\xEF\xBE\x8C\xEF\xBD\xAB\xEF\xBE\x99\xEF\xBE\x80\xEF\xBE\x9E/sub"));
+
+  const std::string file = folder + "\\V9_SERVO.SET";
+  ASSERT_TRUE(win::WriteFileAtomic(file, std::string("one\0two", 7)));
+  ::chmod(win::ToFsPath(file).c_str(), 0640);
+  ASSERT_TRUE(win::WriteFileAtomic(file, "second"));
+  std::string s;
+  ASSERT_TRUE(win::ReadFile(file, s));
+  EXPECT_EQ(s, "second");
+  struct stat st {};
+  ASSERT_EQ(::stat(win::ToFsPath(file).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replacement keeps the mode
+  EXPECT_EQ(win::ListFolder(folder, "*").size(), 1u);  // no temporary left
+  EXPECT_FALSE(win::WriteFileAtomic(dir / "missing/x", "y"));
+  EXPECT_FALSE(win::ReadFile(folder, s));
+
+  const std::string copy = dir / "copy.SET";
+  EXPECT_TRUE(win::CopyFile(file, copy, true));
+  EXPECT_FALSE(win::CopyFile(file, copy, true));
+  ASSERT_TRUE(win::WriteFileAtomic(file, "third"));
+  EXPECT_TRUE(win::CopyFile(file, copy, false));
+  ASSERT_TRUE(win::ReadFile(copy, s));
+  EXPECT_EQ(s, "third");
+  EXPECT_FALSE(win::CopyFile(dir / "none", copy, false));
+  EXPECT_TRUE(win::MoveFileReplace(copy, file));
+  EXPECT_FALSE(win::FileExists(copy));
+  EXPECT_TRUE(win::LastWriteTime(file).has_value());
+  EXPECT_FALSE(win::DeleteFile(folder));  // no folders
+  EXPECT_TRUE(win::DeleteFile(file));
+  EXPECT_FALSE(win::DeleteFile(file));
+
+  std::FILE* f = win::OpenFile(folder + "\\log.txt", "wt");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(win::FileExists(folder + "/log.txt"));
+
+  std::set<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    std::string t = win::TempFileName(folder, "Sdp");
+    ASSERT_FALSE(t.empty());
+    EXPECT_TRUE(win::FileExists(t));
+    EXPECT_EQ(win::PathFileName(t).size(), 3u + 4u + 4u) << t;  // "Sdp" XXXX ".TMP"
+    names.insert(t);
+  }
+  EXPECT_EQ(names.size(), 20u);
+}
+
+TEST(Paths, ProgramFolderAndEnvironment) {
+  EXPECT_EQ(win::ProgramFolder(), win::PathFolder(win::ExecutablePath()));
+  EXPECT_EQ(win::PathFileName(win::ExecutablePath()), "v9win_tests");
+  win::SetProgramFolder("/x/y/");
+  EXPECT_EQ(win::ProgramFolder(), "/x/y");
+  win::SetProgramFolder("");
+  EXPECT_EQ(win::PathFileName(win::ProgramFolder()), "tests");
+
+  ::setenv("V9_TEST_VALUE", "val", 1);
+  ::setenv("TMPDIR", "/tmp/x/", 1);
+  EXPECT_EQ(win::TempFolder(), "/tmp/x");
+  EXPECT_EQ(win::ExpandEnvironmentStrings("%v9_test_value%\\a %UNKNOWN_V9% 100% %"), "val\\a %UNKNOWN_V9% 100% %");
+  ::unsetenv("TEMP");
+  EXPECT_EQ(win::ExpandEnvironmentStrings("%temp%\\FTWORK"), "/tmp/x\\FTWORK");
+  ::unsetenv("TMPDIR");
+  ::unsetenv("ALLUSERSPROFILE");
+  EXPECT_EQ(win::ExpandEnvironmentStrings("%ALLUSERSPROFILE%\\V"), win::AppDataFolder() + "\\V");
+
+  testutil::TempDir dir;
+  ASSERT_TRUE(win::WriteFileAtomic(dir / "f", ""));
+  EXPECT_EQ(win::LongPathName(dir.path() + "/./f"), win::FromFsPath(std::filesystem::canonical(dir / "f")));
+  EXPECT_EQ(win::LongPathName("/no/such/path"), "/no/such/path");
+}
+
+TEST(Paths, RuntimeFolderIsPrivate) {
+  testutil::TempDir dir;
+  const std::string mine = dir / "run";
+  ::setenv("V9_RUNTIME_DIR", mine.c_str(), 1);
+  EXPECT_EQ(win::RuntimeFolder(), mine);
+  struct stat st {};
+  ASSERT_EQ(::stat(mine.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ::chmod(mine.c_str(), 0777);  // others could plant files in it
+  EXPECT_EQ(win::RuntimeFolder(), "");
+  ::unsetenv("V9_RUNTIME_DIR");
+  EXPECT_FALSE(win::RuntimeFolder().empty());
+}
+
+}  // namespace
