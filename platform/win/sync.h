@@ -6,7 +6,6 @@
 // threads of one process exclude each other too. It is recursive for its
 // owning thread, as a Windows mutex is. When the owner died holding it, the
 // next waiter gets it and learns that it was abandoned.
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
