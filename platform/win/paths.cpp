@@ -259,6 +259,15 @@ bool DeleteFile(std::string_view path) {
   return ::unlink(p.c_str()) == 0;
 }
 
+bool DeleteFolderTree(std::string_view path) {
+  fs::path p;
+  if (!FsOf(path, p) || p.empty()) return false;
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(p, ec))) return false;
+  fs::remove_all(p, ec);
+  return !ec && !fs::exists(fs::symlink_status(p, ec));
+}
+
 bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists) {
   fs::path src, dst;
   if (!FsOf(from, src) || !FsOf(to, dst)) return false;

@@ -35,7 +35,10 @@ bool PathHasExtension(std::string_view path, std::string_view ext);  // case-ins
 bool FileExists(std::string_view path);       // a regular file
 bool DirectoryExists(std::string_view path);  // a folder
 bool CreateDirectories(std::string_view path);  // with missing parents; true when it exists afterwards
-bool DeleteFile(std::string_view path);
+bool DeleteFile(std::string_view path);  // a file, never a folder
+// Deletes a folder with everything in it (symbolic links are removed, never
+// followed); true when nothing of it is left.
+bool DeleteFolderTree(std::string_view path);
 bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists);
 bool MoveFileReplace(std::string_view from, std::string_view to);  // atomic within one file system
 std::optional<std::filesystem::file_time_type> LastWriteTime(std::string_view path);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,7 @@ bool StartProgram(std::string_view folder, std::string_view exe_name) {
   // only async-signal-safe calls are allowed in a threaded program.
   const std::string dir_s = dir.string(), program_s = program.string();
   char* argv[] = {const_cast<char*>(program_s.c_str()), nullptr};
+  const long max_fd = ::sysconf(_SC_OPEN_MAX);
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return false;
   pid_t child = ::fork();
@@ -66,6 +68,15 @@ bool StartProgram(std::string_view folder, std::string_view exe_name) {
     ::setsid();
     pid_t grandchild = ::fork();
     if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    // As a program started without inherited handles: no descriptor beyond the
+    // standard three survives the exec (a lock file of ours held open by the
+    // program would keep our named mutexes locked), and signals start as usual.
+    if (::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0)
+      for (long fd = 3; fd < max_fd; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
     int err = 0;
     if (::chdir(dir_s.c_str()) != 0) {
       err = errno;
@@ -141,6 +152,11 @@ std::optional<std::string> LoadedModulePath(std::string_view module_stem) {
           ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
           if (n <= 0) return 0;
           path.assign(exe, static_cast<std::size_t>(n));
+        }
+        // A module opened by a relative name is reported with its full path.
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+          path = real;
+          std::free(real);
         }
         std::string cp932;
         if (!FsNameToCp932(path, cp932)) return 0;

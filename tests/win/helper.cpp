@@ -3,12 +3,14 @@
 //   hold NAME              wait for the mutex, print the result, then wait to be killed
 //   lock PATH OFFSET       lock one byte, print "locked" or "busy", unlock on a line from stdin
 //   ini FILE SECTION PREFIX COUNT   write COUNT distinct keys
-//   (no arguments)         write "started" and the working folder into ./started.txt
+//   (no arguments)         write "started", the working folder and the number of
+//                          inherited descriptors beyond 0-2 into ./started.txt
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -37,8 +39,13 @@ int main(int argc, char** argv) {
   if (argc == 1) {
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) return 2;
+    int inherited = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+      if (std::atoi(e.path().filename().c_str()) > 2) ++inherited;
+    --inherited;  // the listing's own descriptor
     // Whole or not at all: the test polls for the file.
-    return win::WriteFileAtomic("started.txt", std::string("started ") + cwd) ? 0 : 3;
+    return win::WriteFileAtomic("started.txt", std::string("started ") + cwd + " fds=" + std::to_string(inherited)) ? 0
+                                                                                                                      : 3;
   }
   std::string cmd = argv[1];
   std::string line;

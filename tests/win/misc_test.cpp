@@ -1,12 +1,15 @@
 // Time, processes, the registry store, window messages and the clipboard.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <thread>
 
 #include "platform/win/clipboard.h"
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
 #include "platform/win/registry.h"
+#include "platform/win/system.h"
 #include "platform/win/time.h"
 #include "platform/win/winmsg.h"
 #include "tests/win/testutil.h"
@@ -48,10 +51,14 @@ TEST(Process, StartsAProgramDetachedInItsFolder) {
 
   // The helper without arguments writes started.txt into its working folder.
   std::filesystem::copy_file(testutil::HelperPath(), dir / "Helper");
+  // A descriptor of ours without close-on-exec must not reach the program.
+  int leaked = ::open(dir.path().c_str(), O_RDONLY);
+  ASSERT_GE(leaked, 0);
   ASSERT_TRUE(win::StartProgram(dir.path(), "Helper.exe"));
+  ::close(leaked);
   std::string s;
   for (int i = 0; i < 500 && !win::ReadFile(dir / "started.txt", s); ++i) win::Sleep(2);
-  EXPECT_EQ(s, "started " + std::filesystem::canonical(dir.path()).string());
+  EXPECT_EQ(s, "started " + std::filesystem::canonical(dir.path()).string() + " fds=0");
   EXPECT_FALSE(win::StartProgram(dir.path(), "Missing.exe"));
   ASSERT_TRUE(win::WriteFileAtomic(dir / "NotProgram", "#!/bin/sh\n"));
   EXPECT_FALSE(win::StartProgram(dir.path(), "NotProgram.exe"));  // not executable
@@ -69,6 +76,23 @@ TEST(Process, FindsRunningProgramsAndLoadedModules) {
   EXPECT_FALSE(win::LoadedModulePath("prd9").has_value());
   EXPECT_FALSE(win::CurrentUserName().empty());
   EXPECT_EQ(win::CurrentProcessId(), static_cast<int>(::getpid()));
+}
+
+TEST(System, DefaultLanguageFromTheLocale) {
+  struct Case {
+    const char* lang;
+    std::uint16_t id;
+  } cases[] = {{"ja_JP.UTF-8", 0x0411}, {"en_US.UTF-8", 0x0409}, {"en_GB", 0x0809}, {"zh_TW.UTF-8", 0x0404},
+               {"zh_CN", 0x0804},       {"C", 0x0409},           {"", 0x0409}};
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_MESSAGES");
+  for (const Case& c : cases) {
+    ::setenv("LANG", c.lang, 1);
+    EXPECT_EQ(win::SystemDefaultLangId(), c.id) << c.lang;
+  }
+  ::setenv("LC_ALL", "ja_JP", 1);  // LC_ALL comes first
+  EXPECT_EQ(win::SystemDefaultLangId(), 0x0411);
+  ::unsetenv("LC_ALL");
 }
 
 TEST(Registry, KeysOfTheProgramFolder) {

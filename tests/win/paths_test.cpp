@@ -115,6 +115,16 @@ TEST(Paths, FilesFoldersAndAtomicWrites) {
   std::fclose(f);
   EXPECT_TRUE(win::FileExists(folder + "/log.txt"));
 
+  // A tree goes as a whole; a link in it is removed, not followed.
+  const std::string work = dir / "FTWORK";
+  ASSERT_TRUE(win::CreateDirectories(work + "/a/b"));
+  ASSERT_TRUE(win::WriteFileAtomic(work + "/a/b/x.txt", "x"));
+  std::filesystem::create_directory_symlink(win::ToFsPath(folder), win::ToFsPath(work + "/a/link"));
+  EXPECT_FALSE(win::DeleteFolderTree(folder + "/log.txt"));  // not a folder
+  EXPECT_TRUE(win::DeleteFolderTree(work));
+  EXPECT_FALSE(win::DirectoryExists(work));
+  EXPECT_TRUE(win::FileExists(folder + "/log.txt"));
+
   std::set<std::string> names;
   for (int i = 0; i < 20; ++i) {
     std::string t = win::TempFileName(folder, "Sdp");
