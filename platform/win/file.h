@@ -30,15 +30,18 @@ class File {
   int Error() const { return error_; }  // errno of the last failure
 
   // Lock `length` bytes at `offset` without waiting: false when another handle holds them.
+  // The locks are advisory: they keep out other locks, not reads and writes. A
+  // handle opened with kRead can take only a shared lock (which still keeps
+  // every other handle's lock out, but not another kRead handle's).
   bool TryLock(std::uint64_t offset, std::uint64_t length);
   bool Unlock(std::uint64_t offset, std::uint64_t length);
 
   bool Seek(std::uint64_t offset);
-  // Bytes read or written, -1 on failure.
+  // Bytes read or written, -1 on failure. Read returns fewer bytes only at the end of the file.
   long Read(void* buffer, std::size_t size);
   long Write(const void* data, std::size_t size);
   bool Flush();
-  std::int64_t Size() const;
+  std::int64_t Size() const;  // -1 when not open
   int fd() const { return fd_; }
 
  private:

@@ -222,6 +222,12 @@ bool Modify(std::string_view file, const std::function<bool(Ini&)>& change) {
 
 Ini Load(std::string_view file) { return Ini(ReadContent(file)); }
 
+// A value in one pair of single or double quotes is read without them.
+std::string_view Unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  return v;
+}
+
 }  // namespace
 
 std::string GetProfileString(std::string_view file, std::string_view section, std::string_view key,
@@ -231,7 +237,7 @@ std::string GetProfileString(std::string_view file, std::string_view section, st
   if (!ini.FindSection(section, b, e)) return std::string(Trim(def));
   std::ptrdiff_t k = ini.FindKey(b, e, key);
   if (k < 0) return std::string(Trim(def));
-  return ini.lines[static_cast<std::size_t>(k)].value;
+  return std::string(Unquote(ini.lines[static_cast<std::size_t>(k)].value));
 }
 
 int GetProfileInt(std::string_view file, std::string_view section, std::string_view key, int def) {
@@ -240,7 +246,7 @@ int GetProfileInt(std::string_view file, std::string_view section, std::string_v
   if (!ini.FindSection(section, b, e)) return def;
   std::ptrdiff_t k = ini.FindKey(b, e, key);
   if (k < 0) return def;
-  std::string_view v = ini.lines[static_cast<std::size_t>(k)].value;
+  std::string_view v = Unquote(ini.lines[static_cast<std::size_t>(k)].value);
   if (v.empty()) return def;
   bool negative = false;
   std::size_t i = 0;

@@ -14,7 +14,8 @@
 
 namespace win {
 
-// Value of `key` in `section`, trimmed of blanks; `def` when missing.
+// Value of `key` in `section`, trimmed of blanks and of one pair of enclosing
+// quotes ('...' or "..."); `def` (trimmed) when missing.
 std::string GetProfileString(std::string_view file, std::string_view section, std::string_view key,
                              std::string_view def = {});
 // Integer value: leading decimal digits (with sign) as GetPrivateProfileInt reads them;
@@ -28,7 +29,8 @@ bool WriteProfileInt(std::string_view file, std::string_view section, std::strin
 // Deletes the whole section.
 bool DeleteProfileSection(std::string_view file, std::string_view section);
 
-// Every "key=value" of a section in file order (empty when missing).
+// Every "key=value" of a section in file order (empty when missing), trimmed,
+// quotes kept; comment lines (';') and lines without '=' are not entries.
 std::vector<std::pair<std::string, std::string>> GetProfileSection(std::string_view file,
                                                                    std::string_view section);
 // Replaces the whole content of a section.

@@ -4,8 +4,9 @@
 // A named mutex is a lock file in RuntimeFolder() held with flock, so that the
 // kernel releases it when a process dies, plus an in-process lock so that the
 // threads of one process exclude each other too. It is recursive for its
-// owning thread, as a Windows mutex is. When the owner died holding it, the
-// next waiter gets it and learns that it was abandoned.
+// owning thread, as a Windows mutex is. When the owner died holding it (or
+// ended without releasing it), the next waiter gets it and learns that it was
+// abandoned (kAbandoned: ownership is granted all the same).
 #include <cstdint>
 #include <memory>
 #include <string>

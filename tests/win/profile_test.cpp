@@ -24,6 +24,7 @@ const char kSample[] =
     "Empty=\r\n"
     "Neg=-12abc\r\n"
     "Text=abc\r\n"
+    "Quoted=\" a b \"\r\n"
     "\r\n"
     "; heads [Amp]\r\n"
     "[AMP]\r\n"
@@ -51,6 +52,7 @@ TEST_F(Profile, ReadsAsGetPrivateProfileDoes) {
       {"Motiq", "Empty", "", 7},           // empty: "" as text, the default as number
       {"Motiq", "Neg", "-12abc", -12},     // leading number
       {"Motiq", "Text", "abc", 0},         // no number
+      {"Motiq", "Quoted", " a b ", 0},     // one pair of quotes goes
       {"Motiq", "Missing", "def", 7},
       {"Amp", "VelOnly", "0", 0},
       {"Nowhere", "VelOnly", "def", 7},
@@ -65,7 +67,7 @@ TEST_F(Profile, ReadsAsGetPrivateProfileDoes) {
   EXPECT_EQ(win::GetProfileSectionNames(file), (std::vector<std::string>{"Motiq", "AMP"}));
   using Entries = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(win::GetProfileSection(file, "amp"), (Entries{{"VelOnly", "0"}}));
-  EXPECT_EQ(win::GetProfileSection(file, "motiq").size(), 5u);
+  EXPECT_EQ(win::GetProfileSection(file, "motiq").size(), 6u);
   EXPECT_TRUE(win::GetProfileSection(file, "none").empty());
 }
 
