@@ -140,8 +140,8 @@ void SyncFolderOf(const fs::path& file) {
 
 // A new temporary file beside `target`, for a write that ends in a rename.
 int OpenTempBeside(const fs::path& target, std::string& temp_name) {
+  // Hidden and beside the target, so that the rename stays within one file system.
   std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  if (target.parent_path().empty()) name = "." + target.filename().string() + ".XXXXXX";
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return -1;
   // The new file takes the mode of the one it replaces, or the usual mode of a new file.
