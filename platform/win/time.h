@@ -1,9 +1,5 @@
 #pragma once
 // Clocks, waits and local time.
-//
-// Note: with GCC 12 in C++20 mode the header <chrono> does not compile when narrow
-// literals are CP932 (it holds a micro sign CP932 cannot spell). The clocks and
-// durations of std::chrono come with <thread>, <mutex> or <condition_variable>.
 #include <cstdint>
 #include <string>
 
