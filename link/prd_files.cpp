@@ -6,10 +6,9 @@
 #include "link/prd_log.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
+#include "platform/win/system.h"
 
 namespace {
-
-constexpr int kDefaultLangId = 0x0411;
 
 enum class Where { kBase, kRsc };
 
@@ -140,7 +139,7 @@ int PrdCurrentLangId() {
   const std::string user_ini = BaseFolder() + "RSC/user.ini";
   const std::string text = win::GetProfileString(user_ini, "CurrentLangID", "LangID", "0");
   const long id = std::strtol(text.c_str(), nullptr, 16);
-  return (id <= 0 || id > 0xFFFF) ? kDefaultLangId : static_cast<int>(id);
+  return (id <= 0 || id > 0xFFFF) ? win::SystemDefaultLangId() : static_cast<int>(id);
 }
 
 std::int16_t srvPrd_RscPath_Get(std::string_view name, std::string& path) {

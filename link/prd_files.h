@@ -64,7 +64,7 @@ std::int16_t srvPrd_FullPath_Get(int id, std::string& path);
 std::int16_t srvPrd_RscPath_Get(std::string_view name, std::string& path);
 
 // The language in use: [CurrentLangID] LangID of "RSC/user.ini" in the program
-// folder (written as "0x0411"); the Japanese default 0x0411 when it is absent or 0.
+// folder (written as "0x0411"); the system default language when it is absent or 0.
 int PrdCurrentLangId();
 
 // The name with the language id inserted before its first '.' (appended when

@@ -10,6 +10,7 @@ namespace {
 class PrdFilesTest : public PrdFolderTest {};
 
 TEST_F(PrdFilesTest, IdentifiersNameTheirFiles) {
+  Write("RSC/user.ini", "[CurrentLangID]\nLangID=0x0411\n");
   const std::vector<std::pair<int, std::string>> cases = {
       {0, "V9_SERVO.SET"},       {1, "Motiq.INI"},          {12, "TMP_ROR.SDP"},       {20, "SDP_DSP.TBL"},
       {33, "TMP_LIN.SYP"},       {60, "SYP_DSP.TBL"},       {52, "PLD_LIN.TBL"},       {54, "PLD_LINS.TBL"},
@@ -35,6 +36,16 @@ TEST_F(PrdFilesTest, RscNamesCarryTheCurrentLanguage) {
   EXPECT_EQ(path, root_ + "/RSC/V9_SDP000409.TBL");
   ASSERT_EQ(srvPrd_FullPath_Get(710, path), 0);
   EXPECT_EQ(path, root_ + "/V9_SCP10.TBL") << "no language id outside RSC";
+
+  // Without a choice in user.ini the system's language is current.
+  Write("RSC/user.ini", "[CurrentLangID]\nLangID=0\n");
+  ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
+  ASSERT_EQ(srvPrd_FullPath_Get(1050, path), 0);
+  EXPECT_EQ(path, root_ + "/RSC/V9_MN2AL0411.TBL");
+  ::setenv("LC_ALL", "en_US.UTF-8", 1);
+  ASSERT_EQ(srvPrd_FullPath_Get(1050, path), 0);
+  EXPECT_EQ(path, root_ + "/RSC/V9_MN2AL0409.TBL");
+  ::unsetenv("LC_ALL");
 }
 
 TEST_F(PrdFilesTest, UnknownIdentifiersLeaveThePathAndLogALine) {
