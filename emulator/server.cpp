@@ -1,0 +1,190 @@
+#include "emulator/server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/qli/qli_wire.h"
+
+namespace emu {
+
+namespace {
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 1000);
+        continue;
+      }
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd) {
+  qli_wire::Decoder decoder(qli_wire::kRequest);
+  std::uint8_t buf[4096];
+  while (true) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    const int r = ::poll(p, stop_fd >= 0 ? 2 : 1, -1);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (stop_fd >= 0 && (p[1].revents & (POLLIN | POLLHUP))) break;
+    if (p[0].revents & POLLNVAL) break;
+    if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      // A terminal whose other side is not open reads as an error: wait for it.
+      if (is_tty) {
+        ::poll(nullptr, 0, 20);
+        continue;
+      }
+      break;
+    }
+    decoder.Feed(buf, static_cast<std::size_t>(n));
+    qli_wire::Message m;
+    bool dropped = false;
+    while (decoder.Next(m)) {
+      const Reply reply = amp.Exchange(m.payload.data(), m.payload.size());
+      if (reply.kind == ReplyKind::kSilent) continue;
+      const auto frame = qli_wire::Encode(qli_wire::kAnswer, m.seq, reply.bytes.data(), reply.bytes.size());
+      if (reply.kind == ReplyKind::kDrop) {
+        WriteAll(fd, frame.data(), frame.size() / 2);
+        dropped = true;
+        break;
+      }
+      if (!WriteAll(fd, frame.data(), frame.size())) {
+        dropped = true;
+        break;
+      }
+    }
+    if (dropped) {
+      if (!is_tty) break;
+      decoder.Clear();  // a dropped terminal line goes silent; the next request starts afresh
+    }
+  }
+  if (!is_tty) ::close(fd);
+}
+
+Server::Server(Amplifier& amp) : amp_(amp) {
+  if (::pipe2(stop_pipe_, O_CLOEXEC) != 0) stop_pipe_[0] = stop_pipe_[1] = -1;
+}
+
+Server::~Server() { Stop(); }
+
+int Server::ListenTcp(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // loopback only: no amplifier on the network
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  listen_fd_ = fd;
+  tcp_port_ = ntohs(addr.sin_port);
+  std::lock_guard lock(mu_);
+  threads_.emplace_back([this, fd] { AcceptLoop(fd); });
+  return tcp_port_;
+}
+
+void Server::AcceptLoop(int listen_fd) {
+  while (true) {
+    pollfd p[2] = {{listen_fd, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (p[1].revents) return;
+    if (!(p[0].revents & POLLIN)) continue;
+    const int c = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) continue;
+    const int one = 1;
+    ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::lock_guard lock(mu_);
+    if (stopped_) {
+      ::close(c);
+      return;
+    }
+    threads_.emplace_back([this, c] { ServeStream(amp_, c, false, stop_pipe_[0]); });
+  }
+}
+
+std::string Server::OpenPty() {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) return {};
+  char name[128];
+  if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+    ::close(master);
+    return {};
+  }
+  const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) {
+    ::close(master);
+    return {};
+  }
+  termios t{};
+  if (::tcgetattr(slave, &t) == 0) {
+    ::cfmakeraw(&t);
+    ::tcsetattr(slave, TCSANOW, &t);
+  }
+  pty_master_ = master;
+  pty_slave_ = slave;
+  pty_path_ = name;
+  std::lock_guard lock(mu_);
+  threads_.emplace_back([this, master] { ServeStream(amp_, master, true, stop_pipe_[0]); });
+  return pty_path_;
+}
+
+void Server::Stop() {
+  {
+    std::lock_guard lock(mu_);
+    if (stopped_.exchange(true)) return;
+  }
+  if (stop_pipe_[1] >= 0) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(stop_pipe_[1], &c, 1);
+  }
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(mu_);
+    threads.swap(threads_);
+  }
+  for (auto& t : threads) t.join();
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+  if (pty_master_ >= 0) ::close(pty_master_);
+  if (pty_slave_ >= 0) ::close(pty_slave_);
+  listen_fd_ = pty_master_ = pty_slave_ = -1;
+  for (int& fd : stop_pipe_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+}  // namespace emu

@@ -1,0 +1,113 @@
+// v9amp: an amplifier of the series, emulated, for the link of the engineering
+// tool when no amplifier is at hand.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "emulator/faults.h"
+#include "emulator/server.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: v9amp [--tcp[=PORT]] [--pty] [--fault=SPEC] [--help]\n"
+    "\n"
+    "Emulates a VELTA9 servo amplifier for the engineering tool's link.\n"
+    "\n"
+    "  --tcp[=PORT]   serve over TCP on 127.0.0.1 (PORT 0 or none: an ephemeral port)\n"
+    "  --pty          serve over a pseudo-terminal\n"
+    "  --fault=SPEC   misbehave as SPEC says (see below)\n"
+    "  --help         show this text\n"
+    "\n"
+    "Without --tcp or --pty it serves over TCP on an ephemeral port. On start it prints\n"
+    "one line per listener, \"tcp 127.0.0.1:PORT\" or \"pty DEVICE\", then serves until it\n"
+    "is interrupted. Point the tool's link at it with the environment variable\n"
+    "V9_QLI_TARGET=tcp:127.0.0.1:PORT or V9_QLI_TARGET=pty:DEVICE.\n"
+    "\n"
+    "Fault SPECs (N counts requests from the start):\n";
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool tcp = false;
+  bool pty = false;
+  long port = 0;
+  emu::Fault fault;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      std::fputs(emu::kFaultHelp, stdout);
+      return 0;
+    } else if (a == "--tcp") {
+      tcp = true;
+    } else if (a.rfind("--tcp=", 0) == 0) {
+      tcp = true;
+      char* end = nullptr;
+      const std::string value(a.substr(6));
+      port = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || port < 0 || port > 65535) {
+        std::fprintf(stderr, "v9amp: bad port '%s'\n", value.c_str());
+        return 2;
+      }
+    } else if (a == "--pty") {
+      pty = true;
+    } else if (a.rfind("--fault=", 0) == 0) {
+      const auto f = emu::ParseFault(a.substr(8));
+      if (!f) {
+        std::fprintf(stderr, "v9amp: unknown fault '%s'\n", argv[i] + 8);
+        return 2;
+      }
+      fault = *f;
+    } else {
+      std::fprintf(stderr, "v9amp: unknown option '%s' (see --help)\n", argv[i]);
+      return 2;
+    }
+  }
+  if (!tcp && !pty) tcp = true;
+
+  // The signals that end the program are taken only by the main thread's wait.
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
+
+  emu::Amplifier amp;
+  amp.SetFault(fault);
+  emu::Server server(amp);
+  if (tcp) {
+    const int p = server.ListenTcp(static_cast<std::uint16_t>(port));
+    if (p < 0) {
+      std::fprintf(stderr, "v9amp: cannot listen on 127.0.0.1:%ld\n", port);
+      return 1;
+    }
+    std::printf("tcp 127.0.0.1:%d\n", p);
+  }
+  if (pty) {
+    const std::string path = server.OpenPty();
+    if (path.empty()) {
+      std::fprintf(stderr, "v9amp: cannot open a pseudo-terminal\n");
+      return 1;
+    }
+    std::printf("pty %s\n", path.c_str());
+  }
+  std::fflush(stdout);
+
+  while (!g_stop) ::sigsuspend(&previous);
+  server.Stop();
+  return 0;
+}

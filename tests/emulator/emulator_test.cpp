@@ -1,0 +1,302 @@
+// The emulated amplifier: its answers, its failure modes, its servers and the program.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "emulator/amplifier.h"
+#include "emulator/faults.h"
+#include "emulator/server.h"
+#include "platform/qli/qli.h"
+#include "platform/qli/qli_wire.h"
+
+namespace {
+
+using emu::Bytes;
+
+// A request as the library passes it on: from the 0xFF byte, 16 + L bytes.
+Bytes Request(std::uint8_t command, std::uint8_t mode, std::uint8_t kind, std::uint8_t lo, std::uint8_t mid,
+              std::uint8_t hi, const Bytes& data, std::uint8_t station = 3) {
+  const std::uint8_t head[20] = {0xFF, 0x7A, 0x00, station, 0x11, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+                                 command, mode, 0x00, 0x01, 0,    0,    kind, lo,   mid,  hi};
+  Bytes r(sizeof head + data.size());
+  std::copy(head, head + sizeof head, r.begin());
+  std::copy(data.begin(), data.end(), r.begin() + sizeof head);
+  const std::size_t l = r.size() - 16;
+  r[14] = static_cast<std::uint8_t>(l & 0xFF);
+  r[15] = static_cast<std::uint8_t>(l >> 8);
+  return r;
+}
+
+Bytes SysConditionRead() { return Request(0x50, 0x00, 0x02, 0x00, 0x00, 0x04, {17, 0}); }
+
+TEST(EmulatorFaults, TextForms) {
+  struct Case {
+    const char* text;
+    bool valid;
+    emu::FaultKind kind;
+    int count;
+    unsigned end_code;
+  };
+  const Case cases[] = {
+      {"none", true, emu::FaultKind::kNone, -1, 0},
+      {"no-answer", true, emu::FaultKind::kNoAnswer, -1, 0},
+      {"no-answer:3", true, emu::FaultKind::kNoAnswer, 3, 0},
+      {"busy", true, emu::FaultKind::kBusy, 1, 0},
+      {"busy:2", true, emu::FaultKind::kBusy, 2, 0},
+      {"busy-stuck", true, emu::FaultKind::kBusyStuck, -1, 0},
+      {"end-code:E1", true, emu::FaultKind::kEndCode, -1, 0xE1},
+      {"end-code:a0:1", true, emu::FaultKind::kEndCode, 1, 0xA0},
+      {"bad-echo:5", true, emu::FaultKind::kBadEcho, 5, 0},
+      {"route-mismatch", true, emu::FaultKind::kRouteMismatch, -1, 0},
+      {"drop:1", true, emu::FaultKind::kDrop, 1, 0},
+      {"end-code", false, {}, 0, 0},
+      {"end-code:1FF", false, {}, 0, 0},
+      {"end-code:XY", false, {}, 0, 0},
+      {"no-answer:-1", false, {}, 0, 0},
+      {"no-answer:1:2", false, {}, 0, 0},
+      {"busy-stuck:1", false, {}, 0, 0},
+      {"silence", false, {}, 0, 0},
+      {"", false, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto f = emu::ParseFault(c.text);
+    ASSERT_EQ(f.has_value(), c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(f->kind, c.kind);
+    EXPECT_EQ(f->count, c.count);
+    EXPECT_EQ(f->end_code, c.end_code);
+    const auto again = emu::ParseFault(emu::FormatFault(*f));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->kind, f->kind);
+    EXPECT_EQ(again->count, f->count);
+    EXPECT_EQ(again->end_code, f->end_code);
+  }
+}
+
+TEST(EmulatorAnswer, SystemConditionEchoesTheHeaderAndGivesTheWantedBytes) {
+  emu::Amplifier amp;
+  const Bytes req = SysConditionRead();
+  const emu::Reply reply = amp.Exchange(req.data(), req.size());
+  ASSERT_EQ(reply.kind, emu::ReplyKind::kAnswer);
+  const Bytes& a = reply.bytes;
+  // 16 header bytes, the echo, a count, STR1, STR2 and 15 data bytes.
+  ASSERT_EQ(a.size(), 16u + 4 + 2 + 17);
+  EXPECT_EQ(a[0], 0x00);                               // accepted
+  EXPECT_EQ(Bytes(a.begin() + 1, a.begin() + 14), Bytes(req.begin() + 1, req.begin() + 14));
+  EXPECT_EQ(a[14] | (a[15] << 8), 4 + 2 + 17);         // L
+  EXPECT_EQ(Bytes(a.begin() + 16, a.begin() + 20), (Bytes{0x02, 0x00, 0x00, 0x04}));
+  EXPECT_EQ(a[20] | (a[21] << 8), 17);                 // bytes from STR1 on
+  EXPECT_EQ(a[22], 0x00);                              // STR1
+  EXPECT_EQ(a[24 + 2], 0x70);                          // series code, byte 4 from STR1
+  EXPECT_EQ(amp.RequestCount(), 1u);
+}
+
+TEST(EmulatorAnswer, OfflineAndOnlineChangeStr1) {
+  emu::Amplifier amp;
+  const Bytes offline = Request(0x51, 0x00, 0x08, 0x00, 0x00, 0x00, {0, 0});
+  const Bytes online = Request(0x51, 0x00, 0x08, 0x00, 0x01, 0x00, {0, 0});
+  EXPECT_EQ(amp.Exchange(offline.data(), offline.size()).bytes[22] & 0x04, 0x04);
+  EXPECT_EQ(amp.State().str1 & 0x04, 0x04);
+  const Bytes status = Request(0x53, 0x00, 0x0B, 0x00, 0x00, 0x03, {2, 0});
+  EXPECT_EQ(amp.Exchange(status.data(), status.size()).bytes[22] & 0x04, 0x04);
+  EXPECT_EQ(amp.Exchange(online.data(), online.size()).bytes[22] & 0x04, 0x00);
+}
+
+TEST(EmulatorFaultModes, EachModeShapesTheAnswer) {
+  emu::Amplifier amp;
+  const Bytes req = SysConditionRead();
+  const Bytes good = amp.Exchange(req.data(), req.size()).bytes;
+
+  amp.SetFault(*emu::ParseFault("no-answer:1"));
+  EXPECT_EQ(amp.Exchange(req.data(), req.size()).kind, emu::ReplyKind::kSilent);
+  EXPECT_EQ(amp.Exchange(req.data(), req.size()).bytes, good);  // only the first
+
+  amp.SetFault(*emu::ParseFault("end-code:3C:1"));
+  EXPECT_EQ(amp.Exchange(req.data(), req.size()).bytes[0], 0x3C);
+  EXPECT_EQ(amp.Exchange(req.data(), req.size()).bytes[0], 0x00);
+
+  amp.SetFault(*emu::ParseFault("bad-echo:1"));
+  Bytes a = amp.Exchange(req.data(), req.size()).bytes;
+  EXPECT_NE(Bytes(a.begin() + 16, a.begin() + 20), Bytes(req.begin() + 16, req.begin() + 20));
+  EXPECT_NE(a[20] | (a[21] << 8), 17);
+
+  amp.SetFault(*emu::ParseFault("route-mismatch:1"));
+  EXPECT_EQ(amp.Exchange(req.data(), req.size()).bytes[3], 0x00);  // the request's is 3
+  const Bytes unrouted = Request(0x50, 0x00, 0x02, 0x00, 0x00, 0x04, {17, 0}, 0);
+  amp.SetFault(*emu::ParseFault("route-mismatch:1"));
+  EXPECT_NE(amp.Exchange(unrouted.data(), unrouted.size()).bytes[3], 0x00);
+
+  amp.SetFault(*emu::ParseFault("drop:1"));
+  const emu::Reply dropped = amp.Exchange(req.data(), req.size());
+  EXPECT_EQ(dropped.kind, emu::ReplyKind::kDrop);
+  EXPECT_EQ(dropped.bytes, good);
+}
+
+TEST(EmulatorFaultModes, BusyKeepsTheAnswerForTheReask) {
+  emu::Amplifier amp;
+  const Bytes req = SysConditionRead();
+  const Bytes good = amp.Exchange(req.data(), req.size()).bytes;
+  amp.SetFault(*emu::ParseFault("busy"));
+  const Bytes busy = amp.Exchange(req.data(), req.size()).bytes;
+  ASSERT_EQ(busy[0], 0x28);
+  Bytes reask = req;
+  reask[10] = 0x05;
+  reask[11] = 0x02;
+  reask[5] = busy[5];  // the ticket
+  reask[14] = reask[15] = 0;
+  reask.resize(16);
+  EXPECT_EQ(amp.Exchange(reask.data(), reask.size()).bytes, good);
+  // Asked again, the ticket is gone.
+  EXPECT_NE(amp.Exchange(reask.data(), reask.size()).bytes[0], 0x00);
+
+  amp.SetFault(*emu::ParseFault("busy-stuck"));
+  const Bytes stuck = amp.Exchange(req.data(), req.size()).bytes;
+  ASSERT_EQ(stuck[0], 0x28);
+  reask[5] = stuck[5];
+  EXPECT_EQ(amp.Exchange(reask.data(), reask.size()).bytes[0], 0x28);
+  reask[11] = 0x03;  // cancel
+  EXPECT_EQ(amp.Exchange(reask.data(), reask.size()).bytes[0], 0x00);
+}
+
+// A raw client of the wire framing over TCP.
+int ConnectLoopback(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ReadMessage(int fd, qli_wire::Message& m) {
+  qli_wire::Decoder d(qli_wire::kAnswer);
+  std::uint8_t buf[4096];
+  while (!d.Next(m)) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 5000) != 1) return false;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    d.Feed(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+TEST(EmulatorServer, TcpSkipsNoiseAndEchoesTheSequenceNumber) {
+  emu::Amplifier amp;
+  emu::Server server(amp);
+  const int port = server.ListenTcp(0);
+  ASSERT_GT(port, 0);
+  const int fd = ConnectLoopback(port);
+  ASSERT_GE(fd, 0);
+  const Bytes req = SysConditionRead();
+  auto frame = qli_wire::Encode(qli_wire::kRequest, 77, req.data(), req.size());
+  auto corrupt = frame;
+  corrupt.back() ^= 0xFF;  // a message with a wrong CRC is not taken
+  Bytes wire = {0x00, 0x51, 0x13};
+  wire.insert(wire.end(), corrupt.begin(), corrupt.end());
+  wire.insert(wire.end(), frame.begin(), frame.end());
+  ASSERT_EQ(::write(fd, wire.data(), wire.size()), static_cast<ssize_t>(wire.size()));
+  qli_wire::Message m;
+  ASSERT_TRUE(ReadMessage(fd, m));
+  EXPECT_EQ(m.seq, 77);
+  EXPECT_EQ(m.payload.size(), 16u + 4 + 2 + 17);
+  EXPECT_EQ(amp.RequestCount(), 1u);
+  ::close(fd);
+}
+
+TEST(EmulatorServer, DropClosesTheTcpLineHalfwayThroughTheAnswer) {
+  emu::Amplifier amp;
+  amp.SetFault(*emu::ParseFault("drop:1"));
+  emu::Server server(amp);
+  const int fd = ConnectLoopback(server.ListenTcp(0));
+  ASSERT_GE(fd, 0);
+  const Bytes req = SysConditionRead();
+  const auto frame = qli_wire::Encode(qli_wire::kRequest, 1, req.data(), req.size());
+  ASSERT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+  std::size_t got = 0;
+  std::uint8_t buf[4096];
+  while (true) {
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  EXPECT_GT(got, 0u);
+  EXPECT_LT(got, 4 + 16 + 4 + 2 + 17 + 2u);
+  ::close(fd);
+}
+
+std::string Program() { return std::string(V9_BIN_DIR) + "/v9amp"; }
+
+TEST(V9amp, HelpNamesTheOptionsAndFaults) {
+  FILE* p = ::popen((Program() + " --help").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(::pclose(p), 0);
+  for (const char* word : {"--tcp", "--pty", "--fault", "V9_QLI_TARGET", "no-answer", "busy", "end-code",
+                           "bad-echo", "route-mismatch", "drop"}) {
+    EXPECT_NE(out.find(word), std::string::npos) << word;
+  }
+  EXPECT_NE(std::system((Program() + " --fault=bogus 2>/dev/null").c_str()), 0);
+}
+
+TEST(V9amp, ServesTheLibraryOverTcpWithItsFault) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::execl(Program().c_str(), "v9amp", "--tcp=0", "--fault=end-code:E1:1", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  FILE* f = ::fdopen(out[0], "r");
+  char line[256] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+  int port = 0;
+  ASSERT_EQ(std::sscanf(line, "tcp 127.0.0.1:%d", &port), 1) << line;
+
+  const std::string target = "tcp:127.0.0.1:" + std::to_string(port);
+  ::setenv("V9_QLI_TARGET", target.c_str(), 1);
+  char config[kQliConfigSize] = "KTUSB 0";
+  const std::int32_t time_block[4] = {2000};
+  qliHandle h = 0;
+  ASSERT_EQ(qliConnectConfig(config, &h, time_block), kQliConnected);
+  const Bytes req = SysConditionRead();
+  std::uint8_t answer[kQliBufferSize];
+  ASSERT_EQ(qliTransRecvLcmd(h, req.data(), answer), kQliAnswered);
+  EXPECT_EQ(answer[0], 0xE1);
+  ASSERT_EQ(qliTransRecvLcmd(h, req.data(), answer), kQliAnswered);
+  EXPECT_EQ(answer[0], 0x00);
+  EXPECT_EQ(answer[24 + 2], 0x70);
+  qliDisconnectConfig(h);
+  ::unsetenv("V9_QLI_TARGET");
+
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::fclose(f);
+}
+
+}  // namespace
