@@ -1,0 +1,299 @@
+// The communication library: links by handle, each a byte stream to a peer
+// (TCP, a serial line, or the built-in emulator over a socket pair) that carries
+// one framed request and one framed answer per exchange (see qli.h).
+#include "platform/qli/qli.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "emulator/server.h"
+#include "platform/qli/qli_config.h"
+#include "platform/qli/qli_wire.h"
+
+namespace {
+
+// Monotonic milliseconds (<chrono> cannot be compiled with the CP932 execution character set).
+std::int64_t NowMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int RemainingMs(std::int64_t deadline) {
+  const std::int64_t left = deadline - NowMs();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+speed_t Speed(int baud, bool& ok) {
+  ok = true;
+  switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: ok = false; return B38400;
+  }
+}
+
+class Link {
+ public:
+  Link(qli::Target target, int timeout_ms) : target_(std::move(target)), timeout_ms_(timeout_ms) {}
+  ~Link() { Close(); }
+
+  bool Open() {
+    switch (target_.kind) {
+      case qli::Target::Kind::kEmulator: return OpenEmulator();
+      case qli::Target::Kind::kTcp: return OpenTcp();
+      case qli::Target::Kind::kSerial: return OpenSerial();
+    }
+    return false;
+  }
+
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    // The emulator's side sees the end of the stream and its thread ends.
+    if (peer_.joinable()) peer_.join();
+  }
+
+  std::uint16_t Exchange(const std::uint8_t* request, std::uint8_t* answer) {
+    std::lock_guard lock(mu_);
+    const std::size_t size = 16 + static_cast<std::size_t>(request[14] | (request[15] << 8));
+    if (size > kQliBufferSize - 3) return kQliBadRequest;  // more than the frame can hold
+    if (fd_ < 0 && !Open()) return kQliLinkLost;
+    Discard();
+    const std::uint8_t seq = ++seq_;
+    const auto frame = qli_wire::Encode(qli_wire::kRequest, seq, request, size);
+    const std::int64_t deadline = NowMs() + timeout_ms_;
+    if (!Send(frame.data(), frame.size(), deadline)) {
+      Close();
+      return kQliLinkLost;
+    }
+    qli_wire::Message m;
+    std::uint8_t buf[4096];
+    while (true) {
+      while (decoder_.Next(m)) {
+        if (m.seq != seq) continue;  // a late answer to an earlier try
+        if (m.payload.size() > kQliBufferSize) return kQliBadAnswer;
+        std::memset(answer, 0, kQliBufferSize);
+        std::memcpy(answer, m.payload.data(), m.payload.size());
+        return kQliAnswered;
+      }
+      const int wait = RemainingMs(deadline);
+      if (wait <= 0) return kQliNoAnswer;
+      pollfd p{fd_, POLLIN, 0};
+      const int r = ::poll(&p, 1, wait);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        Close();
+        return kQliLinkLost;
+      }
+      if (r == 0) return kQliNoAnswer;
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) {  // the peer closed the line, perhaps in the middle of the answer
+        Close();
+        return kQliLinkLost;
+      }
+      decoder_.Feed(buf, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  bool OpenEmulator() {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+    fd_ = fds[0];
+    SetNonBlocking(fd_);
+    const int peer_fd = fds[1];
+    peer_ = std::thread([peer_fd] { emu::ServeStream(emu::InProcessAmplifier(), peer_fd, false, -1); });
+    is_socket_ = true;
+    return true;
+  }
+
+  bool OpenTcp() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const std::string port = std::to_string(target_.port);
+    if (::getaddrinfo(target_.host.c_str(), port.c_str(), &hints, &list) != 0) return false;
+    const std::int64_t deadline = NowMs() + timeout_ms_;
+    for (addrinfo* a = list; a != nullptr && fd_ < 0; a = a->ai_next) {
+      const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+      if (fd < 0) continue;
+      bool ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+      if (!ok && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int err = 0;
+        socklen_t len = sizeof err;
+        ok = ::poll(&p, 1, RemainingMs(deadline)) == 1 &&
+             ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+      }
+      if (!ok) {
+        ::close(fd);
+        continue;
+      }
+      const int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      fd_ = fd;
+    }
+    ::freeaddrinfo(list);
+    is_socket_ = true;
+    return fd_ >= 0;
+  }
+
+  bool OpenSerial() {
+    const qli::SerialSettings& s = target_.serial;
+    bool ok = false;
+    const speed_t speed = Speed(s.baud, ok);
+    if (!ok) return false;
+    const int fd = ::open(target_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) {
+      ::close(fd);
+      return false;
+    }
+    ::cfmakeraw(&t);
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag |= s.data_bits == 5 ? CS5 : s.data_bits == 6 ? CS6 : s.data_bits == 7 ? CS7 : CS8;
+    if (s.two_stop_bits) t.c_cflag |= CSTOPB;
+    switch (s.parity) {
+      case 1: t.c_cflag |= PARENB | PARODD; break;
+      case 2: t.c_cflag |= PARENB; break;
+      case 3: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
+      case 4: t.c_cflag |= PARENB | CMSPAR; break;
+      default: break;
+    }
+    if (s.parity != 0) t.c_iflag |= INPCK;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+      ::close(fd);
+      return false;
+    }
+    fd_ = fd;
+    is_socket_ = false;
+    return true;
+  }
+
+  static void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+  // Whatever arrived since the last exchange belongs to no request of ours.
+  void Discard() {
+    decoder_.Clear();
+    if (!is_socket_) ::tcflush(fd_, TCIFLUSH);
+    std::uint8_t buf[4096];
+    while (::read(fd_, buf, sizeof buf) > 0) {
+    }
+  }
+
+  bool Send(const std::uint8_t* data, std::size_t size, std::int64_t deadline) {
+    while (size > 0) {
+      const ssize_t n = is_socket_ ? ::send(fd_, data, size, MSG_NOSIGNAL) : ::write(fd_, data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return false;
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, RemainingMs(deadline)) <= 0) return false;
+        continue;
+      }
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  qli::Target target_;
+  int timeout_ms_;
+  int fd_ = -1;
+  bool is_socket_ = false;
+  std::uint8_t seq_ = 0;
+  qli_wire::Decoder decoder_{qli_wire::kAnswer};
+  std::thread peer_;  // the built-in emulator's side of the socket pair
+  std::mutex mu_;
+};
+
+std::mutex g_mu;
+std::map<qliHandle, std::shared_ptr<Link>> g_links;
+qliHandle g_next_handle = 1;
+
+std::shared_ptr<Link> Find(qliHandle handle) {
+  std::lock_guard lock(g_mu);
+  const auto it = g_links.find(handle);
+  return it == g_links.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+extern "C" {
+
+std::uint16_t qliInit(int) { return 0; }
+
+std::uint16_t qliConnectConfig(const char* config, qliHandle* handle, const std::int32_t* time_block) {
+  if (config == nullptr || handle == nullptr) return kQliBadConfig;
+  const auto target = qli::ResolveTarget(std::string_view(config, ::strnlen(config, kQliConfigSize)));
+  if (!target) return kQliBadConfig;
+  int timeout = time_block ? time_block[0] : 0;
+  if (timeout <= 0) timeout = kQliDefaultTimeoutMs;
+  auto link = std::make_shared<Link>(*target, timeout);
+  if (!link->Open()) return kQliUnreachable;
+  std::lock_guard lock(g_mu);
+  const qliHandle h = g_next_handle++;
+  if (g_next_handle <= 0) g_next_handle = 1;
+  g_links[h] = std::move(link);
+  *handle = h;
+  return kQliConnected;
+}
+
+std::uint16_t qliTransRecvLcmd(qliHandle handle, const std::uint8_t* request, std::uint8_t* answer) {
+  if (request == nullptr || answer == nullptr) return kQliBadRequest;
+  const auto link = Find(handle);
+  if (!link) return kQliBadHandle;
+  return link->Exchange(request, answer);
+}
+
+void qliDisconnectConfig(qliHandle handle) {
+  std::shared_ptr<Link> link;
+  {
+    std::lock_guard lock(g_mu);
+    const auto it = g_links.find(handle);
+    if (it == g_links.end()) return;  // closing a link that is not open does nothing
+    link = std::move(it->second);
+    g_links.erase(it);
+  }
+}
+
+void qliExit() {
+  std::map<qliHandle, std::shared_ptr<Link>> links;
+  {
+    std::lock_guard lock(g_mu);
+    links.swap(g_links);
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,265 @@
+// The communication library over its transports, against the emulated amplifier.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "emulator/amplifier.h"
+#include "emulator/server.h"
+#include "platform/qli/qli.h"
+#include "platform/qli/qli_config.h"
+#include "platform/qli/qli_wire.h"
+
+namespace {
+
+using emu::Bytes;
+
+Bytes SysConditionRead(std::uint16_t extra_length = 0) {
+  Bytes r = {0xFF, 0x7A, 0x00, 0x01, 0x11, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x50, 0x00,
+             0x00, 0x01, 6,    0,    0x02, 0x00, 0x00, 0x04, 17,   0};
+  const std::size_t l = 6 + extra_length;
+  r[14] = static_cast<std::uint8_t>(l & 0xFF);
+  r[15] = static_cast<std::uint8_t>(l >> 8);
+  r.resize(kQliBufferSize, 0);  // the frame the library reads from is 4096 bytes
+  return r;
+}
+
+class QliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"V9_QLI_TARGET", "V9_QLI_USB", "V9_COM1", "V9_COM3"}) ::unsetenv(v);
+    emu::InProcessAmplifier().Reset();
+  }
+  void TearDown() override {
+    if (handle_ != 0) qliDisconnectConfig(handle_);
+    qliExit();
+    for (const char* v : {"V9_QLI_TARGET", "V9_QLI_USB", "V9_COM1", "V9_COM3"}) ::unsetenv(v);
+    emu::InProcessAmplifier().Reset();
+  }
+
+  std::uint16_t Connect(const char* text, std::int32_t timeout_ms = 2000) {
+    char config[kQliConfigSize] = {};
+    std::strncpy(config, text, sizeof config - 1);
+    const std::int32_t time_block[4] = {timeout_ms};
+    qliInit(1);
+    return qliConnectConfig(config, &handle_, time_block);
+  }
+
+  std::uint16_t Exchange(const Bytes& request) { return qliTransRecvLcmd(handle_, request.data(), answer_); }
+
+  qliHandle handle_ = 0;
+  std::uint8_t answer_[kQliBufferSize] = {};
+};
+
+TEST_F(QliTest, ConfigurationTextsAndSettingsChooseTheTarget) {
+  using Kind = qli::Target::Kind;
+  struct Case {
+    const char* text;
+    const char* env_name;
+    const char* env_value;
+    bool valid;
+    Kind kind;
+    const char* where;  // host or device
+    int port;
+  };
+  const Case cases[] = {
+      {"KTUSB 0", nullptr, nullptr, true, Kind::kEmulator, "", 0},
+      {"USB 1", nullptr, nullptr, true, Kind::kEmulator, "", 0},
+      {"USB 1", "V9_QLI_USB", "/dev/ttyACM0", true, Kind::kSerial, "/dev/ttyACM0", 0},
+      {"V24COM COM 3 0 19200 8 1 2", nullptr, nullptr, true, Kind::kEmulator, "", 0},
+      {"V24COM COM 3 0 19200 8 1 2", "V9_COM3", "/dev/pts/9", true, Kind::kSerial, "/dev/pts/9", 0},
+      {"V24COM COM 3 0 19200 8 1 2", "V9_COM1", "/dev/pts/9", true, Kind::kEmulator, "", 0},
+      {"V24COM COM 1 0 9600 7 1.5 1", nullptr, nullptr, true, Kind::kEmulator, "", 0},
+      {"ETHER 192.168.3.39", nullptr, nullptr, true, Kind::kTcp, "192.168.3.39", kQliEtherPort},
+      {"ETHER 127.0.0.1:6001", nullptr, nullptr, true, Kind::kTcp, "127.0.0.1", 6001},
+      {"ETHER [::1]:6001", nullptr, nullptr, true, Kind::kTcp, "::1", 6001},
+      {"KTUSB 0", "V9_QLI_TARGET", "tcp:127.0.0.1:7000", true, Kind::kTcp, "127.0.0.1", 7000},
+      {"ETHER 10.0.0.1", "V9_QLI_TARGET", "emulator", true, Kind::kEmulator, "", 0},
+      {"V24COM COM 2 0 38400 8 1 2", "V9_QLI_TARGET", "pty:/dev/pts/4", true, Kind::kSerial, "/dev/pts/4", 0},
+      {"MY OWN ROUTE 7", "V9_QLI_TARGET", "serial:/dev/ttyS0", true, Kind::kSerial, "/dev/ttyS0", 0},
+      {"MY OWN ROUTE 7", nullptr, nullptr, false, {}, "", 0},
+      {"", nullptr, nullptr, false, {}, "", 0},
+      {"ETHER", nullptr, nullptr, false, {}, "", 0},
+      {"ETHER 1.2.3.4:99999", nullptr, nullptr, false, {}, "", 0},
+      {"V24COM COM 0 0 19200 8 1 2", nullptr, nullptr, false, {}, "", 0},
+      {"V24COM COM 1 0 19200 9 1 2", nullptr, nullptr, false, {}, "", 0},
+      {"V24COM COM 1 0 19200 8 3 2", nullptr, nullptr, false, {}, "", 0},
+      {"V24COM COM 1 0 19200 8 1", nullptr, nullptr, false, {}, "", 0},
+      {"KTUSB 0", "V9_QLI_TARGET", "tcp:127.0.0.1", false, {}, "", 0},
+      {"KTUSB 0", "V9_QLI_TARGET", "udp:1.2.3.4:5", false, {}, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + (c.env_name ? c.env_name : "") + "=" + (c.env_value ? c.env_value : ""));
+    if (c.env_name) ::setenv(c.env_name, c.env_value, 1);
+    const auto t = qli::ResolveTarget(c.text);
+    if (c.env_name) ::unsetenv(c.env_name);
+    ASSERT_EQ(t.has_value(), c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(t->kind, c.kind);
+    if (c.kind == Kind::kTcp) {
+      EXPECT_EQ(t->host, c.where);
+      EXPECT_EQ(t->port, c.port);
+    }
+    if (c.kind == Kind::kSerial) {
+      EXPECT_EQ(t->device, c.where);
+    }
+  }
+  const auto serial = qli::ResolveTarget("V24COM COM 1 0 9600 7 1.5 1");
+  EXPECT_EQ(serial->serial.baud, 9600);
+  EXPECT_EQ(serial->serial.data_bits, 7);
+  EXPECT_TRUE(serial->serial.two_stop_bits);
+  EXPECT_EQ(serial->serial.parity, 1);
+}
+
+TEST_F(QliTest, WithoutADeviceTheBuiltInEmulatorAnswers) {
+  ASSERT_EQ(Connect("KTUSB 0"), kQliConnected);
+  ASSERT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+  EXPECT_EQ(answer_[0], 0x00);
+  EXPECT_EQ(answer_[10], 0x50);
+  EXPECT_EQ(answer_[24 + 2], 0x70);
+  EXPECT_EQ(emu::InProcessAmplifier().RequestCount(), 1u);
+}
+
+TEST_F(QliTest, RefusedTextsAndUnreachablePeers) {
+  EXPECT_EQ(Connect("NOT A LINK"), kQliBadConfig);
+  // A port nobody listens on: bind one and close it again.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  ::close(fd);
+  const std::string text = "ETHER 127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  EXPECT_EQ(Connect(text.c_str()), kQliUnreachable);
+  ::setenv("V9_QLI_USB", "/nonexistent/tty", 1);
+  EXPECT_EQ(Connect("KTUSB 0"), kQliUnreachable);
+  handle_ = 0;
+}
+
+TEST_F(QliTest, NoAnswerWithinTheTimeoutIs107) {
+  emu::InProcessAmplifier().SetFault(*emu::ParseFault("no-answer:1"));
+  ASSERT_EQ(Connect("KTUSB 0", 30), kQliConnected);
+  EXPECT_EQ(Exchange(SysConditionRead()), kQliNoAnswer);
+  EXPECT_EQ(std::count(answer_, answer_ + kQliBufferSize, 0), static_cast<long>(kQliBufferSize));
+  EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+}
+
+TEST_F(QliTest, ARequestLongerThanTheFrameIsRefusedUnsent) {
+  ASSERT_EQ(Connect("KTUSB 0"), kQliConnected);
+  EXPECT_EQ(Exchange(SysConditionRead(4077 - 6 + 1)), kQliBadRequest);  // 16 + L = 4094
+  EXPECT_EQ(emu::InProcessAmplifier().RequestCount(), 0u);
+  EXPECT_EQ(Exchange(SysConditionRead(4077 - 6)), kQliAnswered);  // 16 + L = 4093 fits
+}
+
+TEST_F(QliTest, UnknownHandlesAndRepeatedCloses) {
+  std::uint8_t answer[kQliBufferSize];
+  const Bytes req = SysConditionRead();
+  EXPECT_EQ(qliTransRecvLcmd(12345, req.data(), answer), kQliBadHandle);
+  qliDisconnectConfig(12345);
+  ASSERT_EQ(Connect("KTUSB 0"), kQliConnected);
+  const qliHandle h = handle_;
+  qliDisconnectConfig(h);
+  qliDisconnectConfig(h);
+  EXPECT_EQ(qliTransRecvLcmd(h, req.data(), answer), kQliBadHandle);
+  handle_ = 0;
+}
+
+// Over TCP and in-process: a dropped line fails the exchange, and the next one
+// opens the line again.
+TEST_F(QliTest, ADroppedLineIsReportedAndReopened) {
+  emu::Server server(emu::InProcessAmplifier());
+  const std::string tcp = "tcp:127.0.0.1:" + std::to_string(server.ListenTcp(0));
+  for (const std::string& target : {std::string("emulator"), tcp}) {
+    SCOPED_TRACE(target);
+    ::setenv("V9_QLI_TARGET", target.c_str(), 1);
+    ASSERT_EQ(Connect("KTUSB 0"), kQliConnected);
+    emu::InProcessAmplifier().SetFault(*emu::ParseFault("drop:1"));
+    EXPECT_EQ(Exchange(SysConditionRead()), kQliLinkLost);
+    EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+    EXPECT_EQ(answer_[0], 0x00);
+    qliDisconnectConfig(handle_);
+    handle_ = 0;
+  }
+}
+
+TEST_F(QliTest, SerialLineThroughAPseudoTerminal) {
+  emu::Server server(emu::InProcessAmplifier());
+  const std::string pty = server.OpenPty();
+  ASSERT_FALSE(pty.empty());
+  ::setenv("V9_COM3", pty.c_str(), 1);
+  ASSERT_EQ(Connect("V24COM COM 3 0 19200 8 1 2", 200), kQliConnected);
+  ASSERT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+  EXPECT_EQ(answer_[24 + 2], 0x70);
+  // A terminal line cannot close: a dropped answer is no answer, and the
+  // half message left behind does not spoil the next exchange.
+  emu::InProcessAmplifier().SetFault(*emu::ParseFault("drop:1"));
+  EXPECT_EQ(Exchange(SysConditionRead()), kQliNoAnswer);
+  ASSERT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+  EXPECT_EQ(answer_[24 + 2], 0x70);
+}
+
+// A peer that answers the first request only after the library gave up on it:
+// that late answer must not be taken for the answer to the second request.
+TEST_F(QliTest, ALateAnswerToAnEarlierTryIsIgnored) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  int late_pipe[2];
+  ASSERT_EQ(::pipe(late_pipe), 0);
+
+  std::thread peer([&] {
+    const int c = ::accept(listener, nullptr, nullptr);
+    qli_wire::Decoder d(qli_wire::kRequest);
+    qli_wire::Message m;
+    std::uint8_t buf[4096];
+    int answered = 0;
+    while (answered < 2) {
+      const ssize_t n = ::read(c, buf, sizeof buf);
+      if (n <= 0) break;
+      d.Feed(buf, static_cast<std::size_t>(n));
+      while (d.Next(m)) {
+        if (m.seq == 1) continue;  // first request: no answer yet
+        // Second request: first the late answer to the first, then its own.
+        Bytes late(m.payload.begin(), m.payload.begin() + 16), own = late;
+        late[0] = 0x3C;
+        own[0] = 0x00;
+        for (auto [seq, payload] : {std::pair{std::uint8_t(1), late}, std::pair{m.seq, own}}) {
+          const auto f = qli_wire::Encode(qli_wire::kAnswer, seq, payload.data(), payload.size());
+          ASSERT_EQ(::write(c, f.data(), f.size()), static_cast<ssize_t>(f.size()));
+        }
+        answered = 2;
+      }
+    }
+    char x;
+    [[maybe_unused]] auto r = ::read(late_pipe[0], &x, 1);
+    ::close(c);
+  });
+
+  const std::string text = "ETHER 127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  ASSERT_EQ(Connect(text.c_str(), 50), kQliConnected);
+  EXPECT_EQ(Exchange(SysConditionRead()), kQliNoAnswer);
+  EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+  EXPECT_EQ(answer_[0], 0x00);
+  [[maybe_unused]] auto w = ::write(late_pipe[1], "x", 1);
+  peer.join();
+  ::close(listener);
+  ::close(late_pipe[0]);
+  ::close(late_pipe[1]);
+}
+
+}  // namespace
