@@ -42,6 +42,17 @@ Bytes Header(const Request& r, std::uint8_t end) {
   return a;
 }
 
+// An answer without data that echoes the memory kind and address (a busy answer).
+Bytes Echo(const Request& r, std::uint8_t end) {
+  Bytes a = Header(r, end);
+  a.push_back(r.mem_kind());
+  a.push_back(r.adr_low());
+  a.push_back(r.adr_mid());
+  a.push_back(r.adr_high());
+  Put16(a, 14, 4);
+  return a;
+}
+
 Bytes Assemble(const Request& r, const AnswerBody& body) {
   Bytes a = Header(r, body.end_code);
   if (body.use_raw) {
@@ -132,7 +143,7 @@ Bytes Amplifier::BusyReask(const Request& r) {
     return Header(r, 0);
   }
   if (fault_.kind == FaultKind::kBusyStuck) {
-    Bytes a = Header(r, kEndBusy);
+    Bytes a = Echo(r, kEndBusy);
     a[5] = ticket;
     return a;
   }
@@ -180,7 +191,7 @@ Reply Amplifier::Exchange(const std::uint8_t* data, std::size_t size) {
       const std::uint8_t ticket = next_ticket_;
       next_ticket_ = static_cast<std::uint8_t>(next_ticket_ == 254 ? 1 : next_ticket_ + 1);
       pending_[ticket] = BuildAnswer(r);
-      reply.bytes = Header(r, kEndBusy);
+      reply.bytes = Echo(r, kEndBusy);
       reply.bytes[5] = ticket;
       break;
     }
@@ -202,6 +213,10 @@ Reply Amplifier::Exchange(const std::uint8_t* data, std::size_t size) {
     case FaultKind::kDrop:
       reply.kind = ReplyKind::kDrop;
       reply.bytes = BuildAnswer(r);
+      break;
+    case FaultKind::kLength:
+      reply.bytes = BuildAnswer(r);
+      Put16(reply.bytes, 14, f.length);
       break;
   }
   return reply;
@@ -249,6 +264,7 @@ void Amplifier::Reset() {
   fault_ = Fault{};
   fault_left_ = -1;
   pending_.clear();
+  next_ticket_ = 1;
   requests_.clear();
 }
 

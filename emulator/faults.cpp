@@ -14,7 +14,8 @@ const char* const kFaultHelp =
     "  end-code:XX[:N]      answer with end code XX (hex: E1, A0, a refused code...)\n"
     "  bad-echo[:N]         answer with a memory kind and address that differ from the request\n"
     "  route-mismatch[:N]   answer with a route byte zero where the request's is not, or the reverse\n"
-    "  drop[:N]             drop the line in the middle of the answer\n";
+    "  drop[:N]             drop the line in the middle of the answer\n"
+    "  length:L[:N]         answer with an L (bytes 14-15) of L, whatever the answer holds\n";
 
 namespace {
 
@@ -62,6 +63,10 @@ std::optional<Fault> ParseFault(std::string_view text) {
     f.kind = FaultKind::kRouteMismatch;
   } else if (name == "drop") {
     f.kind = FaultKind::kDrop;
+  } else if (name == "length") {
+    f.kind = FaultKind::kLength;
+    if (parts.size() < 2 || !ParseNumber(parts[1], 10, f.length) || f.length > 0xFFFF) return std::nullopt;
+    count_at = 2;
   } else {
     return std::nullopt;
   }
@@ -91,6 +96,7 @@ std::string FormatFault(const Fault& f) {
     case FaultKind::kBadEcho: name = "bad-echo"; break;
     case FaultKind::kRouteMismatch: name = "route-mismatch"; break;
     case FaultKind::kDrop: name = "drop"; break;
+    case FaultKind::kLength: name = "length:" + std::to_string(f.length); break;
   }
   if (f.count >= 0) name += ":" + std::to_string(f.count);
   return name;

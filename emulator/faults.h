@@ -16,6 +16,7 @@ enum class FaultKind {
   kBadEcho,        // the answer's memory kind and address do not echo the request
   kRouteMismatch,  // the answer's route byte is zero where the request's is not, or the reverse
   kDrop,           // the line drops in the middle of the answer
+  kLength,         // the answer's L claims `length` bytes, whatever follows
 };
 
 struct Fault {
@@ -24,11 +25,12 @@ struct Fault {
   // Busy re-asks and cancels are answered by the busy state and are not counted.
   int count = -1;
   unsigned end_code = 0;  // kEndCode
+  unsigned length = 0;    // kLength
 };
 
 // Text forms (also the command-line form of v9amp):
 //   none | no-answer[:N] | busy[:N] | busy-stuck | end-code:XX[:N] | bad-echo[:N]
-//   | route-mismatch[:N] | drop[:N]
+//   | route-mismatch[:N] | drop[:N] | length:L[:N]
 // XX is hexadecimal (e.g. E1, 28, A0); N the number of requests (default: all,
 // for busy: 1).
 std::optional<Fault> ParseFault(std::string_view text);

@@ -59,6 +59,9 @@ TEST(EmulatorFaults, TextForms) {
       {"bad-echo:5", true, emu::FaultKind::kBadEcho, 5, 0},
       {"route-mismatch", true, emu::FaultKind::kRouteMismatch, -1, 0},
       {"drop:1", true, emu::FaultKind::kDrop, 1, 0},
+      {"length:4075", true, emu::FaultKind::kLength, -1, 0},
+      {"length", false, {}, 0, 0},
+      {"length:70000", false, {}, 0, 0},
       {"end-code", false, {}, 0, 0},
       {"end-code:1FF", false, {}, 0, 0},
       {"end-code:XY", false, {}, 0, 0},
@@ -81,6 +84,7 @@ TEST(EmulatorFaults, TextForms) {
     EXPECT_EQ(again->kind, f->kind);
     EXPECT_EQ(again->count, f->count);
     EXPECT_EQ(again->end_code, f->end_code);
+    EXPECT_EQ(again->length, f->length);
   }
 }
 
@@ -136,6 +140,11 @@ TEST(EmulatorFaultModes, EachModeShapesTheAnswer) {
   const Bytes unrouted = Request(0x50, 0x00, 0x02, 0x00, 0x00, 0x04, {17, 0}, 0);
   amp.SetFault(*emu::ParseFault("route-mismatch:1"));
   EXPECT_NE(amp.Exchange(unrouted.data(), unrouted.size()).bytes[3], 0x00);
+
+  amp.SetFault(*emu::ParseFault("length:4075:1"));
+  a = amp.Exchange(req.data(), req.size()).bytes;
+  EXPECT_EQ(a.size(), good.size());
+  EXPECT_EQ(a[14] | (a[15] << 8), 4075);
 
   amp.SetFault(*emu::ParseFault("drop:1"));
   const emu::Reply dropped = amp.Exchange(req.data(), req.size());
@@ -252,7 +261,7 @@ TEST(V9amp, HelpNamesTheOptionsAndFaults) {
   while (std::fgets(buf, sizeof buf, p)) out += buf;
   EXPECT_EQ(::pclose(p), 0);
   for (const char* word : {"--tcp", "--pty", "--fault", "V9_QLI_TARGET", "no-answer", "busy", "end-code",
-                           "bad-echo", "route-mismatch", "drop"}) {
+                           "bad-echo", "route-mismatch", "drop", "length"}) {
     EXPECT_NE(out.find(word), std::string::npos) << word;
   }
   EXPECT_NE(std::system((Program() + " --fault=bogus 2>/dev/null").c_str()), 0);
