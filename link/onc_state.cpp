@@ -1,0 +1,6 @@
+#include "link/onc_state.h"
+
+OncLinkState& Onc_Link() {
+  static OncLinkState state;
+  return state;
+}
