@@ -1,0 +1,29 @@
+#pragma once
+// A private program folder holding a copy of the installed parameter
+// definition tables, and helpers to build parameter sets in it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "link/prd_para_record.h"
+#include "tests/link/prd_fixture.h"
+
+class ParaFolderTest : public PrdFolderTest {
+ protected:
+  void SetUp() override {
+    PrdFolderTest::SetUp();
+    namespace fs = std::filesystem;
+    fs::path bin(V9_BIN_DIR);
+    fs::create_directories(fs::path(root_) / "RSC");
+    for (const char* name : {"V9_SCP10.TBL", "V9_SCP20.TBL"}) fs::copy_file(bin / name, fs::path(root_) / name);
+    for (const auto& entry : fs::directory_iterator(bin / "RSC")) {
+      std::string n = entry.path().filename().string();
+      if (n.size() > 4 && n.substr(n.size() - 4) == ".TBL")
+        fs::copy_file(entry.path(), fs::path(root_) / "RSC" / n);
+    }
+  }
+
+  static std::unique_ptr<SPrdNewPara_Data> NewSet() { return std::make_unique<SPrdNewPara_Data>(); }
+};
