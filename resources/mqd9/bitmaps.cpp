@@ -1,0 +1,83 @@
+// Bitmaps of the "mqd9" module.
+//
+// A bitmap is drawn as text with rsc::Pixmap: one character per pixel, and a
+// palette of 0xAARRGGBB colours (characters outside the palette are
+// transparent). Add one as a constexpr Pixmap and one row of kBitmapTable.
+#include "mqd9/tables.h"
+
+namespace rsc::mqd9 {
+namespace {
+
+constexpr std::uint32_t kFrame = 0xFF808080;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kInk = 0xFF000000;
+
+// Grid check-box cells: the empty box and the ticked box.
+constexpr auto kBoxEmpty = Pixmap<13, 13>(
+    {
+        "#############",
+        "#...........#",
+        "#...........#",
+        "#...........#",
+        "#...........#",
+        "#...........#",
+        "#...........#",
+        "#...........#",
+        "#...........#",
+        "#...........#",
+        "#...........#",
+        "#...........#",
+        "#############",
+    },
+    {{'#', kFrame}, {'.', kWhite}});
+
+constexpr auto kBoxTicked = Pixmap<13, 13>(
+    {
+        "#############",
+        "#...........#",
+        "#.........x.#",
+        "#........xx.#",
+        "#.......xxx.#",
+        "#.x....xxx..#",
+        "#.xx..xxx...#",
+        "#.xxxxxx....#",
+        "#..xxxx.....#",
+        "#...xx......#",
+        "#...........#",
+        "#...........#",
+        "#############",
+    },
+    {{'#', kFrame}, {'.', kWhite}, {'x', kInk}});
+
+// The up/down mark of editable number cells.
+constexpr auto kSpinMark = Pixmap<15, 15>(
+    {
+        "               ",
+        "       x       ",
+        "      xxx      ",
+        "     xxxxx     ",
+        "    xxxxxxx    ",
+        "   xxxxxxxxx   ",
+        "               ",
+        "               ",
+        "               ",
+        "   xxxxxxxxx   ",
+        "    xxxxxxx    ",
+        "     xxxxx     ",
+        "      xxx      ",
+        "       x       ",
+        "               ",
+    },
+    {{'x', kInk}});
+
+constexpr win::ResBitmap kBitmapTable[] = {
+    {125, 15, 15, kSpinMark.data()},
+    {126, 13, 13, kBoxEmpty.data()},
+    {127, 13, 13, kBoxTicked.data()},
+};
+
+}  // namespace
+
+const win::ResBitmap* const kBitmaps = kBitmapTable;
+const std::int32_t kBitmapCount = Count(kBitmapTable);
+}  // namespace rsc::mqd9

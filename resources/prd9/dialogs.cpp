@@ -1,0 +1,7 @@
+// Dialog templates of the "prd9" module: see mqd9/dialogs.cpp for the form.
+#include "prd9/tables.h"
+
+namespace rsc::prd9 {
+const win::ResDialog* const kDialogs = nullptr;
+const std::int32_t kDialogCount = 0;
+}  // namespace rsc::prd9

@@ -1,0 +1,50 @@
+#pragma once
+// Helpers for authoring the tables of a resource module. A module is data only:
+// every table is a constant array, and the entry point hands out one ResModule.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/win/resource.h"
+
+// The one symbol a module exports.
+#define V9_RESOURCE_ENTRY extern "C" __attribute__((visibility("default"))) const win::ResModule* V9ResourceModule()
+
+namespace rsc {
+
+template <typename T, std::size_t N>
+constexpr std::int32_t Count(const T (&)[N]) {
+  return static_cast<std::int32_t>(N);
+}
+
+// Short names for dialog items, so a template reads like a resource script.
+using K = win::ControlKind;
+namespace st = win::style;
+
+// A picture written as text: one character per pixel, row by row, with a
+// palette that maps characters to 0xAARRGGBB. Characters not in the palette
+// are transparent.
+struct PaletteEntry {
+  char key;
+  std::uint32_t argb;
+};
+
+template <int W, int H>
+constexpr std::array<std::uint32_t, static_cast<std::size_t>(W) * H> Pixmap(
+    const std::array<std::string_view, H>& rows, std::initializer_list<PaletteEntry> palette) {
+  std::array<std::uint32_t, static_cast<std::size_t>(W) * H> px{};
+  for (int y = 0; y < H; ++y) {
+    if (rows[y].size() != static_cast<std::size_t>(W)) throw "picture row of the wrong width";
+    for (int x = 0; x < W; ++x) {
+      std::uint32_t v = 0;
+      for (const PaletteEntry& e : palette)
+        if (e.key == rows[y][x]) v = e.argb;
+      px[static_cast<std::size_t>(y) * W + x] = v;
+    }
+  }
+  return px;
+}
+
+}  // namespace rsc

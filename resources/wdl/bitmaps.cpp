@@ -1,0 +1,7 @@
+// Bitmaps of the "wdl" module: see mqd9/bitmaps.cpp for the form.
+#include "wdl/tables.h"
+
+namespace rsc::wdl {
+const win::ResBitmap* const kBitmaps = nullptr;
+const std::int32_t kBitmapCount = 0;
+}  // namespace rsc::wdl

@@ -1,0 +1,7 @@
+// Dialog templates of the "wdl" module: see mqd9/dialogs.cpp for the form.
+#include "wdl/tables.h"
+
+namespace rsc::wdl {
+const win::ResDialog* const kDialogs = nullptr;
+const std::int32_t kDialogCount = 0;
+}  // namespace rsc::wdl
