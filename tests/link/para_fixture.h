@@ -23,6 +23,8 @@ class ParaFolderTest : public PrdFolderTest {
       if (n.size() > 4 && n.substr(n.size() - 4) == ".TBL")
         fs::copy_file(entry.path(), fs::path(root_) / "RSC" / n);
     }
+    // Japanese, whatever the machine's own language.
+    Write("RSC/user.ini", "[CurrentLangID]\r\nLangID=0x0411\r\n");
   }
 
   static std::unique_ptr<SPrdNewPara_Data> NewSet() { return std::make_unique<SPrdNewPara_Data>(); }
