@@ -201,7 +201,7 @@ TEST_F(OncTransactionTest, TraceRow102EchoMismatchKeepsTheAnswer) {
   const Bytes data = {64, 0, (64 - 4) / 12, 0};
   SOncAns_Data answer;
   ASSERT_EQ(OncRequest(102, data, answer), kOncSuccess);
-  EXPECT_EQ(answer.count, 64);
+  EXPECT_EQ(static_cast<int>(answer.count), 64);
 
   Amp().ClearRequests();
   Fault("bad-echo:1");
@@ -209,10 +209,10 @@ TEST_F(OncTransactionTest, TraceRow102EchoMismatchKeepsTheAnswer) {
   EXPECT_EQ(OncRequest(102, data, answer), kOncEchoMismatch);
   EXPECT_EQ(Amp().RequestCount(), 1u);  // no retry for the trace kinds
   EXPECT_EQ(answer.end_code, 0x00);
-  EXPECT_EQ(answer.count, 65);
+  EXPECT_EQ(static_cast<int>(answer.count), 65);
   EXPECT_EQ(answer.mem_kind, 0x0E);
   EXPECT_EQ(answer.adr_high, 0x19);
-  EXPECT_EQ(answer.length, 4 + 2 + 64);  // echo, count, STR1, STR2 and data
+  EXPECT_EQ(static_cast<int>(answer.length), 4 + 2 + 64);  // echo, count, STR1, STR2 and data
 }
 
 TEST_F(OncTransactionTest, SimulationAnswersWithoutTheAmplifierAndCountsRequests) {
