@@ -21,9 +21,10 @@ namespace {
 using LineHook = decltype(OncLogHooks::line);
 using CommandHook = decltype(OncLogHooks::command);
 using LastLinesHook = decltype(OncLogHooks::last_lines);
-std::atomic<LineHook> g_line_hook{nullptr};
-std::atomic<CommandHook> g_command_hook{nullptr};
-std::atomic<LastLinesHook> g_last_lines_hook{nullptr};
+// The link's own log writers until others are installed.
+std::atomic<LineHook> g_line_hook{&srvPrd_Onc_Log_Wt};
+std::atomic<CommandHook> g_command_hook{&Onc_WriteLog};
+std::atomic<LastLinesHook> g_last_lines_hook{&srvPrd_OncLog_SetLastLines};
 
 // Set when this thread's last attempt to take the command mutex failed: its
 // request must not run unserialised.

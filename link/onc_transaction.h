@@ -84,9 +84,10 @@ std::string Onc_SimMarker_Path();
 // Code of a plain line of the command log.
 constexpr int kOncLogPlain = -12;
 
-// Where the transaction's log lines go. Without hooks nothing is logged. The
-// signatures are those of the log writers, so that the link open connects them:
+// Where the transaction's log lines go: by default the log writers of
+// link/prd_log.h, that is
 //   Onc_SetLogHooks({&srvPrd_Onc_Log_Wt, &Onc_WriteLog, &srvPrd_OncLog_SetLastLines});
+// Other hooks replace them (tests); a missing hook logs nothing.
 // The request and result lines are written only while logging is on
 // (srvPrd_OncLog_IsOn); the lock-file failure lines are passed in any case, as
 // the writer itself looks at the flag.
