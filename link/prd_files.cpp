@@ -1,12 +1,8 @@
 #include "link/prd_files.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "link/icm_country.h"
 #include "link/prd_log.h"
 #include "platform/win/paths.h"
-#include "platform/win/profile.h"
-#include "platform/win/system.h"
 
 namespace {
 
@@ -119,31 +115,10 @@ std::string TempPath(const char* prefix, const char* extension) {
 
 }  // namespace
 
-std::string PrdAddLangIdToFileName(std::string_view name, int lang_id) {
-  char id[8];
-  std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(lang_id) & 0xFFFF);
-  std::string out;
-  const auto dot = name.find('.');
-  if (dot == std::string_view::npos) {
-    out = std::string(name) + id;
-  } else {
-    std::string_view ext = name.substr(dot);
-    if (ext.size() > 15) ext = ext.substr(0, 15);
-    out = std::string(name.substr(0, dot)) + id + std::string(ext);
-  }
-  if (out.size() > 127) out.resize(127);
-  return out;
-}
-
-int PrdCurrentLangId() {
-  const std::string user_ini = BaseFolder() + "RSC/user.ini";
-  const std::string text = win::GetProfileString(user_ini, "CurrentLangID", "LangID", "0");
-  const long id = std::strtol(text.c_str(), nullptr, 16);
-  return (id <= 0 || id > 0xFFFF) ? win::SystemDefaultLangId() : static_cast<int>(id);
-}
-
 std::int16_t srvPrd_RscPath_Get(std::string_view name, std::string& path) {
-  path = BaseFolder() + "RSC/" + PrdAddLangIdToFileName(name, PrdCurrentLangId());
+  std::string file(name);
+  CICMCountry().AddLangIDToFileName(file);
+  path = BaseFolder() + "RSC/" + file;
   return 0;
 }
 

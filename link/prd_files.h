@@ -59,15 +59,6 @@ enum PrdFileId : int {
 std::int16_t srvPrd_FullPath_Get(int id, std::string& path);
 
 // The path of a language-specific table in the RSC folder: the current
-// language id as four upper-case hexadecimal digits before the first '.' of
-// the name (at the end when it has none). Always 0.
+// language id (CICMCountry) as four upper-case hexadecimal digits before the
+// first '.' of the name (at the end when it has none). Always 0.
 std::int16_t srvPrd_RscPath_Get(std::string_view name, std::string& path);
-
-// The language in use: [CurrentLangID] LangID of "RSC/user.ini" in the program
-// folder (written as "0x0411"); the system default language when it is absent or 0.
-int PrdCurrentLangId();
-
-// The name with the language id inserted before its first '.' (appended when
-// there is none); the extension part is kept to 15 characters and the whole
-// name to 127.
-std::string PrdAddLangIdToFileName(std::string_view name, int lang_id);

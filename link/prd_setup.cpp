@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "link/icm_country.h"
 #include "link/prd_filekind.h"
 #include "link/prd_files.h"
 #include "platform/win/codepage.h"
@@ -159,12 +160,9 @@ void ReadInt(const std::vector<std::string>& fields, std::size_t i, std::int32_t
 // ---- Caption ----------------------------------------------------------------------
 
 // Line 2 of the setup file: text 10001 of the data-services language module, up
-// to its first line break. Empty when the module or the text is missing.
+// to its first line break. False when the module or the text is missing.
 bool CaptionText(std::string& caption) {
-  char name[32];
-  std::snprintf(name, sizeof name, "prd9%04X.DLL", static_cast<unsigned>(PrdCurrentLangId()) & 0xFFFF);
-  const std::string path = win::PathJoin(win::PathJoin(win::ProgramFolder(), "RSC"), name);
-  const win::ModuleHandle module = win::LoadModule(path);
+  const win::ModuleHandle module = CICMCountry().LoadLangDll("prd9");
   if (module == 0) return false;
   const auto text = win::LoadString(module, kCaptionTextId);
   win::FreeModule(module);

@@ -20,7 +20,8 @@ class ParaFolderTest : public PrdFolderTest {
     for (const char* name : {"V9_SCP10.TBL", "V9_SCP20.TBL"}) fs::copy_file(bin / name, fs::path(root_) / name);
     for (const auto& entry : fs::directory_iterator(bin / "RSC")) {
       std::string n = entry.path().filename().string();
-      if (n.size() > 4 && n.substr(n.size() - 4) == ".TBL")
+      const std::string ext = n.size() > 4 ? n.substr(n.size() - 4) : "";
+      if (ext == ".TBL" || ext == ".DLL" || n == "LangIdSheet.ini")  // the tables and the installed languages
         fs::copy_file(entry.path(), fs::path(root_) / "RSC" / n);
     }
     // Japanese, whatever the machine's own language.

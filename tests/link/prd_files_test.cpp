@@ -10,7 +10,7 @@ namespace {
 class PrdFilesTest : public PrdFolderTest {};
 
 TEST_F(PrdFilesTest, IdentifiersNameTheirFiles) {
-  Write("RSC/user.ini", "[CurrentLangID]\nLangID=0x0411\n");
+  InstallLanguages({0x0411}, 0x0411);
   const std::vector<std::pair<int, std::string>> cases = {
       {0, "V9_SERVO.SET"},       {1, "Motiq.INI"},          {12, "TMP_ROR.SDP"},       {20, "SDP_DSP.TBL"},
       {33, "TMP_LIN.SYP"},       {60, "SYP_DSP.TBL"},       {52, "PLD_LIN.TBL"},       {54, "PLD_LINS.TBL"},
@@ -30,7 +30,7 @@ TEST_F(PrdFilesTest, IdentifiersNameTheirFiles) {
 }
 
 TEST_F(PrdFilesTest, RscNamesCarryTheCurrentLanguage) {
-  Write("RSC/user.ini", "[CurrentLangID]\nLangID=0x0409\n");
+  InstallLanguages({0x0411, 0x0409}, 0x0409);
   std::string path;
   ASSERT_EQ(srvPrd_FullPath_Get(500, path), 0);
   EXPECT_EQ(path, root_ + "/RSC/V9_SDP000409.TBL");
@@ -38,14 +38,14 @@ TEST_F(PrdFilesTest, RscNamesCarryTheCurrentLanguage) {
   EXPECT_EQ(path, root_ + "/V9_SCP10.TBL") << "no language id outside RSC";
 
   // Without a choice in user.ini the system's language is current.
-  Write("RSC/user.ini", "[CurrentLangID]\nLangID=0\n");
-  ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
+  InstallLanguages({0x0411, 0x0409}, 0);
+  system_language_ = 0x0411;
   ASSERT_EQ(srvPrd_FullPath_Get(1050, path), 0);
   EXPECT_EQ(path, root_ + "/RSC/V9_MN2AL0411.TBL");
-  ::setenv("LC_ALL", "en_US.UTF-8", 1);
+  system_language_ = 0x0409;
   ASSERT_EQ(srvPrd_FullPath_Get(1050, path), 0);
   EXPECT_EQ(path, root_ + "/RSC/V9_MN2AL0409.TBL");
-  ::unsetenv("LC_ALL");
+  EXPECT_TRUE(country_exits_.empty());
 }
 
 TEST_F(PrdFilesTest, UnknownIdentifiersLeaveThePathAndLogALine) {
@@ -75,14 +75,6 @@ TEST_F(PrdFilesTest, TemporaryNamesAreFreshAndReserved) {
   }
   // Only the three reserved names: no reservation file is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), std::filesystem::directory_iterator()), 3);
-}
-
-TEST(PrdLangIdName, InsertsBeforeTheFirstDot) {
-  EXPECT_EQ(PrdAddLangIdToFileName("V9_LTRSPRM.MNT", 0x0411), "V9_LTRSPRM0411.MNT");
-  EXPECT_EQ(PrdAddLangIdToFileName("V9_SDP00.TBL", 0x0409), "V9_SDP000409.TBL");
-  EXPECT_EQ(PrdAddLangIdToFileName("NODOT", 0x0411), "NODOT0411");
-  EXPECT_EQ(PrdAddLangIdToFileName("A.B.C", 0x0411), "A0411.B.C");
-  EXPECT_EQ(PrdAddLangIdToFileName("A.12345678901234567890", 0x0411), "A0411.12345678901234");
 }
 
 }  // namespace

@@ -204,6 +204,20 @@ TEST_F(PrdSetupTest, ModelKindWritersKeepTheToolStartFlag) {
   EXPECT_EQ(s.MotorType, 4);
 }
 
+TEST_F(PrdSetupTest, CaptionLineComesFromTheLanguageModule) {
+  InstallLanguages({0x0411}, 0x0411, "prd9", "prd9");
+  Write("V9_SERVO.SET", kSetup);
+  ASSERT_EQ(srvPrd_SetKisyu_Wt(0), 0);
+  EXPECT_EQ(Lines(Read("V9_SERVO.SET"))[1], "[通信設定データ]");
+  Write("V9_SERVO.SET", kSetup);
+  SPrdSup_Data s;
+  ASSERT_EQ(srvPrd_SetOnc_Wt(s), 0);
+  const auto lines = Lines(Read("V9_SERVO.SET"));
+  ASSERT_EQ(lines.size(), 12u) << "the caption adds no line";
+  EXPECT_EQ(lines[1], "[通信設定データ]");
+  EXPECT_TRUE(country_errors_.empty());
+}
+
 TEST_F(PrdSetupTest, ModelKindWriterOnATruncatedFile) {
   Write("V9_SERVO.SET", "SERVO\n");
   ASSERT_EQ(srvPrd_SetKisyu_Wt(2), 0);
