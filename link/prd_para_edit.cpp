@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "link/icm_country.h"
 #include "link/prd_bcd.h"
 #include "link/prd_filekind.h"
 #include "link/prd_files.h"
@@ -448,7 +449,7 @@ std::int16_t srvPrd_NewParaPrint_Mak(SPrdNewPara_Data* set, SPrdNewParaPrint_Dat
   if (!set || !block) return -1;
   const bool csv = tCsvMode;
   if (printer) {
-    int lang = PrdCurrentLangId();
+    int lang = CICMCountry().GetLangID();
     printer->fontSize = lang == 0x0411 ? 0x7E : lang == 0x0412 ? 0x80 : 0x85;
     int lines = printer->lineHeight > 0 ? printer->pageHeight / printer->lineHeight : 0;
     block->LinesPerPage = lines < 20 ? 20 : lines > 254 ? 254 : lines;

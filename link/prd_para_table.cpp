@@ -176,8 +176,8 @@ std::int16_t PrdParaTable_ReadFile(const std::string& path, int modelKind, int m
         item.Value = item.Initial;
         item.Error = 0;
       }
-      set.ProgressDone += 1;
-      if (set.CancelRequest.load() == -31) return -31;
+      (how.progressDone ? *how.progressDone : set.ProgressDone) += 1;
+      if ((how.cancel ? *how.cancel : set.CancelRequest).load() == -31) return -31;
     }
   }
   return 0;

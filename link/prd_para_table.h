@@ -27,6 +27,10 @@ struct PrdParaTableRead {
   bool keepEdited = false;        // leave the records' Edited flags as they are
   bool initialData = false;       // progress and cancel, Value = Initial, Error = 0
   std::size_t headerLimit = 499;  // bytes of the header line that are read
+  // Progress and cancel cells to use instead of the set's own (a reader that
+  // fills a scratch set reports on the caller's).
+  PrdSharedInt32* progressDone = nullptr;
+  const PrdSharedInt32* cancel = nullptr;
 };
 
 // Reads the table at `path` into the set. -3 when the file cannot be opened

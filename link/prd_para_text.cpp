@@ -126,10 +126,16 @@ bool ReadLine(std::FILE* f, std::size_t limit, std::string& line) {
   line.clear();
   int c;
   bool any = false;
+  int previous = EOF;
   while ((c = getc(f)) != EOF) {
     any = true;
+    if (c == '\n' && previous == '\r') {
+      // CR LF reads as LF, as a text-mode read of a file from Windows does.
+      if (!line.empty() && line.back() == '\r' && line.size() <= limit) line.pop_back();
+    }
     if (line.size() < limit) line.push_back(static_cast<char>(c));
     if (c == '\n') break;
+    previous = c;
   }
   return any;
 }

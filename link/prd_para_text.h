@@ -37,7 +37,7 @@ unsigned long long ParseHex(std::string_view text, std::size_t* used = nullptr);
 
 // Reads one line of at most `limit` bytes, LF included when it fits; the rest
 // of a longer line is read and dropped, so an overlong line never becomes the
-// next one. false at the end of the file.
+// next one. CR LF reads as LF. false at the end of the file.
 bool ReadLine(std::FILE* f, std::size_t limit, std::string& line);
 
 // Trims blanks, TABs, CR and LF at both ends.

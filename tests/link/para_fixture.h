@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "link/icm_country.h"
 #include "link/prd_para_record.h"
 #include "tests/link/prd_fixture.h"
 
@@ -26,19 +25,7 @@ class ParaFolderTest : public PrdFolderTest {
         fs::copy_file(entry.path(), fs::path(root_) / "RSC" / n);
     }
     // The data-services texts, in Japanese whatever the machine's own language.
-    fs::copy_file(bin / "RSC" / "prd90411.DLL", fs::path(root_) / "RSC" / "prd90411.DLL");
-    Write("RSC/LangIdSheet.ini", "[LangIdSort]\r\nLang0000=0x0411\r\n[LangIdSheet]\r\n0x0411=日本語\r\n");
-    Write("RSC/user.ini", "[CurrentLangID]\r\nLangID=0x0411\r\n");
-    CountryHooks hooks;
-    hooks.ask_yes_no = [](const std::string&) { return false; };
-    hooks.show_error = [](const std::string& text) { ADD_FAILURE() << "language: " << text; };
-    hooks.exit_process = [](int code) { ADD_FAILURE() << "language: exit " << code; };
-    hooks.system_language = [] { return 0x0411; };
-    SetCountryHooks(hooks);
-  }
-  void TearDown() override {
-    SetCountryHooks({});
-    PrdFolderTest::TearDown();
+    InstallLanguages({0x0411}, 0x0411, "prd9", "prd9");
   }
 
   static std::unique_ptr<SPrdNewPara_Data> NewSet() { return std::make_unique<SPrdNewPara_Data>(); }
