@@ -20,7 +20,8 @@
 // the same with two digits. init, max, min and step may be lists "a;b;c"
 // indexed by the position (the last entry repeats). attrs: d0..d5 (decimals),
 // hex, now, ss (limits follow the position decimals), pad<N> (zero-padded to N
-// digits), none (no parameter). class "@in" / "@out" picks the terminal class
+// digits), bits=<hex> (further attribute bits as the amplifier reports them),
+// none (no parameter). class "@in" / "@out" picks the terminal class
 // from the table's io line, choices "@in" / "@out" spread the terminal
 // function names over the choices (function x is choice x / 10 + 1 of the
 // (x mod 10 + 1)-th parameter of the range). "-" is an empty field; an empty
@@ -260,6 +261,8 @@ Row Instantiate(const Model& m, const ParamDef& d, int n, const Table& t) {
       if (digits < 1 || digits > 10) throw Fail(w.Text() + ": bad pad");
       r.attr |= digits << 12;
       r.attr2 |= 0x0001 | (digits << 12);
+    } else if (a.rfind("bits=", 0) == 0) {
+      r.attr |= static_cast<unsigned>(std::strtoul(a.c_str() + 5, nullptr, 16));
     } else if (a == "none") none = true;
     else if (a != "-") throw Fail(w.Text() + ": bad attribute " + a);
   }
