@@ -14,6 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
 
 #include "platform/win/codepage.h"
 #include "platform/win/internal.h"
@@ -171,6 +175,123 @@ std::optional<std::string> LoadedModulePath(std::string_view module_stem) {
       },
       &search);
   return search.path;
+}
+
+namespace {
+
+// Above the highest process id the kernel hands out (2^22).
+constexpr int kFirstStandInPid = 0x40000000;
+
+struct StandIns {
+  std::mutex mu;
+  std::map<int, std::vector<StandInModule>> processes;
+  int next = kFirstStandInPid;
+};
+StandIns& TheStandIns() {
+  static StandIns s;
+  return s;
+}
+
+// A /proc link or mapping path without the mark of a replaced file.
+std::string WithoutDeleted(std::string path) {
+  const std::string deleted = " (deleted)";
+  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+    path.resize(path.size() - deleted.size());
+  return path;
+}
+
+}  // namespace
+
+std::vector<int> EnumProcesses(std::size_t max_count) {
+  std::vector<int> ids;
+  if (DIR* proc = ::opendir("/proc")) {
+    while (ids.size() < max_count) {
+      dirent* e = ::readdir(proc);
+      if (!e) break;
+      char* end = nullptr;
+      const long pid = std::strtol(e->d_name, &end, 10);
+      if (end == e->d_name || *end != '\0' || pid <= 0) continue;
+      ids.push_back(static_cast<int>(pid));
+    }
+    ::closedir(proc);
+  }
+  StandIns& s = TheStandIns();
+  std::lock_guard lock(s.mu);
+  for (const auto& [pid, modules] : s.processes) {
+    if (ids.size() >= max_count) break;
+    ids.push_back(pid);
+  }
+  return ids;
+}
+
+std::vector<std::string> EnumProcessModules(int pid, std::size_t max_count) {
+  std::vector<std::string> modules;
+  if (max_count == 0) return modules;
+  if (pid >= kFirstStandInPid) {
+    StandIns& s = TheStandIns();
+    std::lock_guard lock(s.mu);
+    const auto it = s.processes.find(pid);
+    if (it == s.processes.end()) return modules;
+    for (const StandInModule& m : it->second) {
+      if (modules.size() >= max_count) break;
+      modules.push_back(m.path);
+    }
+    return modules;
+  }
+  const std::string base = "/proc/" + std::to_string(pid);
+  char link[4096];
+  const ssize_t n = ::readlink((base + "/exe").c_str(), link, sizeof link - 1);
+  if (n <= 0) return modules;  // gone, a kernel thread, or not ours to query
+  std::string cp932;
+  std::set<std::string> seen;
+  const std::string exe = WithoutDeleted(std::string(link, static_cast<std::size_t>(n)));
+  if (!FsNameToCp932(exe, cp932)) cp932 = exe;
+  modules.push_back(cp932);
+  seen.insert(exe);
+  std::ifstream maps(base + "/maps");
+  std::string line;
+  while (modules.size() < max_count && std::getline(maps, line)) {
+    // address perms offset dev inode path
+    const std::size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = WithoutDeleted(line.substr(slash));
+    if (!seen.insert(path).second) continue;
+    modules.push_back(FsNameToCp932(path, cp932) ? cp932 : path);
+  }
+  return modules;
+}
+
+bool ModuleNameIs(std::string_view module_path, std::string_view name) {
+  const std::string_view file = WithoutExe(PathFileName(module_path));
+  const std::string_view want = WithoutExe(name);
+  return !want.empty() && Cp932EqualsNoCase(file, want);
+}
+
+std::optional<std::string> GetFileVersionValue(std::string_view module_path, std::string_view query) {
+  StandIns& s = TheStandIns();
+  std::lock_guard lock(s.mu);
+  for (const auto& [pid, modules] : s.processes)
+    for (const StandInModule& m : modules) {
+      if (m.path != module_path) continue;
+      for (const auto& [key, value] : m.version_values)
+        if (Cp932EqualsNoCase(key, query)) return value;
+      return std::nullopt;
+    }
+  return std::nullopt;
+}
+
+int RegisterStandInProcess(std::vector<StandInModule> modules) {
+  StandIns& s = TheStandIns();
+  std::lock_guard lock(s.mu);
+  const int pid = s.next++;
+  s.processes[pid] = std::move(modules);
+  return pid;
+}
+
+void UnregisterStandInProcess(int pid) {
+  StandIns& s = TheStandIns();
+  std::lock_guard lock(s.mu);
+  s.processes.erase(pid);
 }
 
 std::string CurrentUserName() {
