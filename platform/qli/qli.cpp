@@ -23,6 +23,8 @@
 
 #include "emulator/server.h"
 #include "platform/qli/qli_config.h"
+#include "platform/qli/qli_observer_internal.h"
+#include "platform/qli/qli_usbdriver.h"
 #include "platform/qli/qli_wire.h"
 
 namespace {
@@ -248,13 +250,7 @@ std::shared_ptr<Link> Find(qliHandle handle) {
   return it == g_links.end() ? nullptr : it->second;
 }
 
-}  // namespace
-
-extern "C" {
-
-std::uint16_t qliInit(int) { return 0; }
-
-std::uint16_t qliConnectConfig(const char* config, qliHandle* handle, const std::int32_t* time_block) {
+std::uint16_t Connect(const char* config, qliHandle* handle, const std::int32_t* time_block) {
   if (config == nullptr || handle == nullptr) return kQliBadConfig;
   const auto target = qli::ResolveTarget(std::string_view(config, ::strnlen(config, kQliConfigSize)));
   if (!target) return kQliBadConfig;
@@ -270,6 +266,24 @@ std::uint16_t qliConnectConfig(const char* config, qliHandle* handle, const std:
   return kQliConnected;
 }
 
+}  // namespace
+
+extern "C" {
+
+std::uint16_t qliInit(int version) {
+  if (const auto observer = qli::CurrentObserver(); observer && observer->init) observer->init(version);
+  return 0;
+}
+
+std::uint16_t qliConnectConfig(const char* config, qliHandle* handle, const std::int32_t* time_block) {
+  qli::SyncUsbDriverStandIn();
+  const std::uint16_t result = Connect(config, handle, time_block);
+  if (const auto observer = qli::CurrentObserver(); observer && observer->connect && config != nullptr)
+    observer->connect(std::string_view(config, kQliConfigSize), time_block ? time_block[0] : 0, result,
+                      result == kQliConnected && handle ? *handle : 0);
+  return result;
+}
+
 std::uint16_t qliTransRecvLcmd(qliHandle handle, const std::uint8_t* request, std::uint8_t* answer) {
   if (request == nullptr || answer == nullptr) return kQliBadRequest;
   const auto link = Find(handle);
@@ -278,6 +292,7 @@ std::uint16_t qliTransRecvLcmd(qliHandle handle, const std::uint8_t* request, st
 }
 
 void qliDisconnectConfig(qliHandle handle) {
+  if (const auto observer = qli::CurrentObserver(); observer && observer->disconnect) observer->disconnect(handle);
   std::shared_ptr<Link> link;
   {
     std::lock_guard lock(g_mu);
@@ -289,6 +304,7 @@ void qliDisconnectConfig(qliHandle handle) {
 }
 
 void qliExit() {
+  if (const auto observer = qli::CurrentObserver(); observer && observer->exit) observer->exit();
   std::map<qliHandle, std::shared_ptr<Link>> links;
   {
     std::lock_guard lock(g_mu);

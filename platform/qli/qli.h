@@ -19,6 +19,9 @@
 //                     "serial:<device>"      e.g. "pty:/dev/pts/7"
 //   V9_COM<n>       the device of serial port COMn (e.g. V9_COM1=/dev/ttyUSB0)
 //   V9_QLI_USB      the device of the USB link (a serial-class device, e.g. /dev/ttyACM0)
+//   V9_QLI_USB_DRIVER  the product version that the USB driver module reports
+//                   (e.g. "2, 0, 0, 1"); see qli_usbdriver.h. Not set: no driver
+//                   host process, as usual on this platform
 // A serial or USB text whose device is not configured reaches the built-in
 // emulator, so that the system works without hardware. "ETHER" always goes to
 // its address. A text of any other form is refused.
