@@ -28,6 +28,7 @@
 
 #include "link/onc_status.h"
 #include "link/prd_setup.h"
+#include "platform/qli/qli.h"
 
 // Baud rate of a baud code: 0 9600, 1 19200, 2 38400, 3 2400, 4 4800,
 // 5 57600, 6 115200; any other code 38400.
@@ -36,7 +37,7 @@ int Onc_Baud_Rate(std::int32_t baud_code);
 // The configuration text and the frame settings that a setup record gives
 // (overrides applied), with the station the user selected.
 struct OncNetChoice {
-  char config[300];  // zero-padded, as the library takes it
+  char config[kQliConfigSize];  // zero-padded, as the library takes it
   std::uint8_t conn_type;
   std::uint8_t station;
   std::int32_t unit;

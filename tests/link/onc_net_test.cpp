@@ -46,6 +46,7 @@ class OncNetTest : public PrdFolderTest {
     PrdFolderTest::SetUp();
     ::unsetenv("V9_QLI_TARGET");
     ::unsetenv("V9_QLI_USB_DRIVER");
+    SyncDriverSetting();
     emu::InProcessAmplifier().Reset();
     ResetState();
     qli::CallObserver o;
@@ -70,6 +71,7 @@ class OncNetTest : public PrdFolderTest {
     qliExit();
     ::unsetenv("V9_QLI_TARGET");
     ::unsetenv("V9_QLI_USB_DRIVER");
+    SyncDriverSetting();
     ResetState();
     emu::InProcessAmplifier().Reset();
     PrdFolderTest::TearDown();
@@ -81,6 +83,14 @@ class OncNetTest : public PrdFolderTest {
     link.lock_file.Close();
     link = OncLinkState{};
     srvPrd_CurAmpKyoku_Wt(1);
+  }
+
+  // The library presents its driver host as the setting says at a connection.
+  static void SyncDriverSetting() {
+    char config[kQliConfigSize] = "KTUSB 0";
+    qliHandle h = 0;
+    const std::int32_t time_block[4] = {2000};
+    if (qliConnectConfig(config, &h, time_block) == kQliConnected) qliDisconnectConfig(h);
   }
 
   void Add(const std::string& s) {
@@ -450,6 +460,22 @@ TEST_F(OncNetTest, AnOldUsbDriverReleasesTheConnectionItMade) {
   ::setenv("V9_QLI_USB_DRIVER", "1, 0, 0, 0", 1);
   EXPECT_EQ(srvPrd_Onc_Net_OpenSup(&usb), kOncSuccess);
   EXPECT_EQ(SysCondition(), kOncSuccess);
+}
+
+TEST_F(OncNetTest, TheDriverHostFollowsTheLibrarysSetting) {
+  EXPECT_EQ(srvPrd_UsbDrv_Chk(), kOncSuccess);
+  ::setenv("V9_QLI_USB_DRIVER", "1, 0, 0, 0", 1);
+  EXPECT_EQ(srvPrd_UsbDrv_Chk(), kOncSuccess) << "the library reads its settings when it connects";
+  SyncDriverSetting();
+  EXPECT_EQ(srvPrd_UsbDrv_Chk(), kOncUsbDriverOld);
+  ::setenv("V9_QLI_USB_DRIVER", "2, 0, 0, 3", 1);
+  SyncDriverSetting();
+  EXPECT_EQ(srvPrd_UsbDrv_Chk(), kOncSuccess);
+  ::setenv("V9_QLI_USB_DRIVER", "1, 0, 0, 0", 1);
+  SyncDriverSetting();
+  ::unsetenv("V9_QLI_USB_DRIVER");
+  SyncDriverSetting();
+  EXPECT_EQ(srvPrd_UsbDrv_Chk(), kOncSuccess) << "no setting, no driver host";
 }
 
 }  // namespace
