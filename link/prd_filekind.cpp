@@ -136,19 +136,33 @@ std::int16_t srvPrd_File_Chk(std::string_view path, std::int32_t& kind, std::int
   // The station text is bounded: a longer third field is no station.
   const std::size_t third = pos;
   std::string field;
-  pos = Token(line, pos, field, kPrdStationTextMax + 1);
-  if (pos == kNone && field.empty()) {
-    station.clear();
-    return -5;
+  // A set saved without a station writes a blank third field followed by the
+  // rest of the header: that is an empty station, not a missing one, or such a
+  // file could never be opened again.
+  std::size_t blank_end = third;
+  while (blank_end != kNone && blank_end < line.size() && line[blank_end] == ' ') ++blank_end;
+  if (blank_end != kNone && blank_end < line.size() && line[blank_end] == ',') {
+    pos = blank_end + 1;
+  } else {
+    pos = Token(line, pos, field, kPrdStationTextMax + 1);
+    if (pos == kNone && field.empty()) {
+      station.clear();
+      return -5;
+    }
   }
   station = field;
 
   if (identity != nullptr) {
+    // Comma-separated fields counted from the third as 0; empty ones count too.
     const int index = kind == kPrdKindV9L ? 7 : 6;
-    std::size_t p = pos;
+    std::size_t p = third;
     std::string token;
-    for (int i = 1; i <= index && p != kNone; ++i) p = Token(line, p, token, 64);
-    if (!token.empty()) *identity = static_cast<std::uint32_t>(std::strtoul(token.c_str(), nullptr, 16));
+    int i = 0;
+    for (; i < index && p != kNone; ++i) p = Field(line, p, token);
+    if (i == index && p != kNone) {
+      Field(line, p, token);
+      if (!token.empty()) *identity = static_cast<std::uint32_t>(std::strtoul(token.c_str(), nullptr, 16));
+    }
   }
 
   // Field 20: the eighteenth from the third, quotes allowed.

@@ -208,6 +208,12 @@ TEST_F(ParaFile, FileLayout) {
   EXPECT_EQ(lines[2], "  1, " + zero + ", 0001, " + zero + ", " + seven + ", " + zero + ", 0,\"a\"\"bc\"");
   EXPECT_EQ(lines[694].substr(0, 5), "693, ");
   EXPECT_EQ(lines.size(), 695u);  // no ampname line, no comment
+  {
+    auto none = NewSet();
+    ASSERT_EQ(srvPrd_NewPara_Rd(Path("s.v9p").c_str(), 0, none.get()), 0) << "a set saved without a station opens again";
+    EXPECT_STREQ(none->Station, "");
+    EXPECT_STREQ(none->Items[0].Comment, "a\"bc");
+  }
   // The record comment reads back without its LF; an empty name stays empty.
   PrdSetText(set->Station, "004");
   ASSERT_EQ(srvPrd_NewPara_Wt(Path("s.v9p").c_str(), set.get()), 0);

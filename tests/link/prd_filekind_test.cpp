@@ -73,6 +73,17 @@ TEST_F(PrdFileKindTest, HeaderFieldsOfAParameterFile) {
   EXPECT_EQ(l.identity, 0x06u);
 }
 
+// A set saved with no station writes a blank station and an empty name: the
+// file must open again, with its identity fields where they belong.
+TEST_F(PrdFileKindTest, HeaderWithoutStationAsTheWriterWritesIt) {
+  Write("n.V9P", "SERVO,VEL, ,,01,02,03,04,1A,06,07,08,0010,01,02,03,04,00000001,00000002,05,06,Vs-V1.20\n");
+  const Result r = Check("n.V9P");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.station, "");
+  EXPECT_EQ(r.identity, 0x1Au);
+  EXPECT_EQ(r.code, 5);
+}
+
 TEST_F(PrdFileKindTest, SetupConnectionAndCsvNeedOnlyTheFirstField) {
   Write("V9_SERVO.SET", "SERVO\r\nanything\r\n");
   EXPECT_EQ(Check("V9_SERVO.SET").status, 0);
