@@ -6,10 +6,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "link/prd_ampname.h"
 #include "link/prd_filekind.h"
 #include "link/prd_files.h"
 #include "link/prd_para_text.h"
-#include "link/prd_pld_names.h"
 #include "link/prd_pld_print.h"
 #include "link/prd_pld_texts.h"
 #include "link/prd_setup.h"
@@ -409,7 +409,8 @@ std::int16_t FilRd(const char* path, R& out) {
 
   if (status != 0) return status;
   out.CopyContents(*rec);
-  if (!initial || L::kInitialHasTail) PrdPld_FileAmpName_Store(ampName, !initial);
+  if (!initial || L::kInitialHasTail) srvPrd_FileAmpName_Wt(ampName);
+  if (!initial) srvPrd_FileAmpNameFlg_Wt(1);
   return 0;
 }
 
@@ -509,9 +510,13 @@ std::int16_t FilWt(const char* path, R& rec) {
     rec.ProgressDone += 1;
     if (rec.CancelRequest == kPrdPldCancel) return kPrdPldCancel;
   }
-  const std::string ampName = PrdPld_ActiveAmpName();
-  if (!ampName.empty()) out += kAmpNameKey + ampName + "\n";
-  for (char c : PrdGetText(rec.Comment))
+  const std::string ampName = srvPrd_AmpName_Rd();
+  const std::string comment = PrdGetText(rec.Comment);
+  // Readers take a first comment line holding the key for the name line; such
+  // a comment gets an empty name line before it so that it comes back whole.
+  const bool keyInComment = comment.substr(0, comment.find('\n')).find(kAmpNameKey) != std::string::npos;
+  if (!ampName.empty() || keyInComment) out += kAmpNameKey + ampName + "\n";
+  for (char c : comment)
     if (c != '\r') out += c;
 
   if (!win::WriteFileAtomic(target, TextMode(out))) return -24;

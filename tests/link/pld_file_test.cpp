@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "link/prd_ampname.h"
 #include "link/prd_files.h"
 #include "tests/link/pld_fixture.h"
 
@@ -165,6 +166,44 @@ TEST_F(PldFileTest, FileLinesAreAsWritten) {
   ASSERT_EQ(srvPrd_ItiDatFil_Rd(Path("x.V9L").c_str(), *back), 0);
   EXPECT_STREQ(back->AmpName, "ライン1,\"主\"");
   EXPECT_STREQ(back->Station, "012");
+}
+
+TEST_F(PldFileTest, AmpNameLineCarriesTheWindowName) {
+  auto rec = Sentinel<SPrdPld_Data>();
+  PrdSetText(rec->Comment, "ampname=は先頭でなければ本文\r\n");
+  srvPrd_AmpName_Wt("第１ライン");
+  ASSERT_EQ(srvPrd_ItiDatFil_Wt(Path("n.V9L").c_str(), *rec), 0);
+  srvPrd_AmpName_Wt("");
+  const auto lines = Lines(Read("n.V9L"));
+  ASSERT_EQ(lines.size(), 2u + 99u + 2u);
+  EXPECT_EQ(lines[101], "ampname=第１ライン");
+
+  srvPrd_FileAmpName_Wt("stale");
+  srvPrd_FileAmpNameFlg_Wt(0);
+  auto back = std::make_unique<SPrdPld_Data>();
+  ASSERT_EQ(srvPrd_ItiDatFil_Rd(Path("n.V9L").c_str(), *back), 0);
+  EXPECT_EQ(srvPrd_FileAmpName_Rd(), "第１ライン");
+  EXPECT_EQ(srvPrd_FileAmpNameFlg_Rd(), 1) << "the name waits for the window title";
+  EXPECT_STREQ(back->Comment, "ampname=は先頭でなければ本文\r\n");
+
+  // Without a window name the comment still comes back whole.
+  ASSERT_EQ(srvPrd_ItiDatFil_Wt(Path("n.V9L").c_str(), *rec), 0);
+  ASSERT_EQ(srvPrd_ItiDatFil_Rd(Path("n.V9L").c_str(), *back), 0);
+  EXPECT_STREQ(back->Comment, rec->Comment);
+  EXPECT_EQ(srvPrd_FileAmpName_Rd(), "");
+
+  // A file without the line clears the stored name; a damaged one changes nothing.
+  srvPrd_FileAmpName_Wt("第１ライン");
+  PrdSetText(rec->Comment, "plain");
+  ASSERT_EQ(srvPrd_ItiDatFil_Wt(Path("n.V9L").c_str(), *rec), 0);
+  EXPECT_EQ(Lines(Read("n.V9L"))[101], "plain");
+  srvPrd_FileAmpNameFlg_Wt(0);
+  Write("bad.V9L", Read("n.V9L").substr(0, 3000));
+  EXPECT_EQ(srvPrd_ItiDatFil_Rd(Path("bad.V9L").c_str(), *back), -5);
+  EXPECT_EQ(srvPrd_FileAmpName_Rd(), "第１ライン");
+  EXPECT_EQ(srvPrd_FileAmpNameFlg_Rd(), 0);
+  ASSERT_EQ(srvPrd_ItiDatFil_Rd(Path("n.V9L").c_str(), *back), 0);
+  EXPECT_EQ(srvPrd_FileAmpName_Rd(), "");
 }
 
 TEST_F(PldFileTest, WriterRefusals) {
