@@ -1,6 +1,9 @@
 #include "emulator/amplifier.h"
 
 #include <algorithm>
+#include <charconv>
+
+#include "emulator/handlers.h"
 
 namespace emu {
 
@@ -10,28 +13,10 @@ constexpr std::size_t kMaxAnswer = 4096;
 constexpr std::uint8_t kEndBusy = 0x28;
 constexpr std::uint8_t kEndUnknownTicket = 0x10;
 
-constexpr std::uint8_t kCmdRead = 0x50;
-constexpr std::uint8_t kCmdWrite = 0x51;
-constexpr std::uint8_t kCmdTrace = 0x52;
-constexpr std::uint8_t kCmdProgram = 0x53;
-constexpr std::uint8_t kCmdReask = 0x05;
-constexpr std::uint8_t kCmdRoute = 0x08;
-
 bool HasMemoryKind(std::uint8_t command) { return command >= kCmdRead && command <= kCmdProgram; }
 
 bool IsBusyReask(const Request& r) {
   return r.command() == kCmdReask && (r.mode() == 0x02 || r.mode() == 0x03);
-}
-
-// The answer data length a read asks for: the bytes wanted from STR1 on, less STR1 and STR2.
-std::size_t WantedData(const Request& r) {
-  const std::size_t wanted = r.data_size() >= 2 ? r.data_u16() : 0;
-  return wanted > 2 ? wanted - 2 : 0;
-}
-
-void Put16(Bytes& b, std::size_t at, std::size_t value) {
-  b[at] = static_cast<std::uint8_t>(value & 0xFF);
-  b[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
 // The echoed header of an answer with end code `end`: answer bytes 0-15, L still 0.
@@ -58,14 +43,18 @@ Bytes Assemble(const Request& r, const AnswerBody& body) {
   if (body.use_raw) {
     a.insert(a.end(), body.raw.begin(), body.raw.end());
   } else {
-    a.push_back(r.mem_kind());
-    a.push_back(r.adr_low());
-    a.push_back(r.adr_mid());
-    a.push_back(r.adr_high());
+    if (body.echo) {
+      a.insert(a.end(), body.echo->begin(), body.echo->end());
+    } else {
+      a.push_back(r.mem_kind());
+      a.push_back(r.adr_low());
+      a.push_back(r.adr_mid());
+      a.push_back(r.adr_high());
+    }
     const std::size_t room = kMaxAnswer - 24;
     const std::size_t n = std::min(body.data.size(), room);
     a.resize(24 + n);
-    Put16(a, 20, 2 + n);
+    Put16(a, 20, body.count ? *body.count : 2 + n);
     a[22] = body.str1;
     a[23] = body.str2;
     std::copy_n(body.data.begin(), n, a.begin() + 24);
@@ -75,61 +64,85 @@ Bytes Assemble(const Request& r, const AnswerBody& body) {
   return a;
 }
 
+AmpState FreshStation(std::uint8_t number) {
+  AmpState s;
+  s.station = number;
+  return s;
+}
+
 }  // namespace
 
-Amplifier::Amplifier() { InstallHandlers(); }
-
-void Amplifier::InstallHandlers() {
-  // System condition (row 6): STR1, STR2 and the identity bytes.
-  SetHandler(kCmdRead, 0x02, 0x04, [](AmpState& s, const Request& r, AnswerBody& b) {
-    b.data.assign(WantedData(r), 0);
-    std::copy_n(s.sys_condition.begin(), std::min(b.data.size(), s.sys_condition.size()), b.data.begin());
-  });
-  // Offline set (address middle 0) and online change (1).
-  SetHandler(kCmdWrite, 0x08, 0x00, [](AmpState& s, const Request& r, AnswerBody& b) {
-    if (r.adr_mid() == 0) {
-      s.str1 |= 0x04;
-    } else {
-      s.str1 &= static_cast<std::uint8_t>(~0x04);
-    }
-    b.str1 = s.str1;
-  });
-  // Status reads (rows 81, 86): the status word in STR1 and STR2.
-  for (std::uint8_t high : {std::uint8_t{0x03}, std::uint8_t{0x05}}) {
-    SetHandler(kCmdProgram, 0x0B, high, [](AmpState&, const Request& r, AnswerBody& b) {
-      b.data.assign(WantedData(r), 0);
-    });
-  }
-  // Interlock set and reset.
-  SetHandler(kCmdReask, 0x00, 0, [](AmpState& s, const Request&, AnswerBody&) { s.interlock = true; });
-  SetHandler(kCmdReask, 0x01, 0, [](AmpState& s, const Request&, AnswerBody&) { s.interlock = false; });
-  // Route command: a route table whose entry 0 holds the route number. Its
-  // index sits at answer byte 16 and the number at 18 (and, for readers that
-  // count from the record's byte 20, at 17 and 19).
-  for (std::uint8_t mode : {std::uint8_t{0x01}, std::uint8_t{0x02}}) {
-    SetHandler(kCmdRoute, mode, 0, [](AmpState& s, const Request&, AnswerBody& b) {
-      b.use_raw = true;
-      b.raw = {0x00, 0x00, s.route_number, s.route_number, 0, 0, 0, 0, 0, 0, 0, 0};
-    });
+void PutBcd10(std::uint8_t* out, std::int64_t value) {
+  std::uint64_t v = value < 0 ? static_cast<std::uint64_t>(-value) : static_cast<std::uint64_t>(value);
+  for (int i = 4; i >= 0; --i) {
+    out[i] = static_cast<std::uint8_t>((((v / 10) % 10) << 4) | (v % 10));
+    v /= 100;
   }
 }
+
+void RaiseAlarm(AmpState& s, std::uint8_t code, std::uint16_t sub_code) {
+  s.alarm = code;
+  s.alarm_sub_code = sub_code;
+  s.str1 |= kStr1Alarm;
+  s.seq_mode = kSeqServoOff;
+  s.jog = Jog::kStopped;
+  AlarmEntry e;
+  e.code = code;
+  e.main_hours = s.main_hours;
+  e.control_hours = s.control_hours;
+  e.motor_time = s.motor_time;
+  e.sub_code = sub_code;
+  const std::uint64_t p = static_cast<std::uint64_t>(s.position);
+  e.position_high = static_cast<std::uint16_t>(p >> 16);
+  e.position_low = static_cast<std::uint16_t>(p);
+  s.history.insert(s.history.begin(), e);
+  if (s.history.size() > kAlarmHistorySize) s.history.resize(kAlarmHistorySize);
+}
+
+Amplifier::Amplifier() : stations_{FreshStation(1)} { InstallAllHandlers(*this); }
 
 void Amplifier::SetHandler(std::uint8_t command, std::uint8_t key1, std::uint8_t key2, Handler handler) {
   std::lock_guard lock(mu_);
   handlers_[Key{command, key1, key2}] = std::move(handler);
 }
 
-Bytes Amplifier::BuildAnswer(const Request& r) {
+void Amplifier::SetKindHandler(std::uint8_t command, std::uint8_t mem_kind, Handler handler) {
+  std::lock_guard lock(mu_);
+  kind_handlers_[Key{command, mem_kind, 0}] = std::move(handler);
+}
+
+AmpState* Amplifier::Route(const Request& r) {
+  if (stations_.size() == 1) return &stations_.front();
+  std::uint8_t number = 0;
+  switch (r.conn_type()) {
+    case 0x7A:
+    case 0x8B:
+    case 0x9B: number = r.route2(); break;
+    default: number = r.route1(); break;
+  }
+  if (number == 0) return &stations_.front();
+  for (AmpState& s : stations_)
+    if (s.station == number) return &s;
+  return nullptr;
+}
+
+Bytes Amplifier::BuildAnswer(AmpState& station, const Request& r) {
   AnswerBody body;
-  body.str1 = state_.str1;
-  body.str2 = state_.str2;
-  const Key key = HasMemoryKind(r.command()) ? Key{r.command(), r.mem_kind(), r.adr_high()}
-                                             : Key{r.command(), r.mode(), 0};
-  const auto it = handlers_.find(key);
-  if (it != handlers_.end()) {
-    it->second(state_, r, body);
+  body.str1 = station.str1;
+  body.str2 = station.str2;
+  const bool with_kind = HasMemoryKind(r.command());
+  const Key key = with_kind ? Key{r.command(), r.mem_kind(), r.adr_high()} : Key{r.command(), r.mode(), 0};
+  const Handler* handler = nullptr;
+  if (const auto it = handlers_.find(key); it != handlers_.end()) {
+    handler = &it->second;
+  } else if (with_kind) {
+    if (const auto k = kind_handlers_.find(Key{r.command(), r.mem_kind(), 0}); k != kind_handlers_.end())
+      handler = &k->second;
+  }
+  if (handler) {
+    (*handler)(station, r, body);
   } else if (r.command() == kCmdRead || r.command() == kCmdTrace || r.command() == kCmdProgram) {
-    body.data.assign(WantedData(r), 0);  // memory not modelled yet reads as zeros
+    body.data.assign(WantedData(r), 0);  // memory not modelled: zeros of the asked length
   }
   return Assemble(r, body);
 }
@@ -174,14 +187,19 @@ Reply Amplifier::Exchange(const std::uint8_t* data, std::size_t size) {
     reply.bytes = BusyReask(r);
     return reply;
   }
+  AmpState* station = Route(r);
+  if (!station) {  // nobody on the line answers to that station
+    reply.kind = ReplyKind::kSilent;
+    return reply;
+  }
   Fault f;
   if (!TakeFault(r, f)) {
-    reply.bytes = BuildAnswer(r);
+    reply.bytes = BuildAnswer(*station, r);
     return reply;
   }
   switch (f.kind) {
     case FaultKind::kNone:
-      reply.bytes = BuildAnswer(r);
+      reply.bytes = BuildAnswer(*station, r);
       break;
     case FaultKind::kNoAnswer:
       reply.kind = ReplyKind::kSilent;
@@ -190,32 +208,32 @@ Reply Amplifier::Exchange(const std::uint8_t* data, std::size_t size) {
     case FaultKind::kBusyStuck: {
       const std::uint8_t ticket = next_ticket_;
       next_ticket_ = static_cast<std::uint8_t>(next_ticket_ == 254 ? 1 : next_ticket_ + 1);
-      pending_[ticket] = BuildAnswer(r);
+      pending_[ticket] = BuildAnswer(*station, r);
       reply.bytes = Echo(r, kEndBusy);
       reply.bytes[5] = ticket;
       break;
     }
     case FaultKind::kEndCode:
-      reply.bytes = BuildAnswer(r);
+      reply.bytes = BuildAnswer(*station, r);
       reply.bytes[0] = static_cast<std::uint8_t>(f.end_code);
       break;
     case FaultKind::kBadEcho:
-      reply.bytes = BuildAnswer(r);
+      reply.bytes = BuildAnswer(*station, r);
       if (reply.bytes.size() >= 22) {
         reply.bytes[17] ^= 0x01;  // address low
         reply.bytes[20] ^= 0x01;  // count, the echo of the trace rows
       }
       break;
     case FaultKind::kRouteMismatch:
-      reply.bytes = BuildAnswer(r);
+      reply.bytes = BuildAnswer(*station, r);
       reply.bytes[3] = r.route2() == 0 ? 0x01 : 0x00;
       break;
     case FaultKind::kDrop:
       reply.kind = ReplyKind::kDrop;
-      reply.bytes = BuildAnswer(r);
+      reply.bytes = BuildAnswer(*station, r);
       break;
     case FaultKind::kLength:
-      reply.bytes = BuildAnswer(r);
+      reply.bytes = BuildAnswer(*station, r);
       Put16(reply.bytes, 14, f.length);
       break;
   }
@@ -233,14 +251,60 @@ Fault Amplifier::CurrentFault() const {
   return fault_;
 }
 
-AmpState Amplifier::State() const {
+void Amplifier::SetStations(const std::vector<std::uint8_t>& numbers) {
   std::lock_guard lock(mu_);
-  return state_;
+  stations_.clear();
+  for (std::uint8_t n : numbers) stations_.push_back(FreshStation(n));
+  if (stations_.empty()) stations_.push_back(FreshStation(1));
+}
+
+std::vector<std::uint8_t> Amplifier::Stations() const {
+  std::lock_guard lock(mu_);
+  std::vector<std::uint8_t> numbers;
+  for (const AmpState& s : stations_) numbers.push_back(s.station);
+  return numbers;
+}
+
+AmpState Amplifier::State(std::uint8_t station) const {
+  std::lock_guard lock(mu_);
+  for (const AmpState& s : stations_)
+    if (s.station == station) return s;
+  return stations_.front();
 }
 
 void Amplifier::UpdateState(const std::function<void(AmpState&)>& change) {
   std::lock_guard lock(mu_);
-  change(state_);
+  change(stations_.front());
+}
+
+void Amplifier::UpdateState(std::uint8_t station, const std::function<void(AmpState&)>& change) {
+  std::lock_guard lock(mu_);
+  for (AmpState& s : stations_) {
+    if (s.station == station) {
+      change(s);
+      return;
+    }
+  }
+  change(stations_.front());
+}
+
+void Amplifier::PowerCycle() {
+  std::lock_guard lock(mu_);
+  for (AmpState& s : stations_) {
+    s.forced = ForcedMode::kNone;
+    s.pulse_output = false;
+    s.operating = OperatingMode::kNormal;
+    s.jog = Jog::kStopped;
+    s.seq_mode = kSeqServoOff;
+    s.homing_left = s.place_left = s.init_left = 0;
+    s.place_point = 0;
+    s.str1 = static_cast<std::uint8_t>((s.str1 & kStr1Alarm) | kStr1NoPlaceRun);
+    s.str2 = 0;
+    s.safety.logged_in = s.safety.maintenance = false;
+    s.safety.written.clear();
+    s.safety.password_pending = false;
+  }
+  pending_.clear();
 }
 
 std::vector<Bytes> Amplifier::Requests() const {
@@ -260,7 +324,7 @@ void Amplifier::ClearRequests() {
 
 void Amplifier::Reset() {
   std::lock_guard lock(mu_);
-  state_ = AmpState{};
+  stations_.assign(1, FreshStation(1));
   fault_ = Fault{};
   fault_left_ = -1;
   pending_.clear();
@@ -271,6 +335,23 @@ void Amplifier::Reset() {
 Amplifier& InProcessAmplifier() {
   static Amplifier amplifier;
   return amplifier;
+}
+
+std::optional<std::vector<std::uint8_t>> ParseStations(std::string_view text) {
+  std::vector<std::uint8_t> numbers;
+  while (true) {
+    const auto comma = text.find(',');
+    const std::string_view part = text.substr(0, comma);
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (part.empty() || ec != std::errc{} || end != part.data() + part.size() || value < 1 || value > 254)
+      return std::nullopt;
+    if (std::find(numbers.begin(), numbers.end(), value) != numbers.end()) return std::nullopt;
+    numbers.push_back(static_cast<std::uint8_t>(value));
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return numbers;
 }
 
 }  // namespace emu

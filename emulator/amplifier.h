@@ -1,7 +1,8 @@
 #pragma once
-// The emulated amplifier: its state, one handler per online command, and the
-// failure modes. It takes a request as the communication library passes it on
-// (from the frame's 0xFF byte: 16 + L bytes) and tells what to send back.
+// The emulated amplifiers of one line: one or several stations (each an
+// AmpState), a registry of handlers by command, and the failure modes. It
+// takes a request as the communication library passes it on (from the frame's
+// 0xFF byte: 16 + L bytes) and tells what to send back.
 //
 // Request, as received:              Answer, as sent:
 //   0      0xFF                        0      end code (0 accepted)
@@ -16,7 +17,14 @@
 //   17-19  address low, middle, high   23     STR2
 //   20 on  request data                24 on  answer data
 // Reads carry at request bytes 20-21 the number of answer bytes wanted from
-// STR1 on; the answer gives that many.
+// STR1 on; the answer gives that many, zero-filled where the amplifier has
+// nothing to say.
+//
+// Stations. A line with one station answers whatever station a request names
+// (a cable to one amplifier). With several, the request goes to the station its
+// route bytes name (by connection type: 0x7A and the E-QX types byte 3, every
+// other type byte 2; 0 means the first station); a station that is not on the
+// line does not answer.
 //
 // Thread-safe: the servers call Exchange from their connection threads while a
 // test sets faults and looks at the state.
@@ -26,8 +34,11 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "emulator/amp_state.h"
 #include "emulator/faults.h"
 
 namespace emu {
@@ -49,39 +60,38 @@ struct Request {
   std::uint8_t adr_low() const { return At(17); }
   std::uint8_t adr_mid() const { return At(18); }
   std::uint8_t adr_high() const { return At(19); }
+  // Bytes 16-19 as one little-endian 32-bit value (the physical-address commands).
+  std::uint32_t address32() const {
+    return static_cast<std::uint32_t>(At(16) | (At(17) << 8) | (At(18) << 16)) |
+           (static_cast<std::uint32_t>(At(19)) << 24);
+  }
   // Request data (from byte 20) and its first 16-bit value.
   std::size_t data_size() const { return bytes.size() > 20 ? bytes.size() - 20 : 0; }
   const std::uint8_t* data() const { return bytes.data() + 20; }
   std::uint16_t data_u16() const { return static_cast<std::uint16_t>(At(20) | (At(21) << 8)); }
+  // Data byte i (0 beyond the request).
+  std::uint8_t data_at(std::size_t i) const { return At(20 + i); }
 
  private:
   std::uint8_t At(std::size_t i) const { return i < bytes.size() ? bytes[i] : 0; }
 };
 
-// What a handler gives back: STR1, STR2 and the data after them. `raw`, when
-// set, replaces everything from answer byte 16 on (commands without a memory
-// kind, such as the route command).
+// What a handler gives back: STR1, STR2 and the data after them.
 struct AnswerBody {
   std::uint8_t end_code = 0;
   std::uint8_t str1 = 0;
   std::uint8_t str2 = 0;
   Bytes data;
+  // When set, answer bytes 16-19 carry these instead of the request's memory
+  // kind and address (the trace rows check their own echo there).
+  std::optional<std::array<std::uint8_t, 4>> echo;
+  // When set, answer bytes 20-21 carry this instead of the count of the bytes
+  // from 22 on.
+  std::optional<std::uint16_t> count;
+  // Everything from answer byte 16 on, in place of the above (commands without
+  // a memory kind, such as the route command).
   bool use_raw = false;
   Bytes raw;
-};
-
-// The amplifier's state. Later handlers add parameters, points and modes here.
-struct AmpState {
-  std::uint8_t str1 = 0;  // bit 2: offline
-  std::uint8_t str2 = 0;
-  // The system condition record after STR1 and STR2 (answer of row 6, 17 bytes with them):
-  // [0] spare, [1] model kind (0 VEL), [2] series code (0x70), [3..5] amplifier model,
-  // capacity and option selectors, [6] series flag, [7] motor code, [8..10] motor
-  // selectors, [11] motor type, [12] flags, [13..14] spare.
-  std::array<std::uint8_t, 15> sys_condition{0x00, 0x00, 0x70, 0x01, 0x02, 0x00, 0x00, 0x01,
-                                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  std::uint8_t route_number = 1;  // given by the route command
-  bool interlock = false;
 };
 
 enum class ReplyKind { kAnswer, kSilent, kDrop };
@@ -94,6 +104,7 @@ class Amplifier {
  public:
   using Handler = std::function<void(AmpState&, const Request&, AnswerBody&)>;
 
+  // A line with one station, number 1, and the built-in handlers.
   Amplifier();
 
   // One exchange: the request bytes as the library passes them on.
@@ -102,34 +113,51 @@ class Amplifier {
   void SetFault(const Fault& fault);
   Fault CurrentFault() const;
 
-  // The state, read or changed under the amplifier's lock.
-  AmpState State() const;
+  // ---- Stations -----------------------------------------------------------------
+  // Replaces the stations by fresh ones with these numbers (at least one; an
+  // empty list gives station 1).
+  void SetStations(const std::vector<std::uint8_t>& numbers);
+  std::vector<std::uint8_t> Stations() const;
+  // The state of a station (the first one when `station` is 0 or not on the line),
+  // read or changed under the amplifier's lock.
+  AmpState State(std::uint8_t station = 0) const;
   void UpdateState(const std::function<void(AmpState&)>& change);
+  void UpdateState(std::uint8_t station, const std::function<void(AmpState&)>& change);
+  // Switches every station off and on: the forced output modes end, the
+  // amplifier comes up online with the servo off and nothing running; stored
+  // memories, alarms and history stay.
+  void PowerCycle();
 
   // Every request received, in order (busy re-asks and route commands included).
   std::vector<Bytes> Requests() const;
   std::size_t RequestCount() const;
   void ClearRequests();
 
-  // State, fault, pending busy answers and the request list back to the start.
+  // Stations back to one fresh station 1, fault, pending busy answers and the
+  // request list back to the start. The handlers stay as they are.
   void Reset();
 
-  // Handler of a command (0x50-0x53: per memory kind and address high; other
-  // commands: per command and mode). Replaces a built-in one.
+  // ---- Handler registry ---------------------------------------------------------
+  // Handler of a command: 0x50-0x53 per memory kind and address high; every
+  // other command per command and mode (key2 0). Replaces a built-in one.
   void SetHandler(std::uint8_t command, std::uint8_t key1, std::uint8_t key2, Handler handler);
+  // The same for one memory kind whatever the address high (used when no
+  // handler for the exact address high exists).
+  void SetKindHandler(std::uint8_t command, std::uint8_t mem_kind, Handler handler);
 
  private:
   using Key = std::array<std::uint8_t, 3>;
-  Bytes BuildAnswer(const Request& req);
+  Bytes BuildAnswer(AmpState& station, const Request& req);
   Bytes BusyReask(const Request& req);
   bool TakeFault(const Request& req, Fault& applied);
-  void InstallHandlers();
+  AmpState* Route(const Request& req);
 
   mutable std::mutex mu_;
-  AmpState state_;
+  std::vector<AmpState> stations_;
   Fault fault_;
   int fault_left_ = -1;
   std::map<Key, Handler> handlers_;
+  std::map<Key, Handler> kind_handlers_;
   std::map<std::uint8_t, Bytes> pending_;  // busy answers by ticket
   std::uint8_t next_ticket_ = 1;
   std::vector<Bytes> requests_;
@@ -138,5 +166,9 @@ class Amplifier {
 // The amplifier of this process that the communication library reaches when no
 // device is configured.
 Amplifier& InProcessAmplifier();
+
+// Text form of the station list of v9amp ("1,2,5"): the numbers 1-254, or
+// nullopt when the text is not such a list.
+std::optional<std::vector<std::uint8_t>> ParseStations(std::string_view text);
 
 }  // namespace emu

@@ -6,24 +6,38 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pthread.h>
 #include <unistd.h>
 
+#include "emulator/amplifier.h"
 #include "emulator/faults.h"
 #include "emulator/server.h"
 
 namespace {
 
 const char* const kUsage =
-    "Usage: v9amp [--tcp[=PORT]] [--pty] [--fault=SPEC] [--help]\n"
+    "Usage: v9amp [--tcp[=PORT]] [--pty] [--stations=LIST] [--fault=SPEC] [--help]\n"
     "\n"
-    "Emulates a VELTA9 servo amplifier for the engineering tool's link.\n"
+    "Emulates VELTA9 servo amplifiers with their motors for the engineering tool's link.\n"
     "\n"
-    "  --tcp[=PORT]   serve over TCP on 127.0.0.1 (PORT 0 or none: an ephemeral port)\n"
-    "  --pty          serve over a pseudo-terminal\n"
-    "  --fault=SPEC   misbehave as SPEC says (see below)\n"
-    "  --help         show this text\n"
+    "  --tcp[=PORT]      serve over TCP on 127.0.0.1 (PORT 0 or none: an ephemeral port)\n"
+    "  --pty             serve over a pseudo-terminal\n"
+    "  --stations=LIST   the station numbers on the line, 1-254, comma-separated\n"
+    "                    (default: one amplifier, which answers whatever station is named;\n"
+    "                    with several, a request reaches the station its route bytes name)\n"
+    "  --fault=SPEC      misbehave as SPEC says (see below)\n"
+    "  --help            show this text\n"
+    "\n"
+    "Each amplifier starts online with the servo off, no alarm, an empty alarm history\n"
+    "and zeroed memories. It follows the mode commands (offline and online, servo on\n"
+    "and off, manual, easy and forced output modes, jog, homing, positioning runs,\n"
+    "initialisations), answers the system condition of a 400 W general-interface\n"
+    "amplifier with a 400 W motor, inputs and outputs, alarms, versions, the\n"
+    "positioning monitor, RAM (0xFFF80000-0xFFF9FFFF) and EEPROM (0x400000-0x401FFF)\n"
+    "by address, and the safety function's parameters through the safety relay\n"
+    "(password 0000). Reads of memories it does not model answer zeros.\n"
     "\n"
     "Without --tcp or --pty it serves over TCP on an ephemeral port. On start it prints\n"
     "one line per listener, \"tcp 127.0.0.1:PORT\" or \"pty DEVICE\", then serves until it\n"
@@ -42,6 +56,7 @@ int main(int argc, char** argv) {
   bool pty = false;
   long port = 0;
   emu::Fault fault;
+  std::vector<std::uint8_t> stations;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -61,6 +76,13 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--pty") {
       pty = true;
+    } else if (a.rfind("--stations=", 0) == 0) {
+      const auto list = emu::ParseStations(a.substr(11));
+      if (!list) {
+        std::fprintf(stderr, "v9amp: bad station list '%s'\n", argv[i] + 11);
+        return 2;
+      }
+      stations = *list;
     } else if (a.rfind("--fault=", 0) == 0) {
       const auto f = emu::ParseFault(a.substr(8));
       if (!f) {
@@ -87,6 +109,7 @@ int main(int argc, char** argv) {
   ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
 
   emu::Amplifier amp;
+  if (!stations.empty()) amp.SetStations(stations);
   amp.SetFault(fault);
   emu::Server server(amp);
   if (tcp) {

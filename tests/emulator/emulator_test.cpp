@@ -101,7 +101,7 @@ TEST(EmulatorAnswer, SystemConditionEchoesTheHeaderAndGivesTheWantedBytes) {
   EXPECT_EQ(a[14] | (a[15] << 8), 4 + 2 + 17);         // L
   EXPECT_EQ(Bytes(a.begin() + 16, a.begin() + 20), (Bytes{0x02, 0x00, 0x00, 0x04}));
   EXPECT_EQ(a[20] | (a[21] << 8), 17);                 // bytes from STR1 on
-  EXPECT_EQ(a[22], 0x00);                              // STR1
+  EXPECT_EQ(a[22], 0x02);                              // STR1: no positioning run
   EXPECT_EQ(a[24 + 2], 0x70);                          // series code, byte 4 from STR1
   EXPECT_EQ(amp.RequestCount(), 1u);
 }

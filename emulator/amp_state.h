@@ -1,0 +1,209 @@
+#pragma once
+// The state of one emulated amplifier of the series (one station of a line):
+// what every answer reports (the status word), the operating state that the
+// mode commands change, and the memories and records that the reads return.
+//
+// Byte positions "from STR1" count in an answer's data as the link hands it to
+// its callers: byte 0 STR1, byte 1 STR2, then the data.
+//
+// Left for later work, each in its own handler file: the parameter memory
+// (memory kinds 3, 4, 5, 6, 0x20-0x27, 0x30-0x37), the positioning points
+// (kind 7), the trace memory (kind 0x0E, command 0x52) and the monitor values
+// (kind 1). Until then those reads answer zero-filled data of the asked length.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace emu {
+
+// ---- Status word: STR1 (low byte) and STR2 (high byte) of every answer ------------
+
+constexpr std::uint8_t kStr1Alarm = 0x01;         // an alarm is active
+constexpr std::uint8_t kStr1NoPlaceRun = 0x02;    // no positioning run in progress
+constexpr std::uint8_t kStr1Offline = 0x04;       // offline: under the PC's test-run control
+constexpr std::uint8_t kStr1InitRunning = 0x08;   // an initialisation is still running
+constexpr std::uint8_t kStr1InitFailed = 0x10;
+constexpr std::uint8_t kStr1SettingError = 0x40;  // the request cannot be carried out now
+constexpr std::uint8_t kStr1Error = 0x80;
+
+// ---- Sequence mode (byte 3 from STR1 of the sequence-mode read) --------------------
+
+constexpr std::uint8_t kSeqServoOff = 0;
+constexpr std::uint8_t kSeqServoOn = 1;
+constexpr std::uint8_t kSeqHoming = 9;
+
+// The special operating modes the PC enters with the mode commands.
+enum class OperatingMode : std::uint8_t {
+  kNormal = 0,
+  kManual = 1,  // manual operation (jog), entered by code 0x36
+  kEasy = 2,    // easy tuning and pattern operation, entered by code 0x33 value 1
+};
+
+// Forced output modes (memory kind 0x0D, code 3). The amplifier leaves them
+// only when it is switched off and on again (Amplifier::PowerCycle).
+enum class ForcedMode : std::uint8_t { kNone = 0, kSignal = 1, kPulse = 2 };
+
+// Jog direction of manual operation.
+enum class Jog : std::uint8_t { kStopped = 0, kPlus = 1, kMinus = 2 };
+
+// One alarm-history entry, 32 bytes, little-endian (code 0 = empty entry).
+#pragma pack(push, 1)
+struct AlarmEntry {
+  std::uint8_t code = 0;
+  std::uint8_t code2 = 0;
+  std::uint16_t main_hours = 0;      // main-circuit energising hours
+  std::uint16_t control_hours = 0;   // control-circuit energising hours
+  std::uint16_t motor_time = 0;      // bit 15: hours, else seconds
+  std::int16_t values[7] = {};       // feedback speed, speed 5 ms before, command speed,
+                                     // command torque, motor current, effective torque, DC voltage
+  std::uint16_t ec_count = 0;
+  std::uint16_t position_high = 0;   // command position, high word first
+  std::uint16_t position_low = 0;
+  std::uint8_t control_mode = 0;
+  std::uint8_t mode = 0;
+  std::uint16_t sub_code = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(AlarmEntry) == 32);
+
+constexpr std::size_t kAlarmHistorySize = 20;
+
+// Memory reached by the physical-address commands (command 0x00 read, 0x01 write, mode 1).
+constexpr std::uint32_t kRamBase = 0xFFF80000u;
+constexpr std::uint32_t kRamSize = 0x20000u;      // 0xFFF80000 - 0xFFF9FFFF
+constexpr std::uint32_t kEepromBase = 0x00400000u;
+constexpr std::uint32_t kEepromSize = 0x2000u;    // 0x400000 - 0x401FFF
+
+// The safety function's parameters, reached through the safety relay (memory
+// kind 0x28): a request of 10 bytes written, an answer of 12 bytes read.
+struct SafetyStore {
+  std::uint16_t password = 0x0000;       // four decimal digits as BCD (0x1234 is "1234")
+  std::uint16_t maintenance_code = 0x9999;  // accepted in place of the password
+  bool logged_in = false;
+  bool maintenance = false;              // logged in with the maintenance code
+  std::map<std::uint8_t, std::uint32_t> stored;   // parameter number -> value in force
+  std::map<std::uint8_t, std::uint32_t> written;  // written since the last store
+  bool password_pending = false;
+  std::uint16_t new_password = 0;
+  std::uint32_t init_value = 0;          // last initialisation asked (0, 1 or 2)
+  std::array<std::uint8_t, 12> answer{};  // the answer to the last request, as read back
+  std::uint32_t requests = 0;            // requests received
+};
+
+// Highest parameter number of the safety function.
+constexpr std::uint8_t kSafetyParamMax = 99;
+
+// One station.
+struct AmpState {
+  std::uint8_t station = 1;  // the number a bus or a multi-drop line addresses it by
+
+  // Status word. Kept as the bytes every answer carries; the handlers set and
+  // clear its bits as the amplifier's state changes.
+  std::uint8_t str1 = kStr1NoPlaceRun;
+  std::uint8_t str2 = 0;
+
+  // System condition, the data after STR1 and STR2 (answer of row 6, 17 bytes
+  // with them). Index = byte from STR1 - 2:
+  //   [1] model kind (0 VEL)  [2] series code (0x70)  [3] amplifier model selector
+  //   [4] amplifier option selector  [5] capacity selector  [6] series flag
+  //   [7] motor code (0xFF none)  [8] motor option selector  [9] motor capacity selector
+  //   [10] encoder selector  [11] amplifier kind / interface type  [12] option bits
+  // The default is a 400 W general-interface amplifier with a 400 W low-inertia motor.
+  std::array<std::uint8_t, 15> sys_condition{0x00, 0x00, 0x70, 0x00, 0x00, 0x03, 0x01, 0x04,
+                                             0x00, 0x03, 0x02, 0x00, 0x00, 0x00, 0x00};
+
+  // Sequence-mode read (row 3): bytes 2, 3 and 4 from STR1.
+  std::uint8_t seq_first = 0;  // 0, or a fault code of the sequence (homing refuses then)
+  std::uint8_t seq_mode = kSeqServoOff;
+  std::uint8_t seq_state = 0;
+
+  OperatingMode operating = OperatingMode::kNormal;
+  std::uint8_t easy_operation = 0;  // last code 0x33 value: 0 stop, 2/3 tuning, 4 pattern
+  ForcedMode forced = ForcedMode::kNone;
+  bool pulse_output = false;        // forced pulse output running (kind 0x0D code 6)
+  std::int16_t pulse_frequency = 0; // kind 0x0D code 5
+  std::array<std::uint8_t, 32> forced_pattern{};  // kind 0x0D code 4
+  std::uint8_t forced_fz = 0;       // kind 0x0D code 7
+
+  Jog jog = Jog::kStopped;
+  std::uint8_t manual_speed = 1;    // 1 to 7 (code 0x09)
+  std::uint8_t up_down_time = 0;    // code 0x10
+  std::uint8_t overlaid_select = 0; // code 0x11
+  // Switches of the mode commands with value 0 / 1 (pulse inputs 1 and 2,
+  // P motion, limits, one stop, overlaid, interrupt positioning), by code.
+  std::array<std::uint8_t, 0x42> switches{};
+  std::uint32_t auto_offsets = 0;   // code 0x24
+  std::uint32_t z_phase_sets = 0;   // code 0x32
+  std::uint32_t feedback_clears = 0, command_clears = 0;  // code 0x35 values 1, 0
+  std::uint8_t sequence_test = 0;   // code 0x37
+  std::uint8_t taught_point = 0;    // code 0x38 (BCD)
+  bool sequence_test_supported = true;
+  bool teach_supported = true;
+
+  // Homing: how many sequence-mode reads it takes, and the reads still to go.
+  int homing_reads = 3;
+  int homing_left = 0;
+  bool homing_done = false;         // byte 19 bit 7 of the operation state
+
+  // Positioning run (code 0x15): the point (BCD) and the place-state reads still to go.
+  int place_reads = 3;
+  int place_left = 0;
+  std::uint8_t place_point = 0;     // executing point, BCD; 0 none
+  std::int64_t position = 0;        // feedback position in command units
+  std::int64_t stop_position = 0;
+  std::int32_t jog_step[8] = {0, 10, 20, 50, 100, 200, 500, 1000};  // per jog command, by speed
+  std::int32_t skip_step = 1000;
+
+  // Initialisations (codes 0x19, 0x20, 0x22): the status reads during which the
+  // amplifier reports bit 3 (still running). 0: done at once.
+  int init_reads = 2;
+  int init_left = 0;
+  std::uint32_t std_para_inits = 0, sys_para_inits = 0, place_inits = 0, trace_para_inits = 0;
+
+  // Alarms: the current alarm (0 none) and the history, newest first.
+  std::uint8_t alarm = 0;
+  std::uint16_t alarm_sub_code = 0;
+  std::uint16_t main_hours = 1200, control_hours = 1500, motor_time = 0x8000 | 900;
+  std::vector<AlarmEntry> history;
+
+  // Inputs and outputs: 4 input bytes, 4 output bytes, the extended bytes e0-e3.
+  std::array<std::uint8_t, 4> di{};
+  std::array<std::uint8_t, 4> dout{};
+  std::array<std::uint8_t, 4> ext_io{};
+
+  // Memories of the physical-address commands.
+  std::vector<std::uint8_t> ram = std::vector<std::uint8_t>(kRamSize, 0);
+  std::vector<std::uint8_t> eeprom = std::vector<std::uint8_t>(kEepromSize, 0);
+
+  // Versions and serial numbers, the data after STR1 and STR2.
+  //   ROM number (row 122, 32 bytes): [0-3] version V%02x.%02x-N%02x%02x, [5] bit 0 set in a
+  //   release build, high nibble the option kind (1 none, 2 safety, 4 I/O), [6-9] serial
+  //   number, [10-11] option number.
+  std::array<std::uint8_t, 30> rom_no{0x01, 0x20, 0x00, 0x03, 0x00, 0x11, 0x21, 0x09, 0x00, 0x42};
+  //   Version and Z number (row 121, 32 bytes): [0-1] version.
+  std::array<std::uint8_t, 30> ver_zno{0x01, 0x20};
+  //   Option card (row 123, 17 bytes): [0] 0 none, else [1-2] its number.
+  std::array<std::uint8_t, 15> op_no{};
+  bool rom_no_unsupported = false;  // an older amplifier: ROM number read answers STR1 bit 6
+
+  // Resource status of the bus unit (command 0x03 mode 1), 20 bytes: byte 0 bit 0 the
+  // programmable controller runs.
+  std::array<std::uint8_t, 20> resource_status{};
+
+  std::uint8_t route_number = 1;  // given by the route command
+  bool interlock = false;
+
+  SafetyStore safety;
+
+  bool Offline() const { return (str1 & kStr1Offline) != 0; }
+  bool ServoOn() const { return seq_mode != kSeqServoOff; }
+};
+
+// Raises an alarm as the amplifier does: the servo goes off, the current alarm
+// and STR1 bit 0 are set, and the alarm becomes the newest history entry (the
+// history keeps its 20 newest).
+void RaiseAlarm(AmpState& s, std::uint8_t code, std::uint16_t sub_code = 0);
+
+}  // namespace emu

@@ -1,0 +1,85 @@
+#pragma once
+// The built-in handlers of the emulated amplifier, one installer per family,
+// and the small helpers they share. Each family lives in its own file:
+//   handlers_modes.cpp    the mode commands (memory kind 8), forced outputs (0x0D),
+//                         the status, sequence-mode and operation-state reads
+//   handlers_status.cpp   system condition, inputs and outputs, alarms and their
+//                         history, versions, positioning monitor, resource status
+//   handlers_memory.cpp   RAM and EEPROM by physical address, program blocks
+//   handlers_safety.cpp   the safety relay (memory kind 0x28)
+//   handlers_trace.cpp    the trace rows' answers (command 0x52)
+//   handlers_link.cpp     route command and interlock
+// Parameters and positioning points get their own files (handlers_params.cpp,
+// handlers_points.cpp) with their installers added here and in InstallAll.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "emulator/amplifier.h"
+
+namespace emu {
+
+// Commands.
+constexpr std::uint8_t kCmdMemRead = 0x00;   // physical address read (mode 1)
+constexpr std::uint8_t kCmdMemWrite = 0x01;  // physical address write (mode 1)
+constexpr std::uint8_t kCmdUnit = 0x03;      // bus unit: 0 id code, 1 resource status
+constexpr std::uint8_t kCmdReask = 0x05;     // modes 0/1 interlock, 2/3 busy re-ask
+constexpr std::uint8_t kCmdSampling = 0x06;
+constexpr std::uint8_t kCmdRoute = 0x08;
+constexpr std::uint8_t kCmdModule = 0x40;
+constexpr std::uint8_t kCmdRead = 0x50;
+constexpr std::uint8_t kCmdWrite = 0x51;
+constexpr std::uint8_t kCmdTrace = 0x52;
+constexpr std::uint8_t kCmdProgram = 0x53;
+
+// End code of a request the amplifier does not take (one of the refused codes).
+constexpr std::uint8_t kEndNotTaken = 0x50;
+
+void InstallModeHandlers(Amplifier& amp);
+void InstallStatusHandlers(Amplifier& amp);
+void InstallMemoryHandlers(Amplifier& amp);
+void InstallSafetyHandlers(Amplifier& amp);
+void InstallTraceHandlers(Amplifier& amp);
+void InstallLinkHandlers(Amplifier& amp);
+inline void InstallAllHandlers(Amplifier& amp) {
+  InstallModeHandlers(amp);
+  InstallStatusHandlers(amp);
+  InstallMemoryHandlers(amp);
+  InstallSafetyHandlers(amp);
+  InstallTraceHandlers(amp);
+  InstallLinkHandlers(amp);
+}
+
+// The answer data length a read asks for: the bytes wanted from STR1 on (the
+// request's first 16-bit value), less STR1 and STR2.
+inline std::size_t WantedData(const Request& r) {
+  const std::size_t wanted = r.data_size() >= 2 ? r.data_u16() : 0;
+  return wanted > 2 ? wanted - 2 : 0;
+}
+
+// Answer data of `wanted` bytes (zero-filled) that begins with `record`.
+template <typename Container>
+void FillFrom(AnswerBody& b, std::size_t wanted, const Container& record) {
+  b.data.assign(wanted, 0);
+  std::copy_n(record.begin(), std::min(wanted, static_cast<std::size_t>(record.size())), b.data.begin());
+}
+
+inline void Put16(Bytes& b, std::size_t at, std::size_t value) {
+  b[at] = static_cast<std::uint8_t>(value & 0xFF);
+  b[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+// Packed BCD of 0-99 and back (0xFF for a byte that is no BCD).
+inline std::uint8_t ToBcd(unsigned v) { return static_cast<std::uint8_t>(((v / 10) % 10) << 4 | (v % 10)); }
+inline unsigned FromBcd(std::uint8_t b) {
+  if ((b >> 4) > 9 || (b & 0x0F) > 9) return 0xFF;
+  return (b >> 4) * 10u + (b & 0x0Fu);
+}
+
+// A 10-digit BCD value of 5 bytes (sign in bit 0 of a leading flag byte when `flag`).
+void PutBcd10(std::uint8_t* out, std::int64_t value);
+
+// Refuses a request the amplifier cannot carry out in its state: STR1 bit 6.
+inline void Refuse(AnswerBody& b) { b.str1 |= kStr1SettingError; }
+
+}  // namespace emu

@@ -1,0 +1,288 @@
+// The amplifier's operating state: the mode commands of memory kind 8 (online
+// and offline, servo, test-run modes, jog, homing, positioning runs,
+// initialisations), the forced outputs of kind 0x0D, and the reads that report
+// that state: the status word (0x53 kind 0x0B), the sequence mode and the
+// operation state (kind 2).
+#include <cstring>
+
+#include "emulator/handlers.h"
+
+namespace emu {
+
+namespace {
+
+// Codes of the mode commands (address high of memory kind 8); the value is the
+// address middle.
+enum ModeCode : std::uint8_t {
+  kOnline = 0x00,        // 0 offline, 1 online
+  kRun = 0x01,           // 0 servo off, 1 servo on
+  kPulse1 = 0x02,        // pulse input 1: 0 invalid, 1 valid
+  kPulse2 = 0x03,
+  kPlaceCancel = 0x07,
+  kManuSpeed = 0x09,
+  kUpDownTime = 0x10,
+  kOverlaidSel = 0x11,
+  kHoming = 0x13,
+  kJogOld = 0x14,        // 0 plus, 1 minus
+  kPlaceRun = 0x15,      // value: the point, BCD
+  kSkip = 0x16,          // 0 plus, 1 minus
+  kAlarmReset = 0x17,
+  kPreset = 0x18,
+  kStdParaInit = 0x19,
+  kSysParaInit = 0x20,
+  kTraceParaInit = 0x21,
+  kPlaceInit = 0x22,
+  kAlarmHisInit = 0x23,
+  kAutoOffset = 0x24,
+  kZPhase = 0x32,
+  kEasy = 0x33,          // 1 enter easy mode, 0 stop, 2/3 tuning, 4 pattern, 255 other
+  kPulseClear = 0x35,    // 1 feedback, 0 command cumulative pulses
+  kManualMode = 0x36,
+  kSequenceTest = 0x37,
+  kTeach = 0x38,         // value: the point, BCD; answer 3 bytes
+  kJog = 0x40,           // 0 plus, 1 minus
+  kJogStop = 0x41,
+};
+
+// Codes of memory kind 0x0D (forced outputs).
+enum ForcedCode : std::uint8_t {
+  kForceRegist = 0x00,
+  kForceCancel = 0x01,
+  kForceCancelAll = 0x02,
+  kForcedMode = 0x03,    // 1 signal output, 2 pulse output
+  kForcedPattern = 0x04, // 32-byte block
+  kPulseFrequency = 0x05,// address low/middle: a signed 16-bit frequency
+  kPulseRun = 0x06,      // 1 start, 0 stop
+  kForcedFz = 0x07,      // 3 bytes: code (1 on, 2 off), 0, 0
+};
+
+// Motion needs the PC in control (offline) and the servo on.
+bool CanDrive(const AmpState& s) { return s.Offline() && s.ServoOn(); }
+
+void StartInit(AmpState& s, AnswerBody& b) {
+  if (s.init_reads > 0) {
+    s.init_left = s.init_reads;
+    s.str1 |= kStr1InitRunning;
+  }
+}
+
+void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
+  const std::uint8_t v = r.adr_mid();
+  switch (r.adr_high()) {
+    case kOnline:
+      if (v == 0) {
+        s.str1 |= kStr1Offline;
+      } else {
+        s.str1 &= static_cast<std::uint8_t>(~kStr1Offline);
+        s.operating = OperatingMode::kNormal;  // back under its own control
+        s.jog = Jog::kStopped;
+      }
+      break;
+    case kRun:
+      if (v == 0) {
+        s.seq_mode = kSeqServoOff;
+        s.jog = Jog::kStopped;
+        s.homing_left = 0;
+      } else if (!s.Offline() || s.alarm != 0) {
+        Refuse(b);
+      } else if (s.seq_mode == kSeqServoOff) {
+        s.seq_mode = kSeqServoOn;
+      }
+      break;
+    case kManuSpeed:
+      if (v < 1 || v > 7) {
+        Refuse(b);
+      } else {
+        s.manual_speed = v;
+      }
+      break;
+    case kUpDownTime: s.up_down_time = v; break;
+    case kOverlaidSel: s.overlaid_select = v; break;
+    case kPlaceCancel:
+      s.place_left = 0;
+      s.place_point = 0;
+      s.str1 |= kStr1NoPlaceRun;
+      break;
+    case kHoming:
+      if (!CanDrive(s) || s.seq_first != 0) {
+        Refuse(b);
+      } else {
+        s.seq_mode = kSeqHoming;
+        s.homing_left = s.homing_reads;
+        s.homing_done = false;
+      }
+      break;
+    case kJogOld:
+    case kJog:
+      if (!CanDrive(s)) {
+        Refuse(b);
+      } else {
+        s.jog = v == 0 ? Jog::kPlus : Jog::kMinus;
+        const std::int32_t step = s.jog_step[s.manual_speed & 7];
+        s.position += v == 0 ? step : -step;
+      }
+      break;
+    case kJogStop: s.jog = Jog::kStopped; break;
+    case kPlaceRun:
+      if (!CanDrive(s) || FromBcd(v) == 0xFF) {
+        Refuse(b);
+      } else {
+        s.place_point = v;
+        s.place_left = s.place_reads;
+        s.str1 &= static_cast<std::uint8_t>(~kStr1NoPlaceRun);
+        if (s.place_left == 0) s.str1 |= kStr1NoPlaceRun;
+      }
+      break;
+    case kSkip:
+      if (!CanDrive(s)) {
+        Refuse(b);
+      } else {
+        s.position += v == 0 ? s.skip_step : -s.skip_step;
+      }
+      break;
+    case kAlarmReset:
+      s.alarm = 0;
+      s.alarm_sub_code = 0;
+      s.str1 &= static_cast<std::uint8_t>(~kStr1Alarm);
+      break;
+    case kPreset:
+      s.position = 0;
+      s.stop_position = 0;
+      break;
+    case kStdParaInit: ++s.std_para_inits; StartInit(s, b); break;
+    case kSysParaInit: ++s.sys_para_inits; StartInit(s, b); break;
+    case kPlaceInit: ++s.place_inits; StartInit(s, b); break;
+    case kTraceParaInit: ++s.trace_para_inits; break;
+    case kAlarmHisInit: s.history.clear(); break;
+    case kAutoOffset: ++s.auto_offsets; break;
+    case kZPhase: ++s.z_phase_sets; break;
+    case kPulseClear: ++(v != 0 ? s.feedback_clears : s.command_clears); break;
+    case kEasy:
+      if (v == 1) {
+        if (!s.Offline()) {
+          Refuse(b);
+          break;
+        }
+        s.operating = OperatingMode::kEasy;
+      } else if (s.operating != OperatingMode::kEasy) {
+        Refuse(b);
+        break;
+      }
+      s.easy_operation = v;
+      break;
+    case kManualMode:
+      if (!s.Offline()) {
+        Refuse(b);
+      } else {
+        s.operating = OperatingMode::kManual;
+      }
+      break;
+    case kSequenceTest:
+      s.sequence_test = v;
+      b.data.assign(1, s.sequence_test_supported ? 1 : 0);
+      break;
+    case kTeach:
+      if (s.teach_supported) s.taught_point = v;
+      b.data.assign(1, s.teach_supported ? 1 : 0);
+      break;
+    default:
+      // Switches: pulse inputs, P motion, limits, one stop, overlaid, interrupt positioning.
+      if (r.adr_high() < s.switches.size()) s.switches[r.adr_high()] = v;
+      break;
+  }
+  // STR1 of the answer shows the state after the command (bit 6 kept when refused).
+  b.str1 = static_cast<std::uint8_t>(s.str1 | (b.str1 & kStr1SettingError));
+  b.str2 = s.str2;
+}
+
+void ForcedCommand(AmpState& s, const Request& r, AnswerBody& b) {
+  const std::size_t count = r.data_size() >= 2 ? r.data_u16() : 0;
+  switch (r.adr_high()) {
+    case kForcedMode:
+      if (r.adr_mid() == 1) {
+        s.forced = ForcedMode::kSignal;
+      } else if (r.adr_mid() == 2) {
+        s.forced = ForcedMode::kPulse;
+      } else {
+        Refuse(b);
+      }
+      break;
+    case kForcedPattern:
+      if (s.forced != ForcedMode::kSignal) {
+        Refuse(b);
+        break;
+      }
+      for (std::size_t i = 0; i < s.forced_pattern.size(); ++i)
+        s.forced_pattern[i] = i < count ? r.data_at(2 + i) : 0;
+      std::memcpy(s.dout.data(), s.forced_pattern.data(), s.dout.size());
+      break;
+    case kForcedFz:
+      if (s.forced != ForcedMode::kSignal) {
+        Refuse(b);
+        break;
+      }
+      s.forced_fz = r.data_at(2);
+      s.ext_io[2] = 1;
+      s.ext_io[3] = static_cast<std::uint8_t>((s.ext_io[3] & ~1) | (s.forced_fz == 1 ? 1 : 0));
+      break;
+    case kPulseFrequency:
+      s.pulse_frequency = static_cast<std::int16_t>(r.adr_low() | (r.adr_mid() << 8));
+      break;
+    case kPulseRun:
+      if (s.forced != ForcedMode::kPulse) {
+        Refuse(b);
+      } else {
+        s.pulse_output = r.adr_mid() != 0;
+      }
+      break;
+    default:  // registering and cancelling single forced signals: taken, not modelled
+      break;
+  }
+}
+
+// Status word reads (rows 81 and 86): STR1 and STR2, nothing after them. An
+// initialisation in progress shows bit 3 for its remaining reads.
+void StatusRead(AmpState& s, const Request& r, AnswerBody& b) {
+  b.data.assign(WantedData(r), 0);
+  b.str1 = s.str1;
+  if (s.init_left > 0 && --s.init_left == 0) s.str1 &= static_cast<std::uint8_t>(~kStr1InitRunning);
+}
+
+// Sequence mode (row 3): from STR1 on, byte 2 the first data byte, 3 the
+// sequence mode, 4 a further state. A homing run ends after its reads.
+void SeqModeRead(AmpState& s, const Request& r, AnswerBody& b) {
+  const std::uint8_t record[3] = {s.seq_first, s.seq_mode, s.seq_state};
+  b.data.assign(WantedData(r), 0);
+  std::memcpy(b.data.data(), record, std::min(b.data.size(), sizeof record));
+  if (s.seq_mode == kSeqHoming && --s.homing_left <= 0) {
+    s.homing_left = 0;
+    s.seq_mode = kSeqServoOn;
+    s.homing_done = true;
+    s.position = 0;
+    s.stop_position = 0;
+  }
+}
+
+// Operation and signal state (kind 2, address 0/0/0x13, 34 bytes from STR1):
+// big-endian words from byte 2. Word 0 bit 15: servo on; byte 19 bit 7: the
+// homing has completed.
+void OpStateRead(AmpState& s, const Request& r, AnswerBody& b) {
+  b.data.assign(WantedData(r), 0);
+  auto put = [&](std::size_t from_str1, std::uint8_t value) {
+    if (from_str1 >= 2 && from_str1 - 2 < b.data.size()) b.data[from_str1 - 2] |= value;
+  };
+  if (s.ServoOn()) put(2, 0x80);
+  if (s.homing_done) put(19, 0x80);
+}
+
+}  // namespace
+
+void InstallModeHandlers(Amplifier& amp) {
+  amp.SetKindHandler(kCmdWrite, 0x08, ModeCommand);
+  amp.SetKindHandler(kCmdWrite, 0x0D, ForcedCommand);
+  for (std::uint8_t high : {std::uint8_t{0x03}, std::uint8_t{0x05}}) amp.SetHandler(kCmdProgram, 0x0B, high, StatusRead);
+  amp.SetHandler(kCmdRead, 0x02, 0x01, SeqModeRead);
+  amp.SetHandler(kCmdRead, 0x02, 0x13, OpStateRead);
+}
+
+}  // namespace emu

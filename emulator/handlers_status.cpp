@@ -1,0 +1,154 @@
+// What the amplifier tells about itself: the system condition, inputs and
+// outputs, the current alarm and the alarm history, versions and serial
+// numbers, the positioning monitor, the object dictionary and the bus unit's
+// resource status.
+#include <cstring>
+
+#include "emulator/handlers.h"
+
+namespace emu {
+
+namespace {
+
+// Answers that carry the amplifier's own record, whatever length was asked
+// (the link takes the smaller of its ask and the answer's count).
+template <typename Container>
+void OwnRecord(AnswerBody& b, const Container& record) {
+  b.data.assign(record.begin(), record.end());
+}
+
+void SysCondition(AmpState& s, const Request& r, AnswerBody& b) { FillFrom(b, WantedData(r), s.sys_condition); }
+
+// Inputs and outputs (row 93, 10 bytes from STR1): 4 input bytes, 4 output bytes.
+void DiDo(AmpState& s, const Request& r, AnswerBody& b) {
+  std::array<std::uint8_t, 8> io{};
+  std::copy(s.di.begin(), s.di.end(), io.begin());
+  std::copy(s.dout.begin(), s.dout.end(), io.begin() + 4);
+  FillFrom(b, WantedData(r), io);
+}
+
+// Extended inputs and outputs (row 119, 6 bytes from STR1): e0-e3.
+void ExtDiDo(AmpState& s, const Request& r, AnswerBody& b) { FillFrom(b, WantedData(r), s.ext_io); }
+
+// Current alarm (kind 2, address 0/0/0x10, 10 bytes from STR1): byte 2 the alarm
+// code, 3 its sub-code's low byte, 4-5 main-circuit hours, 6-7 control-circuit
+// hours, 8-9 motor time (bit 15: hours, else seconds), little-endian.
+void AlarmStatus(AmpState& s, const Request& r, AnswerBody& b) {
+  const std::uint8_t record[8] = {s.alarm,
+                                  static_cast<std::uint8_t>(s.alarm_sub_code & 0xFF),
+                                  static_cast<std::uint8_t>(s.main_hours & 0xFF),
+                                  static_cast<std::uint8_t>(s.main_hours >> 8),
+                                  static_cast<std::uint8_t>(s.control_hours & 0xFF),
+                                  static_cast<std::uint8_t>(s.control_hours >> 8),
+                                  static_cast<std::uint8_t>(s.motor_time & 0xFF),
+                                  static_cast<std::uint8_t>(s.motor_time >> 8)};
+  b.data.assign(WantedData(r), 0);
+  std::memcpy(b.data.data(), record, std::min(b.data.size(), sizeof record));
+}
+
+// Alarm history (row 94): address low = BCD entry count, middle = BCD first entry
+// (1 the newest); 32 bytes per entry, an entry beyond the history empty.
+void AlarmHistory(AmpState& s, const Request& r, AnswerBody& b) {
+  b.data.assign(WantedData(r), 0);
+  const unsigned count = FromBcd(r.adr_low());
+  const unsigned first = FromBcd(r.adr_mid());
+  if (count == 0xFF || first == 0xFF) {
+    Refuse(b);
+    return;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i) * sizeof(AlarmEntry);
+    const unsigned entry = first + i;  // 1-based
+    if (entry < 1 || entry > s.history.size() || at + sizeof(AlarmEntry) > b.data.size()) continue;
+    std::memcpy(b.data.data() + at, &s.history[entry - 1], sizeof(AlarmEntry));
+  }
+}
+
+// ROM number (row 122, 32 bytes from STR1). An older amplifier does not know
+// the request: STR1 bit 6.
+void RomNo(AmpState& s, const Request&, AnswerBody& b) {
+  OwnRecord(b, s.rom_no);
+  if (s.rom_no_unsupported) {
+    b.str1 |= kStr1SettingError;
+    b.data.assign(s.rom_no.size(), 0);
+  }
+}
+void VerAndZNo(AmpState& s, const Request&, AnswerBody& b) { OwnRecord(b, s.ver_zno); }
+void OpNo(AmpState& s, const Request&, AnswerBody& b) { OwnRecord(b, s.op_no); }
+
+// Positioning monitor (kind 1, address 0/0/3, 35 bytes from STR1; the second
+// layout, 0/0/6, 51 bytes). From STR1: 2 the executing point (BCD, 0 none),
+// 3 flags, 4-9 stop position (flag byte and 10 BCD digits), 10-13 speed,
+// 14 stop timer, 18 M code; feedback position at 20 (second layout 28); the
+// second layout has acceleration at 19 and deceleration at 23. A run ends
+// after its reads.
+void PlaceMonitor(AmpState& s, const Request& r, AnswerBody& b, bool second_layout) {
+  b.data.assign(WantedData(r), 0);
+  std::array<std::uint8_t, 49> rec{};  // from STR1 byte 2
+  rec[0] = s.place_point;
+  auto put_bcd10 = [&](std::size_t from_str1, std::int64_t value) {
+    std::uint8_t* p = rec.data() + (from_str1 - 2);
+    p[0] = value < 0 ? 0x01 : 0x00;
+    PutBcd10(p + 1, value);
+  };
+  put_bcd10(4, s.stop_position);
+  put_bcd10(second_layout ? 28 : 20, s.position);
+  std::copy_n(rec.begin(), std::min(b.data.size(), rec.size()), b.data.begin());
+  if (s.place_left > 0 && --s.place_left == 0) {
+    s.place_point = 0;
+    s.position = s.stop_position;
+    s.str1 |= kStr1NoPlaceRun;
+  }
+}
+
+// Monitor record (row 95, kind 1, address 0/0/2; data 0 asks for the whole
+// record, 109 bytes from STR1): 2 the control-mode code, 3 the sequence mode,
+// then 26 32-bit values from byte 5. The values belong to the monitor work
+// that follows; until then they read 0.
+void MonitorRecord(AmpState& s, const Request& r, AnswerBody& b) {
+  b.data.assign(std::max<std::size_t>(WantedData(r), 107), 0);
+  b.data[0] = s.seq_first;
+  b.data[1] = s.seq_mode;
+}
+
+// Object dictionary (row 120): from STR1, byte 2 the attribute (bit 0 signed,
+// bit 2 a text), then the value little-endian; the answer's count gives its
+// length. The objects themselves belong to the object monitor: every object
+// reads as an unsigned 32-bit zero.
+void ObjDic(AmpState&, const Request&, AnswerBody& b) { b.data.assign(5, 0); }
+
+// Bus unit requests (commands 0x03 and 0x40): 20 bytes from answer byte 16.
+void Resource(AmpState& s, const Request&, AnswerBody& b) {
+  b.use_raw = true;
+  b.raw.assign(s.resource_status.begin(), s.resource_status.end());
+}
+void UnitZeros(AmpState&, const Request&, AnswerBody& b) {
+  b.use_raw = true;
+  b.raw.assign(20, 0);  // layout not given: zeros of the resource record's length
+}
+
+}  // namespace
+
+void InstallStatusHandlers(Amplifier& amp) {
+  amp.SetHandler(kCmdRead, 0x02, 0x04, SysCondition);
+  amp.SetHandler(kCmdTrace, 0x02, 0x12, DiDo);  // row 93 is a command 0x52 request
+  amp.SetHandler(kCmdRead, 0x02, 0x25, ExtDiDo);
+  amp.SetHandler(kCmdRead, 0x02, 0x10, AlarmStatus);
+  amp.SetHandler(kCmdRead, 0x02, 0x11, AlarmHistory);
+  amp.SetHandler(kCmdRead, 0x02, 0x26, RomNo);
+  amp.SetHandler(kCmdRead, 0x02, 0x21, VerAndZNo);
+  amp.SetHandler(kCmdRead, 0x02, 0x24, OpNo);
+  amp.SetHandler(kCmdRead, 0x01, 0x03, [](AmpState& s, const Request& r, AnswerBody& b) {
+    PlaceMonitor(s, r, b, false);
+  });
+  amp.SetHandler(kCmdRead, 0x01, 0x06, [](AmpState& s, const Request& r, AnswerBody& b) {
+    PlaceMonitor(s, r, b, true);
+  });
+  amp.SetHandler(kCmdRead, 0x01, 0x02, MonitorRecord);
+  amp.SetKindHandler(kCmdRead, 0x29, ObjDic);
+  amp.SetHandler(kCmdUnit, 0x01, 0, Resource);
+  amp.SetHandler(kCmdUnit, 0x00, 0, UnitZeros);
+  amp.SetHandler(kCmdModule, 0x00, 0, UnitZeros);
+}
+
+}  // namespace emu
