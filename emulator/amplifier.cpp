@@ -323,13 +323,18 @@ void Amplifier::ClearRequests() {
 }
 
 void Amplifier::Reset() {
-  std::lock_guard lock(mu_);
-  stations_.assign(1, FreshStation(1));
-  fault_ = Fault{};
-  fault_left_ = -1;
-  pending_.clear();
-  next_ticket_ = 1;
-  requests_.clear();
+  {
+    std::lock_guard lock(mu_);
+    stations_.assign(1, FreshStation(1));
+    fault_ = Fault{};
+    fault_left_ = -1;
+    pending_.clear();
+    next_ticket_ = 1;
+    requests_.clear();
+    handlers_.clear();
+    kind_handlers_.clear();
+  }
+  InstallAllHandlers(*this);
 }
 
 Amplifier& InProcessAmplifier() {

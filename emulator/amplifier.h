@@ -133,8 +133,8 @@ class Amplifier {
   std::size_t RequestCount() const;
   void ClearRequests();
 
-  // Stations back to one fresh station 1, fault, pending busy answers and the
-  // request list back to the start. The handlers stay as they are.
+  // Stations back to one fresh station 1, fault, pending busy answers, the
+  // request list and the handlers (the built-in ones) back to the start.
   void Reset();
 
   // ---- Handler registry ---------------------------------------------------------
