@@ -22,6 +22,14 @@ Exchange& Exchange::Address32(std::uint32_t v) {
   return *this;
 }
 
+Exchange& Exchange::Station(std::uint8_t station) {
+  const OncLinkState& link = Onc_Link();
+  const OncRouteBytes route = Onc_RouteBytes(link.conn_type, station, link.unit, link.route_nibble);
+  frame_.route1 = route.route1;
+  frame_.route2 = route.route2;
+  return *this;
+}
+
 Exchange& Exchange::Data16(std::uint16_t v) {
   const std::uint8_t b[2] = {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)};
   return Data(b, 2);

@@ -40,6 +40,8 @@ class Exchange {
   Exchange& High(std::uint8_t v) { high_ = v; return *this; }
   // Bytes 19-22 as one 32-bit value, least significant byte first.
   Exchange& Address32(std::uint32_t v);
+  // Route bytes for another station than the link's (the station lookups).
+  Exchange& Station(std::uint8_t station);
 
   // Request data, appended from frame byte 23 on. The envelope length follows
   // (21 + data length) unless set.

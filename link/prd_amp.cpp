@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "link/icm_country.h"
 #include "link/onc_cmd.h"
+#include "link/onc_cmd_core.h"
+#include "link/onc_net.h"
 #include "link/prd_files.h"
 #include "link/prd_setup.h"
 #include "link/prd_text.h"
@@ -78,19 +79,6 @@ void PutF(char (&field)[N], const char* format, ...) {
 // ---- Amplifier check -------------------------------------------------------------
 
 std::atomic<int> g_ignore_amp_code{-1};  // -1: not read yet
-
-// ---- Names -----------------------------------------------------------------------
-
-constexpr std::size_t kNameKept = 99;
-std::mutex g_names_mu;
-std::string g_amp_name;
-std::string g_file_amp_name;
-int g_file_amp_name_flag = 0;
-
-std::string Kept(std::string_view name) {
-  const std::string s(name.substr(0, std::min(name.size(), kNameKept * 2)));
-  return s.substr(0, static_cast<std::size_t>(srvPrd_DbcsLen_Get(s, static_cast<int>(kNameKept))));
-}
 
 const char* const kKinds[] = {"VEL", "ROR", "LIN", "ETC", "LIN_QX", "VEL_QX"};
 
@@ -279,39 +267,6 @@ int srvPrd_MotorSpec_Rd(int motor_code, int& speed, int& torque, int& third) {
   return 0;
 }
 
-// ---- Names ---------------------------------------------------------------------------
-
-std::string srvPrd_AmpName_Rd() {
-  std::lock_guard lock(g_names_mu);
-  return g_amp_name;
-}
-
-void srvPrd_AmpName_Wt(std::string_view name) {
-  std::lock_guard lock(g_names_mu);
-  g_amp_name = Kept(name);
-}
-
-std::string srvPrd_FileAmpName_Rd() {
-  std::lock_guard lock(g_names_mu);
-  return g_file_amp_name;
-}
-
-void srvPrd_FileAmpName_Wt(std::string_view name) {
-  std::lock_guard lock(g_names_mu);
-  g_file_amp_name = Kept(name);
-  g_file_amp_name_flag = 1;
-}
-
-int srvPrd_FileAmpNameFlg_Rd() {
-  std::lock_guard lock(g_names_mu);
-  return g_file_amp_name_flag;
-}
-
-void srvPrd_FileAmpNameFlg_Wt(int value) {
-  std::lock_guard lock(g_names_mu);
-  g_file_amp_name_flag = value;
-}
-
 // ---- Stations and the port ---------------------------------------------------------------
 
 OncStatus srvPrd_TargetAmpKyoku_Rd(int& station) {
@@ -329,5 +284,21 @@ OncStatus srvPrd_TargetAmpKyoku_Rd(int& station) {
   station = row_station;
   return kOncSuccess;
 }
+
+bool PrdAmp_StationAnswers(int station) {
+  if (station < 0 || station > kPrdStationMax) return false;
+  if (srvPrd_Onc_Net_Open() != kOncSuccess) return false;
+  onc_cmd::Exchange x(6);
+  x.Station(static_cast<std::uint8_t>(station)).Data16(17);
+  const OncStatus status = x.Run();
+  x.End(status, 0, nullptr, 2, x.answer().bytes() + 25);
+  Onc_Net_Close();
+  return status == kOncSuccess;
+}
+
+namespace {
+// The connection file's refresh asks the rows' amplifiers through the link.
+const bool g_probe_installed = (srvPrd_AmpData_SetProbe(&PrdAmp_StationAnswers), true);
+}  // namespace
 
 int srvPrd_ComPortLock_motiq(int) { return 0; }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "link/onc_status.h"
+#include "link/prd_ampname.h"
 
 // ---- Identity ---------------------------------------------------------------------
 
@@ -72,21 +73,16 @@ extern const std::int32_t kPrdMotorTable[kPrdMotorCodes][5];
 int srvPrd_MotorSpec_Rd(int motor_code, int& speed, int& torque, int& third);
 
 // ---- Names ----------------------------------------------------------------------------
-
-// The amplifier name of the active data window (at most 99 characters kept).
-std::string srvPrd_AmpName_Rd();
-void srvPrd_AmpName_Wt(std::string_view name);
-// The amplifier name of the last data file read ("ampname=" line; empty when it
-// had none) and the flag that it waits to be taken by a window. The file
-// readers set the name with srvPrd_FileAmpName_Wt, which raises the flag.
-std::string srvPrd_FileAmpName_Rd();
-void srvPrd_FileAmpName_Wt(std::string_view name);
-int srvPrd_FileAmpNameFlg_Rd();
-void srvPrd_FileAmpNameFlg_Wt(int value);
+// The amplifier names of the windows and the data files: link/prd_ampname.h.
 
 // ---- Stations and the port --------------------------------------------------------------
 
 // The station of the connection file's current row: the status of the row reads.
 OncStatus srvPrd_TargetAmpKyoku_Rd(int& station);
+// Whether the amplifier at `station` answers: the link opened with the setup
+// file's settings and one system-condition read addressed to that station (not
+// to the link's own). The connection file's refresh asks it for each row
+// (installed as its probe when this library part is linked).
+bool PrdAmp_StationAnswers(int station);
 // The port interlock with the trace engine: always granted here. Returns 0.
 int srvPrd_ComPortLock_motiq(int kind);

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "link/onc_net.h"
 #include "link/onc_state.h"
+#include "link/prd_setup.h"
 #include "link/prd_amp.h"
 #include "onc_cmd_fixture.h"
 
@@ -256,27 +258,9 @@ TEST(AmpKinds, MotorLimitsByCode) {
   }
 }
 
-TEST(AmpNames, NamesKeepNinetyNineBytesOnACharacterBoundary) {
-  srvPrd_AmpName_Wt("第1軸");
-  EXPECT_EQ(srvPrd_AmpName_Rd(), "第1軸");
-  // 98 single bytes and a double-byte character: the character does not fit.
-  const std::string long_name = std::string(98, 'a') + "軸" + "tail";
-  srvPrd_AmpName_Wt(long_name);
-  EXPECT_EQ(srvPrd_AmpName_Rd(), std::string(98, 'a'));
-  srvPrd_AmpName_Wt(std::string(120, 'b'));
-  EXPECT_EQ(srvPrd_AmpName_Rd().size(), 99u);
-  srvPrd_AmpName_Wt("");
-
-  srvPrd_FileAmpNameFlg_Wt(0);
-  srvPrd_FileAmpName_Wt("from the file");
-  EXPECT_EQ(srvPrd_FileAmpName_Rd(), "from the file");
-  EXPECT_EQ(srvPrd_FileAmpNameFlg_Rd(), 1);
-  srvPrd_FileAmpNameFlg_Wt(0);
-  EXPECT_EQ(srvPrd_FileAmpNameFlg_Rd(), 0);
-  EXPECT_EQ(srvPrd_FileAmpName_Rd(), "from the file");
-  srvPrd_FileAmpName_Wt("");
-  srvPrd_FileAmpNameFlg_Wt(0);
+TEST(AmpPort, ThePortInterlockIsAlwaysGranted) {
   EXPECT_EQ(srvPrd_ComPortLock_motiq(0), 0);
+  EXPECT_EQ(srvPrd_ComPortLock_motiq(1), 0);
 }
 
 class AmpStationTest : public PrdFolderTest {};
@@ -300,6 +284,55 @@ TEST_F(AmpStationTest, TargetStationIsTheCurrentRowsStation) {
   std::filesystem::remove(Path("V9_SERVO.CON"));
   EXPECT_EQ(OncSigned(srvPrd_TargetAmpKyoku_Rd(station)), -3);
   EXPECT_EQ(station, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The connection file's refresh asks each row's own station.
+class AmpStationProbeTest : public PrdFolderTest {
+ protected:
+  void SetUp() override {
+    PrdFolderTest::SetUp();
+    ::unsetenv("V9_QLI_TARGET");
+    emu::InProcessAmplifier().Reset();
+    Onc_Net_State() = OncNetState{};
+    Onc_Link() = OncLinkState{};
+    srvPrd_AmpData_SetProbe(&PrdAmp_StationAnswers);
+    // A serial link (the built-in emulator, no USB check), one try, a short time-out.
+    Write("V9_SERVO.SET", "SERVO\ncaption\nVEL,COM1,38400,0,100,8,2,0,0\n\n0,1,0\n1\n2\n1,254,0,0\n\n\n0\n0\n");
+    Write("V9_SERVO.CON", "SERVO,1\n3\nheader\n001,0,one\n005,0,five\n009,1,nine\n");
+  }
+  void TearDown() override {
+    while (Onc_Net_State().open_count > 0) Onc_Net_Close();
+    qliExit();
+    Onc_Net_State() = OncNetState{};
+    Onc_Link() = OncLinkState{};
+    emu::InProcessAmplifier().Reset();
+    PrdFolderTest::TearDown();
+  }
+  int Refresh(int row) {
+    int count = 0, station = 0, flag = -1;
+    std::string name;
+    EXPECT_EQ(srvPrd_AmpData_Rd(row, 1, count, station, name, flag), 0);
+    return flag;
+  }
+};
+
+TEST_F(AmpStationProbeTest, RefreshMarksTheRowsWhoseAmplifierAnswers) {
+  emu::InProcessAmplifier().SetStations({1, 5});
+  EXPECT_EQ(Refresh(1), 1);
+  EXPECT_EQ(Refresh(2), 1);
+  EXPECT_EQ(Refresh(3), 0);  // nobody at 9
+  // Each read went to its row's station, not to the link's.
+  const auto requests = emu::InProcessAmplifier().Requests();
+  ASSERT_GE(requests.size(), 3u);
+  EXPECT_EQ(requests[0][3], 1);
+  EXPECT_EQ(requests[1][3], 5);
+  EXPECT_EQ(requests[2][3], 9);
+  EXPECT_EQ(Onc_Net_State().open_count, 0);
+  EXPECT_NE(Read("V9_SERVO.CON").find("009,0,nine"), std::string::npos);
 }
 
 }  // namespace
