@@ -1,0 +1,113 @@
+#pragma once
+// The presentation backend: what shows the model to a person (Qt) or to a
+// test (headless). The model tells it what changed and asks it for the few
+// things only a presentation can do (show a message box, run a file dialog,
+// measure text, wait for input). It never waits on the backend otherwise.
+//
+// Notifications arrive on the user-interface thread, after the change.
+// Wake() may be called from any thread.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fw/types.h"
+
+namespace fw {
+
+class CWnd;
+class CMenu;
+class CFileDialog;
+class CPrintDialog;
+class CDC;
+struct LOGFONT;
+struct DrawOp;
+struct DeviceCaps;
+
+enum class Change {
+  kText,        // window text
+  kStyle,       // style or extended style
+  kGeometry,    // rectangle
+  kVisibility,  // shown or hidden, minimised, maximised
+  kEnabled,
+  kItems,       // list, combo, list view, tab items or columns
+  kSelection,   // current selection, caret, check state, active tab
+  kValue,       // position of a range control, check state of a button, pressed state
+  kRange,       // range, page, step, base, buddy
+  kImage,       // picture, icon, image list
+  kZOrder,
+  kFont,
+  kScroll,      // a window scroll bar
+  kAnimation,   // opened, played, stopped
+  kMenu,        // the window's menu
+  kParent,
+  kOther,
+};
+
+struct MessageBoxRequest {
+  HWND owner = 0;
+  std::string text;     // CP932
+  std::string caption;  // CP932
+  UINT type = 0;        // MB_* buttons, icon, default button
+  UINT help_id = 0;
+};
+
+struct MenuTrackRequest {
+  CMenu* menu = nullptr;
+  UINT flags = 0;
+  CPoint pt;  // screen coordinates
+  HWND owner = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // ---- Observation
+  virtual void WindowCreated(CWnd* wnd) {}
+  virtual void WindowDestroyed(HWND hwnd) {}
+  virtual void WindowChanged(CWnd* wnd, Change what) {}
+  virtual void FocusChanged(HWND old_focus, HWND new_focus) {}
+  virtual void ActiveChanged(HWND old_active, HWND new_active) {}
+  virtual void Invalidated(CWnd* wnd) {}
+  virtual void MenuChanged(CMenu* menu) {}
+
+  // ---- The loop
+  // Any thread: work was queued for the user-interface thread.
+  virtual void Wake() {}
+  // User-interface thread, nothing to do: block until woken, input arrives or
+  // the deadline (model clock) passes. Returns false when nothing can ever come
+  // (a headless run without a handler), so a modal loop does not hang.
+  virtual bool WaitForWork(std::optional<std::uint64_t> deadline_ms);
+  // A modal loop of `wnd` (a dialog after its initialisation) starts / ended.
+  virtual void ModalLoopStarting(CWnd* wnd) {}
+  virtual void ModalLoopEnded(CWnd* wnd) {}
+
+  // ---- Interaction
+  virtual int MessageBox(const MessageBoxRequest& request);
+  // The command chosen from a popup menu, 0 for none.
+  virtual UINT TrackPopupMenu(const MenuTrackRequest& request) { return 0; }
+  // Runs a file dialog: sets its file name and filter index through the dialog's
+  // own operations (so its checks run) and answers IDOK or IDCANCEL.
+  virtual int RunFileDialog(CFileDialog& dialog);
+  virtual bool ChooseColor(HWND owner, COLORREF& color) { return false; }
+  virtual void Beep(UINT type) {}
+  // A print job's pages (one list of drawing per page), for the printer or a preview.
+  virtual void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages,
+                     const DeviceCaps& caps, bool preview) {}
+  virtual void SetCursor(int cursor_id) {}
+
+  // ---- Measures
+  // Size of a text in a font, in device pixels.
+  virtual CSize TextExtent(const LOGFONT& font, std::string_view text);
+  virtual CSize ScreenSize() { return {1280, 1024}; }
+  virtual int ScreenDpi() { return 96; }
+};
+
+// The backend in force; a quiet default answers message boxes with their
+// default button and never waits.
+Backend& GetBackend();
+void SetBackend(Backend* backend);  // nullptr: the default
+
+}  // namespace fw

@@ -1,0 +1,73 @@
+#pragma once
+// A person's actions, as the model turns them into the messages the windows
+// expect. The Qt backend calls these from its event handlers; tests call them
+// to act on controls as a user would. User-interface thread only.
+#include <cstdint>
+#include <string>
+
+#include "platform/fw/controls.h"
+
+namespace fw::input {
+
+// The left button pressed and released on a window (a button clicks); the
+// point is in client coordinates, the window's centre when not given.
+void Click(CWnd* wnd);
+void Click(CWnd* dialog, int id);
+void MouseDown(CWnd* wnd, CPoint pt = {-1, -1}, UINT button = MK_LBUTTON);
+void MouseUp(CWnd* wnd, CPoint pt = {-1, -1}, UINT button = MK_LBUTTON);
+void MouseMove(CWnd* wnd, CPoint pt, UINT buttons = 0);
+void DoubleClick(CWnd* wnd, CPoint pt = {-1, -1});
+// Right button down and up, then the context-menu request.
+void RightClick(CWnd* wnd, CPoint pt = {-1, -1});
+void Wheel(CWnd* wnd, int delta, CPoint pt = {-1, -1});
+
+// Keys go to the focus window, through the pre-translation of its parents and
+// the dialog manager. `modifiers`: MK_SHIFT, MK_CONTROL.
+void KeyDown(UINT vk, UINT modifiers = 0);
+void KeyUp(UINT vk, UINT modifiers = 0);
+void Key(UINT vk, UINT modifiers = 0);  // down, its character, up
+void Char(UINT code);                   // one WM_CHAR (a double-byte code is lead << 8 | trail)
+// Types a CP932 text into the focus window, character by character.
+void Type(const std::string& text);
+// Gives the window the focus (as clicking into it would) and types.
+void Type(CWnd* wnd, const std::string& text);
+// Whether a key is down now (negative when down, as the platform's GetKeyState).
+short KeyState(UINT vk);
+
+void SetFocus(CWnd* wnd);
+void Activate(CWnd* top_level);
+// The close box of a top-level window.
+void Close(CWnd* top_level);
+void Resize(CWnd* wnd, int cx, int cy);
+void Move(CWnd* wnd, int x, int y);
+void Maximize(CWnd* wnd);
+void Restore(CWnd* wnd);
+
+// Lists and combo boxes: choosing an item (a combo box drops down, selects, closes).
+void SelectItem(CWnd* list_or_combo, int index);
+void CancelDropDown(CWnd* combo);
+void DoubleClickItem(CWnd* list, int index);
+// Up-down: one press of the up or down arrow, held for `held_ms` (acceleration).
+void SpinStep(CWnd* spin, bool up, std::uint32_t held_ms = 0);
+// Slider dragged to a position.
+void SliderMove(CWnd* slider, int pos);
+// Scroll bar: a scroll bar control, or a window's own bar (`bar` SB_HORZ / SB_VERT).
+void Scroll(CWnd* wnd, UINT code, int pos = 0, int bar = SB_CTL);
+// Tab control: a click on a tab (the owner may refuse the change). True when it changed.
+bool SelectTab(CWnd* tab, int index);
+// List view: a click (or double click) on an item.
+void ClickListItem(CWnd* list, int index, bool double_click = false);
+// Tree view: a click on an item (the owner may refuse); expanding by its button.
+bool SelectTreeItem(CWnd* tree, HTREEITEM item);
+bool ExpandTreeItem(CWnd* tree, HTREEITEM item, bool expand = true);
+
+// A menu or accelerator command chosen in `target` (a frame, a dialog).
+// It runs only when its update state allows. True when some handler took it.
+bool Command(CWnd* target, UINT id);
+
+}  // namespace fw::input
+
+namespace fw {
+// The key state as the system's windows ask for it (negative when down).
+short GetKeyState(int vk);
+}  // namespace fw

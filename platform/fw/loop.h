@@ -1,0 +1,37 @@
+#pragma once
+// The message loop of the user-interface thread: posted messages, messages
+// sent from other threads (their senders wait until they are handled),
+// window timers on the model's clock, idle time.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace fw {
+
+// Makes the calling thread the user-interface thread (the first thread that
+// creates a window becomes it otherwise).
+void BindUiThread();
+bool IsUiThread();
+
+// Handles one item of work: a message sent from another thread, then a posted
+// message, then a due timer. False when there was nothing to do.
+bool PumpMessage();
+// Handles work until there is none (timers not yet due wait); the number handled.
+int PumpUntilIdle(int limit = 1'000'000);
+void PostQuitMessage(int exit_code);
+// The loop of the application: handles work until WM_QUIT; whenever the queue
+// is empty calls `idle` with a count that starts at 0 after each message and
+// grows while it returns true, then waits for work. Returns the exit code.
+int RunMessageLoop(const std::function<bool(long)>& idle);
+
+// When the next timer falls due (model clock), if any.
+std::optional<std::uint64_t> NextTimerDue();
+// For backends: waits (really) until work is queued, the deadline of the model
+// clock passes or `max_real_wait_ms` elapse.
+bool WaitForQueuedWork(std::optional<std::uint64_t> deadline_ms, std::uint32_t max_real_wait_ms);
+
+// Destroys every window left and releases threads waiting on sent messages;
+// the framework can be used again afterwards (tests).
+void ShutdownWindows();
+
+}  // namespace fw

@@ -1,0 +1,44 @@
+#include "platform/fw/msgbox.h"
+
+#include "platform/fw/app.h"
+#include "platform/fw/backend.h"
+#include "platform/fw/detail/state.h"
+#include "platform/fw/resources.h"
+
+namespace fw {
+
+int ShowMessageBox(HWND owner, std::string_view text, const char* caption, UINT type, UINT help_id) {
+  MessageBoxRequest req;
+  req.text = std::string(text);
+  req.caption = caption ? std::string(caption) : AfxGetAppName();
+  req.type = type;
+  req.help_id = help_id;
+  // A worker's box is shown by the user-interface thread; the worker waits for the answer.
+  return detail::OnUi([&]() -> int {
+    HWND o = owner;
+    if (!o) {
+      if (CWnd* a = CWnd::GetActiveWindow()) o = a->m_hWnd;
+      else if (CWnd* m = AfxGetMainWnd()) o = m->m_hWnd;
+    }
+    if (o && detail::Exists(o))
+      if (CWnd* top = CWnd::FromHandle(o)->GetTopLevelParent()) o = top->m_hWnd;
+    req.owner = o;
+    CWnd* ow = o ? CWnd::FromHandle(o) : nullptr;
+    const bool disable = ow && ow->IsWindowEnabled();
+    if (disable) ow->EnableWindow(false);
+    const int r = GetBackend().MessageBox(req);
+    if (disable && detail::Exists(o)) CWnd::FromHandle(o)->EnableWindow(true);
+    return r;
+  });
+}
+
+int AfxMessageBox(const char* text, UINT type, UINT help_id) {
+  return ShowMessageBox(0, text ? text : "", nullptr, type, help_id);
+}
+
+int AfxMessageBox(UINT text_id, UINT type, UINT help_id) {
+  const std::string text = LoadString(static_cast<int>(text_id));
+  return ShowMessageBox(0, text, nullptr, type, help_id == static_cast<UINT>(-1) ? text_id : help_id);
+}
+
+}  // namespace fw
