@@ -217,11 +217,6 @@ int CreateTemplateControls(CWnd* wnd, const win::ResDialog* tmpl) {
     if (!ok) continue;
     WindowState* cs = obj->State();
     cs->ctl.image_id = c.image_id;
-    if (c.kind == WndKind::kComboBox && (c.style & CBS_TYPEMASK) != CBS_SIMPLE) {
-      // The template's height is the dropped list's; the closed box is one line.
-      cs->ctl.dropped_height = r.Height();
-      cs->rect.bottom = cs->rect.top + cs->ctl.selection_height + 6;
-    }
     cs->font = Lookup(h)->font;
     cs->owned_object = std::move(obj);
   }

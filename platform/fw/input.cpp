@@ -205,6 +205,7 @@ void Type(const std::string& text) {
 
 void Type(CWnd* wnd, const std::string& text) {
   SetFocus(wnd);
+  if (wnd && wnd->m_hWnd && (wnd->SendMessage(WM_GETDLGCODE) & DLGC_HASSETSEL)) wnd->SendMessage(EM_SETSEL, 0, -1);
   Type(text);
 }
 

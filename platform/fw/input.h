@@ -29,7 +29,8 @@ void Key(UINT vk, UINT modifiers = 0);  // down, its character, up
 void Char(UINT code);                   // one WM_CHAR (a double-byte code is lead << 8 | trail)
 // Types a CP932 text into the focus window, character by character.
 void Type(const std::string& text);
-// Gives the window the focus (as clicking into it would) and types.
+// Gives the window the focus as tabbing into it does (an edit's text is
+// selected, so the typing replaces it) and types.
 void Type(CWnd* wnd, const std::string& text);
 // Whether a key is down now (negative when down, as the platform's GetKeyState).
 short KeyState(UINT vk);

@@ -43,7 +43,8 @@ int RunMessageLoop(const std::function<bool(long)>& idle) {
       ++count;
       continue;
     }
-    detail::WaitForWork();
+    // A backend that knows nothing can ever come (headless) ends the loop.
+    if (!detail::WaitForWork()) return -1;
   }
 }
 

@@ -21,7 +21,8 @@ int PumpUntilIdle(int limit = 1'000'000);
 void PostQuitMessage(int exit_code);
 // The loop of the application: handles work until WM_QUIT; whenever the queue
 // is empty calls `idle` with a count that starts at 0 after each message and
-// grows while it returns true, then waits for work. Returns the exit code.
+// grows while it returns true, then waits for work. Returns the exit code
+// (-1 when the backend says no work can ever come, as a headless run without input).
 int RunMessageLoop(const std::function<bool(long)>& idle);
 
 // When the next timer falls due (model clock), if any.

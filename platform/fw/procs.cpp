@@ -550,8 +550,14 @@ LRESULT DialogProc(WindowState* ws, UINT msg, WPARAM wp, LPARAM lp) {
       if (ws->last_focus && Exists(ws->last_focus)) {
         SetFocusWindow(ws->last_focus);
       } else if (CWnd* w = CWnd::FromHandle(ws->hwnd)) {
-        if (CWnd* first = w->GetNextDlgTabItem(nullptr)) SetFocusWindow(first->m_hWnd);
-        else SetFocusWindow(ws->hwnd);
+        if (CWnd* first = w->GetNextDlgTabItem(nullptr)) {
+          SetFocusWindow(first->m_hWnd);
+          // An edit that gets the focus this way has its text selected.
+          if (Exists(first->m_hWnd) && (Dispatch(first->m_hWnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+            Dispatch(first->m_hWnd, EM_SETSEL, 0, -1);
+        } else {
+          SetFocusWindow(ws->hwnd);
+        }
       }
       return 0;
     }

@@ -647,6 +647,11 @@ void InitControlData(WindowState* ws) {
       break;
     case WndKind::kComboBox:
       if ((ws->style & CBS_TYPEMASK) == CBS_DROPDOWNLIST) ws->text.clear();
+      if ((ws->style & CBS_TYPEMASK) != CBS_SIMPLE) {
+        // The height given is the dropped list's; the closed box is one line.
+        c.dropped_height = ws->rect.Height();
+        ws->rect.bottom = ws->rect.top + c.selection_height + 6;
+      }
       break;
     default: break;
   }

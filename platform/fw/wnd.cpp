@@ -909,15 +909,17 @@ void TabOrder(const WindowState* ws, std::vector<WindowState*>& out) {
     if (!cs) continue;
     const bool container = (cs->ex_style & WS_EX_CONTROLPARENT) || (cs->kind == WndKind::kDialog && cs->IsChild());
     if (container) {
-      if ((cs->style & WS_VISIBLE) && !(cs->style & WS_DISABLED)) TabOrder(cs, out);
+      if (!(cs->style & WS_DISABLED)) TabOrder(cs, out);
     } else {
       out.push_back(cs);
     }
   }
 }
 
-bool Usable(const WindowState* ws) {
-  for (const WindowState* p = ws; p; p = p->IsChild() ? Lookup(p->parent) : nullptr)
+// Visible and enabled up to (not counting) the dialog that asks: a dialog not
+// shown yet still has its tab order.
+bool Usable(const WindowState* ws, HWND root) {
+  for (const WindowState* p = ws; p && p->hwnd != root; p = p->IsChild() ? Lookup(p->parent) : nullptr)
     if (!(p->style & WS_VISIBLE) || (p->style & WS_DISABLED)) return false;
   return true;
 }
@@ -937,7 +939,7 @@ CWnd* CWnd::GetNextDlgTabItem(CWnd* ctl, bool previous) const {
     for (int k = 1; k <= n; ++k) {
       const int i = start < 0 ? (previous ? n - k : k - 1) : ((start + (previous ? -k : k)) % n + n) % n;
       WindowState* c = order[i];
-      if ((c->style & WS_TABSTOP) && Usable(c)) return FromHandle(c->hwnd);
+      if ((c->style & WS_TABSTOP) && Usable(c, m_hWnd)) return FromHandle(c->hwnd);
     }
     return nullptr;
   });
@@ -969,7 +971,7 @@ CWnd* CWnd::GetNextDlgGroupItem(CWnd* ctl, bool previous) const {
     for (int k = 1; k < n; ++k) {
       const int i = first + (((idx - first) + (previous ? -k : k)) % n + n) % n;
       WindowState* w = Lookup(sib[i]);
-      if (w && Usable(w)) return FromHandle(w->hwnd);
+      if (w && Usable(w, parent->hwnd)) return FromHandle(w->hwnd);
     }
     return ctl;
   });
