@@ -119,13 +119,13 @@ OncStatus Onc_SysPara_Wt(int, int count, std::uint8_t number, int log_count, con
 }
 
 OncStatus Onc_StdParaTbl_Rd(int, std::uint8_t count, std::uint8_t number, int n, std::uint8_t* out) {
-  if (n < 0) return kOncNotStarted;
+  if (n < 0 || n > onc_cmd::kAnswerRoom - 2) return kOncNotStarted;
   return ReadBytes(14, static_cast<std::uint16_t>(count * 14), n + 2, out,
                    Address{std::nullopt, count, number, std::nullopt});
 }
 
 OncStatus Onc_SysParaTbl_Rd(int, std::uint8_t count, std::uint8_t number, int n, std::uint8_t* out) {
-  if (n < 0) return kOncNotStarted;
+  if (n < 0 || n > onc_cmd::kAnswerRoom - 2) return kOncNotStarted;
   return ReadBytes(15, static_cast<std::uint16_t>(count * 14), n + 2, out,
                    Address{std::nullopt, count, number, std::nullopt});
 }

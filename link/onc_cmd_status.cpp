@@ -2,6 +2,7 @@
 // condition, status word, inputs and outputs, alarms, monitors, versions.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "link/onc_cmd.h"
@@ -55,7 +56,7 @@ OncStatus Onc_Status_Rd2(int, std::uint16_t* out) { return onc_cmd::StrWordWante
 
 OncStatus Onc_DiDo_Rd2(int, int n, std::uint8_t* out) {
   return ReadBytes(93, 10, n, out, {}, [](std::uint8_t* o, int size) {
-    static std::array<std::uint8_t, 8> counters{};
+    static std::array<std::uint8_t, 8> counters{};  // under the command mutex
     for (std::size_t i = 0; i < counters.size(); ++i) {
       ++counters[i];
       SetByte(o, size, static_cast<int>(2 + i), counters[i]);
@@ -73,10 +74,14 @@ OncStatus Onc_AlarmHis_Rd2(int, int count, int first, int n, std::uint8_t* out) 
 OncStatus Onc_Mondat_Rd2(int, int n, std::uint8_t* out) {
   if (!onc_cmd::FitsAnswer(n) || (n > 0 && !out)) return kOncNotStarted;
   if (Onc_Link().simulation) {
-    static std::uint16_t counter = 0;
-    counter = static_cast<std::uint16_t>(counter + 1000);
-    if (counter > 10000) counter = 0;
-    if (n > 0) std::memset(out, counter & 0xFF, static_cast<std::size_t>(n));
+    // No exchange, so no command mutex: the counter is shared by every caller.
+    static std::atomic<std::uint16_t> counter{0};
+    std::uint16_t now = counter.load();
+    std::uint16_t next = 0;
+    do {
+      next = static_cast<std::uint16_t>(now + 1000 > 10000 ? 0 : now + 1000);
+    } while (!counter.compare_exchange_weak(now, next));
+    if (n > 0) std::memset(out, next & 0xFF, static_cast<std::size_t>(n));
     SetByte(out, n, 0, 0);
     SetByte(out, n, 1, 0);
     return kOncSuccess;

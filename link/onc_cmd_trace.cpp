@@ -100,7 +100,7 @@ OncStatus Onc_HisTraceDat_Rd7(int, int block, std::uint16_t value, int n, std::u
 }
 
 OncStatus Onc_TracePara_Rd7(int, int n, std::uint8_t* out) {
-  if (n < 0) return kOncNotStarted;
+  if (n < 0 || n > onc_cmd::kAnswerRoom - 2) return kOncNotStarted;
   return ReadBytes(104, 31, n + 2, out);
 }
 

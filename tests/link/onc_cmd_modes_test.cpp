@@ -197,10 +197,10 @@ TEST_F(OncCmdTest, StdParaInitAllStopsAtTheFirstFailure) {
   const int stations[] = {1, 2, 3};
   ASSERT_EQ(Onc_StdPara_InitAll(3, stations, &w), kOncSuccess);
   EXPECT_EQ(State().std_para_inits, 3u);
-  Amp().ClearRequests();
-  Fault("no-answer");
   ASSERT_EQ(Connect(40), kQliConnected);
   Onc_Link().retry_count = 0;
+  Fault("no-answer");
+  Amp().ClearRequests();
   EXPECT_EQ(Onc_StdPara_InitAll(3, stations, &w), kOncNoAnswer);
   EXPECT_EQ(Amp().RequestCount(), 1u);  // the first one only
 }
