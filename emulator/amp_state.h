@@ -16,6 +16,8 @@
 #include <map>
 #include <vector>
 
+#include "emulator/points.h"
+
 namespace emu {
 
 // ---- Status word: STR1 (low byte) and STR2 (high byte) of every answer ------------
@@ -196,6 +198,7 @@ struct AmpState {
   bool interlock = false;
 
   SafetyStore safety;
+  PointMemory points;  // positioning points of both layouts (points.h)
 
   bool Offline() const { return (str1 & kStr1Offline) != 0; }
   bool ServoOn() const { return seq_mode != kSeqServoOff; }

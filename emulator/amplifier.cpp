@@ -167,6 +167,10 @@ Bytes Amplifier::BusyReask(const Request& r) {
 
 bool Amplifier::TakeFault(const Request&, Fault& applied) {
   if (fault_.kind == FaultKind::kNone) return false;
+  if (fault_after_ > 0) {
+    --fault_after_;
+    return false;
+  }
   if (fault_left_ == 0) return false;
   if (fault_left_ > 0) --fault_left_;
   applied = fault_;
@@ -244,6 +248,7 @@ void Amplifier::SetFault(const Fault& fault) {
   std::lock_guard lock(mu_);
   fault_ = fault;
   fault_left_ = fault.count;
+  fault_after_ = fault.after;
 }
 
 Fault Amplifier::CurrentFault() const {
@@ -328,6 +333,7 @@ void Amplifier::Reset() {
     stations_.assign(1, FreshStation(1));
     fault_ = Fault{};
     fault_left_ = -1;
+    fault_after_ = 0;
     pending_.clear();
     next_ticket_ = 1;
     requests_.clear();

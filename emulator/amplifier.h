@@ -156,6 +156,7 @@ class Amplifier {
   std::vector<AmpState> stations_;
   Fault fault_;
   int fault_left_ = -1;
+  int fault_after_ = 0;
   std::map<Key, Handler> handlers_;
   std::map<Key, Handler> kind_handlers_;
   std::map<std::uint8_t, Bytes> pending_;  // busy answers by ticket

@@ -24,6 +24,8 @@ struct Fault {
   // How many requests it applies to, counted from when it is set: -1 every request.
   // Busy re-asks and cancels are answered by the busy state and are not counted.
   int count = -1;
+  // Requests answered normally before the fault begins, counted from when it is set.
+  int after = 0;
   unsigned end_code = 0;  // kEndCode
   unsigned length = 0;    // kLength
 };

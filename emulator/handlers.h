@@ -48,6 +48,7 @@ inline void InstallAllHandlers(Amplifier& amp) {
   InstallSafetyHandlers(amp);
   InstallTraceHandlers(amp);
   InstallLinkHandlers(amp);
+  InstallPointHandlers(amp);
 }
 
 // The answer data length a read asks for: the bytes wanted from STR1 on (the
