@@ -491,11 +491,8 @@ bool IsDialogMessage(HWND dialog, MSG& msg) {
       return true;
     }
     case VK_ESCAPE: {
+      // Escape is the dialog's Cancel even when its Cancel button is hidden or disabled.
       CWnd* cancel = find_button(IDCANCEL);
-      if (cancel && !cancel->IsWindowEnabled()) {
-        GetBackend().Beep(0);
-        return true;
-      }
       Dispatch(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), static_cast<LPARAM>(cancel ? cancel->m_hWnd : 0));
       return true;
     }

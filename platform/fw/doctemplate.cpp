@@ -97,8 +97,10 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* doc, CFrameWnd* other) {
     delete obj;
     return nullptr;
   }
+  const auto alive = frame->LifeToken();
   if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx)) {
-    if (!frame->m_hWnd) delete frame;
+    // A frame whose window came and went deleted itself already.
+    if (*alive && !frame->m_hWnd) delete frame;
     return nullptr;
   }
   return frame;

@@ -165,9 +165,10 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id) {
     delete obj;
     return nullptr;
   }
+  const auto alive = view->LifeToken();
   if (!view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, id, context)) {
-    // No window: the object would never delete itself.
-    if (!view->m_hWnd) delete view;
+    // A view whose window never came would never delete itself.
+    if (*alive && !view->m_hWnd) delete view;
     return nullptr;
   }
   return view;
@@ -502,6 +503,8 @@ void CMDIChildWnd::OnUpdateFrameTitle(bool add_to_title) {
 
 void CMDIChildWnd::OnMDIActivate(bool activate, CWnd* activate_wnd, CWnd* deactivate_wnd) {
   if (CView* v = GetActiveView()) v->OnActivateView(activate, v, v);
+  // The activated window's title is brought up to date (and what goes with it).
+  if (activate && m_hWnd) OnUpdateFrameTitle(true);
 }
 
 void CMDIChildWnd::OnDestroy() {
@@ -540,9 +543,10 @@ bool CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* view_class,
   }
   row_info_[static_cast<std::size_t>(row)].ideal = initial.cy;
   col_info_[static_cast<std::size_t>(col)].ideal = initial.cx;
-  if (!view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, initial.cx, initial.cy), this,
+  const auto alive = view->LifeToken();
+  if (!view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, initial.cx, initial.cy), this,
                     static_cast<UINT>(IdFromRowCol(row, col)), context)) {
-    if (!view->m_hWnd) delete view;
+    if (*alive && !view->m_hWnd) delete view;
     return false;
   }
   return true;

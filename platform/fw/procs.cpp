@@ -661,21 +661,26 @@ LRESULT ButtonProc(WindowState* ws, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (IsDisabled(ws) || type == BS_GROUPBOX) return 0;
+      ws->ctl.tracking = true;
       SetCaptureWindow(h);
       if (Lookup(h) && FocusWindow() != h) SetFocusWindow(h);
       if (Lookup(h)) Dispatch(h, BM_SETSTATE, 1, 0);
       return 0;
     case WM_LBUTTONUP: {
-      if (CaptureWindow() != h) return 0;
+      if (CaptureWindow() != h || !ws->ctl.tracking) return 0;
       const bool was_pushed = ws->ctl.pushed;
+      ws->ctl.tracking = false;
+      // The highlight goes off before the capture, as on the platform: one state change.
+      if (was_pushed) Dispatch(h, BM_SETSTATE, 0, 0);
       SetCaptureWindow(0);
-      if (!Lookup(h)) return 0;
-      Dispatch(h, BM_SETSTATE, 0, 0);
       if (was_pushed && Lookup(h)) ButtonClicked(h);
       return 0;
     }
     case WM_CAPTURECHANGED:
-      if (ws->ctl.pushed && static_cast<HWND>(lp) != h) Dispatch(h, BM_SETSTATE, 0, 0);
+      if (ws->ctl.tracking && static_cast<HWND>(lp) != h) {
+        ws->ctl.tracking = false;
+        if (ws->ctl.pushed) Dispatch(h, BM_SETSTATE, 0, 0);
+      }
       return 0;
     case WM_KEYDOWN:
       if (wp == VK_SPACE && !IsDisabled(ws) && type != BS_GROUPBOX) Dispatch(h, BM_SETSTATE, 1, 0);

@@ -364,6 +364,9 @@ class CWnd : public CCmdTarget {
   void FireEvent(DISPID dispid, DispArgs& args);
   // Routes an event of child control `id` to this window's sinks; true when one ran.
   bool DispatchEvent(UINT id, DISPID dispid, DispArgs& args);
+  // True while the object exists: a window that deletes itself when destroyed
+  // (frames, views) may be gone after a failed creation.
+  std::shared_ptr<bool> LifeToken() const { return alive_; }
   // Frame windows answer true: the framework treats them as frames.
   virtual bool IsFrameWnd() const { return false; }
 

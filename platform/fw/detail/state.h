@@ -59,6 +59,7 @@ struct ControlData {
   // Buttons
   int check = BST_UNCHECKED;
   bool pushed = false;
+  bool tracking = false;  // the left button went down on it and has not come up
   CBitmap* button_image = nullptr;
   // Statics and pictures
   int image_type = -1;  // IMAGE_BITMAP / IMAGE_ICON when set
