@@ -302,14 +302,15 @@ bool CDialog::CreateFromTemplate(CWnd* wnd, const win::ResDialog* tmpl, CWnd* pa
       dlg->PreInitDialog();
     }
     if (!detail::Exists(h)) return false;
-    CWnd* first = wnd->GetNextDlgTabItem(nullptr);
-    const LRESULT set_focus = detail::Dispatch(h, WM_INITDIALOG, first ? first->m_hWnd : 0, 0);
+    // By handle: the initialisation may hand the control to another object.
+    CWnd* first_wnd = wnd->GetNextDlgTabItem(nullptr);
+    const HWND first = first_wnd ? first_wnd->m_hWnd : 0;
+    const LRESULT set_focus = detail::Dispatch(h, WM_INITDIALOG, first, 0);
     if (!detail::Exists(h)) return false;
     ws = Lookup(h);
-    if (set_focus && first && detail::Exists(first->m_hWnd)) {
-      ws->last_focus = first->m_hWnd;
-      if (WindowState* fs = Lookup(first->m_hWnd); fs && fs->kind == WndKind::kEdit)
-        detail::Dispatch(first->m_hWnd, EM_SETSEL, 0, -1);
+    if (set_focus && first && detail::Exists(first)) {
+      ws->last_focus = first;
+      if (WindowState* fs = Lookup(first); fs && fs->kind == WndKind::kEdit) detail::Dispatch(first, EM_SETSEL, 0, -1);
     } else if (HWND f = detail::FocusWindow()) {
       for (WindowState* p = Lookup(f); p; p = p->IsChild() ? Lookup(p->parent) : nullptr)
         if (p->hwnd == h) ws->last_focus = f;
@@ -317,7 +318,8 @@ bool CDialog::CreateFromTemplate(CWnd* wnd, const win::ResDialog* tmpl, CWnd* pa
     if (show && !modal) {
       wnd->ShowWindow(SW_SHOW);
       if (!detail::Exists(h)) return false;
-      if ((style & WS_CHILD) && set_focus && first && detail::ActiveWindow() == 0) first->SetFocus();
+      if ((style & WS_CHILD) && set_focus && first && detail::Exists(first) && detail::ActiveWindow() == 0)
+        detail::SetFocusWindow(first);
     }
     return true;
   });

@@ -103,6 +103,7 @@ class TraceView : public CView, public ITracePrintData {
 };
 
 struct PrintTest : Bases {
+  CWnd parent;
   TraceView view;
   PrintTest() {
     res.String(12154, "選択された範囲の波形が存在しません");
@@ -117,9 +118,8 @@ struct PrintTest : Bases {
                 {2134, K::kPushButton, "印刷プレビュー", st::kTabStop, 10, 120, 60, 14},
                 {IDOK, K::kDefPushButton, "OK", st::kTabStop, 130, 120, 50, 14},
                 {IDCANCEL, K::kPushButton, "キャンセル", st::kTabStop, 190, 120, 50, 14}});
-    CWnd* parent = new CWnd;
-    parent->CreateKind(WndKind::kGeneric, 0, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0);
-    EXPECT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), parent, AFX_IDW_PANE_FIRST));
+    parent.CreateKind(WndKind::kGeneric, 0, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0);
+    EXPECT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &parent, AFX_IDW_PANE_FIRST));
   }
   int Run(CMyPrintDialog& dlg, const std::function<void(CWnd&)>& act) {
     dlg.m_pd.Flags |= PD_ENABLEPRINTTEMPLATE;
