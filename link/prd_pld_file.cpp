@@ -275,34 +275,30 @@ std::int16_t ParsePoint(const std::string& line, int items, P& p) {
     pos = srvPrd_CsvToken_Get(pos, tok, kPointFieldSize);
     if (pos == nullptr) return -5;
     const std::string_view t(tok);
-    auto integer = [&](std::int32_t& to) { to = prdpara::ParseInt32(t); };
-    auto real = [&](double& to) {
-      to = prdpara::ParseDouble(t);
-      if (t.size() > kValueTextMax) status = -5;
-    };
+    // Values, never references: the fields of a packed record may lie unaligned.
+    const std::int32_t integer = prdpara::ParseInt32(t);
+    const double real = prdpara::ParseDouble(t);
     int k = i;
     if constexpr (kTimes) {
-      if (k == 6) {
-        real(p.AccelTime);
-        continue;
-      }
-      if (k == 7) {
-        real(p.DecelTime);
+      if (k == 6 || k == 7) {
+        (k == 6 ? p.AccelTime : p.DecelTime) = real;
+        if (t.size() > kValueTextMax) status = -5;
         continue;
       }
       if (k > 7) k -= 2;
     }
+    if ((k == 4 || k == 5 || k == 6) && t.size() > kValueTextMax) status = -5;
     switch (k) {
-      case 0: integer(p.No); break;
-      case 1: integer(p.Edit); break;
-      case 2: integer(p.CmdMethod); break;
-      case 3: integer(p.StepMode); break;
-      case 4: real(p.StopPos); break;
-      case 5: real(p.Speed); break;
-      case 6: real(p.StopTimer); break;
-      case 7: integer(p.MCode); break;
-      case 8: integer(p.MEnable); break;
-      case 9: integer(p.MOutTiming); break;
+      case 0: p.No = integer; break;
+      case 1: p.Edit = integer; break;
+      case 2: p.CmdMethod = integer; break;
+      case 3: p.StepMode = integer; break;
+      case 4: p.StopPos = real; break;
+      case 5: p.Speed = real; break;
+      case 6: p.StopTimer = real; break;
+      case 7: p.MCode = integer; break;
+      case 8: p.MEnable = integer; break;
+      case 9: p.MOutTiming = integer; break;
       default: break;
     }
   }

@@ -239,17 +239,20 @@ void TakeImage(const R& rec, const std::uint8_t* img, int n, typename R::PointTy
   p.StepMode = (st >> 1) & 3;
   p.MEnable = (st >> 4) & 1;
   p.MOutTiming = (st >> 5) & 1;
-  auto take = [&](const std::uint8_t* at, int width, int decimals, double& to) {
-    const std::int16_t s = TakeValue(at, width, decimals, to);
+  // Values, never references: the fields of a packed record may lie unaligned.
+  auto take = [&](const std::uint8_t* at, int width, int decimals) {
+    double v = 0;
+    const std::int16_t s = TakeValue(at, width, decimals, v);
     if (s != 0 && p.Error == 0) p.Error = s;
+    return v;
   };
-  take(img + 1, 10, rec.StopPosDecimals, p.StopPos);
-  take(img + 7, 6, 2, p.Speed);
-  take(img + 11, 6, PrdPldTimerDecimals(rec), p.StopTimer);
+  p.StopPos = take(img + 1, 10, rec.StopPosDecimals);
+  p.Speed = take(img + 7, 6, 2);
+  p.StopTimer = take(img + 11, 6, PrdPldTimerDecimals(rec));
   p.MCode = img[15];
   if constexpr (kTq<R>) {
-    take(img + 16, 6, 1, p.AccelTime);
-    take(img + 20, 6, 1, p.DecelTime);
+    p.AccelTime = take(img + 16, 6, 1);
+    p.DecelTime = take(img + 20, 6, 1);
   }
 }
 

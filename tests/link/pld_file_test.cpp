@@ -51,15 +51,15 @@ void ExpectSameValues(const R& a, const R& b) {
   for (int i = 0; i < R::kPoints; ++i) {
     const auto& p = a.Points[i];
     const auto& q = b.Points[i];
-    EXPECT_EQ(p.No, q.No) << i;
-    EXPECT_EQ(p.CmdMethod, q.CmdMethod) << i;
-    EXPECT_EQ(p.StepMode, q.StepMode) << i;
+    EXPECT_EQ(+p.No, +q.No) << i;
+    EXPECT_EQ(+p.CmdMethod, +q.CmdMethod) << i;
+    EXPECT_EQ(+p.StepMode, +q.StepMode) << i;
     EXPECT_NEAR(p.StopPos, q.StopPos, 1e-9) << i;
     EXPECT_NEAR(p.Speed, q.Speed, 1e-9) << i;
     EXPECT_NEAR(p.StopTimer, q.StopTimer, 1e-9) << i;
-    EXPECT_EQ(p.MCode, q.MCode) << i;
-    EXPECT_EQ(p.MEnable, q.MEnable) << i;
-    EXPECT_EQ(p.MOutTiming, q.MOutTiming) << i;
+    EXPECT_EQ(+p.MCode, +q.MCode) << i;
+    EXPECT_EQ(+p.MEnable, +q.MEnable) << i;
+    EXPECT_EQ(+p.MOutTiming, +q.MOutTiming) << i;
     if constexpr (R::kPoints == kPrdPldTqPointCount) {
       EXPECT_NEAR(p.AccelTime, q.AccelTime, 1e-9) << i;
       EXPECT_NEAR(p.DecelTime, q.DecelTime, 1e-9) << i;
@@ -71,7 +71,7 @@ template <typename R>
 void ExpectSameHeader(const R& a, const R& b) {
   EXPECT_STREQ(a.Station, b.Station);
   EXPECT_STREQ(a.AmpName, b.AmpName);
-  EXPECT_EQ(a.ModelKind, b.ModelKind);
+  EXPECT_EQ(+a.ModelKind, +b.ModelKind);
   EXPECT_EQ(a.AmpCode5, b.AmpCode5);
   EXPECT_EQ(a.AmpCode7, b.AmpCode7);
   EXPECT_EQ(a.AmpCode6, b.AmpCode6);
@@ -80,15 +80,15 @@ void ExpectSameHeader(const R& a, const R& b) {
   EXPECT_EQ(a.BusFlag, b.BusFlag);
   EXPECT_EQ(a.AmpFlags14, b.AmpFlags14);
   EXPECT_EQ(a.FixedCode, b.FixedCode);
-  EXPECT_EQ(a.AmpWord11, b.AmpWord11);
+  EXPECT_EQ(+a.AmpWord11, +b.AmpWord11);
   EXPECT_EQ(a.MotorCode9, b.MotorCode9);
   EXPECT_EQ(a.MotorCode10, b.MotorCode10);
   EXPECT_EQ(a.MotorCode11, b.MotorCode11);
   EXPECT_EQ(a.Spare350, b.Spare350);
   EXPECT_EQ(a.MotorCode12, b.MotorCode12);
-  EXPECT_EQ(a.Spare352, b.Spare352);
-  EXPECT_EQ(a.Spare356, b.Spare356);
-  EXPECT_EQ(a.AmpCode13, b.AmpCode13);
+  EXPECT_EQ(+a.Spare352, +b.Spare352);
+  EXPECT_EQ(+a.Spare356, +b.Spare356);
+  EXPECT_EQ(+a.AmpCode13, +b.AmpCode13);
   EXPECT_EQ(a.StopPosDecimals, b.StopPosDecimals);
   EXPECT_EQ(a.StopTimerDecimals, b.StopTimerDecimals);
   EXPECT_STREQ(a.Comment, b.Comment);
@@ -108,15 +108,15 @@ void RoundTrip(PldFileTest* t, const std::string& name, std::int16_t (*wt)(const
   PrdSetText(rec->Comment, comment);
   const std::string path = t->Path(name);
   ASSERT_EQ(wt(path.c_str(), *rec), 0);
-  for (int i = 0; i < R::kPoints; ++i) ASSERT_EQ(rec->Points[i].Edit, 0) << "a written point counts as saved";
+  for (int i = 0; i < R::kPoints; ++i) ASSERT_EQ(+rec->Points[i].Edit, 0) << "a written point counts as saved";
 
   auto back = std::make_unique<R>();
   ASSERT_EQ(rd(path.c_str(), *back), 0);
   ExpectSameHeader(*back, *rec);
   ExpectSameValues(*back, *rec);
   EXPECT_STREQ(back->FilePath, path.c_str());
-  EXPECT_EQ(back->PointCount, R::kPoints);
-  for (int i = 0; i < R::kPoints; ++i) EXPECT_EQ(back->Points[i].Edit, 0);
+  EXPECT_EQ(+back->PointCount, R::kPoints);
+  for (int i = 0; i < R::kPoints; ++i) EXPECT_EQ(+back->Points[i].Edit, 0);
 
   // A second write of what was read gives the same bytes.
   const std::string first = t->Bytes(name);
@@ -156,7 +156,7 @@ TEST_F(PldFileTest, FileLinesAreAsWritten) {
   EXPECT_STREQ(back->Station, "");
   EXPECT_STREQ(back->AmpName, "");
   EXPECT_STREQ(back->Comment, "a\r\nb");
-  EXPECT_EQ(back->Points[0].Edit, 0);
+  EXPECT_EQ(+back->Points[0].Edit, 0);
 
   // A name that holds a comma or a quote is written quoted and read back whole.
   PrdSetText(rec->Station, "012");
@@ -215,7 +215,7 @@ TEST_F(PldFileTest, WriterRefusals) {
   EXPECT_EQ(srvPrd_ItiDatFil_Wt(Path("a.V9P").c_str(), *rec), -5);
   EXPECT_EQ(srvPrd_ItiDatFil_Wt(Path("a.V9V").c_str(), *rec), -5) << "the other layout's extension";
   EXPECT_EQ(srvPrd_ItiDatFil_Wt(Path("no/such/folder/a.V9L").c_str(), *rec), -24);
-  EXPECT_EQ(rec->Points[1].Edit, 1) << "a failed write keeps the edit flags";
+  EXPECT_EQ(+rec->Points[1].Edit, 1) << "a failed write keeps the edit flags";
   auto tq = Sentinel<SPrdPldTq_Data>();
   EXPECT_EQ(srvPrd_ItiTqDatFil_Wt(Path("a.V9L").c_str(), *tq), -5);
 
@@ -234,7 +234,7 @@ TEST_F(PldFileTest, CancelledWriteLeavesThePreviousFile) {
   rec->CancelRequest = kPrdPldCancel;
   EXPECT_EQ(srvPrd_ItiDatFil_Wt(Path("c.V9L").c_str(), *rec), kPrdPldCancel);
   EXPECT_EQ(Read("c.V9L"), before);
-  EXPECT_EQ(rec->Points[3].Edit, 1);
+  EXPECT_EQ(+rec->Points[3].Edit, 1);
   EXPECT_EQ(rec->ProgressTotal, 99);
   EXPECT_EQ(rec->ProgressDone, 1) << "the cancel is seen after the first point";
 }
@@ -259,8 +259,8 @@ TEST_F(PldFileTest, OldVersionTagHasNoCaptionLine) {
   Write("old.V9L", withoutCaption);
   auto rec = std::make_unique<SPrdPld_Data>();
   ASSERT_EQ(srvPrd_ItiDatFil_Rd(Path("old.V9L").c_str(), *rec), 0);
-  EXPECT_EQ(rec->Points[0].No, 1);
-  EXPECT_EQ(rec->Points[98].No, 99);
+  EXPECT_EQ(+rec->Points[0].No, 1);
+  EXPECT_EQ(+rec->Points[98].No, 99);
   // The same lines with another tag lose their first point line to the caption.
   lines[0] = lines[0].substr(0, lines[0].rfind(',') + 1) + "Vs-V1.20";
   std::string other;
@@ -389,31 +389,31 @@ TEST_F(PldFileTest, InitialDataByModelKind) {
     EXPECT_STREQ(rec->Station, "0");
     EXPECT_STREQ(rec->FilePath, "");
     EXPECT_STREQ(rec->Comment, "");
-    EXPECT_EQ(rec->ModelKind, 2);
+    EXPECT_EQ(+rec->ModelKind, 2);
     EXPECT_EQ(rec->StopPosDecimals, c.posDecimals);
     EXPECT_EQ(rec->InitCode, c.initCode);
     EXPECT_EQ(rec->BusFlag, c.busFlag);
-    EXPECT_EQ(rec->AmpCode13, c.motorType) << "the setup's motor type";
+    EXPECT_EQ(+rec->AmpCode13, c.motorType) << "the setup's motor type";
     EXPECT_EQ(rec->MotorCode9, 0xFF);
-    EXPECT_EQ(rec->AmpWord11, -1);
+    EXPECT_EQ(+rec->AmpWord11, -1);
     EXPECT_EQ(rec->FixedCode, 3);
-    EXPECT_EQ(rec->PointCount, 99);
-    EXPECT_EQ(rec->ItemCount, 10);
-    EXPECT_EQ(rec->Points[98].No, 99);
-    EXPECT_DOUBLE_EQ(rec->Points[98].Speed, 100.0);
-    EXPECT_EQ(rec->Points[98].Edit, 0);
+    EXPECT_EQ(+rec->PointCount, 99);
+    EXPECT_EQ(+rec->ItemCount, 10);
+    EXPECT_EQ(+rec->Points[98].No, 99);
+    EXPECT_DOUBLE_EQ(+rec->Points[98].Speed, 100.0);
+    EXPECT_EQ(+rec->Points[98].Edit, 0);
   }
 
   // The second layout: one table; the linear kinds have none.
   WriteSetup("VEL", 4);
   auto tq = Sentinel<SPrdPldTq_Data>();
   ASSERT_EQ(srvPrd_ItiTqDatFil_Rd("", *tq), 0);
-  EXPECT_EQ(tq->ModelKind, 0);
-  EXPECT_EQ(tq->AmpCode13, 0);
-  EXPECT_EQ(tq->PointCount, 31);
-  EXPECT_EQ(tq->ItemCount, 12);
-  EXPECT_DOUBLE_EQ(tq->Points[30].AccelTime, 100.0);
-  EXPECT_EQ(tq->Points[30].No, 31);
+  EXPECT_EQ(+tq->ModelKind, 0);
+  EXPECT_EQ(+tq->AmpCode13, 0);
+  EXPECT_EQ(+tq->PointCount, 31);
+  EXPECT_EQ(+tq->ItemCount, 12);
+  EXPECT_DOUBLE_EQ(+tq->Points[30].AccelTime, 100.0);
+  EXPECT_EQ(+tq->Points[30].No, 31);
   for (const char* kind : {"LIN", "LIN_QX"}) {
     WriteSetup(kind);
     auto none = Sentinel<SPrdPldTq_Data>();

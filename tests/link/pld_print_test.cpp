@@ -107,7 +107,7 @@ TEST_F(PldPrintTest, PrintBlock) {
   EXPECT_EQ(std::string(block->Caption).rfind(" No.  指令方式", 0), 0u);
   EXPECT_NE(std::string(block->SubCaption).find("[r/min]"), std::string::npos);
   EXPECT_STREQ(block->ModelLine, "DRQ 05H9 - TX 2");
-  EXPECT_EQ(block->LineCount, 99);
+  EXPECT_EQ(+block->LineCount, 99);
   EXPECT_EQ(std::string(block->CommentBlock), std::string("コメント：") + rec->Comment);
   EXPECT_STREQ(block->Lines[0], "  1   ABS               0001234.567   0100.25  000.000   00    無効          MW  ");
   EXPECT_STREQ(block->Lines[1], "  2   INC     CO       -0001235.567   0101.25  000.125   01    有効          MW  ");
@@ -134,7 +134,7 @@ TEST_F(PldPrintTest, PrintBlock) {
   FillRecord(*tq);
   auto tqBlock = std::make_unique<SPrdPldTqPrint_Data>();
   ASSERT_EQ(srvPrd_ItiTqDatPrint_mak(*tq, *tqBlock), 0);
-  EXPECT_EQ(tqBlock->LineCount, 31);
+  EXPECT_EQ(+tqBlock->LineCount, 31);
   EXPECT_NE(std::string(tqBlock->Lines[30]).find("00040.5  99969.9"), std::string::npos) << tqBlock->Lines[30];
   EXPECT_NE(std::string(tqBlock->Caption).find("加速時間"), std::string::npos);
 }

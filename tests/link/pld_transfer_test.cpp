@@ -128,7 +128,7 @@ class PldTransferTest : public ParaFolderTest {
   static void Mark(SPrdPld_Data& rec, int n, double pos) {
     auto& p = rec.Points[n - 1];
     ASSERT_EQ(srvPrd_ItiDat_Chg(rec, n, 1, 2, pos, 1500.5, 1.25, 0x42, 1, 1), 0);
-    EXPECT_EQ(p.Edit, 1);
+    EXPECT_EQ(+p.Edit, 1);
   }
 
   int posDecimals_ = 3;
@@ -155,12 +155,12 @@ TEST_F(PldTransferTest, ReadTakesEveryPointTwoPerRequest) {
   EXPECT_EQ(reads[49].first, 0x99);
   EXPECT_EQ(Onc_Net_State().open_count, 0) << "the flow closes what it opened";
 
-  EXPECT_EQ(rec->ModelKind, 2);
-  EXPECT_EQ(rec->AmpCode13, 1);
+  EXPECT_EQ(+rec->ModelKind, 2);
+  EXPECT_EQ(+rec->AmpCode13, 1);
   EXPECT_EQ(rec->StopPosDecimals, 3);
   EXPECT_EQ(rec->StopTimerDecimals, 1);
-  EXPECT_EQ(rec->PointCount, 99);
-  EXPECT_EQ(rec->ItemCount, 10);
+  EXPECT_EQ(+rec->PointCount, 99);
+  EXPECT_EQ(+rec->ItemCount, 10);
   EXPECT_EQ(rec->FixedCode, 3);
   EXPECT_EQ(rec->AmpCode5, Amp().State().sys_condition[3]);
   EXPECT_EQ(rec->MotorCode9, Amp().State().sys_condition[7]);
@@ -172,22 +172,22 @@ TEST_F(PldTransferTest, ReadTakesEveryPointTwoPerRequest) {
   EXPECT_EQ(rec->ProgressDone, 99);
 
   const auto& p1 = rec->Points[0];
-  EXPECT_EQ(p1.No, 1);
-  EXPECT_EQ(p1.CmdMethod, 1);
-  EXPECT_EQ(p1.StepMode, 2);
-  EXPECT_EQ(p1.MEnable, 1);
-  EXPECT_EQ(p1.MOutTiming, 1);
+  EXPECT_EQ(+p1.No, 1);
+  EXPECT_EQ(+p1.CmdMethod, 1);
+  EXPECT_EQ(+p1.StepMode, 2);
+  EXPECT_EQ(+p1.MEnable, 1);
+  EXPECT_EQ(+p1.MOutTiming, 1);
   EXPECT_NEAR(p1.StopPos, -123456.789, 1e-6);
-  EXPECT_DOUBLE_EQ(p1.Speed, 100.0);
-  EXPECT_EQ(p1.MCode, 0x42);
-  EXPECT_EQ(p1.Error, 0);
+  EXPECT_DOUBLE_EQ(+p1.Speed, 100.0);
+  EXPECT_EQ(+p1.MCode, 0x42);
+  EXPECT_EQ(+p1.Error, 0);
   const auto& p2 = rec->Points[1];
-  EXPECT_EQ(p2.Error, kPrdPldNotSet);
-  EXPECT_EQ(p2.CmdMethod, 1);
-  EXPECT_EQ(p2.MCode, 255);
-  EXPECT_DOUBLE_EQ(p2.Speed, 0.01);
+  EXPECT_EQ(+p2.Error, kPrdPldNotSet);
+  EXPECT_EQ(+p2.CmdMethod, 1);
+  EXPECT_EQ(+p2.MCode, 255);
+  EXPECT_DOUBLE_EQ(+p2.Speed, 0.01);
   EXPECT_NEAR(rec->Points[98].StopPos, 0.999, 1e-9) << "the record's decimals, whatever the image's flag says";
-  EXPECT_EQ(rec->Points[98].No, 99);
+  EXPECT_EQ(+rec->Points[98].No, 99);
 
   // Over a serial line the station text names the connection row.
   WriteSetup(1);
@@ -208,7 +208,7 @@ TEST_F(PldTransferTest, WriteSendsChangedPointsInBlocksAndReadsBack) {
   EXPECT_EQ(writes[1].first, 0x07);
   EXPECT_EQ(writes[2].count, 1);
   EXPECT_EQ(writes[2].first, 0x20);
-  for (const auto& p : rec->Points) EXPECT_EQ(p.Edit, 0) << p.No;
+  for (const auto& p : rec->Points) EXPECT_EQ(+p.Edit, 0) << p.No;
   EXPECT_EQ(rec->ProgressTotal, 4);
   EXPECT_EQ(rec->ProgressDone, 4);
   EXPECT_EQ(Onc_Net_State().open_count, 0);
@@ -217,16 +217,16 @@ TEST_F(PldTransferTest, WriteSendsChangedPointsInBlocksAndReadsBack) {
   ASSERT_EQ(srvPrd_ItiDat_ComRd(nullptr, "1", *back), 0);
   for (int n : {5, 6, 7, 20}) {
     const auto& p = back->Points[n - 1];
-    EXPECT_EQ(p.CmdMethod, 1) << n;
-    EXPECT_EQ(p.StepMode, 2) << n;
+    EXPECT_EQ(+p.CmdMethod, 1) << n;
+    EXPECT_EQ(+p.StepMode, 2) << n;
     EXPECT_NEAR(p.StopPos, 1000.5 + n, 1e-9) << n;
     EXPECT_NEAR(p.Speed, 1500.5, 1e-9) << n;
     EXPECT_NEAR(p.StopTimer, 1.25, 1e-9) << n;
-    EXPECT_EQ(p.MCode, 0x42) << n;
-    EXPECT_EQ(p.MEnable, 1) << n;
-    EXPECT_EQ(p.MOutTiming, 1) << n;
+    EXPECT_EQ(+p.MCode, 0x42) << n;
+    EXPECT_EQ(+p.MEnable, 1) << n;
+    EXPECT_EQ(+p.MOutTiming, 1) << n;
   }
-  EXPECT_DOUBLE_EQ(back->Points[7].Speed, 100.0) << "a point not sent keeps the amplifier's value";
+  EXPECT_DOUBLE_EQ(+back->Points[7].Speed, 100.0) << "a point not sent keeps the amplifier's value";
 
   // Send-all writes every point, two per request.
   Amp().ClearRequests();
@@ -243,10 +243,10 @@ TEST_F(PldTransferTest, SecondLayoutRoundTrip) {
   ASSERT_EQ(srvPrd_ItiTqDat_ComRd(nullptr, "1", *rec), 0);
   EXPECT_EQ(PointRequests(kRead2).size(), 16u) << "31 points, two per request";
   EXPECT_EQ(PointRequests(kRead2).back().first, 0x31);
-  EXPECT_EQ(rec->ModelKind, 0);
-  EXPECT_EQ(rec->PointCount, 31);
-  EXPECT_EQ(rec->ItemCount, 12);
-  EXPECT_DOUBLE_EQ(rec->Points[30].AccelTime, 100.0);
+  EXPECT_EQ(+rec->ModelKind, 0);
+  EXPECT_EQ(+rec->PointCount, 31);
+  EXPECT_EQ(+rec->ItemCount, 12);
+  EXPECT_DOUBLE_EQ(+rec->Points[30].AccelTime, 100.0);
 
   ASSERT_EQ(srvPrd_ItiTqDat_Chg(*rec, 3, 0, 1, -12.34, -250.5, 12345.6, 0.1, 6.55, 9, 1, 0), 0);
   ASSERT_EQ(srvPrd_ItiTqDat_Chg(*rec, 31, 1, 0, 99.99, 7999.99, 99999.9, 0, 0, 255, 0, 1), 0);
@@ -265,16 +265,16 @@ TEST_F(PldTransferTest, SecondLayoutRoundTrip) {
   EXPECT_NEAR(p.AccelTime, 12345.6, 1e-9);
   EXPECT_NEAR(p.DecelTime, 0.1, 1e-9);
   EXPECT_NEAR(p.StopTimer, 6.55, 1e-9);
-  EXPECT_EQ(p.MCode, 9);
+  EXPECT_EQ(+p.MCode, 9);
   EXPECT_NEAR(back->Points[30].DecelTime, 0, 1e-9);
   EXPECT_NEAR(back->Points[30].Speed, 7999.99, 1e-9);
-  EXPECT_EQ(back->Points[30].MCode, 255);
+  EXPECT_EQ(+back->Points[30].MCode, 255);
 
   // The amplifier's not-set points come back with zero times.
   Amp().UpdateState([](emu::AmpState& s) { s.points.second[4][0] = emu::kPointNotSet; });
   ASSERT_EQ(srvPrd_ItiTqDat_ComRd(nullptr, "1", *back), 0);
-  EXPECT_EQ(back->Points[4].Error, kPrdPldNotSet);
-  EXPECT_EQ(back->Points[4].AccelTime, 0);
+  EXPECT_EQ(+back->Points[4].Error, kPrdPldNotSet);
+  EXPECT_EQ(+back->Points[4].AccelTime, 0);
 }
 
 TEST_F(PldTransferTest, RefusedPointIsRepeatedAloneAndTheFirstFailureIsReported) {
@@ -292,11 +292,11 @@ TEST_F(PldTransferTest, RefusedPointIsRepeatedAloneAndTheFirstFailureIsReported)
   EXPECT_EQ(writes[1].first, 0x05);
   EXPECT_EQ(writes[2].first, 0x06);  // 6 alone, refused
   EXPECT_EQ(writes[3].first, 0x20);
-  EXPECT_EQ(rec->Points[4].Edit, 0);
-  EXPECT_EQ(rec->Points[4].Error, 0);
-  EXPECT_EQ(rec->Points[5].Edit, 1) << "the refused point is still to be sent";
-  EXPECT_EQ(rec->Points[5].Error, -27);
-  EXPECT_EQ(rec->Points[19].Edit, 0);
+  EXPECT_EQ(+rec->Points[4].Edit, 0);
+  EXPECT_EQ(+rec->Points[4].Error, 0);
+  EXPECT_EQ(+rec->Points[5].Edit, 1) << "the refused point is still to be sent";
+  EXPECT_EQ(+rec->Points[5].Error, -27);
+  EXPECT_EQ(+rec->Points[19].Edit, 0);
 
   // Sent again, only the pending point goes.
   Amp().UpdateState([](emu::AmpState& s) { s.points.refused.clear(); });
@@ -304,7 +304,7 @@ TEST_F(PldTransferTest, RefusedPointIsRepeatedAloneAndTheFirstFailureIsReported)
   ASSERT_EQ(srvPrd_ItiDat_ComWt(nullptr, "1", 0, *rec), 0);
   ASSERT_EQ(PointRequests(kWrite1).size(), 1u);
   EXPECT_EQ(PointRequests(kWrite1)[0].first, 0x06);
-  EXPECT_EQ(rec->Points[5].Edit, 0);
+  EXPECT_EQ(+rec->Points[5].Edit, 0);
 }
 
 TEST_F(PldTransferTest, DroppedLineEndsTheWriteAndKeepsWhatIsPending) {
@@ -319,8 +319,8 @@ TEST_F(PldTransferTest, DroppedLineEndsTheWriteAndKeepsWhatIsPending) {
   const OncStatus status = srvPrd_ItiDat_ComWt(nullptr, "1", 1, *rec);
   EXPECT_NE(status, 0);
   EXPECT_NE(OncSigned(status), -31);
-  for (int n = 1; n <= 20; ++n) EXPECT_EQ(rec->Points[n - 1].Edit, 0) << n;
-  for (int n = 21; n <= 99; ++n) EXPECT_NE(rec->Points[n - 1].Edit, 0) << n << " was not confirmed";
+  for (int n = 1; n <= 20; ++n) EXPECT_EQ(+rec->Points[n - 1].Edit, 0) << n;
+  for (int n = 21; n <= 99; ++n) EXPECT_NE(+rec->Points[n - 1].Edit, 0) << n << " was not confirmed";
   EXPECT_EQ(Onc_Net_State().open_count, 0);
 
   // A read over the dropped line fails too and keeps the points it had not reached.
@@ -329,8 +329,8 @@ TEST_F(PldTransferTest, DroppedLineEndsTheWriteAndKeepsWhatIsPending) {
   drop.after = 3 + 5;
   Amp().SetFault(drop);
   EXPECT_NE(srvPrd_ItiDat_ComRd(nullptr, "1", *read), 0);
-  EXPECT_EQ(read->Points[0].No, 1) << "points read before the drop stay";
-  EXPECT_EQ(read->Points[98].MCode, 77);
+  EXPECT_EQ(+read->Points[0].No, 1) << "points read before the drop stay";
+  EXPECT_EQ(+read->Points[98].MCode, 77);
 }
 
 TEST_F(PldTransferTest, CancelHalfWay) {
@@ -345,9 +345,9 @@ TEST_F(PldTransferTest, CancelHalfWay) {
   EXPECT_EQ(OncSigned(srvPrd_ItiDat_ComRd(nullptr, "1", *rec)), -31);
   EXPECT_EQ(PointRequests(kRead1).size(), 11u) << "the request in flight ends, no further one goes";
   EXPECT_EQ(rec->ProgressDone, 22);
-  EXPECT_EQ(rec->Points[19].No, 20);
-  EXPECT_EQ(rec->Points[20].No, 0) << "the cancelled block is not taken";
-  EXPECT_EQ(rec->Points[30].MCode, 77);
+  EXPECT_EQ(+rec->Points[19].No, 20);
+  EXPECT_EQ(+rec->Points[20].No, 0) << "the cancelled block is not taken";
+  EXPECT_EQ(+rec->Points[30].MCode, 77);
   EXPECT_EQ(Onc_Net_State().open_count, 0);
 
   auto w = WritableRecord();
@@ -361,9 +361,9 @@ TEST_F(PldTransferTest, CancelHalfWay) {
   Amp().ClearRequests();
   EXPECT_EQ(OncSigned(srvPrd_ItiDat_ComWt(nullptr, "1", 1, *w)), -31);
   EXPECT_EQ(PointRequests(kWrite1).size(), 21u);
-  EXPECT_EQ(w->Points[39].Edit, 0);
-  EXPECT_NE(w->Points[40].Edit, 0) << "points of the cancelled block count as unconfirmed";
-  EXPECT_NE(w->Points[98].Edit, 0);
+  EXPECT_EQ(+w->Points[39].Edit, 0);
+  EXPECT_NE(+w->Points[40].Edit, 0) << "points of the cancelled block count as unconfirmed";
+  EXPECT_NE(+w->Points[98].Edit, 0);
 }
 
 TEST_F(PldTransferTest, RangeChecksBeforeAnythingIsSent) {
@@ -411,11 +411,11 @@ TEST_F(PldTransferTest, RangeChecksBeforeAnythingIsSent) {
     const OncStatus status = srvPrd_ItiDat_ComWt(nullptr, "1", 0, *rec);
     if (c.passes) {
       EXPECT_EQ(status, 0) << c.what;
-      EXPECT_EQ(rec->Points[6].Edit, 0) << c.what;
+      EXPECT_EQ(+rec->Points[6].Edit, 0) << c.what;
     } else {
       EXPECT_EQ(OncSigned(status), -15) << c.what;
-      EXPECT_EQ(rec->Points[6].Error, -15) << c.what;
-      EXPECT_EQ(rec->Points[2].Error, 0) << c.what << ": only the point that failed";
+      EXPECT_EQ(+rec->Points[6].Error, -15) << c.what;
+      EXPECT_EQ(+rec->Points[2].Error, 0) << c.what << ": only the point that failed";
       EXPECT_EQ(CountRequests(), 0u) << c.what << ": no online command";
       EXPECT_EQ(rec->ProgressDone, -1) << c.what;
     }
@@ -472,7 +472,7 @@ TEST_F(PldTransferTest, TheAmplifierCheckRefusesWhatDoesNotFit) {
     EXPECT_EQ(OncSigned(srvPrd_ItiDat_ComWt(nullptr, "1", 0, *rec)), c.status) << c.what;
     if (c.status != 0) {
       EXPECT_TRUE(PointRequests(kWrite1).empty()) << c.what << ": nothing sent";
-      EXPECT_EQ(rec->Points[9].Edit, 1) << c.what;
+      EXPECT_EQ(+rec->Points[9].Edit, 1) << c.what;
     }
     EXPECT_EQ(Onc_Net_State().open_count, 0) << c.what;
   }
@@ -555,10 +555,10 @@ TEST_F(PldTransferTest, PointWhoseImageCannotBeMadeIsNotSent) {
   EXPECT_EQ(writes[0].first, 0x04);
   EXPECT_EQ(writes[0].count, 1);
   EXPECT_EQ(writes[1].first, 0x06);
-  EXPECT_EQ(rec->Points[4].Edit, 1);
-  EXPECT_EQ(rec->Points[4].Error, -15);
-  EXPECT_EQ(rec->Points[3].Edit, 0);
-  EXPECT_EQ(rec->Points[5].Edit, 0);
+  EXPECT_EQ(+rec->Points[4].Edit, 1);
+  EXPECT_EQ(+rec->Points[4].Error, -15);
+  EXPECT_EQ(+rec->Points[3].Edit, 0);
+  EXPECT_EQ(+rec->Points[5].Edit, 0);
   EXPECT_EQ(rec->ProgressDone, 3);
 }
 
@@ -566,7 +566,7 @@ TEST_F(PldTransferTest, WithoutAStationTheFilesAreUsed) {
   auto rec = WritableRecord();
   Mark(*rec, 2, 5.5);
   ASSERT_EQ(srvPrd_ItiDat_ComWt(Path("x.V9L").c_str(), nullptr, 1, *rec), 0);
-  EXPECT_EQ(rec->Points[1].Edit, 0);
+  EXPECT_EQ(+rec->Points[1].Edit, 0);
   EXPECT_EQ(rec->ProgressTotal, 99);
   auto back = std::make_unique<SPrdPld_Data>();
   ASSERT_EQ(srvPrd_ItiDat_ComRd(Path("x.V9L").c_str(), "", *back), 0);
