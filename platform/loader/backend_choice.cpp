@@ -1,0 +1,52 @@
+#include "platform/loader/backend_choice.h"
+
+#include <dlfcn.h>
+
+#include "platform/win/paths.h"
+
+namespace motiq {
+
+std::string PresentationLibrary(const std::string& folder, const std::string& name) {
+  return win::PathJoin(folder, "libv9fw_" + name + ".so");
+}
+
+LoadedBackend::~LoadedBackend() {
+  if (backend_ && destroy_) destroy_(backend_);
+  // The library stays loaded: a toolkit rarely survives being unloaded.
+}
+
+bool LoadedBackend::Load(const std::string& library, int* argc, char** argv, std::string& error) {
+  if (!win::FileExists(library)) {
+    error = "no presentation library " + library;
+    return false;
+  }
+  handle_ = ::dlopen(win::ToFsPath(library).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle_) {
+    const char* e = ::dlerror();
+    error = e ? e : "cannot load " + library;
+    return false;
+  }
+  using CreateFn = fw::Backend* (*)(int*, char**);
+  using DestroyFn = void (*)(fw::Backend*);
+  auto create = reinterpret_cast<CreateFn>(::dlsym(handle_, "V9BackendCreate"));
+  destroy_ = reinterpret_cast<DestroyFn>(::dlsym(handle_, "V9BackendDestroy"));
+  if (!create || !destroy_) {
+    error = library + " is no presentation library (V9BackendCreate or V9BackendDestroy missing)";
+    destroy_ = nullptr;
+    return false;
+  }
+  backend_ = create(argc, argv);
+  if (!backend_) {
+    error = "the presentation of " + library + " cannot start";
+    return false;
+  }
+  return true;
+}
+
+std::string ChoosePresentation(const std::string& asked, const std::string& folder) {
+  if (!asked.empty()) return asked;
+  if (win::FileExists(PresentationLibrary(folder, kDefaultPresentation))) return kDefaultPresentation;
+  return kHeadless;
+}
+
+}  // namespace motiq

@@ -1,0 +1,109 @@
+#include "platform/loader/headless_backend.h"
+
+#include <cstdlib>
+
+#include "platform/fw/dialog.h"
+#include "platform/fw/filedialog.h"
+#include "platform/fw/loop.h"
+#include "platform/fw/messages.h"
+#include "platform/loader/transcript.h"
+
+namespace motiq {
+
+namespace {
+struct Named {
+  const char* name;
+  int value;
+};
+constexpr Named kAnswers[] = {{"IDOK", fw::IDOK},     {"IDCANCEL", fw::IDCANCEL}, {"IDABORT", fw::IDABORT},
+                              {"IDRETRY", fw::IDRETRY}, {"IDIGNORE", fw::IDIGNORE}, {"IDYES", fw::IDYES},
+                              {"IDNO", fw::IDNO}};
+}  // namespace
+
+int ParseAnswer(const std::string& word) {
+  for (const Named& n : kAnswers)
+    if (word == n.name || word == n.name + 2) return n.value;
+  char* end = nullptr;
+  const long v = std::strtol(word.c_str(), &end, 10);
+  if (end && *end == '\0' && !word.empty()) return static_cast<int>(v);
+  return -1;
+}
+
+const char* AnswerName(int answer) {
+  for (const Named& n : kAnswers)
+    if (n.value == answer) return n.name;
+  return "?";
+}
+
+int HeadlessShellBackend::MessageBox(const fw::MessageBoxRequest& request) {
+  int answer;
+  if (!box_answers_.empty()) {
+    answer = box_answers_.front();
+    box_answers_.pop_front();
+  } else {
+    answer = fw::Backend::MessageBox(request);
+  }
+  char type[16];
+  std::snprintf(type, sizeof type, "%04X", static_cast<unsigned>(request.type));
+  Out().Line("box [" + request.caption + "] " + type + " " + request.text + " -> " + AnswerName(answer));
+  return answer;
+}
+
+void HeadlessShellBackend::ModalLoopStarting(fw::CWnd* wnd) {
+  int result = fw::IDCANCEL;
+  if (!dialog_answers_.empty()) {
+    result = dialog_answers_.front();
+    dialog_answers_.pop_front();
+  }
+  fw::UINT id = 0;
+  auto* dialog = dynamic_cast<fw::CDialog*>(wnd);
+  if (dialog) id = dialog->m_nIDTemplate;
+  Out().Line("dialog " + std::to_string(id) + " [" + wnd->GetWindowText() + "] -> " + AnswerName(result));
+  if (dialog && result == fw::IDOK) dialog->OnOK();  // as the OK button would: the dialog's checks run
+  else if (dialog && result == fw::IDCANCEL) dialog->OnCancel();
+  else if (dialog) dialog->EndDialog(result);
+  else wnd->EndModalLoop(result);
+}
+
+int HeadlessShellBackend::RunFileDialog(fw::CFileDialog& dialog) {
+  std::optional<std::string> path;
+  if (!file_answers_.empty()) {
+    path = file_answers_.front();
+    file_answers_.pop_front();
+  }
+  std::string filters;
+  for (const auto& [name, pattern] : dialog.Filters()) filters += name + "|" + pattern + "|";
+  Out().Line(std::string("file dialog ") + (dialog.IsOpenDialog() ? "open" : "save") + " name [" +
+             dialog.GetFileNameBox() + "] filter [" + filters + "] index " +
+             std::to_string(dialog.m_ofn.nFilterIndex));
+  if (!path) {
+    Out().Line("file dialog -> IDCANCEL");
+    return fw::IDCANCEL;
+  }
+  if (!dialog.Accept(*path)) {
+    Out().Line("file dialog refused [" + *path + "]");
+    return fw::IDCANCEL;
+  }
+  Out().Line("file dialog -> [" + dialog.GetPathName() + "]");
+  return fw::IDOK;
+}
+
+bool HeadlessShellBackend::WaitForWork(std::optional<std::uint64_t> deadline_ms) {
+  if (scripted_) {
+    // The model clock stands still: only a worker thread can bring work. Give
+    // it some real time; when the model has not changed meanwhile, tell the
+    // loop that nothing will come (a modal loop then ends as cancelled).
+    if (quiet_waits_ >= kQuietWaitLimit) {
+      quiet_waits_ = 0;
+      return false;
+    }
+    ++quiet_waits_;
+    fw::WaitForQueuedWork(std::nullopt, kQuietWaitMs);
+    return true;
+  }
+  // Short slices, so the loop's idle step sees a stop request soon.
+  fw::WaitForQueuedWork(deadline_ms, 100);
+  return !stop_.load();
+}
+
+}  // namespace motiq

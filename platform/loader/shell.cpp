@@ -1,0 +1,180 @@
+#include "platform/loader/shell.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "platform/fw/app.h"
+#include "platform/fw/clock.h"
+#include "platform/fw/doctemplate.h"
+#include "platform/fw/loop.h"
+#include "platform/fw/msgbox.h"
+#include "platform/fw/resources.h"
+#include "platform/loader/backend_choice.h"
+#include "platform/loader/headless_backend.h"
+#include "platform/loader/plugin_library.h"
+#include "platform/loader/script.h"
+#include "platform/loader/shell_app.h"
+#include "platform/loader/shell_frame.h"
+#include "platform/loader/transcript.h"
+#include "platform/win/paths.h"
+
+namespace motiq {
+
+namespace {
+
+HeadlessShellBackend* g_headless = nullptr;
+
+void OnStopSignal(int) {
+  if (g_headless) g_headless->StopRequest().store(true);
+}
+
+// Tells the person (and the transcript) why the shell cannot go on.
+void Fail(const std::string& text) {
+  std::fprintf(stderr, "motiq: %s\n", Transcript::Show(text).c_str());
+  Out().Line("motiq: " + text);
+}
+
+}  // namespace
+
+int RunShell(const ShellOptions& options, int* argc, char** argv) {
+  if (!options.program_folder.empty()) win::SetProgramFolder(options.program_folder);
+  const std::string folder = win::ProgramFolder();
+
+  // ---- The presentation
+  const std::string presentation = ChoosePresentation(options.presentation, folder);
+  const bool headless = presentation == kHeadless;
+  const bool scripted = !options.script.empty() || options.exit_after_startup;
+  if (scripted && !headless) {
+    Fail("a script runs headless only (--headless)");
+    return kExitUsage;
+  }
+  std::unique_ptr<HeadlessShellBackend> headless_backend;
+  LoadedBackend loaded_backend;
+  fw::ManualClock manual_clock;
+  if (headless) {
+    headless_backend = std::make_unique<HeadlessShellBackend>(scripted);
+    g_headless = headless_backend.get();
+    fw::SetBackend(headless_backend.get());
+    Out().SetOn(true);
+    if (scripted) fw::SetClock(&manual_clock);
+    std::signal(SIGINT, &OnStopSignal);
+    std::signal(SIGTERM, &OnStopSignal);
+  } else {
+    std::string error;
+    if (!loaded_backend.Load(PresentationLibrary(folder, presentation), argc, argv, error)) {
+      Fail(error + " (start with --headless to run without a display)");
+      return kExitNoPresentation;
+    }
+    fw::SetBackend(loaded_backend.Get());
+  }
+  fw::BindUiThread();
+  Out().Line("motiq: program folder " + folder + ", presentation " + presentation);
+
+  // The shell's application is the process's application: it exists before
+  // the plug-in's own is built with the library.
+  auto app = std::make_unique<CShellApp>();
+  gnTtoolCase = options.started_by_tool ? 1 : 0;
+  dwDlgBackColor = fw::GetSysColor(fw::COLOR_BTNFACE);
+
+  int status = kExitOk;
+  PluginLibrary plugin;
+  const std::string plugin_path = options.plugin_path.empty() ? win::PathJoin(folder, kPluginFile) : options.plugin_path;
+  std::string error;
+  if (!plugin.Load(plugin_path, error)) {
+    Fail(error);
+    fw::ShowMessageBox(0, "The series plug-in cannot be used:\n" + error, "motiq", fw::MB_OK | fw::MB_ICONERROR, 0);
+    status = kExitNoPlugin;
+  }
+
+  IF::IMotiqAppDLL* app_if = nullptr;
+  bool started = false;
+  if (status == kExitOk) {
+    const IF::PluginExports& ex = plugin.Exports();
+    Out().Line("plug-in " + plugin_path);
+    // The library start.
+    started = ex.app->InitInstance();
+    Out().Line(std::string("InitInstance = ") + (started ? "1" : "0"));
+    if (!started) {
+      Fail("the plug-in refused to start");
+      status = kExitStartFailed;
+    }
+  }
+  if (status == kExitOk) {
+    const IF::PluginExports& ex = plugin.Exports();
+    app_if = ex.SetHost(app.get());
+    app->AttachPlugin(app_if, ex.app);
+    Out().Line("SetHost");
+    app_if->InitDocument();
+    Out().Line("InitDocument: " + std::to_string(app->GetDocTemplates().size()) + " templates");
+
+    auto* frame = new CShellFrame(ex);
+    app->m_pMainWnd = frame;
+    if (!frame->CreateShellWindow(fw::LoadString(fw::AFX_IDS_APP_TITLE).c_str())) {
+      // A frame whose window was never made is not deleted by its window.
+      if (!frame->m_hWnd) delete frame;
+      app->m_pMainWnd = nullptr;
+      Fail("the main window cannot be created");
+      status = kExitStartFailed;
+    } else {
+      frame->PluginFrame()->resumeWindowSize(app->m_nCmdShow);
+      frame->PluginFrame()->modifyBackGround();
+      frame->UpdateWindow();
+      Out().Line("ready");
+    }
+  }
+
+  if (status == kExitOk) {
+    if (scripted) {
+      ScriptContext context{app.get(), headless_backend.get(), &manual_clock};
+      Settle(app.get());
+      if (!options.script.empty()) {
+        if (options.script == "-") {
+          status = RunScript(std::cin, context);
+        } else {
+          std::ifstream in(options.script);
+          if (!in) {
+            Fail("cannot read the script " + options.script);
+            status = kExitUsage;
+          } else {
+            status = RunScript(in, context);
+          }
+        }
+      }
+      if (CShellFrame* frame = ShellFrame()) {
+        frame->SendMessage(fw::WM_CLOSE);
+        if (ShellFrame()) {
+          // A headless run ends whatever the plug-in says.
+          Out().Line("closing anyway");
+          ShellFrame()->DestroyWindow();
+        }
+      }
+    } else {
+      fw::RunMessageLoop([&](long count) {
+        if (g_headless && g_headless->StopRequest().exchange(false))
+          if (CShellFrame* frame = ShellFrame()) frame->PostMessage(fw::WM_CLOSE);
+        return app->OnIdle(count);
+      });
+    }
+  }
+
+  // ---- The stop: the interface's ExitInstance, then the library end's.
+  if (app_if) {
+    Out().Line("ExitInstance = " + std::to_string(app_if->ExitInstance()));
+    app->DetachPlugin();
+  }
+  if (started) Out().Line("library end: ExitInstance = " + std::to_string(plugin.Exports().app->ExitInstance()));
+  // The templates (and the documents' classes they name) go before the library.
+  app.reset();
+  fw::ShutdownWindows();
+  plugin.Unload();
+  Out().Line("plug-in unloaded");
+  fw::SetClock(nullptr);
+  fw::SetBackend(nullptr);
+  g_headless = nullptr;
+  return status;
+}
+
+}  // namespace motiq
