@@ -7,11 +7,91 @@
 //       {57600, "新規作成(&N)\tCtrl+N", 0, 1},
 //       {0, nullptr, win::kMenuSeparator, 1},
 //   };
-//   constexpr win::ResMenu kMenuTable[] = {{131, kMenu131, rsc::Count(kMenu131)}};
-// and point kMenus at kMenuTable with rsc::Count(kMenuTable) as the count.
+// and add a row {131, kMenu131, rsc::Count(kMenu131)} to kMenuTable.
 #include "mqd9/tables.h"
+#include "platform/loader/commands.h"
 
 namespace rsc::mqd9 {
-const win::ResMenu* const kMenus = nullptr;
-const std::int32_t kMenuCount = 0;
+namespace {
+
+using namespace motiq;
+constexpr std::uint32_t kPopup = win::kMenuPopup;
+constexpr std::uint32_t kSep = win::kMenuSeparator;
+
+// The plug-in's menu bar: the shell shows these popups between its File menu
+// and its Window and Help menus. The setup menu's first command anchors the
+// language menu; the tools menu's first command anchors the fast-load and
+// debug entries. The amplifier and motor sub-menu is removed at start.
+constexpr win::ResMenuItem kPluginMenu[] = {
+    {0, "設定(&S)", kPopup, 0},
+    {ID_SETUP_COMM, "通信設定(&C)...", 0, 1},
+    {ID_SETUP_AMPTYPE, "機種設定(&T)...", 0, 1},
+    {0, "サーボアンプ／サーボモータ(&M)", kPopup, 1},
+    {ID_SERVO_AMP, "サーボアンプ(&A)", 0, 2},
+    {ID_SERVO_MOTOR, "サーボモータ(&M)", 0, 2},
+    {ID_SERVO_ENCODER, "エンコーダ(&E)", 0, 2},
+    {0, nullptr, kSep, 1},
+    {ID_SETUP_CONNECTION, "局番設定(&K)...", 0, 1},
+    {ID_SETUP_AMPID, "局番選択(&I)", 0, 1},
+    {ID_SETUP_AMPSEARCH, "局番サーチ(&R)", 0, 1},
+    {ID_SETUP_AMPNAME, "局名設定(&N)", 0, 1},
+    {0, nullptr, kSep, 1},
+    {ID_SETUP_CONCHK, "接続チェック(&H)", 0, 1},
+    {ID_SETUP_COMMCHECK, "通信チェック(&O)...", 0, 1},
+    {0, nullptr, kSep, 1},
+
+    {0, "編集(&E)", kPopup, 0},
+    {ID_CREATE_SDP, "パラメータ(&P)...", 0, 1},
+    {ID_CREATE_PLD, "位置決めデータ(&L)...", 0, 1},
+    {ID_CREATE_SCP, "SCPパラメータ(&S)...", 0, 1},
+
+    {0, "モニタ(&M)", kPopup, 0},
+    {ID_MON1_REALTIME, "リアルタイムトレース(&R)", 0, 1},
+    {ID_MON1_HISTORICAL, "ヒストリカルトレース(&H)", 0, 1},
+    {ID_MENU_MON2, "モニタ２(&2)", 0, 1},
+    {ID_OBJECT_MONITOR, "Objectモニタ(&O)", 0, 1},
+    {0, nullptr, kSep, 1},
+    {ID_CREATE_DGN_NOMOVE, "動かない診断(&D)", 0, 1},
+
+    {0, "試運転(&R)", kPopup, 0},
+    {32789, "手動運転(&M)", 0, 1},
+    {32791, "原点復帰(&H)", 0, 1},
+    {32793, "位置決め起動(&L)", 0, 1},
+    {32806, "ティーチング(&T)", 0, 1},
+    {0, nullptr, kSep, 1},
+    {32792, "自動ｵﾌｾｯﾄ調整(&O)", 0, 1},
+    {32794, "位置ﾌﾟﾘｾｯﾄ(&R)", 0, 1},
+    {32796, "Ｚ相位置ｾｯﾄ(&Z)", 0, 1},
+    {32797, "帰還積算ﾊﾟﾙｽｸﾘｱ(&F)", 0, 1},
+    {32798, "指令積算ﾊﾟﾙｽｸﾘｱ(&C)", 0, 1},
+    {0, nullptr, kSep, 1},
+    {32801, "ｲｰｼﾞｰﾁｭｰﾆﾝｸﾞ(&E)", 0, 1},
+    {32802, "ﾊﾟﾀｰﾝ運転(&D)", 0, 1},
+    {ID_TRIAL_FINETUNE, "ファインチューニング(&U)", 0, 1},
+    {0, nullptr, kSep, 1},
+    {32803, "強制OUT信号出力(&S)", 0, 1},
+    {32804, "強制ﾊﾟﾙｽ出力(&P)", 0, 1},
+    {32805, "ｼｰｹﾝｽﾃｽﾄﾓｰﾄﾞ(&N)", 0, 1},
+
+    {0, "ツール(&T)", kPopup, 0},
+    {ID_TOOL_CAPACITY, "サーボアナライズ(&A)", 0, 1},
+    {ID_TOOL_VIZAROZI, "容量選定(&S)...", 0, 1},
+    {ID_TOOL_DRAVIK, "診断プログラム(&D)...", 0, 1},
+    {ID_TOOL_SHINDAN, "診断(&G)", 0, 1},
+    {0, nullptr, kSep, 1},
+    {ID_RUN_WDL, "安全ローダ(&W)...", 0, 1},
+
+    {0, "表示(&V)", kPopup, 0},
+    {ID_VIEW_TOOLBAR_MAIN, "ツールバー(&T)", 0, 1},
+    {ID_VIEW_INFO, "ﾊﾟﾗﾒｰﾀ情報(&P)", 0, 1},
+};
+
+constexpr win::ResMenu kMenuTable[] = {
+    {IDR_PLUGIN_MENU, kPluginMenu, Count(kPluginMenu)},
+};
+
+}  // namespace
+
+const win::ResMenu* const kMenus = kMenuTable;
+const std::int32_t kMenuCount = Count(kMenuTable);
 }  // namespace rsc::mqd9

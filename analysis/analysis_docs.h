@@ -1,0 +1,33 @@
+#pragma once
+// The servo-analysis and fine-tuning windows' documents and views. Empty for
+// now: measurement, calculation, drawing and files come with those windows.
+#include <string>
+
+#include "platform/fw/doc.h"
+#include "platform/fw/view.h"
+
+class CSanaDoc : public fw::CDocument {
+  FW_DECLARE_DYNCREATE(CSanaDoc)
+ public:
+  // The window's fixed title (text 12003).
+  std::string GetTitle() const;
+};
+
+class CSanaView : public fw::CView {
+  FW_DECLARE_DYNCREATE(CSanaView)
+ public:
+  void OnDraw(fw::CDC*) override {}
+};
+
+class CFineTuneDoc : public fw::CDocument {
+  FW_DECLARE_DYNCREATE(CFineTuneDoc)
+ public:
+  // The window's fixed title (text 10075).
+  std::string GetTitle() const;
+};
+
+class CFineTuneView : public fw::CView {
+  FW_DECLARE_DYNCREATE(CFineTuneView)
+ public:
+  void OnDraw(fw::CDC*) override {}
+};

@@ -1,0 +1,8 @@
+#include "editors/editor_docs.h"
+
+FW_IMPLEMENT_DYNCREATE(CPrmNewEditDoc, fw::CDocument)
+FW_IMPLEMENT_DYNCREATE(CPrmNewEditView, fw::CView)
+FW_IMPLEMENT_DYNCREATE(CPldEditDoc, fw::CDocument)
+FW_IMPLEMENT_DYNCREATE(CPldEditView, fw::CView)
+FW_IMPLEMENT_DYNCREATE(CPldTqEditDoc, fw::CDocument)
+FW_IMPLEMENT_DYNCREATE(CPldTqEditView, fw::CView)

@@ -1,0 +1,46 @@
+#pragma once
+// The monitor, diagnosis and object-monitor windows' documents and views.
+// Empty for now: their pages, polling, drawing and files come with those windows.
+#include <string>
+
+#include "platform/fw/doc.h"
+#include "platform/fw/view.h"
+
+class CMnt2Doc : public fw::CDocument {
+  FW_DECLARE_DYNCREATE(CMnt2Doc)
+ public:
+  // The window's fixed title (text 13111).
+  std::string GetTitle() const;
+};
+
+class CMonitor2View : public fw::CView {
+  FW_DECLARE_DYNCREATE(CMonitor2View)
+ public:
+  void OnDraw(fw::CDC*) override {}
+};
+
+class CDgnNmvDoc : public fw::CDocument {
+  FW_DECLARE_DYNCREATE(CDgnNmvDoc)
+ public:
+  // The window's fixed title (text 10003).
+  std::string GetTitle() const;
+};
+
+class CDgnNmvView : public fw::CView {
+  FW_DECLARE_DYNCREATE(CDgnNmvView)
+ public:
+  void OnDraw(fw::CDC*) override {}
+};
+
+class CObjectMonitorDoc : public fw::CDocument {
+  FW_DECLARE_DYNCREATE(CObjectMonitorDoc)
+ public:
+  // The window's fixed title (text 10077).
+  std::string GetTitle() const;
+};
+
+class CObjectMonitorView : public fw::CView {
+  FW_DECLARE_DYNCREATE(CObjectMonitorView)
+ public:
+  void OnDraw(fw::CDC*) override {}
+};

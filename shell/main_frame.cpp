@@ -1,0 +1,514 @@
+#include "shell/main_frame.h"
+
+#include <cstdlib>
+
+#include "analysis/analysis_docs.h"
+#include "editors/editor_docs.h"
+#include "link/prd_setup.h"
+#include "link/onc_net.h"
+#include "link/prd_errmsg.h"
+#include "platform/fw/app.h"
+#include "platform/fw/doc.h"
+#include "platform/fw/doctemplate.h"
+#include "platform/fw/msgbox.h"
+#include "platform/fw/resources.h"
+#include "platform/fw/view.h"
+#include "platform/loader/commands.h"
+#include "platform/win/codepage.h"
+#include "platform/win/paths.h"
+#include "platform/win/process.h"
+#include "platform/win/registry.h"
+#include "platform/win/sync.h"
+#include "shell/file_dialogs.h"
+#include "shell/motiq_app.h"
+#include "shell/uie_settings.h"
+#include "trace/trace_engine.h"
+
+namespace V9 {
+
+FW_IMPLEMENT_DYNAMIC(CMainFrame, fw::CObject)
+
+fw::COLORREF CellColorTable[4] = {fw::RGB(0, 0, 0), fw::RGB(255, 0, 0), fw::RGB(0, 0, 255), fw::RGB(0, 128, 255)};
+
+namespace {
+
+CMainFrame* g_main_frame = nullptr;
+
+bool WardlokRunning() { return win::NamedMutex::Exists(kWardlokMutex); }
+
+// [Amp] VelOnly for the positioning command, read once.
+bool VelOnly() {
+  static const bool vel_only = srvUieIniIntGet("Amp", "VelOnly", 0) != 0;
+  return vel_only;
+}
+
+std::string ReplaceFirst(std::string text, const char* what, const std::string& with) {
+  const std::size_t at = text.find(what);
+  if (at != std::string::npos) text.replace(at, std::char_traits<char>::length(what), with);
+  return text;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(fw::CMDIFrameWnd* shell_frame) : frame_(shell_frame) { g_main_frame = this; }
+
+CMainFrame::~CMainFrame() {
+  for (COncTrialDrvDlg*& dlg : trial_) {
+    if (dlg) {
+      if (dlg->m_hWnd) dlg->DestroyWindow();
+      delete dlg;
+    }
+    dlg = nullptr;
+  }
+  if (g_main_frame == this) g_main_frame = nullptr;
+}
+
+CMainFrame* CMainFrame::Instance() { return g_main_frame; }
+
+COncTrialDrvDlg* CMainFrame::TrialDlg(int mode) const {
+  return mode >= 1 && mode <= kTrialDlgCount ? trial_[static_cast<std::size_t>(mode - 1)] : nullptr;
+}
+
+// ---- Creation and closing -----------------------------------------------------
+
+int CMainFrame::OnCreate(fw::CREATESTRUCT*) {
+  theApp.ActivateApp();
+  for (int mode = 1; mode <= kTrialDlgCount; ++mode) trial_[static_cast<std::size_t>(mode - 1)] = CreateTrialDrvDlg(mode, frame_);
+  theApp.expandMenu(frame_ ? frame_->GetMenu() : nullptr);
+  if (frame_) {
+    frame_->DrawMenuBar();
+    frame_->SetTimer(kTimerAlarm, kAlarmPeriodMs);
+  }
+  static const char* const kCellKeys[4] = {"Normal", "Error", "Modified", "Reserved"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string v = srvUieIniStringGet("CellColor", kCellKeys[i]);
+    if (!v.empty()) CellColorTable[i] = static_cast<fw::COLORREF>(std::strtoul(v.c_str(), nullptr, 16));
+  }
+  ampname_created_once_ = false;
+  return 0;
+}
+
+int CMainFrame::OnClose() {
+  if (WardlokRunning()) {
+    srvUieMsgBoxId(23000, fw::MB_OK | fw::MB_ICONWARNING);
+    return 1;
+  }
+  if (frame_) {
+    frame_->KillTimer(kTimerConnectionCheck);
+    if (frame_->IsZoomed()) {
+      srvUieIniIntSet("Display", "MainWndZoomed", 1);
+    } else {
+      const fw::CRect r = frame_->GetWindowRect();
+      srvUieIniIntSet("Display", "MainWndZoomed", 0);
+      srvUieIniIntSet("Display", "MainWndX", r.left);
+      srvUieIniIntSet("Display", "MainWndY", r.top);
+      srvUieIniIntSet("Display", "MainWndW", r.Width());
+      srvUieIniIntSet("Display", "MainWndH", r.Height());
+    }
+  }
+  return 0;
+}
+
+void CMainFrame::resumeWindowSize(int show_command) {
+  if (!frame_) return;
+  const int zoomed = srvUieIniIntGet("Display", "MainWndZoomed", 0);
+  const int x = srvUieIniIntGet("Display", "MainWndX", -1);
+  const int y = srvUieIniIntGet("Display", "MainWndY", -1);
+  const int w = srvUieIniIntGet("Display", "MainWndW", 800);
+  const int h = srvUieIniIntGet("Display", "MainWndH", 600);
+  if (zoomed != 0 || show_command == fw::SW_SHOWMAXIMIZED) {
+    frame_->ShowWindow(fw::SW_SHOWMAXIMIZED);
+    return;
+  }
+  const int screen_w = fw::GetSystemMetrics(fw::SM_CXSCREEN);
+  const int screen_h = fw::GetSystemMetrics(fw::SM_CYSCREEN);
+  if (x >= 0 && y >= 0 && x < screen_w - 50 && y < screen_h - 50 && w >= 100 && h >= 100) frame_->MoveWindow(x, y, w, h);
+  frame_->ShowWindow(fw::SW_SHOWNORMAL);
+}
+
+// ---- Test-run dialogs -----------------------------------------------------------
+
+void CMainFrame::OnTrialDrvDlg(fw::UINT command) {
+  if (COncTrialDrvDlg* dlg = TrialDlg(static_cast<int>(command) - static_cast<int>(motiq::ID_TRIAL_BASE)))
+    toggleTrialDlg(dlg);
+}
+
+void CMainFrame::OnUpdateTrialDrvDlg(fw::CCmdUI* ui) {
+  COncTrialDrvDlg* dlg = TrialDlg(static_cast<int>(ui->m_nID) - static_cast<int>(motiq::ID_TRIAL_BASE));
+  ui->SetCheck(dlg && dlg->m_hWnd && dlg->IsWindowVisible() ? 1 : 0);
+  // The skip drive needs the amplifier check of the online command manager,
+  // which is not open before the manager exists; a missing dialog can do nothing.
+  const bool needs_amp_check = ui->m_nID == motiq::ID_TRIAL_FIRST + 1;
+  ui->Enable(dlg != nullptr && !needs_amp_check);
+}
+
+int CMainFrame::getShownTrialDrvDlgCount() {
+  int n = 0;
+  for (const COncTrialDrvDlg* dlg : trial_)
+    if (dlg && dlg->m_bShown) ++n;
+  return n;
+}
+
+void CMainFrame::toggleTrialDlg(COncTrialDrvDlg* dialog) {
+  if (!dialog) return;
+  if (dialog->m_bShown) dialog->HideTrialDlg();
+  else dialog->ShowTrialDlg();
+}
+
+void CMainFrame::ChangeTrialDrvAmpId(int) {
+  // The station caption comes from the station dialogs' texts, which come later.
+}
+
+bool CMainFrame::stopAllTrialDrv(bool) {
+  for (COncTrialDrvDlg* dlg : trial_)
+    if (dlg && dlg->m_hWnd && dlg->IsWindowVisible()) dlg->StopTrialDrv();
+  return true;
+}
+
+int CMainFrame::HideAllTrialDlg() {
+  for (COncTrialDrvDlg* dlg : trial_)
+    if (dlg && dlg->m_bShown && dlg->HideTrialDlg() == 0) return 0;
+  return 1;
+}
+
+// ---- Online and offline ---------------------------------------------------------
+
+// The switching is the online command manager's; until it exists the state
+// cannot be told, which counts as online.
+int CMainFrame::switchToOffline() { return -1; }
+int CMainFrame::switchToOnlineIfNeed() { return 0; }
+int CMainFrame::switchToOnline() { return -1; }
+
+// ---- Document windows -------------------------------------------------------------
+
+fw::CDocument* CMainFrame::NewWindow(const char* ext) {
+  fw::CDocTemplate* t = theApp.getDocTemplate(ext);
+  return t ? t->OpenDocumentFile(nullptr) : nullptr;
+}
+
+void CMainFrame::SingleWindow(const char* ext) {
+  fw::CDocTemplate* t = theApp.getDocTemplate(ext);
+  if (t && !t->GetDocuments().empty()) {
+    srvUieWarnBoxId(11013);
+    return;
+  }
+  NewWindow(ext);
+}
+
+void CMainFrame::EnableWhileNone(fw::CCmdUI* ui, const char* ext) {
+  fw::CDocTemplate* t = theApp.getDocTemplate(ext);
+  ui->Enable(t != nullptr && t->GetDocuments().empty());
+}
+
+int CMainFrame::isDocumentOpened(const char* ext) {
+  fw::CDocTemplate* t = theApp.getDocTemplate(ext);
+  return t && !t->GetDocuments().empty() ? 1 : 0;
+}
+
+void CMainFrame::OnCreateSdp() { createNewWindow(".V9P"); }
+void CMainFrame::OnCreateSyp() { createNewWindow(".SYP"); }
+void CMainFrame::OnCreateScp() { createNewWindow(".V9S"); }
+void CMainFrame::OnCreatePld() { createNewWindow(".V9L"); }
+void CMainFrame::OnCreatePvd() { createNewWindow(".V9V"); }
+
+void CMainFrame::createNewWindow(const char* ext_arg) {
+  std::string ext = ext_arg ? ext_arg : "";
+  CUieFileAmpDlg source(frame_);
+  source.SetChoice(2);
+  if (source.DoModal() != fw::IDOK) return;
+  switch (source.GetChoice()) {
+    case 0: {
+      if (!win::Cp932EqualsNoCase(ext, ".V9S")) {
+        CUieAmpSelDlg amp(frame_);
+        const bool positioning = win::Cp932EqualsNoCase(ext, ".V9L");
+        if (positioning) {
+          amp.AddDisabledTypes(kAmpSelPositioningMask);
+          amp.SetPositioningOnly(true);
+        }
+        if (amp.DoModal() != fw::IDOK) return;
+        if (positioning) {
+          SPrdSup_Data setup;
+          srvPrd_Set_Rd(setup);
+          if (setup.ModelKind == 0) ext = ".V9V";
+        }
+      }
+      NewWindow(ext.c_str());
+      break;
+    }
+    case 1:
+      theApp.openFileSel(ext.c_str());
+      break;
+    case 2:
+      if (const int station = srvPrd_CurAmpKyoku_Rd(); station >= 0) upload(station, ext.c_str());
+      break;
+    default:
+      break;
+  }
+}
+
+int CMainFrame::upload(int, const char*) {
+  // Reading a new window's data from the amplifier comes with the editors.
+  return -20;
+}
+
+int CMainFrame::checkSysCondition(void*) {
+  // The system-condition request comes with the online commands' callers; the
+  // operation ends as when the port cannot be opened.
+  return -1;
+}
+
+void CMainFrame::OnToolCapacity() { SingleWindow(".V9B"); }
+void CMainFrame::OnUpdateSana(fw::CCmdUI* ui) { EnableWhileNone(ui, ".V9B"); }
+void CMainFrame::OnUpdateHim(fw::CCmdUI* ui) { EnableWhileNone(ui, ".V9H"); }
+void CMainFrame::OnUpdateRtm(fw::CCmdUI* ui) { EnableWhileNone(ui, ".V9R"); }
+void CMainFrame::OnUpdateMon2(fw::CCmdUI* ui) { EnableWhileNone(ui, ".MN2"); }
+void CMainFrame::OnUpdatePld(fw::CCmdUI* ui) { ui->Enable(!VelOnly()); }
+void CMainFrame::OnMenuMon1Historical() { openTrace(TRACE_TYPE_HISTORICAL); }
+void CMainFrame::OnMenuMon1Realtime() { openTrace(TRACE_TYPE_REALTIME); }
+void CMainFrame::OnMenuMon1Detail() { openTrace(TRACE_TYPE_REALTIME); }
+void CMainFrame::openRtm() { SingleWindow(".V9R"); }
+void CMainFrame::openHtm() { SingleWindow(".V9H"); }
+void CMainFrame::OnMenuMon2() { openMnt2(); }
+
+void CMainFrame::openMnt2() {
+  fw::CDocTemplate* t = theApp.getDocTemplate(".MN2");
+  if (!t) return;
+  if (t->GetDocuments().empty()) {
+    t->OpenDocumentFile(nullptr);
+    return;
+  }
+  if (fw::CView* view = t->GetDocuments().front()->GetFirstView())
+    if (fw::CFrameWnd* f = view->GetParentFrame(); f && f->IsIconic()) f->ShowWindow(fw::SW_RESTORE);
+}
+
+void CMainFrame::openTrace(TRACE_TYPE type) {
+  // The trace window is one window that shows either trace.
+  fw::CDocTemplate* t = theApp.getDocTemplate("");
+  if (!t) return;
+  if (!t->GetDocuments().empty()) {
+    fw::CDocument* doc = t->GetDocuments().front();
+    if (auto* trace = dynamic_cast<CTraceDoc*>(doc)) trace->SetTraceType(type);
+    if (fw::CView* view = doc->GetFirstView())
+      if (fw::CFrameWnd* f = view->GetParentFrame()) f->ActivateFrame();
+    return;
+  }
+  if (auto* trace = dynamic_cast<CTraceDoc*>(t->OpenDocumentFile(nullptr))) trace->SetTraceType(type);
+}
+
+void CMainFrame::OnCreateDgnNomove() { NewWindow(".NMV"); }
+void CMainFrame::OnUpdateNomove(fw::CCmdUI* ui) { EnableWhileNone(ui, ".NMV"); }
+void CMainFrame::OnTrialFineTune() { NewWindow(".V9FT"); }
+void CMainFrame::OnUpdateTrialFineTune(fw::CCmdUI* ui) { EnableWhileNone(ui, ".V9FT"); }
+void CMainFrame::OnObjectMonitor() { NewWindow(".V9O"); }
+void CMainFrame::OnUpdateObjectMonitor(fw::CCmdUI* ui) { EnableWhileNone(ui, ".V9O"); }
+int CMainFrame::isFinetuningOpened() { return isDocumentOpened(".V9FT"); }
+int CMainFrame::isSanaViewOpened() { return isDocumentOpened(".V9B"); }
+int CMainFrame::isSanaOthersOpened() { return isDocumentOpened(".V9R") || isDocumentOpened(".V9H") ? 1 : 0; }
+
+int CMainFrame::isOthersOpened() {
+  static const char* const kOthers[] = {".V9R", ".V9H", ".MN2", ".V9P", ".V9V", ".V9L", ".V9S", ".V9B", ".NMV"};
+  for (const char* ext : kOthers)
+    if (isDocumentOpened(ext)) return 1;
+  if (WardlokRunning()) return 1;
+  return getShownTrialDrvDlgCount() > 0 ? 1 : 0;
+}
+
+// ---- Setup dialogs ------------------------------------------------------------------
+
+void CMainFrame::OnSetupAmpType() {
+  CUieAmpSelDlg amp(frame_);
+  amp.DoModal();
+}
+
+void CMainFrame::OnSetupAmpTypeInitial() {
+  CUieAmpSelDlg amp(frame_);
+  amp.ShowIfNeeded();
+}
+
+// The communication setup, the station table, the station dialogs, the
+// connection check and the communication check come with their dialogs; until
+// then their commands do nothing and their update handlers disable them.
+void CMainFrame::OnSetupComm() {}
+void CMainFrame::OnSetupConnection() {}
+void CMainFrame::OnUpdateSetupConnection(fw::CCmdUI* ui) { ui->Enable(false); }
+void CMainFrame::OnUpdateSetupConchk(fw::CCmdUI* ui) { ui->Enable(false); }
+void CMainFrame::OnSetupConchk() {}
+void CMainFrame::OnSetupAmpid() {}
+void CMainFrame::OnUpdateSetupAmpid(fw::CCmdUI* ui) { ui->Enable(false); }
+void CMainFrame::OnSetupAmpsearch() {}
+void CMainFrame::OnUpdateSetupAmpsearch(fw::CCmdUI* ui) { ui->Enable(false); }
+void CMainFrame::OnSetupAmpname() {}
+void CMainFrame::OnUpdateSetupAmpname(fw::CCmdUI* ui) { ui->Enable(false); }
+void CMainFrame::OnSetupCommCheck() {}
+int CMainFrame::CloseAmpSetupDlgs() { return 1; }
+int CMainFrame::IsShownAmpSetupDlgs() { return 0; }
+
+// ---- Debug sheet, fast load, information window, toolbars -----------------------------
+
+// The debug sheet and the parameter-information window come with their windows.
+void CMainFrame::OnUpdateDebug(fw::CCmdUI* ui) {
+  ui->SetCheck(0);
+  ui->Enable(false);
+}
+void CMainFrame::OnMenuDebug() {}
+void CMainFrame::OnViewInfo() {}
+void CMainFrame::OnUpdateViewInfo(fw::CCmdUI* ui) {
+  ui->SetCheck(0);
+  ui->Enable(false);
+}
+CPrmInfoDlg* CMainFrame::getPrmInfoDlg() { return nullptr; }
+CPrmNewInfoDlg* CMainFrame::getPrmNewInfoDlg() { return nullptr; }
+
+void CMainFrame::OnUpdateParaLoadFast(fw::CCmdUI* ui) { ui->SetCheck(theApp.isParaLoadFast() ? 1 : 0); }
+void CMainFrame::OnMenuParaLoadFast() { theApp.WriteParaLoadFast(!theApp.isParaLoadFast()); }
+void CMainFrame::OnUpdateScp(fw::CCmdUI* ui) { ui->Enable(false); }
+
+// There is no trial toolbar and no main toolbar window.
+void CMainFrame::OnViewToolbarTrial() {}
+void CMainFrame::OnUpdateViewToolbarMain(fw::CCmdUI*) {}
+void CMainFrame::OnUpdateViewToolbarTrial(fw::CCmdUI*) {}
+
+void CMainFrame::modifyBackGround() {
+  // The tiled background of the frame's client area comes with its picture.
+}
+
+// ---- The port ------------------------------------------------------------------------
+
+int CMainFrame::OpenComPort() {
+  port_lock_ = TrgComPortLock();
+  const int st = TrgNetOpen();
+  if (st == 0) {
+    port_open_ = true;
+    return 1;
+  }
+  TrgComPortUnLock(port_lock_);
+  char text[600];
+  srvPrd_ErrMsg_Rd(static_cast<OncStatus>(st), static_cast<int>(sizeof text), text);
+  srvUieWarnBox(text);
+  return 0;
+}
+
+void CMainFrame::CloseComPort() {
+  TrgNetClose();
+  TrgComPortUnLock(port_lock_);
+  port_open_ = false;
+}
+
+// ---- Timers and the programming tool ---------------------------------------------------
+
+int CMainFrame::OnTimer(fw::UINT_PTR id) {
+  // The connection check (218), the alarm watch (219) and the tool's request
+  // (220) run here as their parts land; other timers are not the plug-in's.
+  if (id == kTimerConnectionCheck || id == kTimerAlarm || id == kTimerTool) return 0;
+  return -1;
+}
+
+fw::LRESULT CMainFrame::ProsessMessage(fw::WPARAM, fw::LPARAM) {
+  gnTtoolCase = 2;
+  if (frame_) frame_->SetTimer(kTimerTool, kToolPeriodMs);
+  return 0;
+}
+
+int CMainFrame::SendKeiroCommand(int) {
+  // The route command comes with the programming tool's link.
+  return -1;
+}
+
+int CMainFrame::ProsessAmpDataLoad() {
+  // The tool's transfers come with its link; until then there is nothing to perform.
+  return 0;
+}
+
+int CMainFrame::ProsessAmpDataUpload() { return 1; }
+int CMainFrame::ProsessAmpDataDownload() { return 1; }
+int CMainFrame::ProsessAmpDataVerify() { return 1; }
+int CMainFrame::SetCmdRetIni(int) { return 0; }
+
+int CMainFrame::FileOpenMessage() {
+  const std::string path = srvUieIniStringGet("Motiq", "OpenFile");
+  fw::CWinApp* host = theApp.Host();
+  if (!path.empty() && host) host->OpenDocumentFile(path.c_str());
+  if (host && host->GetMainWnd()) host->GetMainWnd()->SetForegroundWindow();
+  return 0;
+}
+
+// ---- Help ---------------------------------------------------------------------------------
+
+void CMainFrame::WinHelpA(fw::UINT_PTR, fw::UINT command) {
+  const std::string name = fw::LoadString(33053);
+  if (fw::CWinApp* app = fw::AfxGetApp()) app->m_pszHelpFilePath = name;
+  // Modes (menus, drags) end before the help shows.
+  if (frame_) {
+    frame_->SendMessage(fw::WM_CANCELMODE);
+    frame_->SendMessageToDescendants(fw::WM_CANCELMODE);
+    if (fw::CWnd* top = frame_->GetTopLevelParent(); top && top != frame_) {
+      top->SendMessage(fw::WM_CANCELMODE);
+      top->SendMessageToDescendants(fw::WM_CANCELMODE);
+    }
+  }
+  if (fw::CWnd* capture = fw::CWnd::GetCapture()) capture->SendMessage(fw::WM_CANCELMODE);
+  const std::string path = win::PathJoin(win::ProgramFolder(), name);
+  if (!win::FileExists(path)) {
+    srvUieMsgBox(ReplaceFirst("Not Exist Html Help File\n\n   File Path [ %s ]", "%s", path).c_str(),
+                 fw::MB_OK | fw::MB_ICONWARNING);
+    return;
+  }
+  // The help viewer is the presentation's; the model has none to open.
+  (void)command;
+}
+
+bool CMainFrame::OnHelpInfo(fw::HELPINFO* info) {
+  if (info && info->iCtrlId > 0 && info->iCtrlId != 9)
+    if (fw::CWinApp* app = fw::AfxGetApp())
+      app->WinHelp(static_cast<fw::UINT_PTR>(info->iCtrlId) | 0x10000, fw::HELP_CONTEXT);
+  return true;
+}
+
+// ---- Outside programs and the safety loader ----------------------------------------------
+
+int CMainFrame::StartOfSelectedApplication(fw::UINT command) {
+  const char* exe = nullptr;
+  int missing_text = 0, failed_text = 0;
+  if (command == motiq::ID_TOOL_VIZAROZI) {
+    exe = "Vizarozi.exe";
+    missing_text = 11015;
+    failed_text = 33046;
+  } else if (command == motiq::ID_TOOL_DRAVIK) {
+    exe = "Dravik.exe";
+    missing_text = 11011;
+    failed_text = 33039;
+  } else {
+    return -1;
+  }
+  const auto program = win::RegistryReadString(
+      std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + exe, "");
+  if (!program || program->empty()) {
+    srvUieMsgBoxId(static_cast<fw::UINT>(missing_text), fw::MB_OK | fw::MB_ICONWARNING);
+    return -1;
+  }
+  if (!win::StartProgram(win::PathFolder(*program), win::PathFileName(*program))) {
+    srvUieMsgBox(ReplaceFirst(fw::LoadString(failed_text), "%s", *program).c_str(), fw::MB_OK | fw::MB_ICONWARNING);
+    return -2;
+  }
+  return 0;
+}
+
+void CMainFrame::OnToolShindan() { srvUieMsgBoxId(11017, fw::MB_OK | fw::MB_ICONINFORMATION); }
+
+void CMainFrame::OnRunWDL() { win::StartProgram(win::ProgramFolder(), "Wardlok.exe"); }
+
+void CMainFrame::OnUpdateWDL(fw::CCmdUI* ui) { ui->Enable(!WardlokRunning()); }
+
+int CMainFrame::isWardlokRunning() { return WardlokRunning() ? 1 : 0; }
+
+int CMainFrame::ShowMessageWardlokRunning() {
+  if (!WardlokRunning()) return 0;
+  srvUieMsgBoxId(23000, fw::MB_OK | fw::MB_ICONWARNING);
+  return 1;
+}
+
+bool CMainFrame::SetPlanixLinkageFileName(const char*) { return false; }
+
+void CMainFrame::Launch() {}
+
+}  // namespace V9

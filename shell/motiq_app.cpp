@@ -1,0 +1,533 @@
+#include "shell/motiq_app.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "analysis/analysis_docs.h"
+#include "editors/editor_docs.h"
+#include "link/icm_country.h"
+#include "link/prd_filekind.h"
+#include "link/prd_pld_file.h"
+#include "link/prd_text.h"
+#include "monitor/monitor_docs.h"
+#include "platform/fw/doc.h"
+#include "platform/fw/doctemplate.h"
+#include "platform/fw/msgbox.h"
+#include "platform/fw/resources.h"
+#include "platform/fw/view.h"
+#include "platform/loader/commands.h"
+#include "platform/qli/qli.h"
+#include "platform/win/codepage.h"
+#include "platform/win/paths.h"
+#include "platform/win/registry.h"
+#include "shell/about_dlg.h"
+#include "shell/file_dialogs.h"
+#include "shell/main_frame.h"
+#include "shell/setup_data.h"
+#include "shell/uie_settings.h"
+#include "trace/fft_doc.h"
+#include "uikit/child_frame.h"
+#include "uikit/file_dialog.h"
+
+namespace V9 {
+
+FW_IMPLEMENT_DYNAMIC(CMotiqApp, fw::CWinApp)
+
+const char* const kOwnExtensions[7] = {".V9P", ".V9L", ".V9R", ".V9H", ".V9F", ".V9B", ".V9V"};
+
+char gszAlarmNameOld[32][kTextEntrySize];
+char gszAlarmName[48][kTextEntrySize];
+char gszUnitName[16][kTextEntrySize];
+
+CMotiqApp theApp;
+
+namespace {
+
+// The language menu, built once per run and shared by the menu it is added to.
+fw::CMenu g_lang_popup;
+bool g_lang_popup_built = false;
+
+bool SameExt(const std::string& a, const std::string& b) { return win::Cp932EqualsNoCase(a, b); }
+
+// The extension of a path from its last ".", "" without one.
+std::string ExtFromLastDot(const char* path) {
+  const std::string p = path ? path : "";
+  const std::size_t dot = p.rfind('.');
+  return dot == std::string::npos ? std::string() : p.substr(dot);
+}
+
+void CopyText(char (&entry)[kTextEntrySize], int text_id) {
+  const std::string text = fw::LoadString(text_id);
+  const std::size_t n = win::Cp932SafePrefix(text, kTextEntrySize - 1);
+  std::memcpy(entry, text.data(), n);
+  entry[n] = '\0';
+}
+
+int YesNoBox(const std::string& text) {
+  return fw::AfxMessageBox(text.c_str(), fw::MB_YESNO | fw::MB_ICONQUESTION);
+}
+
+// The window picture of the data services' clipboard copy. The framework
+// draws no pictures of windows yet, so there is none to give.
+std::optional<win::ClipboardImage> CaptureWindow(win::Hwnd) { return std::nullopt; }
+
+}  // namespace
+
+CMotiqApp::CMotiqApp() {
+  // The About box, from the shell's Help menu (the shell passes the commands it does not handle).
+  MapCommand(fw::ID_APP_ABOUT, [this] { OnAppAbout(); });
+}
+
+CMotiqApp::~CMotiqApp() = default;
+
+// ---- Start and end ----------------------------------------------------------
+
+bool CMotiqApp::InitInstance() {
+  exited_ = false;
+  // The language chooser reports through the framework's boxes; a missing
+  // module with no fall-back ends the process as the platform's exit would.
+  CountryHooks hooks;
+  hooks.ask_yes_no = [](const std::string& text) { return YesNoBox(text) == fw::IDYES; };
+  hooks.show_error = [](const std::string& text) {
+    fw::AfxMessageBox(text.c_str(), fw::MB_OK | fw::MB_ICONERROR);
+  };
+  hooks.exit_process = [](int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  };
+  SetCountryHooks(hooks);
+  srvPrd_WndClip_SetCapture(&CaptureWindow);
+
+  {
+    CICMCountry country;
+    lang_module_ = country.LoadLangDll("mqd9");
+  }
+  {
+    CICMCountry country;
+    oth_module_ = country.LoadLangDll("Oth9");
+  }
+  fw::AfxSetResourceHandle(lang_module_);
+
+  SPrdSup_Data setup;
+  if (srvPrd_Set_Rd(setup) == 0) {
+    setup.ToolStartFlag = gnTtoolCase == 1 ? 1 : 0;
+    srvPrd_SetOnc_Wt(setup);
+  }
+  return true;
+}
+
+int CMotiqApp::ExitInstance() {
+  // Called through the interface and again by the library's end: once is enough.
+  if (exited_) return 0;
+  exited_ = true;
+  if (chosen_language_ >= 0) {
+    CICMCountry country;
+    country.SetCurLangByIndex(chosen_language_);
+  }
+  if (fw::AfxGetResourceHandle() == lang_module_) fw::AfxSetResourceHandle(0);
+  if (lang_module_) win::FreeModule(lang_module_);
+  if (oth_module_) win::FreeModule(oth_module_);
+  lang_module_ = oth_module_ = 0;
+  pos_initial_lin_.reset();
+  pos_initial_linqx_.reset();
+  pos_initial_tq_.reset();
+  qliExit();
+  srvPrd_WndClip_SetCapture(nullptr);
+  SetCountryHooks({});
+  return 0;
+}
+
+IF::IMotiqAppDLL* CMotiqApp::SetHost(fw::CWinApp* shell_app) {
+  host_ = shell_app;
+  return this;
+}
+
+// ---- Templates --------------------------------------------------------------
+
+void CMotiqApp::AddDocTemplate(fw::CDocTemplate* tmpl) {
+  if (!tmpl) return;
+  // The shell's application owns the templates; without one the framework's own list keeps it.
+  if (host_) host_->AddDocTemplate(tmpl);
+  else fw::CWinApp::AddDocTemplate(tmpl);
+  own_templates_.push_back(tmpl);
+}
+
+int CMotiqApp::IsRegistedDocTemplate(const fw::CDocTemplate* tmpl) const {
+  for (const fw::CDocTemplate* t : own_templates_)
+    if (t == tmpl) return 1;
+  return 0;
+}
+
+void CMotiqApp::InitDocument() {
+  auto add = [this](fw::UINT id, const fw::CRuntimeClass* doc, const fw::CRuntimeClass* frame,
+                    const fw::CRuntimeClass* view) { AddDocTemplate(new fw::CMultiDocTemplate(id, doc, frame, view)); };
+  add(130, FW_RUNTIME_CLASS(CPrmNewEditDoc), FW_RUNTIME_CLASS(CPrmChildFrame), FW_RUNTIME_CLASS(CPrmNewEditView));
+  add(133, FW_RUNTIME_CLASS(CPldEditDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldEditView));
+  add(135, FW_RUNTIME_CLASS(CRtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
+  add(134, FW_RUNTIME_CLASS(CHtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CHtmView));
+  add(136, FW_RUNTIME_CLASS(CMnt2Doc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CMonitor2View));
+  add(137, FW_RUNTIME_CLASS(CFftDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFftView));
+  add(139, FW_RUNTIME_CLASS(CDgnNmvDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CDgnNmvView));
+  add(365, FW_RUNTIME_CLASS(CSanaDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CSanaView));
+  add(138, FW_RUNTIME_CLASS(CPldTqEditDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldTqEditView));
+  add(155, FW_RUNTIME_CLASS(CTraceDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
+  add(162, FW_RUNTIME_CLASS(CFineTuneDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFineTuneView));
+  add(163, FW_RUNTIME_CLASS(CObjectMonitorDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CObjectMonitorView));
+  initSetupData();
+  display_mcode_ = srvUieIniIntGet("CellColor", "DisplayMCodeTxt", 0) != 0;
+  srvPrd_Version_Set(VersionText());
+  InitArray();
+}
+
+fw::CDocTemplate* CMotiqApp::getDocTemplate(const char* ext) {
+  if (!host_) return nullptr;
+  const std::string wanted = ext ? ext : "";
+  for (fw::CDocTemplate* t : host_->GetDocTemplates())
+    if (SameExt(t->GetDocString(fw::CDocTemplate::filterExt), wanted) && IsRegistedDocTemplate(t)) return t;
+  return nullptr;
+}
+
+int CMotiqApp::IsMyExt(const char* ext) {
+  const std::string e = ext ? ext : "";
+  for (const char* own : kOwnExtensions)
+    if (SameExt(e, own)) return 1;
+  return 0;
+}
+
+// ---- File commands ----------------------------------------------------------
+
+void CMotiqApp::OnFileOpen() { openFileSel(""); }
+
+void CMotiqApp::openFileSel(const char* ext_arg) {
+  if (!host_) return;
+  const std::string ext = ext_arg ? ext_arg : "";
+  std::string filter;
+  if (ext.empty()) filter = fw::LoadString(11068);
+  bool scp_met = false;
+  const bool vel_only = srvUieIniIntGet("Amp", "VelOnly", 0) != 0;
+  for (fw::CDocTemplate* t : host_->GetDocTemplates()) {
+    const std::string e = t->GetDocString(fw::CDocTemplate::filterExt);
+    if (!ext.empty() && !SameExt(e, ext)) continue;
+    if (SameExt(e, ".MN2") || SameExt(e, ".NMV") || SameExt(e, ".V9V")) continue;
+    if (SameExt(e, ".V9S")) {
+      const bool skip = !isSupportScp() || scp_met;
+      scp_met = true;
+      if (skip) continue;
+    }
+    if (SameExt(e, ".V9L") && vel_only) continue;
+    if (!IsMyExt(e.c_str())) continue;
+    const std::string name = t->GetDocString(fw::CDocTemplate::filterName);
+    if (SameExt(e, ".V9L")) filter += name + "|*.V9V;*" + e + "|";
+    else filter += name + "|*" + e + "|";
+  }
+  filter += fw::LoadString(11069);
+
+  const std::string initial = srvUieModuleFolder() + (ext.empty() ? std::string("*.wpa") : "*" + ext);
+  const std::string def_ext = !ext.empty() && ext[0] == '.' ? ext.substr(1) : ext;
+  CUiePathLenFileDialog dialog(true, def_ext.empty() ? nullptr : def_ext.c_str(), initial.c_str(),
+                               fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT, filter.c_str(), host_->GetMainWnd());
+  if (dialog.DoModal() != fw::IDOK) return;
+  fw::CDocument* doc = host_->OpenDocumentFile(dialog.GetPathName().c_str());
+  if (!doc && host_->GetMainWnd())
+    fw::ShowMessageBox(host_->GetMainWnd()->m_hWnd, fw::LoadString(11061), fw::LoadString(11067).c_str(),
+                       fw::MB_OK | fw::MB_ICONINFORMATION, 0);
+}
+
+std::string CMotiqApp::saveFileSel(fw::CDocument* doc) {
+  if (!doc || !doc->GetDocTemplate()) return {};
+  fw::CDocTemplate* t = doc->GetDocTemplate();
+  const std::string name = t->GetDocString(fw::CDocTemplate::filterName);
+  const std::string ext = t->GetDocString(fw::CDocTemplate::filterExt);
+  const bool csv_only = name == fw::LoadString(11072) || fw::LoadString(163).find(name) != std::string::npos;
+
+  std::string filter, def_ext;
+  if (csv_only) {
+    filter = fw::LoadString(11071);
+    def_ext = "CSV";
+  } else {
+    filter = name + "|*" + ext + "|" + fw::LoadString(11070);
+    def_ext = !ext.empty() && ext[0] == '.' ? ext.substr(1) : ext;
+  }
+  std::string proposed = doc->GetPathName();
+  if (proposed.empty() && doc->IsKindOf(FW_RUNTIME_CLASS(CPrmNewEditDoc))) {
+    proposed = doc->GetTitle();
+    if (const std::size_t blank = proposed.find(' '); blank != std::string::npos) proposed.resize(blank);
+  }
+  CUieFileDialog dialog(false, def_ext.c_str(), proposed.c_str(), fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT,
+                        filter.c_str(), host_ ? host_->GetMainWnd() : nullptr);
+  if (!csv_only && win::Cp932ToUpper(proposed).find(".CSV") != std::string::npos) dialog.m_ofn.nFilterIndex = 2;
+  if (dialog.DoModal() != fw::IDOK) return {};
+  const std::string path = dialog.GetPathName();
+  if (csv_only || !SameExt(dialog.GetFileExt(), "CSV")) return path;
+  const int answer = fw::ShowMessageBox(host_ && host_->GetMainWnd() ? host_->GetMainWnd()->m_hWnd : 0,
+                                        fw::LoadString(11063), fw::LoadString(11062).c_str(),
+                                        fw::MB_OKCANCEL | fw::MB_ICONINFORMATION, 0);
+  return answer == fw::IDOK ? path : std::string();
+}
+
+void CMotiqApp::OnFileNew() {
+  static const char* const kKinds[] = {".V9P", ".SYP", ".V9S", ".V9L", ".V9R", ".V9H", ".MN2", ".V9B", ".V9V"};
+  CUieFileNewDlg chooser(host_ ? host_->GetMainWnd() : nullptr);
+  if (chooser.DoModal() != fw::IDOK) return;
+  int choice = chooser.GetChoice();
+  if (choice < 0 || choice >= static_cast<int>(std::size(kKinds))) return;
+  if (choice == 0) {
+    CUieAmpSelDlg amp(host_ ? host_->GetMainWnd() : nullptr);
+    if (amp.DoModal() != fw::IDOK) return;
+  } else if (choice == 3) {
+    CUieAmpSelDlg amp(host_ ? host_->GetMainWnd() : nullptr);
+    amp.AddDisabledTypes(kAmpSelPositioningMask);
+    amp.SetPositioningOnly(true);
+    if (amp.DoModal() != fw::IDOK) return;
+    SPrdSup_Data setup;
+    srvPrd_Set_Rd(setup);
+    if (setup.ModelKind == 0) choice = 8;
+  }
+  const char* ext = kKinds[choice];
+  TRACE_TYPE type;
+  if (CTraceDoc::GetTraceTypeFromPath(ext, type)) {
+    fw::CDocTemplate* trace = getDocTemplate("");
+    if (!trace) return;
+    if (auto* doc = dynamic_cast<CTraceDoc*>(trace->OpenDocumentFile(nullptr))) doc->SetTraceType(type);
+    return;
+  }
+  if (fw::CDocTemplate* t = getDocTemplate(ext)) t->OpenDocumentFile(nullptr);
+}
+
+fw::CDocument* CMotiqApp::OpenDocumentFile(const char* path, int* handled) {
+  int dummy = 0;
+  int& h = handled ? *handled : dummy;
+  h = 1;
+  const std::string ext = ExtFromLastDot(path);
+  const bool trace = SameExt(ext, ".V9R") || SameExt(ext, ".V9H");
+  if (!trace && !SameExt(ext, ".V9F") && !SameExt(ext, ".V9B") && !SameExt(ext, ".MN2")) {
+    h = 0;
+    return nullptr;
+  }
+  if (trace) {
+    gnTraceTitleFromFile = 1;
+    return OpenTraceFile(path, SameExt(ext, ".V9R") ? TRACE_TYPE_REALTIME : TRACE_TYPE_HISTORICAL);
+  }
+  fw::CDocTemplate* t = getDocTemplate(ext.c_str());
+  if (!t || t->GetDocuments().empty()) {
+    h = 0;
+    return nullptr;
+  }
+  fw::CDocument* doc = t->GetDocuments().front();
+  if (doc->SaveModified() && doc->OnOpenDocument(path)) {
+    doc->SetPathName(path);
+    doc->UpdateAllViews(nullptr);
+  }
+  return doc;
+}
+
+fw::CDocument* CMotiqApp::OpenTraceFile(const char* path, TRACE_TYPE type) {
+  fw::CDocTemplate* t = getDocTemplate("");
+  if (!t) return nullptr;
+  fw::CDocument* doc = t->GetDocuments().empty() ? nullptr : t->GetDocuments().front();
+  bool created = false;
+  if (!doc) {
+    doc = t->OpenDocumentFile(nullptr);
+    if (!doc) return nullptr;
+    created = true;
+  }
+  if (!doc->SaveModified()) return doc;
+  if (!doc->OnOpenDocument(path)) {
+    if (created) doc->OnCloseDocument();
+    return nullptr;
+  }
+  if (auto* trace = dynamic_cast<CTraceDoc*>(doc)) trace->SetTraceType(type);
+  doc->SetPathName(path);
+  doc->UpdateAllViews(nullptr);
+  return doc;
+}
+
+// ---- Menu -------------------------------------------------------------------
+
+void CMotiqApp::expandMenu(fw::CMenu* menu) {
+  if (!menu && host_ && host_->GetMainWnd()) menu = host_->GetMainWnd()->GetMenu();
+  if (!menu) return;
+  const std::string lang_title = fw::LoadString(32930);
+  for (int i = menu->GetMenuItemCount() - 1; i >= 0; --i) {
+    fw::CMenu* popup = menu->GetSubMenu(i);
+    if (!popup || popup->GetMenuItemCount() <= 0 || popup->GetMenuItemID(0) != motiq::ID_SETUP_COMM) continue;
+    if (!g_lang_popup_built) {
+      g_lang_popup.CreatePopupMenu();
+      CICMCountry country;
+      for (int k = 0; k < country.GetUserLangCount(); ++k) {
+        const fw::UINT flags = fw::MF_STRING | (country.GetUserLangID(k) == country.GetLangID() ? fw::MF_CHECKED : 0);
+        g_lang_popup.AppendMenu(flags, motiq::ID_LANG_FIRST + static_cast<fw::UINT>(k),
+                                country.GetUserLangName(k).c_str());
+      }
+      g_lang_popup_built = true;
+    }
+    const int last = popup->GetMenuItemCount() - 1;
+    if (popup->GetMenuString(static_cast<fw::UINT>(last), fw::MF_BYPOSITION) != lang_title)
+      popup->AppendMenu(fw::MF_POPUP, &g_lang_popup, lang_title.c_str());
+  }
+  removeMenuServoAmpAndServoMotor(menu);
+  if (isSupportScp()) {
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+      fw::CMenu* popup = menu->GetSubMenu(i);
+      if (!popup || popup->GetMenuItemCount() <= 0) continue;
+      if (popup->GetMenuItemID(0) != motiq::ID_TOOL_CAPACITY) continue;
+      if (popup->GetMenuItemID(popup->GetMenuItemCount() - 1) == motiq::ID_MENU_DEBUG) continue;
+      popup->AppendMenu(fw::MF_SEPARATOR);
+      popup->AppendMenu(fw::MF_STRING, motiq::ID_MENU_PARALOADFAST, fw::LoadString(11193).c_str());
+      popup->AppendMenu(fw::MF_SEPARATOR);
+      popup->AppendMenu(fw::MF_STRING, motiq::ID_MENU_DEBUG, fw::LoadString(11066).c_str());
+    }
+  }
+}
+
+void CMotiqApp::removeMenuServoAmpAndServoMotor(fw::CMenu* menu) {
+  if (!menu) return;
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    fw::CMenu* popup = menu->GetSubMenu(i);
+    if (!popup) continue;
+    for (int k = popup->GetMenuItemCount() - 1; k >= 0; --k) {
+      fw::CMenu* sub = popup->GetSubMenu(k);
+      if (sub && sub->FindCommand(motiq::ID_SERVO_AMP, nullptr) && sub->FindCommand(motiq::ID_SERVO_MOTOR, nullptr) &&
+          sub->FindCommand(motiq::ID_SERVO_ENCODER, nullptr))
+        popup->RemoveMenu(static_cast<fw::UINT>(k), fw::MF_BYPOSITION);
+    }
+  }
+}
+
+void CMotiqApp::LangSelect(fw::UINT command) {
+  chosen_language_ = static_cast<int>(command) - static_cast<int>(motiq::ID_LANG_FIRST);
+  fw::AfxMessageBox(fw::LoadString(32931).c_str(), fw::MB_OK | fw::MB_ICONINFORMATION);
+}
+
+void CMotiqApp::ActivateApp() { fw::AfxSetResourceHandle(lang_module_); }
+
+// ---- Idle and closing ---------------------------------------------------------
+
+bool CMotiqApp::OnIdle(long) {
+  // Count 0 (the user was active) restarts the connection check's idle
+  // measure once the connection check runs.
+  return false;
+}
+
+bool CMotiqApp::SaveAllModified() {
+  CMainFrame* frame = CMainFrame::Instance();
+  if (!frame) return true;
+  frame->stopAllTrialDrv(false);
+  if (frame->switchToOnlineIfNeed() == 0) return true;
+  const std::string caption = host_ ? fw::AfxGetAppName() : std::string();
+  const int answer = fw::ShowMessageBox(host_ && host_->GetMainWnd() ? host_->GetMainWnd()->m_hWnd : 0,
+                                        fw::LoadString(11078), caption.c_str(),
+                                        fw::MB_YESNO | fw::MB_ICONWARNING | fw::MB_DEFBUTTON2, 0);
+  return answer != fw::IDNO;
+}
+
+// ---- Settings flags -----------------------------------------------------------
+
+namespace {
+bool Once(std::optional<bool>& cache, const char* key) {
+  if (!cache) cache = srvUieIniIntGet("Motiq", key, 0) != 0;
+  return *cache;
+}
+}  // namespace
+
+bool CMotiqApp::isSupportScp() { return Once(scp_, "Scp"); }
+bool CMotiqApp::isConnectType() { return Once(connect_, "Connect"); }
+bool CMotiqApp::isSupportEqx() { return Once(eqx_, "EQX"); }
+bool CMotiqApp::WriteScpParam() { return Once(write_scp_, "WriteScpParam"); }
+bool CMotiqApp::isParaLoadFast() { return srvUieIniIntGet("Motiq", "ParaLoadFast", 0) != 0; }
+bool CMotiqApp::WriteParaLoadFast(bool on) { return srvUieIniIntSet("Motiq", "ParaLoadFast", on ? 1 : 0); }
+
+bool CMotiqApp::isWin10() {
+  // The platform's version test: this system is always of the newer generation.
+  return true;
+}
+
+const std::string& CMotiqApp::VersionText() {
+  if (!version_) {
+    std::string code = srvUieIniStringGet("Motiq", "ProductCode");
+    if (code.empty()) code = win::kDefaultProductCode;
+    version_ = win::RegistryReadString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + code,
+                                       "DisplayVersion")
+                   .value_or(std::string());
+  }
+  return *version_;
+}
+
+void CMotiqApp::InitArray() {
+  for (int i = 0; i < 32; ++i) CopyText(gszAlarmNameOld[i], i <= 22 ? 13015 + i : 13015);
+  for (int i = 0; i < 48; ++i) CopyText(gszAlarmName[i], 13054 + i);
+  for (int i = 0; i < 16; ++i) CopyText(gszUnitName[i], 12155 + i);
+}
+
+void CMotiqApp::OnAppAbout() {
+  CAboutDlg about(VersionText(), host_ ? host_->GetMainWnd() : nullptr);
+  about.DoModal();
+}
+
+// ---- The programming tool's start parameters ------------------------------------
+
+int CMotiqApp::LoadParaFile(int mode) { return LoadParaFile(mode, nullptr); }
+
+int CMotiqApp::LoadParaFile(int, SPrdSup_Data*) {
+  // The programming tool's start parameters come with its link; nothing is loaded yet.
+  return 0;
+}
+
+// ---- Factory initial positioning values ---------------------------------------
+
+namespace {
+
+// Reads the installed initial data of `kind` into a new cache, with the setup
+// file's model kind set to it for the read and restored afterwards.
+template <typename Rec, typename ReadFn>
+int FillCache(std::unique_ptr<Rec>& cache, int kind, ReadFn read) {
+  if (cache) return 0;
+  std::unique_ptr<Rec> fresh(new (std::nothrow) Rec);
+  if (!fresh) return -4;
+  SPrdSup_Data setup;
+  if (srvPrd_Set_Rd(setup) != 0) return -3;
+  const std::int32_t kept = setup.ModelKind;
+  if (srvPrd_SetKisyu_Wt(kind) != 0) return -3;
+  const std::int16_t st = read(*fresh);
+  srvPrd_SetKisyu_Wt(kept);
+  if (st != 0) return -3;
+  cache = std::move(fresh);
+  return 0;
+}
+
+template <typename Rec>
+void ApplyInitial(const Rec& cache, Rec& rec, int point) {
+  auto* target = rec.Point(point);
+  const auto* initial = cache.Point(point);
+  if (!target || !initial) return;
+  if (std::memcmp(target, initial, sizeof *target) != 0) {
+    *target = *initial;
+    target->Edit = 1;
+  }
+}
+
+}  // namespace
+
+int CMotiqApp::getPosInitialValueData(int point, SPrdPld_Data* rec) {
+  if (!rec) return -1;
+  const int kind = rec->ModelKind;
+  if (kind != 2 && kind != 4) return -1;
+  std::unique_ptr<SPrdPld_Data>& cache = kind == 2 ? pos_initial_lin_ : pos_initial_linqx_;
+  const int st = FillCache(cache, kind, [](SPrdPld_Data& r) { return srvPrd_ItiDatFil_Rd(nullptr, r); });
+  if (st != 0) return st;
+  ApplyInitial(*cache, *rec, point);
+  return 0;
+}
+
+int CMotiqApp::getPosInitialValueDataTq(int point, SPrdPldTq_Data* rec) {
+  if (!rec) return -1;
+  if (rec->ModelKind != 0) return -1;
+  const int st = FillCache(pos_initial_tq_, 0, [](SPrdPldTq_Data& r) { return srvPrd_ItiTqDatFil_Rd(nullptr, r); });
+  if (st != 0) return st;
+  ApplyInitial(*pos_initial_tq_, *rec, point);
+  return 0;
+}
+
+}  // namespace V9

@@ -1,0 +1,20 @@
+#pragma once
+// The FFT window's document and view. Empty for now: the FFT's data, drawing
+// and files come with the trace engine's windows.
+#include <string>
+
+#include "platform/fw/doc.h"
+#include "platform/fw/view.h"
+
+class CFftDoc : public fw::CDocument {
+  FW_DECLARE_DYNCREATE(CFftDoc)
+ public:
+  // The window's fixed title (text 12002).
+  std::string GetTitle() const;
+};
+
+class CFftView : public fw::CView {
+  FW_DECLARE_DYNCREATE(CFftView)
+ public:
+  void OnDraw(fw::CDC*) override {}
+};
