@@ -5,12 +5,14 @@
 
 #include "platform/fw/doc.h"
 #include "platform/fw/view.h"
+#include "uikit/frames.h"
 
-class CSanaDoc : public fw::CDocument {
+class CSanaDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CSanaDoc)
  public:
   // The window's fixed title (text 12003).
   std::string GetTitle() const;
+  std::string GetFrameTitle() override { return GetTitle(); }
 };
 
 class CSanaView : public fw::CView {
@@ -19,11 +21,12 @@ class CSanaView : public fw::CView {
   void OnDraw(fw::CDC*) override {}
 };
 
-class CFineTuneDoc : public fw::CDocument {
+class CFineTuneDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CFineTuneDoc)
  public:
   // The window's fixed title (text 10075).
   std::string GetTitle() const;
+  std::string GetFrameTitle() override { return GetTitle(); }
 };
 
 class CFineTuneView : public fw::CView {

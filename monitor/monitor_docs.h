@@ -5,12 +5,14 @@
 
 #include "platform/fw/doc.h"
 #include "platform/fw/view.h"
+#include "uikit/frames.h"
 
-class CMnt2Doc : public fw::CDocument {
+class CMnt2Doc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CMnt2Doc)
  public:
   // The window's fixed title (text 13111).
   std::string GetTitle() const;
+  std::string GetFrameTitle() override { return GetTitle(); }
 };
 
 class CMonitor2View : public fw::CView {
@@ -19,11 +21,12 @@ class CMonitor2View : public fw::CView {
   void OnDraw(fw::CDC*) override {}
 };
 
-class CDgnNmvDoc : public fw::CDocument {
+class CDgnNmvDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CDgnNmvDoc)
  public:
   // The window's fixed title (text 10003).
   std::string GetTitle() const;
+  std::string GetFrameTitle() override { return GetTitle(); }
 };
 
 class CDgnNmvView : public fw::CView {
@@ -32,11 +35,12 @@ class CDgnNmvView : public fw::CView {
   void OnDraw(fw::CDC*) override {}
 };
 
-class CObjectMonitorDoc : public fw::CDocument {
+class CObjectMonitorDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CObjectMonitorDoc)
  public:
   // The window's fixed title (text 10077).
   std::string GetTitle() const;
+  std::string GetFrameTitle() override { return GetTitle(); }
 };
 
 class CObjectMonitorView : public fw::CView {

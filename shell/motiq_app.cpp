@@ -28,8 +28,8 @@
 #include "shell/setup_data.h"
 #include "shell/uie_settings.h"
 #include "trace/fft_doc.h"
-#include "uikit/child_frame.h"
-#include "uikit/file_dialog.h"
+#include "uikit/dialog_bases.h"
+#include "uikit/frames.h"
 
 namespace V9 {
 
@@ -136,6 +136,7 @@ int CMotiqApp::ExitInstance() {
   qliExit();
   srvPrd_WndClip_SetCapture(nullptr);
   SetCountryHooks({});
+  CChildFrame::SetMenuExpander(nullptr);
   return 0;
 }
 
@@ -175,6 +176,8 @@ void CMotiqApp::InitDocument() {
   add(155, FW_RUNTIME_CLASS(CTraceDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
   add(162, FW_RUNTIME_CLASS(CFineTuneDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFineTuneView));
   add(163, FW_RUNTIME_CLASS(CObjectMonitorDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CObjectMonitorView));
+  // A document window's first activation extends the shell's menu as the frame's creation did.
+  CChildFrame::SetMenuExpander([this] { expandMenu(nullptr); });
   initSetupData();
   display_mcode_ = srvUieIniIntGet("CellColor", "DisplayMCodeTxt", 0) != 0;
   srvPrd_Version_Set(VersionText());
@@ -242,13 +245,18 @@ std::string CMotiqApp::saveFileSel(fw::CDocument* doc) {
   const std::string ext = t->GetDocString(fw::CDocTemplate::filterExt);
   const bool csv_only = name == fw::LoadString(11072) || fw::LoadString(163).find(name) != std::string::npos;
 
+  // The dialog's file name follows the chosen filter's extension.
+  CUieFileDialog::ClearExtensions();
   std::string filter, def_ext;
   if (csv_only) {
     filter = fw::LoadString(11071);
     def_ext = "CSV";
+    CUieFileDialog::SetExtension(1, ".CSV");
   } else {
     filter = name + "|*" + ext + "|" + fw::LoadString(11070);
     def_ext = !ext.empty() && ext[0] == '.' ? ext.substr(1) : ext;
+    CUieFileDialog::SetExtension(1, ext);
+    CUieFileDialog::SetExtension(2, ".CSV");
   }
   std::string proposed = doc->GetPathName();
   if (proposed.empty() && doc->IsKindOf(FW_RUNTIME_CLASS(CPrmNewEditDoc))) {

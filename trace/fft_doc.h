@@ -5,12 +5,14 @@
 
 #include "platform/fw/doc.h"
 #include "platform/fw/view.h"
+#include "uikit/frames.h"
 
-class CFftDoc : public fw::CDocument {
+class CFftDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CFftDoc)
  public:
   // The window's fixed title (text 12002).
   std::string GetTitle() const;
+  std::string GetFrameTitle() override { return GetTitle(); }
 };
 
 class CFftView : public fw::CView {

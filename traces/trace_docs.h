@@ -7,6 +7,7 @@
 
 #include "platform/fw/doc.h"
 #include "platform/fw/view.h"
+#include "uikit/frames.h"
 
 enum TRACE_TYPE {
   TRACE_TYPE_REALTIME = 0,
@@ -17,26 +18,26 @@ enum TRACE_TYPE {
 // frame title of a real-time or historical document is the document's own.
 extern int gnTraceTitleFromFile;
 
-class CRtmDoc : public fw::CDocument {
+class CRtmDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CRtmDoc)
  public:
-  std::string GetFrameTitle();
+  std::string GetFrameTitle() override;
 };
 
-class CHtmDoc : public fw::CDocument {
+class CHtmDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CHtmDoc)
  public:
-  std::string GetFrameTitle();
+  std::string GetFrameTitle() override;
 };
 
-class CTraceDoc : public fw::CDocument {
+class CTraceDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CTraceDoc)
  public:
   // True with the type when the path's extension is ".V9R" or ".V9H" (any case).
   static bool GetTraceTypeFromPath(const char* path, TRACE_TYPE& type);
   void SetTraceType(TRACE_TYPE type) { type_ = type; }
   TRACE_TYPE GetTraceType() const { return type_; }
-  std::string GetFrameTitle();
+  std::string GetFrameTitle() override;
 
  private:
   TRACE_TYPE type_ = TRACE_TYPE_REALTIME;

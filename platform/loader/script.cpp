@@ -239,6 +239,11 @@ int RunScript(std::istream& in, ScriptContext& c) {
       for (int i = 0; i < bar.GetCount(); ++i)
         Out().Line("pane " + std::to_string(i) + " [" + bar.GetPaneText(i) + "]");
       Out().Line("status refreshes " + std::to_string(frame->StatusRefreshes()));
+    } else if (cmd == "window") {
+      const fw::CRect r = frame->GetWindowRect();
+      Out().Line("window " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.Width()) +
+                 " " + std::to_string(r.Height()) + (frame->IsZoomed() ? " maximized" : " normal") +
+                 (frame->IsWindowVisible() ? " visible" : " hidden"));
     } else if (cmd == "advance") {
       Advance(c, std::strtoull(rest.c_str(), nullptr, 10));
     } else if (cmd == "idle") {

@@ -7,6 +7,7 @@
 //   menu                    the menu bar with every item's state
 //   templates | documents   the registered document templates / the open documents
 //   status                  the status bar panes
+//   window                  the main window's rectangle and state
 //   advance <ms>            move the clock on, firing the frame's timers on their way
 //   idle                    one idle period
 //   tool-message            the programming tool's request to the frame
