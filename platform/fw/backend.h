@@ -71,6 +71,8 @@ class Backend {
   virtual void FocusChanged(HWND old_focus, HWND new_focus) {}
   virtual void ActiveChanged(HWND old_active, HWND new_active) {}
   virtual void Invalidated(CWnd* wnd) {}
+  // Drawing done outside of painting (a client-area surface was released): device pixels.
+  virtual void DrawnOutsidePaint(CWnd* wnd, const std::vector<DrawOp>& ops) {}
   virtual void MenuChanged(CMenu* menu) {}
 
   // ---- The loop

@@ -258,14 +258,14 @@ void SetCaptureWindow(HWND hwnd) {
 
 HWND ActiveWindow() { return C().active; }
 
-void SetActiveWindowHandle(HWND hwnd) {
+void SetActiveWindowHandle(HWND hwnd, UINT state) {
   Core& c = C();
   if (hwnd) hwnd = TopLevelOf(hwnd);
   if (hwnd == c.active) return;
   HWND old = c.active;
   c.active = hwnd;
   if (old && Exists(old)) Dispatch(old, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(hwnd));
-  if (hwnd && c.active == hwnd) Dispatch(hwnd, WM_ACTIVATE, WA_ACTIVE, static_cast<LPARAM>(old));
+  if (hwnd && c.active == hwnd) Dispatch(hwnd, WM_ACTIVATE, state, static_cast<LPARAM>(old));
   GetBackend().ActiveChanged(old, c.active);
 }
 

@@ -894,6 +894,13 @@ CClientDC::CClientDC(CWnd* wnd) {
     if (CFont* f = wnd->GetFont()) SelectObject(f);
 }
 
+CClientDC::~CClientDC() {
+  CWnd* wnd = GetWindow();
+  if (!wnd || !wnd->m_hWnd || Ops().empty()) return;
+  std::vector<DrawOp> ops = TakeOps();
+  detail::OnUi([&] { GetBackend().DrawnOutsidePaint(wnd, ops); });
+}
+
 CWindowDC::CWindowDC(CWnd* wnd) { SetWindow(wnd); }
 
 CDC* CWnd::GetDC() { return new CClientDC(this); }

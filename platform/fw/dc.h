@@ -441,6 +441,8 @@ class CPaintDC : public CDC {
 class CClientDC : public CDC {
  public:
   explicit CClientDC(CWnd* wnd);
+  // What was drawn goes to the backend.
+  ~CClientDC() override;
 };
 
 class CWindowDC : public CDC {

@@ -82,6 +82,18 @@ struct Modifiers {
   bool shift_;
 };
 
+// F1 asks for help about the focus window (it passes the request up to its parents).
+void HelpRequest() {
+  const HWND f = KeyTarget();
+  detail::WindowState* ws = detail::Lookup(f);
+  if (!ws) return;
+  HELPINFO info;
+  info.iContextType = 1;  // a window
+  info.iCtrlId = static_cast<int>(ws->id);
+  info.hItemHandle = f;
+  detail::Dispatch(f, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 // One key stroke producing `ch` (0: none).
 void Stroke(UINT vk, UINT ch, UINT modifiers) {
   Modifiers mods(modifiers);
@@ -89,15 +101,16 @@ void Stroke(UINT vk, UINT ch, UINT modifiers) {
   bool delivered = true;
   if (vk) delivered = Deliver(KeyTarget(), WM_KEYDOWN, vk, 1);
   if (delivered && ch) Deliver(KeyTarget(), WM_CHAR, ch, 1);
+  if (delivered && vk == VK_F1) HelpRequest();
   if (vk) {
     g_keys[vk & 0xFF] = false;
     Deliver(KeyTarget(), WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
   }
 }
 
-void ActivateTopOf(CWnd* wnd) {
+void ActivateTopOf(CWnd* wnd, UINT state = WA_ACTIVE) {
   if (CWnd* top = wnd->GetTopLevelParent())
-    if (detail::ActiveWindow() != top->m_hWnd && top->IsWindowEnabled()) detail::SetActiveWindowHandle(top->m_hWnd);
+    if (detail::ActiveWindow() != top->m_hWnd && top->IsWindowEnabled()) detail::SetActiveWindowHandle(top->m_hWnd, state);
 }
 
 }  // namespace
@@ -110,7 +123,7 @@ short KeyState(UINT vk) { return fw::GetKeyState(static_cast<int>(vk)); }
 
 void MouseDown(CWnd* wnd, CPoint pt, UINT button) {
   if (!wnd || !wnd->m_hWnd || !wnd->IsWindowEnabled() || !wnd->IsWindowVisible()) return;
-  ActivateTopOf(wnd);
+  ActivateTopOf(wnd, WA_CLICKACTIVE);
   const HWND capture = detail::CaptureWindow();
   const HWND target = capture ? capture : wnd->m_hWnd;
   const CPoint p = PointIn(wnd, pt);
@@ -176,8 +189,10 @@ void Wheel(CWnd* wnd, int delta, CPoint pt) {
 void KeyDown(UINT vk, UINT modifiers) {
   Modifiers mods(modifiers);
   g_keys[vk & 0xFF] = true;
-  if (Deliver(KeyTarget(), WM_KEYDOWN, vk, 1))
+  if (Deliver(KeyTarget(), WM_KEYDOWN, vk, 1)) {
     if (const UINT ch = CharOfVk(vk)) Deliver(KeyTarget(), WM_CHAR, ch, 1);
+    if (vk == VK_F1) HelpRequest();
+  }
 }
 
 void KeyUp(UINT vk, UINT modifiers) {

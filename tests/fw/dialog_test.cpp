@@ -242,3 +242,25 @@ TEST_F(DialogTest, NotificationsDuringDataExchangeAreNotTheUsers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, F1AsksTheDialogForHelpAboutTheFocusControl) {
+  class Help : public Dlg {
+   public:
+    int asked = 0;
+    bool OnHelpInfo(HELPINFO* info) override {
+      asked = info->iCtrlId;
+      return true;
+    }
+  } dlg;
+  s.backend().OnModal([&](CWnd& w) {
+    input::SetFocus(w.GetDlgItem(kEditName));
+    input::Key(VK_F1);
+    input::Key(VK_ESCAPE);
+  });
+  dlg.DoModal();
+  EXPECT_EQ(dlg.asked, kEditName);
+}
+
+}  // namespace

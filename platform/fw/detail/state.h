@@ -214,7 +214,7 @@ void SetFocusWindow(HWND hwnd);
 HWND CaptureWindow();
 void SetCaptureWindow(HWND hwnd);
 HWND ActiveWindow();
-void SetActiveWindowHandle(HWND hwnd);
+void SetActiveWindowHandle(HWND hwnd, UINT state = WA_ACTIVE);
 
 // ---- Timers
 void SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms);
