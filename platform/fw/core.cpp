@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/fw/clock.h"
 #include "platform/fw/detail/state.h"
@@ -176,9 +177,15 @@ void ShutdownCalls(bool shut) {
 
 // ---- Messages
 
+thread_local std::vector<MSG> t_current;
+
 LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   WindowState* ws = Lookup(hwnd);
   if (!ws) return 0;
+  t_current.push_back(MSG{hwnd, msg, wparam, lparam, 0, {}});
+  struct Pop {
+    ~Pop() { t_current.pop_back(); }
+  } pop;
   if (CWnd* obj = ws->object) return obj->WindowProc(msg, wparam, lparam);
   return ClassProc(ws, msg, wparam, lparam);
 }
@@ -401,6 +408,8 @@ bool WaitForWork() {
 }  // namespace fw::detail
 
 namespace fw {
+
+const MSG* GetCurrentMessage() { return detail::t_current.empty() ? nullptr : &detail::t_current.back(); }
 
 bool WaitForQueuedWork(std::optional<std::uint64_t> deadline_ms, std::uint32_t max_real_wait_ms) {
   using namespace detail;

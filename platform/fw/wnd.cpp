@@ -561,8 +561,10 @@ bool CWnd::OnCommand(WPARAM wparam, LPARAM lparam) {
     if (NotificationLockout() == m_hWnd && m_hWnd) return true;
     LRESULT r = 0;
     if (ReflectLastMsg(ctl, WM_COMMAND, wparam, lparam, &r)) return true;
-  } else if (code == 0 || code == 1) {
-    // A menu item or accelerator: a disabled command does not run.
+  } else {
+    // A menu item, an accelerator or a posted command (its high word may carry
+    // data: GetCurrentMessage tells it): a disabled command does not run.
+    if (id == 0) return false;
     CCmdUI state;
     state.m_nID = id;
     if (OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state) && state.enabled && !*state.enabled) return true;

@@ -414,6 +414,10 @@ class CWnd : public CCmdTarget {
   friend class CDialog;
 };
 
+// The message being handled now on this thread (a posted command's data in the
+// high word of wParam, say); null outside of handling.
+const MSG* GetCurrentMessage();
+
 // Free functions of the platform in the model's terms.
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);

@@ -119,6 +119,12 @@ TEST_F(RoutingTest, CommandGoesViewDocumentFrameApplication) {
   main->PostMessage(WM_COMMAND, kCmd, 0);
   s.Pump();
   EXPECT_EQ(g_log.size(), 4u);
+  // Data in the high word of a posted command reaches the handler.
+  WPARAM seen = 0;
+  app.MapCommand(kCmd + 1, [&] { seen = GetCurrentMessage()->wParam; });
+  main->PostMessage(WM_COMMAND, MAKEWPARAM(kCmd + 1, 3), 0);
+  s.Pump();
+  EXPECT_EQ(HIWORD(seen), 3);
   // Without a child the main frame itself comes before the application.
   g_log.clear();
   doc->OnCloseDocument();
