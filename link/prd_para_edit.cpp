@@ -54,46 +54,15 @@ SPrdParaItem_Data* Record(SPrdNewPara_Data* set, int n) {
 
 int GroupOf(const SPrdParaItem_Data& r) { return PrdParaClassGroup(PrdGetText(r.ClassCode).c_str()); }
 
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), fmt, ap);
-    out.resize(static_cast<std::size_t>(n));
-  }
-  va_end(ap);
-  return out;
-}
-
-// The conversions of a printf format, as their letters ("dds" for "%d_%02d %s").
-std::string Conversions(const std::string& fmt) {
-  std::string kinds;
-  for (std::size_t i = 0; i < fmt.size(); ++i) {
-    if (fmt[i] != '%') continue;
-    ++i;
-    if (i < fmt.size() && fmt[i] == '%') continue;
-    while (i < fmt.size() && std::strchr("-+ #0123456789.hlLqjzt", fmt[i])) ++i;
-    if (i < fmt.size()) kinds += fmt[i];
-  }
-  return kinds;
-}
-
 // Values as the print and CSV texts show them (file-output mode is on).
 std::string ValueText(const SPrdParaItem_Data& r, double v, bool initial) {
   if (r.Attr & kPrdParaAttrHex) {
     long long i = std::isfinite(v) ? static_cast<long long>(v) : 0;
-    return Format(initial ? "%10llXH" : " %10llXH", static_cast<unsigned long long>(i) & 0xFFFFFFFFFFULL);
+    return PrdFormat(initial ? "%10llXH" : " %10llXH", static_cast<unsigned long long>(i) & 0xFFFFFFFFFFULL);
   }
   std::string s;
   int options = (r.Attr2 & kPrdParaAttr2ZeroPad) ? kPrdStrZeroPad : 0;
-  if (srvPrd_Double_to_StrEx(v, r.Attr, options, 10, s) != 0) return Format("%10.2f", v);
+  if (srvPrd_Double_to_StrEx(v, r.Attr, options, 10, s) != 0) return PrdFormat("%10.2f", v);
   return s;
 }
 
@@ -317,13 +286,17 @@ std::int16_t srvPrd_NewPara_Syousuh_Chg(SPrdNewPara_Data* set, int change, int a
     }
     bool follows = (r.Attr & kPrdParaAttrFollowsSS) && (limitKind == 0 || g == kPrdClassSC);
     if (follows && apply) {
-      for (double* v : {&r.Initial, &r.Max, &r.Min}) {
+      // The record is packed: its doubles are copied, never pointed at.
+      auto redecimal = [&](double v) {
         std::uint8_t bcd[kPrdBcdSize] = {};
-        if (srvPrd_Double_to_Bcd(*v, r.Attr, 10, bcd) != 0) continue;
+        if (srvPrd_Double_to_Bcd(v, r.Attr, 10, bcd) != 0) return v;
         bcd[0] = static_cast<std::uint8_t>((bcd[0] & 0x0F) | (d << 4));
         double back = 0;
-        if (srvPrd_Bcd_to_Double(bcd, 10, back) == 0) *v = back;
-      }
+        return srvPrd_Bcd_to_Double(bcd, 10, back) == 0 ? back : v;
+      };
+      r.Initial = redecimal(r.Initial);
+      r.Max = redecimal(r.Max);
+      r.Min = redecimal(r.Min);
       r.Attr = static_cast<std::uint16_t>((r.Attr & ~0x0F00) | (d << 8));
       r.Step = std::pow(10.0, -d);
     }
@@ -406,7 +379,7 @@ std::int16_t srvPrd_NewPara_Ctl_Inf_Rd(const SPrdNewPara_Data* set, int item, in
       std::string station = PrdGetText(set->Station);
       char* end = nullptr;
       long no = std::strtol(station.c_str(), &end, 10);
-      if (!station.empty() && end != station.c_str() && no >= 1) text = t.Text(txt::kStationLabel) + Format("%02ld", no);
+      if (!station.empty() && end != station.c_str() && no >= 1) text = t.Text(txt::kStationLabel) + PrdFormat("%02ld", no);
       break;
     }
     case 12: {
@@ -493,7 +466,7 @@ std::int16_t srvPrd_NewParaPrint_Mak(SPrdNewPara_Data* set, SPrdNewParaPrint_Dat
   // The module's line format is used only when its conversions are the
   // expected ones (two integers, two texts).
   std::string lineFormat = t.Text(txt::kPrintLine);
-  if (Conversions(lineFormat) != "ddss") lineFormat = "%d_%02d  %-40s %s";
+  if (!PrdFormatCarries(lineFormat, "iiss")) lineFormat = "%d_%02d  %-40s %s";
 
   block->Lines.clear();
   block->PrintCount = 0;
@@ -512,7 +485,7 @@ std::int16_t srvPrd_NewParaPrint_Mak(SPrdNewPara_Data* set, SPrdNewParaPrint_Dat
     std::string name = PrdGetText(r.Name);
     std::string range = PrdGetText(r.RangeText);
     if (csv) {
-      block->Lines.push_back(Format("%d_%02d ,%-32s ,%10s ,%10s ,%-64s\n", group, inGroup, name.c_str(),
+      block->Lines.push_back(PrdFormat("%d_%02d ,%-32s ,%10s ,%10s ,%-64s\n", group, inGroup, name.c_str(),
                                     value.c_str(), ValueText(r, r.Initial, true).c_str(), range.c_str()));
     } else {
       std::string cut;
@@ -520,7 +493,7 @@ std::int16_t srvPrd_NewParaPrint_Mak(SPrdNewPara_Data* set, SPrdNewParaPrint_Dat
       // The format was checked above to take two ints and two texts.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-      block->Lines.push_back(Format(lineFormat.c_str(), group, inGroup, cut.c_str(), value.c_str()));
+      block->Lines.push_back(PrdFormat(lineFormat.c_str(), group, inGroup, cut.c_str(), value.c_str()));
 #pragma GCC diagnostic pop
       std::vector<std::string> pieces;
       srvPrd_Str_Wrap(range, pieces, kPrintRangeWidth);

@@ -54,23 +54,6 @@ std::FILE* OpenRead(const std::string& path) {
   }
 }
 
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  int n = std::vsnprintf(buf, sizeof(buf), fmt, ap);
-  va_end(ap);
-  if (n < 0) return std::string();
-  if (static_cast<std::size_t>(n) < sizeof(buf)) return std::string(buf, static_cast<std::size_t>(n));
-  std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  va_start(ap, fmt);
-  std::vsnprintf(out.data(), out.size(), fmt, ap);
-  va_end(ap);
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
-
 std::string WithoutLineEnd(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   return s;
@@ -412,7 +395,7 @@ std::int16_t srvPrd_NewPara_Wt(const char* path, SPrdNewPara_Data* set) {
   }
   std::string tag;
   srvPrd_Version_Rd(tag);
-  out += Format(",%02X,%02X,%02X,%02X,%02X,%02X,%02X,%02X,%04X,%02X,%02X,%02X,%02X,%08X,%08X,%02X,%02X,%s\n",
+  out += PrdFormat(",%02X,%02X,%02X,%02X,%02X,%02X,%02X,%02X,%04X,%02X,%02X,%02X,%02X,%08X,%08X,%02X,%02X,%s\n",
                 set->AmpCode5, set->AmpCode7, set->SpareByte1, set->AmpCode8, set->SpareByte2, set->AmpCode6,
                 set->AmpFlags14, set->FixedCode, static_cast<unsigned>(set->AmpWord11) & 0xFFFF, set->MotorCode9,
                 set->MotorCode11, set->SpareByte3, set->MotorCode12, static_cast<unsigned>(set->SpareWord1),
@@ -432,7 +415,7 @@ std::int16_t srvPrd_NewPara_Wt(const char* path, SPrdNewPara_Data* set) {
     std::int16_t st = srvPrd_Double_to_Str(v, r.Attr, 10, s);
     if (st != 0) {
       if (status == 0) status = st;
-      s = Format("%10.2f", v);
+      s = PrdFormat("%10.2f", v);
     }
     return s;
   };
@@ -441,7 +424,7 @@ std::int16_t srvPrd_NewPara_Wt(const char* path, SPrdNewPara_Data* set) {
     const SPrdParaItem_Data& r = set->Items[k];
     std::string quoted;
     srvPrd_CsvQuote_Mak(PrdGetText(r.Comment), quoted);
-    out += Format("%3d, %s, %04X, %s, %s, %s, %d,", k + 1, valueText(r, r.Value).c_str(), r.Attr,
+    out += PrdFormat("%3d, %s, %04X, %s, %s, %s, %d,", k + 1, valueText(r, r.Value).c_str(), r.Attr,
                   valueText(r, r.Initial).c_str(), valueText(r, r.Max).c_str(), valueText(r, r.Min).c_str(),
                   r.Error);
     out += quoted + "\n";

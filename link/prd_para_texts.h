@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/win/module.h"
+#include "link/prd9_texts.h"
 
 namespace prdpara {
 
@@ -46,20 +46,6 @@ constexpr int kInterfacePosWords = 3695; // + AmpCode13
 constexpr int kMotor400Low = 16004;
 }  // namespace txt
 
-class Prd9Texts {
- public:
-  Prd9Texts();
-  ~Prd9Texts();
-  Prd9Texts(const Prd9Texts&) = delete;
-  Prd9Texts& operator=(const Prd9Texts&) = delete;
-
-  // The text, or "" when the module or the text is missing.
-  std::string Text(int id) const;
-  // The k-th comma-separated word of a text (0 first), "" when it has none.
-  std::string Word(int id, int k) const;
-
- private:
-  win::ModuleHandle module_ = 0;
-};
+using Prd9Texts = ::PrdTexts;
 
 }  // namespace prdpara

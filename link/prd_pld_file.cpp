@@ -17,7 +17,6 @@
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 
-using prdpld::Format;
 
 namespace {
 
@@ -444,13 +443,13 @@ std::string HeaderLine(const R& rec) {
   } else {
     line += " , ,";
   }
-  line += Format("%d,%d,", rec.StopPosDecimals, rec.StopTimerDecimals);
-  line += Format("%02X,%02X,%02X,%02X,%02X,%02X,%02X,%02X,", rec.AmpCode5, rec.AmpCode7, rec.Spare337,
+  line += PrdFormat("%d,%d,", rec.StopPosDecimals, rec.StopTimerDecimals);
+  line += PrdFormat("%02X,%02X,%02X,%02X,%02X,%02X,%02X,%02X,", rec.AmpCode5, rec.AmpCode7, rec.Spare337,
                  rec.AmpCode8, rec.BusFlag, rec.AmpCode6, rec.AmpFlags14, rec.FixedCode);
-  line += Format("%04X,", static_cast<unsigned>(rec.AmpWord11) & 0xFFFFu);
-  line += Format("%02X,%02X,%02X,%02X,", rec.MotorCode9, rec.MotorCode11, rec.Spare350, rec.MotorCode12);
-  line += Format("%08X,%08X,", static_cast<unsigned>(rec.Spare352), static_cast<unsigned>(rec.Spare356));
-  line += Format("%02X,%02X,", static_cast<unsigned>(rec.AmpCode13), rec.MotorCode10);
+  line += PrdFormat("%04X,", static_cast<unsigned>(rec.AmpWord11) & 0xFFFFu);
+  line += PrdFormat("%02X,%02X,%02X,%02X,", rec.MotorCode9, rec.MotorCode11, rec.Spare350, rec.MotorCode12);
+  line += PrdFormat("%08X,%08X,", static_cast<unsigned>(rec.Spare352), static_cast<unsigned>(rec.Spare356));
+  line += PrdFormat("%02X,%02X,", static_cast<unsigned>(rec.AmpCode13), rec.MotorCode10);
   std::string tag;
   srvPrd_Version_Rd(tag);
   return line + tag + "\n";
@@ -462,7 +461,7 @@ std::string PointLine(const R& rec, const typename R::PointType& p) {
   PrdPld_PosText(p.StopPos, rec.StopPosDecimals, pos);
   PrdPld_SpeedText(p.Speed, speed);
   PrdPld_TimerText(p.StopTimer, PrdPldTimerDecimals(rec), timer);
-  std::string line = Format("%03d, %d, %02d, %02d,", p.No, 0, p.CmdMethod, p.StepMode);
+  std::string line = PrdFormat("%03d, %d, %02d, %02d,", p.No, 0, p.CmdMethod, p.StepMode);
   line += " " + pos + ", " + speed + ",";
   if constexpr (Layout<R>::kTimes) {
     std::string accel, decel;
@@ -471,7 +470,7 @@ std::string PointLine(const R& rec, const typename R::PointType& p) {
     line += " " + accel + ", " + decel + ",";
   }
   line += " " + timer + ",";
-  line += Format(" %03d, %d, %d\n", p.MCode, p.MEnable, p.MOutTiming);
+  line += PrdFormat(" %03d, %d, %d\n", p.MCode, p.MEnable, p.MOutTiming);
   return line;
 }
 

@@ -12,7 +12,6 @@
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 
-using prdpld::Format;
 using prdpld::PldTexts;
 namespace txt = prdpld::txt;
 
@@ -127,7 +126,7 @@ bool Identity(const PldTexts& t, const R& rec, int kind, std::string& label, std
       const long no = StationNumber(rec.Station, sizeof(rec.Station));
       if (no <= 0) return false;
       label = t.Text(txt::kStationLabel);
-      value = Format("%02ld", no);
+      value = PrdFormat("%02ld", no);
       return true;
     }
     case 12: {
@@ -223,7 +222,7 @@ std::int16_t PrintMak(const R& rec, B& block, bool csv) {
   const char* kinds = kTq<R> ? "isssssssiss" : "isssssiss";
   const int lineId = kTq<R> ? (csv ? txt::kTqCsvLine : txt::kTqPrintLine) : (csv ? txt::kCsvLine : txt::kPrintLine);
   std::string format = t.Text(lineId);
-  if (!prdpld::FormatCarries(format, kinds))
+  if (!PrdFormatCarries(format, kinds))
     format = kTq<R> ? "%d,%s,%s,%s,%s,%s,%s,%s,%02x,%s,%s" : "%d,%s,%s,%s,%s,%s,%02x,%s,%s";
   if (csv) format += "\n";
 
@@ -242,10 +241,10 @@ std::int16_t PrintMak(const R& rec, B& block, bool csv) {
       std::string accel, decel;
       PrdPld_TimeText(p.AccelTime, accel);
       PrdPld_TimeText(p.DecelTime, decel);
-      line = Format(format.c_str(), p.No, method.c_str(), step.c_str(), pos.c_str(), speed.c_str(), accel.c_str(),
+      line = PrdFormat(format.c_str(), p.No, method.c_str(), step.c_str(), pos.c_str(), speed.c_str(), accel.c_str(),
                     decel.c_str(), timer.c_str(), p.MCode, enable.c_str(), timing.c_str());
     } else {
-      line = Format(format.c_str(), p.No, method.c_str(), step.c_str(), pos.c_str(), speed.c_str(), timer.c_str(),
+      line = PrdFormat(format.c_str(), p.No, method.c_str(), step.c_str(), pos.c_str(), speed.c_str(), timer.c_str(),
                     p.MCode, enable.c_str(), timing.c_str());
     }
     if (csv && line.size() > sizeof(block.Lines[i]) - 1) {
@@ -292,7 +291,7 @@ std::int16_t CsvWt(const char* path, const R& rec) {
 
 bool ValueText(double x, int decimals, int width, const char* fallback, std::string& text) {
   if (srvPrd_Double_to_Str(x, PrdPldAttr(decimals), width, text) == 0) return true;
-  text = Format(fallback, x);
+  text = PrdFormat(fallback, x);
   return false;
 }
 

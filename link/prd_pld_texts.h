@@ -1,12 +1,12 @@
 #pragma once
 // Texts of the data-services language module "prd9" for the positioning
-// services, and the small formatting helpers they share. Internal to the
+// services. Internal to the
 // positioning services: the module is loaded when a call starts and freed when
 // it ends.
 #include <cstdint>
 #include <string>
 
-#include "platform/win/module.h"
+#include "link/prd9_texts.h"
 
 namespace prdpld {
 
@@ -57,30 +57,6 @@ constexpr int kOptionWords = 7500;
 constexpr int kMotor400Low = 16004;
 }  // namespace txt
 
-class PldTexts {
- public:
-  PldTexts();
-  ~PldTexts();
-  PldTexts(const PldTexts&) = delete;
-  PldTexts& operator=(const PldTexts&) = delete;
-
-  // The text, or "" when the module or the text is missing.
-  std::string Text(int id) const;
-  // The k-th comma-separated word of a text (0 first), "" when it has none.
-  std::string Word(int id, int k) const;
-
- private:
-  win::ModuleHandle module_ = 0;
-};
-
-// printf into a string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Whether a format text from the language module carries exactly the given
-// conversions, in order: 'i' for an integer conversion (d, i, u, x, X, o, c),
-// 's' for a string; flags, widths and precisions in digits are allowed, '*',
-// length modifiers and every other conversion are not. A text that fails is
-// never handed to printf.
-bool FormatCarries(const std::string& format, const char* kinds);
+using PldTexts = ::PrdTexts;
 
 }  // namespace prdpld

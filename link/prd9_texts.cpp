@@ -1,4 +1,4 @@
-#include "link/prd_pld_texts.h"
+#include "link/prd9_texts.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,24 +7,22 @@
 #include "link/icm_country.h"
 #include "platform/win/codepage.h"
 
-namespace prdpld {
-
-PldTexts::PldTexts() {
+PrdTexts::PrdTexts() {
   CICMCountry country;
   module_ = country.LoadLangDll("prd9");
 }
 
-PldTexts::~PldTexts() {
+PrdTexts::~PrdTexts() {
   if (module_) win::FreeModule(module_);
 }
 
-std::string PldTexts::Text(int id) const {
+std::string PrdTexts::Text(int id) const {
   if (!module_) return std::string();
   std::optional<std::string> s = win::LoadString(module_, id);
   return s ? *s : std::string();
 }
 
-std::string PldTexts::Word(int id, int k) const {
+std::string PrdTexts::Word(int id, int k) const {
   std::string s = Text(id);
   std::size_t start = 0;
   for (int i = 0; i < k; ++i) {
@@ -36,7 +34,7 @@ std::string PldTexts::Word(int id, int k) const {
   return s.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-std::string Format(const char* format, ...) {
+std::string PrdFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);
   va_list copy;
@@ -53,7 +51,7 @@ std::string Format(const char* format, ...) {
   return out;
 }
 
-bool FormatCarries(const std::string& format, const char* kinds) {
+bool PrdFormatCarries(const std::string& format, const char* kinds) {
   const std::size_t want = std::strlen(kinds);
   std::size_t found = 0;
   const std::string& s = format;
@@ -85,4 +83,3 @@ bool FormatCarries(const std::string& format, const char* kinds) {
   return found == want;
 }
 
-}  // namespace prdpld

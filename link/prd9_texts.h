@@ -1,0 +1,33 @@
+#pragma once
+// Texts of the data-services language module "prd9", and the formatting helpers
+// the data services share. The module is loaded when a service call starts and
+// freed when it ends.
+#include <string>
+
+#include "platform/win/module.h"
+
+class PrdTexts {
+ public:
+  PrdTexts();
+  ~PrdTexts();
+  PrdTexts(const PrdTexts&) = delete;
+  PrdTexts& operator=(const PrdTexts&) = delete;
+
+  // The text, or "" when the module or the text is missing.
+  std::string Text(int id) const;
+  // The k-th comma-separated word of a text (0 first), "" when it has none.
+  std::string Word(int id, int k) const;
+
+ private:
+  win::ModuleHandle module_ = 0;
+};
+
+// printf into a string.
+std::string PrdFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Whether a format text from the language module carries exactly the given
+// conversions, in order: 'i' for an integer conversion (d, i, u, x, X, o, c),
+// 's' for a string; flags, widths and precisions in digits are allowed, '*',
+// length modifiers and every other conversion are not. A text that fails is
+// never handed to printf.
+bool PrdFormatCarries(const std::string& format, const char* kinds);
