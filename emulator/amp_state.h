@@ -6,10 +6,12 @@
 // Byte positions "from STR1" count in an answer's data as the link hands it to
 // its callers: byte 0 STR1, byte 1 STR2, then the data.
 //
-// Left for later work, each in its own handler file: the parameter memory
-// (memory kinds 3, 4, 5, 6, 0x20-0x27, 0x30-0x37), the positioning points
-// (kind 7), the trace memory (kind 0x0E, command 0x52) and the monitor values
-// (kind 1). Until then those reads answer zero-filled data of the asked length.
+// The parameter memory by number (memory kinds 0x20-0x27, 0x30-0x37) is
+// emulator/param_state.h, the positioning points emulator/points.h. Left for
+// later work, each in its own handler file: the older parameter memories
+// (memory kinds 3, 4, 5, 6), the trace memory (kind 0x0E, command 0x52) and the
+// monitor values (kind 1). Until then those reads answer zero-filled data of
+// the asked length.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "emulator/points.h"
+#include "emulator/param_state.h"
 
 namespace emu {
 
@@ -199,6 +202,8 @@ struct AmpState {
 
   SafetyStore safety;
   PointMemory points;  // positioning points of both layouts (points.h)
+
+  ParamStore params;  // loaded from the definition table at the first parameter request
 
   bool Offline() const { return (str1 & kStr1Offline) != 0; }
   bool ServoOn() const { return seq_mode != kSeqServoOff; }

@@ -339,8 +339,38 @@ void Amplifier::Reset() {
     requests_.clear();
     handlers_.clear();
     kind_handlers_.clear();
+    pacing_ = LinePacing{};
+    traffic_ = LineTraffic{};
   }
   InstallAllHandlers(*this);
+}
+
+void Amplifier::SetPacing(const LinePacing& pacing) {
+  std::lock_guard lock(mu_);
+  pacing_ = pacing;
+}
+
+LinePacing Amplifier::Pacing() const {
+  std::lock_guard lock(mu_);
+  return pacing_;
+}
+
+LineTraffic Amplifier::Traffic() const {
+  std::lock_guard lock(mu_);
+  return traffic_;
+}
+
+void Amplifier::CountTraffic(std::size_t request_bytes, std::size_t answer_bytes, bool answered) {
+  std::lock_guard lock(mu_);
+  ++traffic_.requests;
+  if (answered) ++traffic_.answers;
+  traffic_.request_bytes += request_bytes;
+  traffic_.answer_bytes += answer_bytes;
+}
+
+void Amplifier::ClearTraffic() {
+  std::lock_guard lock(mu_);
+  traffic_ = LineTraffic{};
 }
 
 Amplifier& InProcessAmplifier() {

@@ -40,6 +40,7 @@
 
 #include "emulator/amp_state.h"
 #include "emulator/faults.h"
+#include "emulator/line_pacing.h"
 
 namespace emu {
 
@@ -134,8 +135,17 @@ class Amplifier {
   void ClearRequests();
 
   // Stations back to one fresh station 1, fault, pending busy answers, the
-  // request list and the handlers (the built-in ones) back to the start.
+  // request list, the handlers (the built-in ones), the pacing and the
+  // traffic count back to the start.
   void Reset();
+
+  // ---- Line pacing (emulator/line_pacing.h) -------------------------------------
+  // The servers pace their answers by it and count the traffic here.
+  void SetPacing(const LinePacing& pacing);
+  LinePacing Pacing() const;
+  LineTraffic Traffic() const;
+  void CountTraffic(std::size_t request_bytes, std::size_t answer_bytes, bool answered);
+  void ClearTraffic();
 
   // ---- Handler registry ---------------------------------------------------------
   // Handler of a command: 0x50-0x53 per memory kind and address high; every
@@ -162,6 +172,8 @@ class Amplifier {
   std::map<std::uint8_t, Bytes> pending_;  // busy answers by ticket
   std::uint8_t next_ticket_ = 1;
   std::vector<Bytes> requests_;
+  LinePacing pacing_;
+  LineTraffic traffic_;
 };
 
 // The amplifier of this process that the communication library reaches when no

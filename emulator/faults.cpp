@@ -15,7 +15,8 @@ const char* const kFaultHelp =
     "  bad-echo[:N]         answer with a memory kind and address that differ from the request\n"
     "  route-mismatch[:N]   answer with a route byte zero where the request's is not, or the reverse\n"
     "  drop[:N]             drop the line in the middle of the answer\n"
-    "  length:L[:N]         answer with an L (bytes 14-15) of L, whatever the answer holds\n";
+    "  length:L[:N]         answer with an L (bytes 14-15) of L, whatever the answer holds\n"
+    "  ...@K                any of these from the request after the next K on (drop@100)\n";
 
 namespace {
 
@@ -36,9 +37,27 @@ bool ParseNumber(std::string_view text, int base, unsigned& out) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
+std::optional<Fault> ParseFaultKind(std::string_view text);
+
 }  // namespace
 
 std::optional<Fault> ParseFault(std::string_view text) {
+  int after = 0;
+  if (const auto at = text.rfind('@'); at != std::string_view::npos) {
+    unsigned k = 0;
+    if (!ParseNumber(text.substr(at + 1), 10, k) || k > 1000000) return std::nullopt;
+    after = static_cast<int>(k);
+    text = text.substr(0, at);
+    if (text == "none") return std::nullopt;
+  }
+  auto f = ParseFaultKind(text);
+  if (f) f->after = after;
+  return f;
+}
+
+namespace {
+
+std::optional<Fault> ParseFaultKind(std::string_view text) {
   const auto parts = Split(text);
   const std::string_view name = parts[0];
   Fault f;
@@ -79,6 +98,8 @@ std::optional<Fault> ParseFault(std::string_view text) {
   return f;
 }
 
+}  // namespace
+
 std::string FormatFault(const Fault& f) {
   std::string name;
   switch (f.kind) {
@@ -99,6 +120,7 @@ std::string FormatFault(const Fault& f) {
     case FaultKind::kLength: name = "length:" + std::to_string(f.length); break;
   }
   if (f.count >= 0) name += ":" + std::to_string(f.count);
+  if (f.after > 0) name += "@" + std::to_string(f.after);
   return name;
 }
 

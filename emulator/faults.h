@@ -32,9 +32,9 @@ struct Fault {
 
 // Text forms (also the command-line form of v9amp):
 //   none | no-answer[:N] | busy[:N] | busy-stuck | end-code:XX[:N] | bad-echo[:N]
-//   | route-mismatch[:N] | drop[:N] | length:L[:N]
+//   | route-mismatch[:N] | drop[:N] | length:L[:N], each but none with @K
 // XX is hexadecimal (e.g. E1, 28, A0); N the number of requests (default: all,
-// for busy: 1).
+// for busy: 1); K the number of requests answered normally before it begins.
 std::optional<Fault> ParseFault(std::string_view text);
 std::string FormatFault(const Fault& fault);
 extern const char* const kFaultHelp;

@@ -9,6 +9,7 @@
 //   handlers_safety.cpp   the safety relay (memory kind 0x28)
 //   handlers_trace.cpp    the trace rows' answers (command 0x52)
 //   handlers_link.cpp     route command and interlock
+//   handlers_params.cpp   the parameter memory by number (handlers_params.h)
 // Parameters and positioning points get their own files (handlers_params.cpp,
 // handlers_points.cpp) with their installers added here and in InstallAll.
 #include <algorithm>
@@ -41,6 +42,7 @@ void InstallMemoryHandlers(Amplifier& amp);
 void InstallSafetyHandlers(Amplifier& amp);
 void InstallTraceHandlers(Amplifier& amp);
 void InstallLinkHandlers(Amplifier& amp);
+void InstallParamHandlers(Amplifier& amp);
 inline void InstallAllHandlers(Amplifier& amp) {
   InstallModeHandlers(amp);
   InstallStatusHandlers(amp);
@@ -49,6 +51,7 @@ inline void InstallAllHandlers(Amplifier& amp) {
   InstallTraceHandlers(amp);
   InstallLinkHandlers(amp);
   InstallPointHandlers(amp);
+  InstallParamHandlers(amp);
 }
 
 // The answer data length a read asks for: the bytes wanted from STR1 on (the

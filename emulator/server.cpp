@@ -9,7 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/qli/qli_wire.h"
@@ -41,6 +43,7 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd) {
   qli_wire::Decoder decoder(qli_wire::kRequest);
   std::uint8_t buf[4096];
+  std::chrono::steady_clock::time_point line_free{};  // a paced line is busy until then
   while (true) {
     pollfd p[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
     const int r = ::poll(p, stop_fd >= 0 ? 2 : 1, -1);
@@ -61,13 +64,27 @@ void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd) {
       }
       break;
     }
+    const auto arrived = std::chrono::steady_clock::now();
     decoder.Feed(buf, static_cast<std::size_t>(n));
     qli_wire::Message m;
     bool dropped = false;
     while (decoder.Next(m)) {
       const Reply reply = amp.Exchange(m.payload.data(), m.payload.size());
-      if (reply.kind == ReplyKind::kSilent) continue;
+      const std::size_t request_bytes = qli_wire::kHeaderSize + m.payload.size() + qli_wire::kCrcSize;
+      if (reply.kind == ReplyKind::kSilent) {
+        amp.CountTraffic(request_bytes, 0, false);
+        continue;
+      }
       const auto frame = qli_wire::Encode(qli_wire::kAnswer, m.seq, reply.bytes.data(), reply.bytes.size());
+      const std::size_t answer_bytes = reply.kind == ReplyKind::kDrop ? frame.size() / 2 : frame.size();
+      amp.CountTraffic(request_bytes, answer_bytes, true);
+      // A paced line: the answer is complete when the request and the answer
+      // have crossed it.
+      const LinePacing pacing = amp.Pacing();
+      if (pacing.baud > 0) {
+        line_free = std::max(arrived, line_free) + LineTime(pacing, request_bytes + answer_bytes);
+        WaitUntil(line_free);
+      }
       if (reply.kind == ReplyKind::kDrop) {
         WriteAll(fd, frame.data(), frame.size() / 2);
         dropped = true;

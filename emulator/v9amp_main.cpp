@@ -18,7 +18,8 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: v9amp [--tcp[=PORT]] [--pty] [--stations=LIST] [--fault=SPEC] [--help]\n"
+    "Usage: v9amp [--tcp[=PORT]] [--pty] [--stations=LIST] [--fault=SPEC] [--pace=BAUD[:FRAME]]\n"
+    "             [--help]\n"
     "\n"
     "Emulates VELTA9 servo amplifiers with their motors for the engineering tool's link.\n"
     "\n"
@@ -28,15 +29,21 @@ const char* const kUsage =
     "                    (default: one amplifier, which answers whatever station is named;\n"
     "                    with several, a request reaches the station its route bytes name)\n"
     "  --fault=SPEC      misbehave as SPEC says (see below)\n"
+    "  --pace=BAUD[:FRAME]  answer as fast as a serial line of BAUD bits per second\n"
+    "                    with FRAME bits per byte (8N1 when not given; e.g. 115200:8E1)\n"
     "  --help            show this text\n"
     "\n"
-    "Each amplifier starts online with the servo off, no alarm, an empty alarm history\n"
-    "and zeroed memories. It follows the mode commands (offline and online, servo on\n"
-    "and off, manual, easy and forced output modes, jog, homing, positioning runs,\n"
+    "Each amplifier starts online with the servo off, no alarm, an empty alarm history,\n"
+    "zeroed memories and its parameters at the initial values of the installed\n"
+    "definition table of its model kind and motor (the RSC folder beside the program).\n"
+    "It follows the mode commands (offline and online, servo on and off, manual,\n"
+    "easy and forced output modes, jog, homing, positioning runs,\n"
     "initialisations), answers the system condition of a 400 W general-interface\n"
     "amplifier with a 400 W motor, inputs and outputs, alarms, versions, the\n"
     "positioning monitor, RAM (0xFFF80000-0xFFF9FFFF) and EEPROM (0x400000-0x401FFF)\n"
-    "by address, and the safety function's parameters through the safety relay\n"
+    "by address, the parameters by number (values, attributes and limits; writes\n"
+    "outside the limits and writes while the write prohibition PA2 74 holds are\n"
+    "refused) and the safety function's parameters through the safety relay\n"
     "(password 0000). Reads of memories it does not model answer zeros.\n"
     "\n"
     "Without --tcp or --pty it serves over TCP on an ephemeral port. On start it prints\n"
@@ -56,6 +63,7 @@ int main(int argc, char** argv) {
   bool pty = false;
   long port = 0;
   emu::Fault fault;
+  emu::LinePacing pacing;
   std::vector<std::uint8_t> stations;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -90,6 +98,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       fault = *f;
+    } else if (a.rfind("--pace=", 0) == 0) {
+      const auto p = emu::ParsePacing(a.substr(7));
+      if (!p) {
+        std::fprintf(stderr, "v9amp: bad pacing '%s'\n", argv[i] + 7);
+        return 2;
+      }
+      pacing = *p;
     } else {
       std::fprintf(stderr, "v9amp: unknown option '%s' (see --help)\n", argv[i]);
       return 2;
@@ -111,6 +126,7 @@ int main(int argc, char** argv) {
   emu::Amplifier amp;
   if (!stations.empty()) amp.SetStations(stations);
   amp.SetFault(fault);
+  amp.SetPacing(pacing);
   emu::Server server(amp);
   if (tcp) {
     const int p = server.ListenTcp(static_cast<std::uint16_t>(port));
