@@ -17,6 +17,7 @@
 #include "link/prd_para_table.h"
 #include "link/prd_para_text.h"
 #include "link/prd_para_texts.h"
+#include "link/prd_para_xfer.h"
 #include "link/prd_setup.h"
 #include "link/prd_text.h"
 #include "platform/win/codepage.h"
@@ -497,21 +498,11 @@ std::int16_t srvPrd_NewPara_FileCmt_Wt(SPrdNewPara_Data* set, const std::string&
 
 std::int16_t srvPrd_NewPara_Create(int modelKind, int kind, SPrdNewPara_Data* set) {
   if (!set) return -1;
+  // The read flow with neither path nor station, its initial data taken for
+  // the given model kind.
   tOverride = true;
   tOverrideModel = modelKind;
-  // The read flow with neither path nor station.
-  set->ProgressDone = 0;
-  srvPrd_DebugFile_Chk(true);
-  std::int16_t status = srvPrd_NewPara_Rd(nullptr, kind, set);
+  const std::int16_t status = srvPrd_NewPara_ComRd(nullptr, nullptr, kind, set, 0, 0, 0, 0);
   tOverride = false;
-  if (status == 0) status = srvPrd_NewPara_Syousuh_Chg(set, 1, 1, nullptr, 1);
-  if (set->ProgressTotal.load() == 0) {
-    if (status != 0) {
-      set->ProgressDone = -1;
-    } else {
-      set->ProgressTotal = 1;
-      set->ProgressDone = 1;
-    }
-  }
   return status;
 }
