@@ -2,6 +2,7 @@
 
 FW_IMPLEMENT_DYNCREATE(CPrmNewEditDoc, fw::CDocument)
 FW_IMPLEMENT_DYNCREATE(CPrmNewEditView, fw::CView)
+FW_IMPLEMENT_DYNCREATE(CPrmParamInfo, fw::CScrollView)
 FW_IMPLEMENT_DYNCREATE(CPldEditDoc, fw::CDocument)
 FW_IMPLEMENT_DYNCREATE(CPldEditView, fw::CView)
 FW_IMPLEMENT_DYNCREATE(CPldTqEditDoc, fw::CDocument)

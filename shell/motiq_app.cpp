@@ -176,6 +176,7 @@ void CMotiqApp::InitDocument() {
   add(155, FW_RUNTIME_CLASS(CTraceDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
   add(162, FW_RUNTIME_CLASS(CFineTuneDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFineTuneView));
   add(163, FW_RUNTIME_CLASS(CObjectMonitorDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CObjectMonitorView));
+  CPrmChildFrame::SetInfoPaneClass(FW_RUNTIME_CLASS(CPrmParamInfo));
   // A document window's first activation extends the shell's menu as the frame's creation did.
   CChildFrame::SetMenuExpander([this] { expandMenu(nullptr); });
   initSetupData();
@@ -253,7 +254,9 @@ std::string CMotiqApp::saveFileSel(fw::CDocument* doc) {
     def_ext = "CSV";
     CUieFileDialog::SetExtension(1, ".CSV");
   } else {
-    filter = name + "|*" + ext + "|" + fw::LoadString(11070);
+    // Text 11070 starts with the separator itself: one "|" between the two entries.
+    std::string csv = fw::LoadString(11070);
+    filter = name + "|*" + ext + (csv.empty() || csv[0] != '|' ? "|" : "") + csv;
     def_ext = !ext.empty() && ext[0] == '.' ? ext.substr(1) : ext;
     CUieFileDialog::SetExtension(1, ext);
     CUieFileDialog::SetExtension(2, ".CSV");
