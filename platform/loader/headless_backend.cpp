@@ -101,9 +101,10 @@ bool HeadlessShellBackend::WaitForWork(std::optional<std::uint64_t> deadline_ms)
     fw::WaitForQueuedWork(std::nullopt, kQuietWaitMs);
     return true;
   }
-  // Short slices, so the loop's idle step sees a stop request soon.
+  // Short slices, so the loop's idle step sees a stop request soon; work can
+  // always come (the timers run on the real clock).
   fw::WaitForQueuedWork(deadline_ms, 100);
-  return !stop_.load();
+  return true;
 }
 
 }  // namespace motiq

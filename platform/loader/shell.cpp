@@ -143,20 +143,21 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
           }
         }
       }
-      if (CShellFrame* frame = ShellFrame()) {
-        frame->SendMessage(fw::WM_CLOSE);
-        if (ShellFrame()) {
-          // A headless run ends whatever the plug-in says.
-          Out().Line("closing anyway");
-          ShellFrame()->DestroyWindow();
-        }
-      }
     } else {
       fw::RunMessageLoop([&](long count) {
         if (g_headless && g_headless->StopRequest().exchange(false))
           if (CShellFrame* frame = ShellFrame()) frame->PostMessage(fw::WM_CLOSE);
         return app->OnIdle(count);
       });
+    }
+    // The loop or the script is over: the window closes as the user would
+    // close it, and a headless run ends whatever the plug-in says.
+    if (CShellFrame* frame = ShellFrame()) {
+      frame->SendMessage(fw::WM_CLOSE);
+      if (ShellFrame()) {
+        Out().Line("closing anyway");
+        ShellFrame()->DestroyWindow();
+      }
     }
   }
 

@@ -198,3 +198,40 @@ TEST_F(MotiqTest, AScriptErrorStillStopsThePlugin) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kSetup = "SERVO\ncaption\nVEL, COM1, 9600, 3, 2, 8, 0, 0, 0\n\n0,1,0\n0\n0\n1,254,0,0\n\n\n0\n0\n";
+
+// The twelfth line of the setup file: whether the programming tool started the program.
+std::string ToolStartLine(const std::string& setup) {
+  std::istringstream in(setup);
+  std::string line;
+  for (int i = 0; i < 12 && std::getline(in, line); ++i) {
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+TEST_F(MotiqTest, TheStartMarksInTheSetupFileWhetherTheToolStartedTheProgram) {
+  Write("V9_SERVO.SET", kSetup);
+  MotiqRun run = Run("", "--exit-after-startup --tool");
+  ASSERT_EQ(run.exit_code, 0) << run.Text();
+  EXPECT_EQ(ToolStartLine(Read("V9_SERVO.SET")), "1") << Read("V9_SERVO.SET");
+  run = Run("", "--exit-after-startup");
+  EXPECT_EQ(ToolStartLine(Read("V9_SERVO.SET")), "0") << Read("V9_SERVO.SET");
+}
+
+TEST_F(MotiqTest, SaveAsGoesThroughThePluginsSelection) {
+  const std::string target = (root_ / "analysis.V9B").string();
+  const MotiqRun run = Run("command 32815\nfile " + target + "\ncommand 57604\ndocuments\n");
+  ASSERT_EQ(run.exit_code, 0) << run.Text();
+  // The document's own kind and CSV, as the plug-in offers them.
+  EXPECT_TRUE(run.Has("file dialog save name [] filter [サーボアナライズデータ (*.V9B)|*.V9B|"
+                      "カンマ区切り形式(*.CSV)|*.CSV|]"))
+      << run.Text();
+  EXPECT_TRUE(run.Has("document 365 CSanaDoc [analysis.V9B] [" + target + "]")) << run.Text();
+  EXPECT_TRUE(fs::exists(target));
+}
+
+}  // namespace
