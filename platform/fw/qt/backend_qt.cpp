@@ -1,0 +1,616 @@
+// The Qt backend: the model's notifications, the flush that brings widgets up
+// to date, the loop's wait in Qt's event loop, and the ways to install it.
+#include "platform/fw/qt/backend_qt.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+
+#include "platform/fw/app.h"
+#include "platform/fw/clock.h"
+#include "platform/fw/dialog.h"
+#include "platform/fw/loop.h"
+#include "platform/fw/propsheet.h"
+#include "platform/fw/qt/fonts.h"
+#include "platform/fw/qt/qt.h"
+#include "platform/fw/qt/text.h"
+#include "platform/fw/qt/views.h"
+
+namespace fw::qt {
+
+using detail::Lookup;
+using detail::WindowState;
+
+void InstallSystemClipboard();    // clipboard.cpp
+void RemoveSystemClipboard();
+
+namespace {
+
+QtBackend* g_instance = nullptr;
+bool g_installed = false;
+// The application this library made (left alive: Qt does not like to start twice).
+QApplication* g_app = nullptr;
+int g_argc = 1;
+char g_arg0[] = "motiq";
+char* g_argv[] = {g_arg0, nullptr};
+
+// Kinds drawn under their siblings whatever the order says: frames that other
+// controls lie on (the platform paints them first and lets clicks through).
+bool Background(const WindowState* ws) {
+  if (ws->kind == WndKind::kTabControl) return true;
+  if (ws->kind == WndKind::kButton && (ws->style & BS_TYPEMASK) == BS_GROUPBOX) return true;
+  if (ws->kind == WndKind::kStatic) {
+    const DWORD t = ws->style & SS_TYPEMASK;
+    return t == SS_ETCHEDFRAME || t == SS_BLACKFRAME;
+  }
+  return false;
+}
+
+bool ModalDialog(const WindowState* ws) {
+  if (auto* d = dynamic_cast<CDialog*>(ws->object)) return d->IsModal();
+  if (auto* s = dynamic_cast<CPropertySheet*>(ws->object)) return s->IsModal();
+  return false;
+}
+
+}  // namespace
+
+QtBackend* Instance() { return g_instance; }
+
+QtBackend::QtBackend() {
+  g_instance = this;
+  dispatcher_.store(QAbstractEventDispatcher::instance(QThread::currentThread()));
+  deadline_.setSingleShot(true);
+  qApp->installEventFilter(this);
+}
+
+QtBackend::~QtBackend() {
+  if (qApp) qApp->removeEventFilter(this);
+  for (auto& [h, v] : views_)
+    if (v->widget && v->top) delete v->widget.data();
+  views_.clear();
+  if (g_instance == this) g_instance = nullptr;
+}
+
+View* QtBackend::Find(HWND hwnd) {
+  auto it = views_.find(hwnd);
+  return it == views_.end() ? nullptr : it->second.get();
+}
+
+QWidget* QtBackend::WidgetOf(HWND hwnd) {
+  View* v = Find(hwnd);
+  return v ? v->widget.data() : nullptr;
+}
+
+HWND QtBackend::HwndOf(const QObject* o) const {
+  for (; o; o = o->parent()) {
+    const QVariant h = o->property("fw_hwnd");
+    if (h.isValid()) return static_cast<HWND>(h.toULongLong());
+    // A window of Qt's own (a menu, a list popup, a box) is not part of the model's window.
+    if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow()) return 0;
+  }
+  return 0;
+}
+
+// ---- Observation
+
+void QtBackend::MarkDirty(HWND hwnd, unsigned what, bool paint) {
+  View* v = Find(hwnd);
+  if (!v) return;
+  v->dirty |= what;
+  if (paint) v->paint_dirty = true;
+  dirty_.insert(hwnd);
+}
+
+void QtBackend::WindowCreated(CWnd* wnd) {
+  WindowState* ws = wnd ? wnd->State() : nullptr;
+  if (!ws) return;
+  auto v = std::make_unique<View>();
+  v->hwnd = ws->hwnd;
+  v->kind = ws->kind;
+  views_[ws->hwnd] = std::move(v);
+  dirty_.insert(ws->hwnd);
+  if (ws->IsChild()) MarkDirty(ws->parent, kDirtyZ, false);
+}
+
+void QtBackend::WindowDestroyed(HWND hwnd) {
+  auto it = views_.find(hwnd);
+  if (it == views_.end()) return;
+  std::unique_ptr<View> v = std::move(it->second);
+  views_.erase(it);
+  dirty_.erase(hwnd);
+  if (v->widget) {
+    QWidget* w = v->widget;
+    w->hide();
+    w->setProperty("fw_hwnd", QVariant());
+    w->deleteLater();
+  }
+  if (v->parent) MarkDirty(v->parent, kDirtyZ, false);
+}
+
+void QtBackend::WindowChanged(CWnd* wnd, Change what) {
+  WindowState* ws = wnd ? wnd->State() : nullptr;
+  if (!ws) return;
+  unsigned d = kDirtyProps;
+  switch (what) {
+    case Change::kItems: d |= kDirtyItems; break;
+    case Change::kGeometry: d = kDirtyGeom; break;
+    case Change::kStyle:
+    case Change::kVisibility: d |= kDirtyGeom; break;
+    case Change::kZOrder:
+      if (ws->IsChild()) MarkDirty(ws->parent, kDirtyZ, false);
+      break;
+    case Change::kParent: d = kDirtyAll; break;
+    case Change::kMenu: d |= kDirtyMenu | kDirtyGeom; break;
+    default: break;
+  }
+  MarkDirty(ws->hwnd, d);
+  if (what == Change::kGeometry || what == Change::kStyle) {
+    // The children sit relative to the client area, which may have moved in the widget.
+    for (HWND c : ws->children) MarkDirty(c, kDirtyGeom, false);
+  }
+  if (what == Change::kText && ws->IsChild()) {
+    // A child frame's title shows in its caption; a status bar's panes are its text.
+    MarkDirty(ws->hwnd, kDirtyProps);
+  }
+}
+
+void QtBackend::FocusChanged(HWND old_focus, HWND new_focus) {
+  focus_dirty_ = true;
+  // Buttons and child frames draw their focus and activation.
+  if (old_focus) MarkDirty(old_focus, kDirtyProps);
+  if (new_focus) MarkDirty(new_focus, kDirtyProps);
+}
+
+void QtBackend::ActiveChanged(HWND old_active, HWND new_active) {
+  active_dirty_ = true;
+  focus_dirty_ = true;
+  if (old_active) MarkDirty(old_active, kDirtyProps);
+  if (new_active) MarkDirty(new_active, kDirtyProps);
+}
+
+void QtBackend::Invalidated(CWnd* wnd) {
+  if (wnd && wnd->m_hWnd) MarkDirty(wnd->m_hWnd, 0, true);
+}
+
+// ---- The flush
+
+bool QtBackend::Visible(const WindowState* ws) const {
+  for (const WindowState* p = ws; p; p = p->IsChild() ? Lookup(p->parent) : nullptr)
+    if (!(p->style & WS_VISIBLE)) return false;
+  return ws != nullptr;
+}
+
+QWidget* QtBackend::OwnerWidget(HWND owner) {
+  for (WindowState* o = Lookup(owner); o; o = o->IsChild() ? Lookup(o->parent) : nullptr)
+    if (!o->IsChild()) {
+      View* v = Find(o->hwnd);
+      return v && v->widget ? v->widget.data() : nullptr;
+    }
+  return nullptr;
+}
+
+bool QtBackend::EnsureWidget(View& v, WindowState* ws) {
+  const Family family = FamilyOf(ws);
+  if (v.widget) {
+    const bool same_family = v.widget->property("fw_family").toInt() == static_cast<int>(family);
+    const bool same_parent = (ws->IsChild() ? ws->parent : 0) == v.parent && v.top == !ws->IsChild();
+    if (same_family && same_parent) return true;
+    // Another kind of widget, or another place: made anew, with its children.
+    QWidget* old = v.widget;
+    old->hide();
+    old->setProperty("fw_hwnd", QVariant());
+    old->deleteLater();
+    v.widget.clear();
+    v.menubar.clear();
+    v.hbar.clear();
+    v.vbar.clear();
+    v.order.clear();
+    v.menu_shape.clear();
+    v.shown_state = -1;
+    std::vector<HWND> stack(ws->children.begin(), ws->children.end());
+    while (!stack.empty()) {
+      const HWND c = stack.back();
+      stack.pop_back();
+      if (View* cv = Find(c)) {
+        cv->widget.clear();
+        cv->order.clear();
+        MarkDirty(c, kDirtyAll);
+      }
+      if (WindowState* cs = Lookup(c)) stack.insert(stack.end(), cs->children.begin(), cs->children.end());
+    }
+  }
+  QWidget* parent = nullptr;
+  if (ws->IsChild()) {
+    View* pv = Find(ws->parent);
+    WindowState* pws = Lookup(ws->parent);
+    if (!pv || !pws || !EnsureWidget(*pv, pws)) return false;
+    parent = pv->widget;
+  }
+  v.top = parent == nullptr;
+  v.parent = ws->IsChild() ? ws->parent : 0;
+  QWidget* w = MakeWidget(v, ws, parent);
+  v.widget = w;
+  v.dirty = kDirtyAll;
+  v.paint_dirty = true;
+  if (v.top) {
+    // A dialog or tool window stays over its owner's window.
+    if (QWidget* owner = OwnerWidget(ws->owner); owner && owner != w) w->setParent(owner, w->windowFlags());
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    MINMAXINFO mmi;
+    if (CWnd* wnd = CWnd::FromHandle(ws->hwnd)) {
+      wnd->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+      const QMargins d = Decoration(ws);
+      if (mmi.ptMinTrackSize.x > 0 || mmi.ptMinTrackSize.y > 0)
+        w->setMinimumSize(std::max(mmi.ptMinTrackSize.x - d.left() - d.right(), 1),
+                          std::max(mmi.ptMinTrackSize.y - d.top() - d.bottom(), 1));
+    }
+    if (!(ws->style & WS_THICKFRAME) && ws->kind == WndKind::kDialog) w->setFixedSize(WidgetGeometry(ws).size());
+  } else {
+    w->hide();
+  }
+  return true;
+}
+
+void QtBackend::RealizeTree(HWND top) {
+  // Every window of the tree gets its widget before the window shows.
+  std::vector<HWND> order;
+  std::vector<HWND> stack{top};
+  while (!stack.empty()) {
+    const HWND h = stack.back();
+    stack.pop_back();
+    order.push_back(h);
+    if (WindowState* ws = Lookup(h)) stack.insert(stack.end(), ws->children.rbegin(), ws->children.rend());
+  }
+  for (HWND h : order) {
+    View* v = Find(h);
+    WindowState* ws = Lookup(h);
+    if (!v || !ws) continue;
+    if (EnsureWidget(*v, ws)) {
+      v->dirty = kDirtyAll;
+      v->paint_dirty = true;
+      dirty_.insert(h);
+    }
+  }
+  // Children first, so the window comes up complete.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) SyncWindow(*it);
+}
+
+void QtBackend::SyncWindow(HWND h) {
+  View* v = Find(h);
+  WindowState* ws = Lookup(h);
+  if (!v || !ws) return;
+  // A window of its own is made when it first shows, with all of its children.
+  WindowState* top = ws;
+  while (top->IsChild()) {
+    WindowState* p = Lookup(top->parent);
+    if (!p) return;
+    top = p;
+  }
+  View* tv = Find(top->hwnd);
+  if (!tv) return;
+  if (!tv->widget) {
+    if (!(top->style & WS_VISIBLE)) return;  // stays dirty until then
+    RealizeTree(top->hwnd);
+    return;
+  }
+  if (!EnsureWidget(*v, ws)) return;
+  QWidget* w = v->widget;
+  const unsigned d = v->dirty;
+  dirty_.erase(h);
+  v->applying = true;
+  w->setProperty("fw_applying", true);
+  // Place.
+  const QRect g = WidgetGeometry(ws);
+  if (!v->top && w->geometry() != g) w->setGeometry(g);
+  SyncWidget(*v, ws);
+  if (d & kDirtyMenu) RebuildMenuBar(*v, ws);
+  if (v->menubar) {
+    const QRect bar(0, 0, g.width(), MenuBarHeight(ws));
+    if (v->menubar->geometry() != bar) v->menubar->setGeometry(bar);
+    v->menubar->setVisible(bar.height() > 0);
+  }
+  // The children's stacking: the model's order (first on top), frames under the rest.
+  if (d & kDirtyZ) {
+    if (v->order != ws->children) {
+      std::vector<HWND> back, front;
+      for (HWND c : ws->children) {
+        const WindowState* cs = Lookup(c);
+        (cs && Background(cs) ? back : front).push_back(c);
+      }
+      for (const auto* list : {&back, &front})
+        for (auto it = list->rbegin(); it != list->rend(); ++it)
+          if (QWidget* cw = WidgetOf(*it)) cw->raise();
+      if (v->menubar) v->menubar->raise();
+      if (v->hbar) v->hbar->raise();
+      if (v->vbar) v->vbar->raise();
+      v->order = ws->children;
+    }
+  }
+  // Show.
+  const bool want = (ws->style & WS_VISIBLE) != 0;
+  if (!v->top) {
+    if (w->isVisibleTo(w->parentWidget()) != want) w->setVisible(want);
+  } else if (!want) {
+    if (w->isVisible()) w->hide();
+    v->shown_state = -1;
+  } else {
+    const int state = ws->show_state;
+    if (!w->isVisible()) {
+      const bool modal = ModalDialog(ws);
+      w->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    }
+    if (state == SW_SHOWMAXIMIZED) {
+      if (!w->isVisible() || !(w->windowState() & Qt::WindowMaximized)) {
+        w->setGeometry(g);
+        w->showMaximized();
+      }
+    } else if (state == SW_SHOWMINIMIZED) {
+      if (!w->isVisible() || !(w->windowState() & Qt::WindowMinimized)) w->showMinimized();
+    } else {
+      if (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) w->showNormal();
+      if (w->geometry() != g) w->setGeometry(g);
+      if (!w->isVisible()) w->show();
+    }
+    v->shown_state = state;
+  }
+  w->setProperty("fw_applying", false);
+  v->applying = false;
+  v->dirty = 0;
+}
+
+void QtBackend::ApplyFocusAndActivation() {
+  if (active_dirty_) {
+    active_dirty_ = false;
+    if (View* v = Find(detail::ActiveWindow()); v && v->top && v->widget && v->widget->isVisible()) {
+      if (!v->widget->isActiveWindow()) {
+        v->widget->raise();
+        v->widget->activateWindow();
+      }
+    }
+  }
+  if (focus_dirty_) {
+    focus_dirty_ = false;
+    View* v = Find(detail::FocusWindow());
+    if (v && v->widget && v->widget->isVisible()) {
+      QWidget* target = v->widget;
+      if (auto* c = qobject_cast<QComboBox*>(target); c && c->isEditable()) target = c->lineEdit();
+      if (QApplication::focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
+    }
+  }
+}
+
+void QtBackend::Flush() {
+  if (flushing_ || !detail::IsUiThread()) return;
+  flushing_ = true;
+  for (int round = 0; round < 8; ++round) {
+    for (int pass = 0; pass < 4 && !dirty_.empty(); ++pass) {
+      const std::vector<HWND> list(dirty_.begin(), dirty_.end());
+      for (HWND h : list) SyncWindow(h);
+      // What cannot show yet (the tree of a hidden window) keeps its marks on its view only.
+      for (HWND h : list) {
+        View* v = Find(h);
+        if (!v || !v->widget) dirty_.erase(h);
+      }
+    }
+    // Paint what needs it: the window's own handlers draw into the model's record.
+    bool painted = false;
+    std::vector<HWND> to_paint;
+    for (auto& [h, v] : views_)
+      if (v->paint_dirty && v->widget) to_paint.push_back(h);
+    std::sort(to_paint.begin(), to_paint.end());
+    for (HWND h : to_paint) {
+      View* v = Find(h);
+      WindowState* ws = Lookup(h);
+      if (!v || !ws || !v->widget || !Visible(ws)) continue;
+      CWnd* wnd = CWnd::FromHandle(h);
+      if (!wnd) continue;
+      v->paint_dirty = false;
+      PaintResult pr = PaintWindow(wnd);
+      v = Find(h);
+      if (!v || !v->widget) continue;
+      v->paint = std::move(pr);
+      v->painted = true;
+      painted = true;
+      if (FamilyOf(ws) != Family::kSurface) ApplyCtlColors(*v, v->widget);
+      v->widget->update();
+      for (QWidget* part : v->widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (part->property("fw_part").toBool()) part->update();
+    }
+    if (dirty_.empty()) break;
+    (void)painted;
+  }
+  ApplyFocusAndActivation();
+  flushing_ = false;
+}
+
+void QtBackend::AfterInput() { Flush(); }
+
+// ---- The loop
+
+void QtBackend::Wake() {
+  if (QAbstractEventDispatcher* d = dispatcher_.load()) d->wakeUp();
+}
+
+bool QtBackend::WaitForWork(std::optional<std::uint64_t> deadline_ms) {
+  Flush();
+  if (input_depth_ == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (detail::HasQueuedWork()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return true;
+  }
+  // Real time to the next timer (the model's clock runs in milliseconds).
+  std::uint64_t wait = 1000;
+  if (deadline_ms) {
+    const std::uint64_t now = GetClock().NowMs();
+    if (*deadline_ms <= now) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      return true;
+    }
+    wait = std::min<std::uint64_t>(wait, *deadline_ms - now);
+  }
+  deadline_.start(static_cast<int>(wait));
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  deadline_.stop();
+  return true;
+}
+
+void QtBackend::RunNestedLoop(const std::function<bool()>& done) {
+  while (!done()) {
+    bool quit = false;
+    int code = 0;
+    if (detail::PumpOne(&quit, &code)) {
+      if (quit) {
+        // The application is ending: the outer loop must see it.
+        PostQuitMessage(code);
+        return;
+      }
+      continue;
+    }
+    if (done()) break;
+    WaitForWork(detail::NextTimerDue());
+  }
+  Flush();
+}
+
+void QtBackend::ModalLoopStarting(CWnd* wnd) {
+  Flush();
+  if (modal_observer_ && wnd) {
+    // Once the dialog is on the screen and Qt has laid it out.
+    const HWND h = wnd->m_hWnd;
+    auto fn = modal_observer_;
+    QTimer::singleShot(0, [h, fn] {
+      if (CWnd* w = CWnd::FromHandlePermanent(h)) fn(w);
+    });
+  }
+}
+
+void QtBackend::ModalLoopEnded(CWnd*) { Flush(); }
+
+// ---- Small services
+
+void QtBackend::Beep(UINT) { QApplication::beep(); }
+
+void QtBackend::SetCursor(int cursor_id) {
+  if (cursor_id == IDC_WAIT) {
+    if (wait_cursor_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (wait_cursor_ > 0) {
+    wait_cursor_ = 0;
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  }
+}
+
+CSize QtBackend::TextExtent(const LOGFONT& font, std::string_view text) { return MeasureText(font, text); }
+
+CSize QtBackend::ScreenSize() {
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect r = s->availableGeometry();
+    return {r.width(), r.height()};
+  }
+  return Backend::ScreenSize();
+}
+
+int QtBackend::ScreenDpi() {
+  if (QScreen* s = QGuiApplication::primaryScreen()) return std::max(1, static_cast<int>(s->logicalDotsPerInchY() + 0.5));
+  return 96;
+}
+
+// ---- Installing
+
+bool DisplayAvailable() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
+}
+
+Backend* CreateBackend(int* argc, char** argv) {
+  if (g_instance) return g_instance;
+  if (!qApp) {
+    if (!DisplayAvailable()) return nullptr;
+    int* ac = argc ? argc : &g_argc;
+    char** av = argv ? argv : g_argv;
+    g_app = new QApplication(*ac, av);
+  } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    return nullptr;
+  }
+  // Values are formatted with printf and must not follow the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setFont(DefaultGuiFont());
+  detail::BindUiThread();
+  auto* b = new QtBackend;
+  InstallSystemClipboard();
+  return b;
+}
+
+void DestroyBackend(Backend* backend) {
+  auto* b = dynamic_cast<QtBackend*>(backend);
+  if (!b) return;
+  RemoveSystemClipboard();
+  if (&GetBackend() == backend) SetBackend(nullptr);
+  delete b;
+}
+
+bool InstallBackend(int* argc, char** argv) {
+  if (g_installed) return true;
+  Backend* b = CreateBackend(argc, argv);
+  if (!b) return false;
+  SetBackend(b);
+  g_installed = true;
+  return true;
+}
+
+void UninstallBackend() {
+  if (!g_installed) return;
+  g_installed = false;
+  DestroyBackend(g_instance);
+}
+
+bool Installed() { return g_installed; }
+
+void Sync() {
+  if (!g_instance) return;
+  for (int i = 0; i < 3; ++i) {
+    g_instance->Flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  g_instance->Flush();
+}
+
+void ProcessEvents() {
+  if (qApp) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void SetModalObserver(std::function<void(CWnd*)> fn) {
+  if (g_instance) g_instance->SetModalObserver(std::move(fn));
+}
+
+bool SaveScreenshot(CWnd* wnd, const std::string& png_path) {
+  if (!g_instance || !wnd) return false;
+  Sync();
+  QWidget* w = g_instance->WidgetOf(wnd->m_hWnd);
+  if (!w) return false;
+  return w->grab().save(QString::fromStdString(png_path), "PNG");
+}
+
+void* WidgetOf(CWnd* wnd) {
+  if (!g_instance || !wnd) return nullptr;
+  return g_instance->WidgetOf(wnd->m_hWnd);
+}
+
+}  // namespace fw::qt
+
+extern "C" {
+
+__attribute__((visibility("default"))) fw::Backend* V9BackendCreate(int* argc, char** argv) {
+  return fw::qt::CreateBackend(argc, argv);
+}
+
+__attribute__((visibility("default"))) void V9BackendDestroy(fw::Backend* backend) {
+  fw::qt::DestroyBackend(backend);
+}
+
+}  // extern "C"

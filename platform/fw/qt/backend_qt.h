@@ -1,0 +1,180 @@
+#pragma once
+// The Qt presentation of the window model (inside the library; the public
+// face is platform/fw/qt/qt.h).
+//
+// The model holds every window's state and is the only authority on it. Each
+// model window gets one widget; the model's notifications only mark the
+// window dirty, and a flush brings the widgets up to date: when the loop is
+// about to wait, after each piece of user input and when a test asks. So no
+// widget is touched while model code runs, and model code never runs inside
+// a widget's painting. A person's input is turned into the model's input
+// (platform/fw/input.h) and the widgets follow the model afterwards.
+#include <QAbstractEventDispatcher>
+#include <QMenuBar>
+#include <QObject>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/fw/backend.h"
+#include "platform/fw/dc.h"
+#include "platform/fw/detail/state.h"
+#include "platform/fw/wnd.h"
+
+class QMenu;
+class QMouseEvent;
+class QKeyEvent;
+
+namespace fw::qt {
+
+class QtBackend;
+
+// Dirty marks of a view.
+enum Dirty : unsigned {
+  kDirtyItems = 1u << 0,   // lists, tabs, columns: rebuild the items
+  kDirtyProps = 1u << 1,   // everything cheap: text, style, state, value...
+  kDirtyGeom = 1u << 2,
+  kDirtyZ = 1u << 3,       // the order of the children
+  kDirtyMenu = 1u << 4,
+  kDirtyParent = 1u << 5,
+  kDirtyAll = 0xFFFFu,
+};
+
+// What the presentation keeps of one model window.
+struct View {
+  HWND hwnd = 0;
+  WndKind kind = WndKind::kGeneric;
+  QPointer<QWidget> widget;
+  HWND parent = 0;        // the model parent the widget sits in (0: top level)
+  bool top = false;       // a window of its own on the screen
+  unsigned dirty = kDirtyAll;
+  bool paint_dirty = true;
+  PaintResult paint;      // the window's last painting
+  bool painted = false;
+  std::vector<HWND> order;  // the children's order last applied
+  QPointer<QScrollBar> hbar, vbar;  // scroll bars of a plain window
+  QPointer<QMenuBar> menubar;
+  std::string menu_shape;  // what the bar shows (rebuilt when it changes)
+  bool applying = false;   // the widget is being brought up to date
+  int shown_state = -1;    // the show state last applied to a top-level window
+};
+
+class QtBackend : public QObject, public Backend {
+ public:
+  QtBackend();
+  ~QtBackend() override;
+
+  // ---- Backend
+  void WindowCreated(CWnd* wnd) override;
+  void WindowDestroyed(HWND hwnd) override;
+  void WindowChanged(CWnd* wnd, Change what) override;
+  void FocusChanged(HWND old_focus, HWND new_focus) override;
+  void ActiveChanged(HWND old_active, HWND new_active) override;
+  void Invalidated(CWnd* wnd) override;
+  void MenuChanged(CMenu* menu) override;
+  void Wake() override;
+  bool WaitForWork(std::optional<std::uint64_t> deadline_ms) override;
+  void ModalLoopStarting(CWnd* wnd) override;
+  void ModalLoopEnded(CWnd* wnd) override;
+  int MessageBox(const MessageBoxRequest& request) override;
+  UINT TrackPopupMenu(const MenuTrackRequest& request) override;
+  int RunFileDialog(CFileDialog& dialog) override;
+  bool ChooseColor(HWND owner, COLORREF& color) override;
+  void Beep(UINT type) override;
+  void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages, const DeviceCaps& caps,
+             bool preview) override;
+  void SetCursor(int cursor_id) override;
+  CSize TextExtent(const LOGFONT& font, std::string_view text) override;
+  CSize ScreenSize() override;
+  int ScreenDpi() override;
+
+  // ---- The presentation
+  // Brings every widget up to date with the model.
+  void Flush();
+  View* Find(HWND hwnd);
+  QWidget* WidgetOf(HWND hwnd);
+  // The window a widget (or a part of one) stands for, 0 when none.
+  HWND HwndOf(const QObject* object) const;
+  // Runs the model's loop until `done` says so (boxes, menus and file dialogs
+  // are modal to the person, not to the program: timers and posted messages
+  // go on meanwhile, as on the platform).
+  void RunNestedLoop(const std::function<bool()>& done);
+  // The top-level widget a new window of `owner` should stay over.
+  QWidget* OwnerWidget(HWND owner);
+  // Called by tests: runs `fn` once a modal loop of the model has started.
+  void SetModalObserver(std::function<void(CWnd*)> fn) { modal_observer_ = std::move(fn); }
+  // The menu of a window's bar changed or is about to open.
+  void RebuildMenuBar(View& v, detail::WindowState* ws);
+  void MarkDirty(HWND hwnd, unsigned what, bool paint = true);
+  // Input from a person went to the model: show its effect now.
+  void AfterInput();
+  int InputDepth() const { return input_depth_; }
+  struct InputScope {
+    explicit InputScope(QtBackend& b) : b_(b) { ++b_.input_depth_; }
+    ~InputScope() {
+      if (--b_.input_depth_ == 0) b_.AfterInput();
+    }
+    QtBackend& b_;
+  };
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend struct ViewOps;
+  void SyncWindow(HWND hwnd);
+  bool EnsureWidget(View& v, detail::WindowState* ws);
+  void RealizeTree(HWND top);
+  void ApplyFocusAndActivation();
+  bool Visible(const detail::WindowState* ws) const;
+  bool InputAllowed(HWND hwnd) const;
+  bool HandleEvent(HWND hwnd, QObject* watched, QEvent* event);
+
+  std::unordered_map<HWND, std::unique_ptr<View>> views_;
+  std::set<HWND> dirty_;
+  bool flushing_ = false;
+  bool focus_dirty_ = false;
+  bool active_dirty_ = false;
+  bool menus_dirty_ = false;
+  int input_depth_ = 0;
+  std::atomic<QAbstractEventDispatcher*> dispatcher_{nullptr};
+  QTimer deadline_;
+  std::function<void(CWnd*)> modal_observer_;
+  int wait_cursor_ = 0;
+  // A child frame moved or sized by its caption or border, a splitter bar dragged.
+  struct Drag {
+    HWND hwnd = 0;
+    int edges = 0;      // 1 left, 2 top, 4 right, 8 bottom; 0 with `move`
+    bool move = false;
+    int part = 0;       // a caption button pressed: 1 min, 2 max, 3 close
+    int row = -1, col = -1;  // a splitter bar
+    QPoint start;       // global
+    CRect rect;         // the window's rectangle then
+  } drag_;
+  bool SurfaceMouse(HWND h, View& v, detail::WindowState* ws, QWidget* target, QMouseEvent* me);
+  bool FrameMouse(HWND h, View& v, detail::WindowState* ws, const QPoint& wpt, QMouseEvent* me);
+  bool SplitterMouse(HWND h, View& v, detail::WindowState* ws, const QPoint& wpt, QMouseEvent* me);
+  bool ControlMouse(HWND h, View& v, detail::WindowState* ws, QWidget* target, QMouseEvent* me);
+  bool HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press);
+  void ActivateChildFrameOf(HWND h);
+};
+
+QtBackend* Instance();
+
+// Geometry of the model in widget terms.
+// Where the window's client area starts inside its widget.
+QPoint ClientOriginInWidget(const detail::WindowState* ws);
+// The widget's rectangle: in its parent widget for a child, on the screen for a top-level window.
+QRect WidgetGeometry(const detail::WindowState* ws);
+int MenuBarHeight(const detail::WindowState* ws);
+
+}  // namespace fw::qt

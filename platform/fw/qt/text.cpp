@@ -1,0 +1,79 @@
+#include "platform/fw/qt/text.h"
+
+#include "platform/win/codepage.h"
+
+namespace fw::qt {
+
+namespace {
+
+QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+QString ToQ(std::string_view cp932) {
+  std::string utf8;
+  if (win::TryCp932ToUtf8(cp932, utf8)) return FromUtf8(utf8);
+  // Character by character, so only the bad bytes are lost.
+  QString out;
+  out.reserve(static_cast<qsizetype>(cp932.size()));
+  for (std::size_t i = 0; i < cp932.size();) {
+    const auto c = static_cast<unsigned char>(cp932[i]);
+    const std::size_t n = (win::IsDbcsLeadByte(c) && i + 1 < cp932.size()) ? 2 : 1;
+    std::string one;
+    if (win::TryCp932ToUtf8(cp932.substr(i, n), one)) out += FromUtf8(one);
+    else out += QChar(0xFFFD);
+    i += n;
+  }
+  return out;
+}
+
+std::optional<std::string> FromQ(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  std::string out;
+  if (!win::TryUtf8ToCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), out))
+    return std::nullopt;
+  return out;
+}
+
+std::string FromQLossy(const QString& text) {
+  if (auto s = FromQ(text)) return *s;
+  std::string out;
+  for (QChar ch : text) {
+    const UINT code = CharCode(ch);
+    if (code > 0xFF) {
+      out += static_cast<char>((code >> 8) & 0xFF);
+      out += static_cast<char>(code & 0xFF);
+    } else {
+      out += code ? static_cast<char>(code) : '?';
+    }
+  }
+  return out;
+}
+
+int ByteToChar(std::string_view t, int byte_pos) {
+  int chars = 0;
+  std::size_t i = 0;
+  const std::size_t end = static_cast<std::size_t>(std::max(byte_pos, 0));
+  while (i < end && i < t.size()) {
+    i += (win::IsDbcsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) ? 2 : 1;
+    ++chars;
+  }
+  return chars;
+}
+
+int CharToByte(std::string_view t, int char_pos) {
+  std::size_t i = 0;
+  for (int n = 0; n < char_pos && i < t.size(); ++n)
+    i += (win::IsDbcsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) ? 2 : 1;
+  return static_cast<int>(i);
+}
+
+UINT CharCode(QChar ch) {
+  if (ch.unicode() < 0x80) return ch.unicode();
+  const auto s = FromQ(QString(ch));
+  if (!s || s->empty() || s->size() > 2) return 0;
+  if (s->size() == 1) return static_cast<unsigned char>((*s)[0]);
+  return (static_cast<UINT>(static_cast<unsigned char>((*s)[0])) << 8) | static_cast<unsigned char>((*s)[1]);
+}
+
+}  // namespace fw::qt

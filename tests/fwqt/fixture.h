@@ -1,0 +1,97 @@
+#pragma once
+// Tests of the Qt presentation run on Qt's offscreen platform: real widgets,
+// painted into memory. Each suite installs the backend once; each test tears
+// its windows down. Screenshots go to <build>/screenshots/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/fw/app.h"
+#include "platform/fw/dialog.h"
+#include "platform/fw/loop.h"
+#include "platform/fw/qt/qt.h"
+#include "platform/fw/resources.h"
+#include "platform/win/paths.h"
+
+namespace fwqt_test {
+
+inline std::string ScreenshotDir() {
+  const std::filesystem::path dir = std::filesystem::path(V9_TEST_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+// The program needs an application object; one for the whole test program.
+inline fw::CWinApp& App() {
+  static fw::CWinApp* app = [] {
+    auto* a = new fw::CWinApp("Motiq");
+    fw::AfxSetApp(a);
+    return a;
+  }();
+  return *app;
+}
+
+class QtFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("v9fwqt-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    win::SetProgramFolder(folder.string());
+    ASSERT_TRUE(fw::qt::InstallBackend());
+    App();
+  }
+  void TearDown() override {
+    fw::qt::SetModalObserver(nullptr);
+    fw::ShutdownWindows();
+    fw::qt::Sync();
+  }
+
+  static QWidget* W(fw::CWnd* wnd) { return static_cast<QWidget*>(fw::qt::WidgetOf(wnd)); }
+  static QWidget* W(fw::CWnd* dlg, int id) { return dlg ? W(dlg->GetDlgItem(id)) : nullptr; }
+
+  // Writes a window's screenshot and checks that something was drawn.
+  static QImage Shot(fw::CWnd* wnd, const std::string& name) {
+    const std::string path = ScreenshotDir() + "/" + name + ".png";
+    EXPECT_TRUE(fw::qt::SaveScreenshot(wnd, path)) << path;
+    QImage img(QString::fromStdString(path));
+    EXPECT_FALSE(img.isNull()) << path;
+    return img;
+  }
+
+  // Runs a modal dialog; `act` sees it once it is up and must end it. A dialog
+  // still running after that is ended, so a broken test never hangs.
+  static int RunModal(const std::function<int()>& run, const std::function<void(fw::CWnd*)>& act) {
+    fw::qt::SetModalObserver([act](fw::CWnd* dlg) {
+      fw::qt::Sync();
+      act(dlg);
+      const fw::HWND h = dlg->m_hWnd;
+      QTimer::singleShot(3000, [h] {
+        if (fw::CWnd* w = fw::CWnd::FromHandlePermanent(h); w && w->InModalLoop()) w->EndModalLoop(-2);
+      });
+    });
+    const int r = run();
+    fw::qt::SetModalObserver(nullptr);
+    return r;
+  }
+};
+
+// Colours in an image: how many pixels differ from `background`.
+inline int CountNot(const QImage& img, QRgb background) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if ((img.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) ++n;
+  return n;
+}
+
+}  // namespace fwqt_test
