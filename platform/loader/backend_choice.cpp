@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 #include "platform/win/paths.h"
 
 namespace motiq {
@@ -45,7 +47,11 @@ bool LoadedBackend::Load(const std::string& library, int* argc, char** argv, std
 
 std::string ChoosePresentation(const std::string& asked, const std::string& folder) {
   if (!asked.empty()) return asked;
-  if (win::FileExists(PresentationLibrary(folder, kDefaultPresentation))) return kDefaultPresentation;
+  // Windows need a display (or a Qt platform named for them); without one the shell runs headless.
+  bool display = false;
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = std::getenv(name); v && *v) display = true;
+  if (display && win::FileExists(PresentationLibrary(folder, kDefaultPresentation))) return kDefaultPresentation;
   return kHeadless;
 }
 

@@ -28,6 +28,7 @@ using detail::WindowState;
 
 void InstallSystemClipboard();    // clipboard.cpp
 void RemoveSystemClipboard();
+void SnapshotPoll(QtBackend& be);  // snapshot.cpp
 
 namespace {
 
@@ -175,6 +176,17 @@ void QtBackend::ActiveChanged(HWND old_active, HWND new_active) {
 
 void QtBackend::Invalidated(CWnd* wnd) {
   if (wnd && wnd->m_hWnd) MarkDirty(wnd->m_hWnd, 0, true);
+}
+
+void QtBackend::DrawnOutsidePaint(CWnd* wnd, const std::vector<DrawOp>& ops) {
+  View* v = wnd ? Find(wnd->m_hWnd) : nullptr;
+  if (!v) return;
+  // What a window keeps drawing between paintings is bounded: the oldest goes first.
+  constexpr std::size_t kMaxOverlay = 50000;
+  v->overlay.insert(v->overlay.end(), ops.begin(), ops.end());
+  if (v->overlay.size() > kMaxOverlay)
+    v->overlay.erase(v->overlay.begin(), v->overlay.begin() + static_cast<std::ptrdiff_t>(v->overlay.size() - kMaxOverlay));
+  if (v->widget) v->widget->update();
 }
 
 // ---- The flush
@@ -415,6 +427,7 @@ void QtBackend::Flush() {
       if (!v || !v->widget) continue;
       v->paint = std::move(pr);
       v->painted = true;
+      v->overlay.clear();
       painted = true;
       if (FamilyOf(ws) != Family::kSurface) ApplyCtlColors(*v, v->widget);
       v->widget->update();
@@ -438,6 +451,7 @@ void QtBackend::Wake() {
 
 bool QtBackend::WaitForWork(std::optional<std::uint64_t> deadline_ms) {
   Flush();
+  SnapshotPoll(*this);
   if (input_depth_ == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (detail::HasQueuedWork()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);

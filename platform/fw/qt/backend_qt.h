@@ -60,6 +60,7 @@ struct View {
   bool paint_dirty = true;
   PaintResult paint;      // the window's last painting
   bool painted = false;
+  std::vector<DrawOp> overlay;  // drawn outside of painting since (stays until the next painting)
   std::vector<HWND> order;  // the children's order last applied
   QPointer<QScrollBar> hbar, vbar;  // scroll bars of a plain window
   QPointer<QMenuBar> menubar;
@@ -80,6 +81,7 @@ class QtBackend : public QObject, public Backend {
   void FocusChanged(HWND old_focus, HWND new_focus) override;
   void ActiveChanged(HWND old_active, HWND new_active) override;
   void Invalidated(CWnd* wnd) override;
+  void DrawnOutsidePaint(CWnd* wnd, const std::vector<DrawOp>& ops) override;
   void MenuChanged(CMenu* menu) override;
   void Wake() override;
   bool WaitForWork(std::optional<std::uint64_t> deadline_ms) override;

@@ -268,11 +268,12 @@ void Surface::paintEvent(QPaintEvent*) {
     PaintStatusBar(p, ws, client);
   } else {
     p.fillRect(client, ClientBackground(ws));
-    if (v->painted && !v->paint.ops.empty()) {
+    if ((v->painted && !v->paint.ops.empty()) || !v->overlay.empty()) {
       p.save();
       p.setClipRect(client);
       p.translate(o);
       Replay(p, v->paint.ops);
+      Replay(p, v->overlay);
       p.restore();
     }
   }
@@ -290,6 +291,7 @@ void StaticWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (v->painted && !v->paint.native) {
     Replay(p, v->paint.ops);
+    Replay(p, v->overlay);
     return;
   }
   const DWORD type = ws->style & SS_TYPEMASK;

@@ -62,9 +62,14 @@ class Painted : public W {
     if (v && v->painted && !v->paint.native) {
       QPainter p(this);
       Replay(p, v->paint.ops);
+      Replay(p, v->overlay);
       return;
     }
     W::paintEvent(e);
+    if (v && !v->overlay.empty()) {
+      QPainter p(this);
+      Replay(p, v->overlay);
+    }
   }
 
  private:
