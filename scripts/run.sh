@@ -1,16 +1,37 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds, and runs the system's main job.
+# Sets up a fresh machine, builds, and runs the system's main job: the amplifier
+# emulator on TCP loopback and the loader shell with the plug-in against it.
+# Arguments go to motiq (for example --headless).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" xvfb xauth
 bash "$here/scripts/build.sh"
 bin=${BUILD_DIR:-$here/build}/bin
-if [ ! -x "$bin/motiq" ]; then
-  echo "The loader shell (motiq) and the plug-in are not built yet; nothing to run."
-  if [ -x "$bin/v9amp" ]; then
-    echo "Starting the amplifier emulator alone (Ctrl+C ends it):"
-    exec "$bin/v9amp" "$@"
-  fi
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
+  echo "No display is set, so there is no window to show."
+  echo "Run it on a virtual display:  xvfb-run -a bash scripts/run.sh"
+  echo "or without windows:           bash scripts/run.sh --headless   (Ctrl+C ends it)"
   exit 1
 fi
-exec "$bin/motiq" "$@"
+
+# The emulator prints "tcp 127.0.0.1:PORT" when it listens.
+log=$(mktemp)
+"$bin/v9amp" --tcp > "$log" 2>&1 &
+amp=$!
+trap 'kill $amp 2>/dev/null || true; rm -f "$log"' EXIT
+address=
+for _ in $(seq 50); do
+  address=$(sed -n 's/^tcp \([0-9.]*:[0-9]*\)$/\1/p' "$log" | head -n 1)
+  [ -n "$address" ] && break
+  kill -0 $amp 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$address" ]; then
+  echo "The amplifier emulator did not start:" >&2
+  cat "$log" >&2
+  exit 1
+fi
+echo "Amplifier emulator on $address"
+export V9_QLI_TARGET="tcp:$address"
+"$bin/motiq" "$@"
