@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -117,16 +119,28 @@ void ProgressEnd(SPrdNewPara_Data& set, std::int16_t status) {
 
 bool Cancelled(const SPrdNewPara_Data& set) { return set.CancelRequest.load() == S(kOncCancelled); }
 
-// Puts a saved set back, but not over the progress cells the dialog watches.
-void Restore(SPrdNewPara_Data& set, const SPrdNewPara_Data& saved) {
-  const std::int32_t total = set.ProgressTotal.load();
-  const std::int32_t done = set.ProgressDone.load();
-  const std::int32_t cancel = set.CancelRequest.load();
-  set = saved;
-  set.ProgressTotal = total;
-  set.ProgressDone = done;
-  set.CancelRequest = cancel;
-}
+// A byte image of a set to give it back as it was, without its progress
+// cells, which the dialog reads and writes meanwhile.
+class SavedSet {
+ public:
+  explicit SavedSet(const SPrdNewPara_Data& set) : bytes_(new unsigned char[kTailEnd - kTail + kHead]) {
+    const auto* from = reinterpret_cast<const unsigned char*>(&set);
+    std::memcpy(bytes_.get(), from, kHead);
+    std::memcpy(bytes_.get() + kHead, from + kTail, kTailEnd - kTail);
+  }
+  void Restore(SPrdNewPara_Data& set) const {
+    auto* to = reinterpret_cast<unsigned char*>(&set);
+    std::memcpy(to, bytes_.get(), kHead);
+    std::memcpy(to + kTail, bytes_.get() + kHead, kTailEnd - kTail);
+  }
+
+ private:
+  static constexpr std::size_t kHead = offsetof(SPrdNewPara_Data, ProgressTotal);
+  static constexpr std::size_t kTail = offsetof(SPrdNewPara_Data, PageGroup);
+  static constexpr std::size_t kTailEnd = offsetof(SPrdNewPara_Data, SparePath) + sizeof(SPrdNewPara_Data::SparePath);
+  std::unique_ptr<unsigned char[]> bytes_;
+};
+static_assert(offsetof(SPrdNewPara_Data, CancelRequest) + 4 == offsetof(SPrdNewPara_Data, PageGroup));
 
 // Closes the link on every way out of a flow.
 class LinkOpen {
@@ -570,9 +584,9 @@ std::int16_t srvPrd_NewPara_ComRd(const char* path, const char* station, int kin
   if (!set) return S(kOncInvalid);
   set->ProgressDone = 0;
   // A read that fails or is cancelled gives the set back as it was.
-  const auto saved = std::make_unique<SPrdNewPara_Data>(*set);
+  const SavedSet saved(*set);
   const std::int16_t status = ReadFlow(path, station, kind, *set, first, last, editedOnly, largeBlock);
-  if (status != 0) Restore(*set, *saved);
+  if (status != 0) saved.Restore(*set);
   ProgressEnd(*set, status);
   return status;
 }
