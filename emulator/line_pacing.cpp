@@ -1,11 +1,14 @@
 #include "emulator/line_pacing.h"
 
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace emu {
 
@@ -72,7 +75,7 @@ void WaitUntil(std::chrono::steady_clock::time_point deadline) {
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     slack_set = true;
   }
-  constexpr auto kSpin = microseconds(30);
+  constexpr auto kSpin = microseconds(250);
   const auto sleep_to = deadline - kSpin;
   if (steady_clock::now() < sleep_to) {
     const auto ns = duration_cast<nanoseconds>(sleep_to.time_since_epoch()).count();
@@ -82,6 +85,38 @@ void WaitUntil(std::chrono::steady_clock::time_point deadline) {
   }
   while (steady_clock::now() < deadline) {
   }
+}
+
+void StampArrivals(int fd) {
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);  // fails harmlessly on a terminal
+}
+
+long ReadArrived(int fd, void* buffer, std::size_t size, std::chrono::steady_clock::time_point& arrived) {
+  using namespace std::chrono;
+  iovec iov{buffer, size};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+  msghdr m{};
+  m.msg_iov = &iov;
+  m.msg_iovlen = 1;
+  m.msg_control = control;
+  m.msg_controllen = sizeof control;
+  ssize_t n = ::recvmsg(fd, &m, 0);
+  if (n < 0 && errno == ENOTSOCK) n = ::read(fd, buffer, size);
+  const auto now = steady_clock::now();
+  arrived = now;
+  if (n <= 0 || m.msg_controllen == 0) return static_cast<long>(n);
+  for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+    timespec ts;
+    std::memcpy(&ts, CMSG_DATA(c), sizeof ts);
+    timespec real;
+    ::clock_gettime(CLOCK_REALTIME, &real);
+    // The stamp is wall-clock time: its distance from now, on the steady clock.
+    const auto ago = nanoseconds((real.tv_sec - ts.tv_sec) * 1000000000LL + (real.tv_nsec - ts.tv_nsec));
+    if (ago > nanoseconds::zero() && ago < seconds(1)) arrived = now - ago;
+  }
+  return static_cast<long>(n);
 }
 
 }  // namespace emu

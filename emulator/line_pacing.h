@@ -45,4 +45,11 @@ std::chrono::nanoseconds LineTime(const LinePacing& pacing, const LineTraffic& t
 // Waits until `deadline`, to within some microseconds.
 void WaitUntil(std::chrono::steady_clock::time_point deadline);
 
+// Reads what has arrived on `fd`, as read(2) does, and tells when it arrived:
+// on a socket the kernel's receive time (so that the emulator's own wake-up
+// does not count as line time), else the time the read returned. Call
+// StampArrivals once on a socket first.
+void StampArrivals(int fd);
+long ReadArrived(int fd, void* buffer, std::size_t size, std::chrono::steady_clock::time_point& arrived);
+
 }  // namespace emu

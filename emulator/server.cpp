@@ -44,6 +44,7 @@ void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd) {
   qli_wire::Decoder decoder(qli_wire::kRequest);
   std::uint8_t buf[4096];
   std::chrono::steady_clock::time_point line_free{};  // a paced line is busy until then
+  if (!is_tty) StampArrivals(fd);
   while (true) {
     pollfd p[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
     const int r = ::poll(p, stop_fd >= 0 ? 2 : 1, -1);
@@ -54,7 +55,8 @@ void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd) {
     if (stop_fd >= 0 && (p[1].revents & (POLLIN | POLLHUP))) break;
     if (p[0].revents & POLLNVAL) break;
     if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    std::chrono::steady_clock::time_point arrived;
+    const ssize_t n = ReadArrived(fd, buf, sizeof buf, arrived);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       // A terminal whose other side is not open reads as an error: wait for it.
@@ -64,7 +66,6 @@ void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd) {
       }
       break;
     }
-    const auto arrived = std::chrono::steady_clock::now();
     decoder.Feed(buf, static_cast<std::size_t>(n));
     qli_wire::Message m;
     bool dropped = false;
