@@ -362,14 +362,22 @@ TEST_F(ParaXferTest, ACancelHalfWayStopsAtTheNextBlockAndLeavesTheSetAsItWas) {
   // The dialog's cancel, from another thread (the emulator's), while group 3
   // is on the line.
   SPrdNewPara_Data* target = set.get();
-  Amp().SetHandler(emu::kCmdRead, 0x23, 0x00, [target](emu::AmpState& s, const emu::Request& r, emu::AnswerBody& b) {
-    target->CancelRequest = -31;
-    emu::ParamValueRead(s, r, b);
-  });
+  int doneThen = -2, totalThen = -2;
+  Amp().SetHandler(emu::kCmdRead, 0x23, 0x00,
+                   [&, target](emu::AmpState& s, const emu::Request& r, emu::AnswerBody& b) {
+                     doneThen = target->ProgressDone;
+                     totalThen = target->ProgressTotal;
+                     target->CancelRequest = -31;
+                     emu::ParamValueRead(s, r, b);
+                   });
   Amp().ClearRequests();
   set->ProgressTotal = 693;
   set->ProgressDone = 0;
   EXPECT_EQ(srvPrd_NewPara_ComRd(nullptr, "1", 0, set.get(), 0, 0, 0, 0), -31);
+  // The progress counted the two groups walked so far.
+  EXPECT_EQ(totalThen, 693);
+  EXPECT_GE(doneThen, 190);
+  EXPECT_LE(doneThen, 198);
   EXPECT_TRUE(SameSet(*set, *before));
   EXPECT_EQ(set->ProgressDone, -1);
   // Nothing after the block that was on the line (its value and table reads).
