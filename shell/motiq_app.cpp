@@ -8,6 +8,7 @@
 #include "analysis/analysis_docs.h"
 #include "editors/editor_docs.h"
 #include "link/icm_country.h"
+#include "link/prd_amp.h"
 #include "link/prd_filekind.h"
 #include "link/prd_pld_file.h"
 #include "link/prd_text.h"
@@ -523,7 +524,7 @@ void ApplyInitial(const Rec& cache, Rec& rec, int point) {
 
 int CMotiqApp::getPosInitialValueData(int point, SPrdPld_Data* rec) {
   if (!rec) return -1;
-  const int kind = rec->ModelKind;
+  const int kind = srvPrd_KisyuNo_Mak(rec->ModelKind, rec->BusFlag);
   if (kind != 2 && kind != 4) return -1;
   std::unique_ptr<SPrdPld_Data>& cache = kind == 2 ? pos_initial_lin_ : pos_initial_linqx_;
   const int st = FillCache(cache, kind, [](SPrdPld_Data& r) { return srvPrd_ItiDatFil_Rd(nullptr, r); });
@@ -534,7 +535,7 @@ int CMotiqApp::getPosInitialValueData(int point, SPrdPld_Data* rec) {
 
 int CMotiqApp::getPosInitialValueDataTq(int point, SPrdPldTq_Data* rec) {
   if (!rec) return -1;
-  if (rec->ModelKind != 0) return -1;
+  if (srvPrd_KisyuNo_Mak(rec->ModelKind, rec->BusFlag) != 0) return -1;
   const int st = FillCache(pos_initial_tq_, 0, [](SPrdPldTq_Data& r) { return srvPrd_ItiTqDatFil_Rd(nullptr, r); });
   if (st != 0) return st;
   ApplyInitial(*pos_initial_tq_, *rec, point);

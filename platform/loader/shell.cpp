@@ -114,7 +114,7 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
     app->m_pMainWnd = frame;
     if (!frame->CreateShellWindow(fw::LoadString(fw::AFX_IDS_APP_TITLE).c_str())) {
       // A frame whose window was never made is not deleted by its window.
-      if (!frame->m_hWnd) delete frame;
+      if (ShellFrameObjectExists(frame)) delete frame;
       app->m_pMainWnd = nullptr;
       Fail("the main window cannot be created");
       status = kExitStartFailed;

@@ -12,6 +12,7 @@ namespace motiq {
 namespace {
 
 CShellFrame* g_frame = nullptr;
+CShellFrame* g_alive = nullptr;
 
 using Frame = IF::IMainFrameDLL;
 
@@ -61,13 +62,16 @@ constexpr fw::UINT kIndicators[] = {fw::ID_SEPARATOR, kIndicatorStation, kIndica
 }  // namespace
 
 CShellFrame* ShellFrame() { return g_frame; }
+bool ShellFrameObjectExists(const CShellFrame* frame) { return frame && g_alive == frame; }
 
 CShellFrame::CShellFrame(const IF::PluginExports& plugin) : plugin_(plugin) {
+  g_alive = this;
   MapPluginCommands();
 }
 
 CShellFrame::~CShellFrame() {
   if (g_frame == this) g_frame = nullptr;
+  if (g_alive == this) g_alive = nullptr;
 }
 
 void CShellFrame::MapPluginCommands() {
@@ -116,7 +120,9 @@ void CShellFrame::MapPluginCommands() {
 }
 
 bool CShellFrame::CreateShellWindow(const char* title) {
-  return CreateFrame(title, fw::WS_OVERLAPPEDWINDOW, fw::CRect(fw::CW_USEDEFAULT, fw::CW_USEDEFAULT, 0, 0), nullptr, 0);
+  // The framework places a window whose rectangle is all CW_USEDEFAULT.
+  constexpr int d = fw::CW_USEDEFAULT;
+  return CreateFrame(title, fw::WS_OVERLAPPEDWINDOW, fw::CRect(d, d, d, d), nullptr, 0);
 }
 
 void CShellFrame::BuildMenu() {

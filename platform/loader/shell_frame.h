@@ -58,7 +58,9 @@ class CShellFrame : public fw::CMDIFrameWnd {
   bool closing_ = false;
 };
 
-// The shell's frame while it lives (the status-bar functions write through it).
+// The shell's frame while its window lives (the status-bar functions write through it).
 CShellFrame* ShellFrame();
+// Whether the frame object still exists (a window that failed in its creation deletes its object).
+bool ShellFrameObjectExists(const CShellFrame* frame);
 
 }  // namespace motiq

@@ -249,12 +249,12 @@ TEST_F(InitialValueTest, APointThatDiffersTakesTheInstalledValueAndIsMarked) {
   // Identical: nothing changes, the point's flag stays.
   rec->Points[4].Edit = 0;
   EXPECT_EQ(V9::theApp.getPosInitialValueData(5, rec.get()), 0);
-  EXPECT_EQ(rec->Points[4].Edit, 0);
+  EXPECT_EQ(std::int32_t{rec->Points[4].Edit}, 0);
   // Different: the installed point comes back, marked for sending.
   rec->Points[4].StopPos = 12345.0;
   EXPECT_EQ(V9::theApp.getPosInitialValueData(5, rec.get()), 0);
-  EXPECT_EQ(rec->Points[4].StopPos, table->Points[4].StopPos);
-  EXPECT_EQ(rec->Points[4].Edit, 1);
+  EXPECT_EQ(double{rec->Points[4].StopPos}, double{table->Points[4].StopPos});
+  EXPECT_EQ(std::int32_t{rec->Points[4].Edit}, 1);
   // The setup file's model kind is as it was.
   ASSERT_EQ(srvPrd_Set_Rd(setup), 0);
   EXPECT_EQ(setup.ModelKind, 0);
@@ -270,7 +270,7 @@ TEST_F(InitialValueTest, OnlyTheKindsWithInitialDataAreServed) {
   tq->ModelKind = 0;
   tq->Points[0].Speed = -1;
   EXPECT_EQ(V9::theApp.getPosInitialValueDataTq(1, tq.get()), 0);
-  EXPECT_EQ(tq->Points[0].Edit, 1);
+  EXPECT_EQ(std::int32_t{tq->Points[0].Edit}, 1);
 }
 
 TEST_F(InitialValueTest, WithoutASetupFileTheRecordStaysAsItWas) {
@@ -279,8 +279,8 @@ TEST_F(InitialValueTest, WithoutASetupFileTheRecordStaysAsItWas) {
   rec->ModelKind = 4;
   rec->Points[0].StopPos = 7;
   EXPECT_EQ(V9::theApp.getPosInitialValueData(1, rec.get()), -3);
-  EXPECT_EQ(rec->Points[0].StopPos, 7);
-  EXPECT_EQ(rec->Points[0].Edit, 0);
+  EXPECT_EQ(double{rec->Points[0].StopPos}, 7.0);
+  EXPECT_EQ(std::int32_t{rec->Points[0].Edit}, 0);
 }
 
 }  // namespace

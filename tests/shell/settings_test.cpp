@@ -176,7 +176,7 @@ TEST_F(SettingsTest, MonitorTableSectionsAndRows) {
   ASSERT_EQ(t.RowCount, 2);
   EXPECT_EQ(t.Rows[0].ChannelId, 0x1F);
   EXPECT_STREQ(t.Rows[0].Name, "Speed");
-  EXPECT_FLOAT_EQ(t.Rows[1].Scale1, 1.5f);
+  EXPECT_FLOAT_EQ(float{t.Rows[1].Scale1}, 1.5f);
 
   std::int32_t v1 = 0;
   char unit[32] = {};
