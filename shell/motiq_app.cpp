@@ -11,7 +11,6 @@
 #include "link/prd_amp.h"
 #include "link/prd_filekind.h"
 #include "link/prd_pld_file.h"
-#include "link/prd_text.h"
 #include "monitor/monitor_docs.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
@@ -70,10 +69,6 @@ int YesNoBox(const std::string& text) {
   return fw::AfxMessageBox(text.c_str(), fw::MB_YESNO | fw::MB_ICONQUESTION);
 }
 
-// The window picture of the data services' clipboard copy. The framework
-// draws no pictures of windows yet, so there is none to give.
-std::optional<win::ClipboardImage> CaptureWindow(win::Hwnd) { return std::nullopt; }
-
 }  // namespace
 
 CMotiqApp::CMotiqApp() {
@@ -99,7 +94,8 @@ bool CMotiqApp::InitInstance() {
     std::_Exit(code);
   };
   SetCountryHooks(hooks);
-  srvPrd_WndClip_SetCapture(&CaptureWindow);
+  // The data services' window picture (srvPrd_WndClip_SetCapture) needs a
+  // capture of the presentation, which the framework does not offer yet.
 
   {
     CICMCountry country;
@@ -135,7 +131,6 @@ int CMotiqApp::ExitInstance() {
   pos_initial_linqx_.reset();
   pos_initial_tq_.reset();
   qliExit();
-  srvPrd_WndClip_SetCapture(nullptr);
   SetCountryHooks({});
   CChildFrame::SetMenuExpander(nullptr);
   return 0;
