@@ -42,4 +42,6 @@ int Backend::MessageBox(const MessageBoxRequest& r) {
 
 int Backend::RunFileDialog(CFileDialog&) { return IDCANCEL; }
 
+CSize Backend::DialogBaseUnits(const LOGFONT&) { return {6, 12}; }
+
 }  // namespace fw

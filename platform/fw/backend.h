@@ -103,6 +103,9 @@ class Backend {
   // ---- Measures
   // Size of a text in a font, in device pixels.
   virtual CSize TextExtent(const LOGFONT& font, std::string_view text);
+  // Dialog base units of a font: the average width of its Latin letters and its
+  // character height, as the platform derives them (the default: 6 x 12 whatever the font).
+  virtual CSize DialogBaseUnits(const LOGFONT& font);
   virtual CSize ScreenSize() { return {1280, 1024}; }
   virtual int ScreenDpi() { return 96; }
 };

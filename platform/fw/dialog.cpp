@@ -15,8 +15,9 @@ using detail::WindowState;
 
 FW_IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
-CRect DialogUnitsToPixels(int x, int y, int cx, int cy) {
-  const CSize b = GetDialogBaseUnits();
+CRect DialogUnitsToPixels(int x, int y, int cx, int cy) { return DialogUnitsToPixels(GetDialogBaseUnits(), x, y, cx, cy); }
+
+CRect DialogUnitsToPixels(CSize b, int x, int y, int cx, int cy) {
   return CRect(MulDiv(x, b.cx, 4), MulDiv(y, b.cy, 8), MulDiv(x + cx, b.cx, 4), MulDiv(y + cy, b.cy, 8));
 }
 
@@ -182,13 +183,19 @@ DWORD MapDialogStyle(const win::ResDialog& t, bool child, DWORD* ex_style) {
 
 namespace detail {
 
+// The font a template names, at the screen's resolution.
+LOGFONT TemplateLogFont(const win::ResDialog* tmpl) {
+  LOGFONT lf;
+  lf.lfFaceName = tmpl->font_face;
+  lf.lfHeight = -MulDiv(tmpl->font_points ? tmpl->font_points : 9, GetBackend().ScreenDpi(), 72);
+  return lf;
+}
+
 void ApplyTemplateFont(CWnd* wnd, const win::ResDialog* tmpl) {
   WindowState* ws = wnd->State();
   if (!ws) return;
   if (tmpl->font_face && *tmpl->font_face) {
-    LOGFONT lf;
-    lf.lfFaceName = tmpl->font_face;
-    lf.lfHeight = -MulDiv(tmpl->font_points ? tmpl->font_points : 9, GetBackend().ScreenDpi(), 72);
+    const LOGFONT lf = TemplateLogFont(tmpl);
     ws->owned_font = std::make_unique<CFont>();
     ws->owned_font->CreateFontIndirect(&lf);
     ws->font = ws->owned_font.get();
@@ -202,11 +209,12 @@ int CreateTemplateControls(CWnd* wnd, const win::ResDialog* tmpl) {
   if (!ws) return IDOK;
   const HWND h = wnd->m_hWnd;
   int def_id = IDOK;
+  const CSize base = TemplateBaseUnits(tmpl);
   for (std::int32_t i = 0; i < tmpl->item_count; ++i) {
     const win::ResDialogItem& it = tmpl->items[i];
     const ItemCreate c = MapItem(it);
     if (it.kind == win::ControlKind::kDefPushButton) def_id = it.id;
-    const CRect r = DialogUnitsToPixels(it.x, it.y, it.cx, it.cy);
+    const CRect r = DialogUnitsToPixels(base, it.x, it.y, it.cx, it.cy);
     const bool missing = c.kind == WndKind::kOutside && !IsOutsideControlRegistered(c.outside_class);
     auto obj = NewObjectForKind(missing ? WndKind::kGeneric : c.kind);
     // A control class nobody registered: an empty window keeps the layout.
@@ -241,6 +249,11 @@ bool DialogKeys(CWnd* self, MSG* msg) {
 
 }  // namespace detail
 
+CSize TemplateBaseUnits(const win::ResDialog* tmpl) {
+  if (!tmpl || !tmpl->font_face || !*tmpl->font_face) return GetDialogBaseUnits();
+  return GetBackend().DialogBaseUnits(detail::TemplateLogFont(tmpl));
+}
+
 bool CDialog::CreateFromTemplate(CWnd* wnd, const win::ResDialog* tmpl, CWnd* parent, bool child, bool modal,
                                  bool hidden) {
   if (!wnd || !tmpl) return false;
@@ -250,7 +263,7 @@ bool CDialog::CreateFromTemplate(CWnd* wnd, const win::ResDialog* tmpl, CWnd* pa
     // Shown by DoModal once initialised; a modeless one as its template says.
     const bool show = (style & WS_VISIBLE) != 0 && !hidden;
     style &= ~WS_VISIBLE;
-    const CRect client = DialogUnitsToPixels(tmpl->x, tmpl->y, tmpl->cx, tmpl->cy);
+    const CRect client = DialogUnitsToPixels(TemplateBaseUnits(tmpl), tmpl->x, tmpl->y, tmpl->cx, tmpl->cy);
     CRect rect(0, 0, client.Width(), client.Height());
     {
       // The window around a client area of the template's size.
@@ -435,7 +448,9 @@ void CDialog::GotoDlgCtrl(CWnd* ctl) {
 }
 void CDialog::SetDefID(UINT id) { SendMessage(DM_SETDEFID, id); }
 DWORD CDialog::GetDefID() { return static_cast<DWORD>(SendMessage(DM_GETDEFID)); }
-void CDialog::MapDialogRect(CRect* rect) const { *rect = DialogUnitsToPixels(rect->left, rect->top, rect->Width(), rect->Height()); }
+void CDialog::MapDialogRect(CRect* rect) const {
+  *rect = DialogUnitsToPixels(TemplateBaseUnits(template_), rect->left, rect->top, rect->Width(), rect->Height());
+}
 
 // ---- The dialog manager
 

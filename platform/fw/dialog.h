@@ -83,6 +83,10 @@ class CDialog : public CWnd {
 
 // Template units to pixels with the framework's dialog font.
 CRect DialogUnitsToPixels(int x, int y, int cx, int cy);
+// Template units to pixels with given base units.
+CRect DialogUnitsToPixels(CSize base_units, int x, int y, int cx, int cy);
+// The base units of a template's font (the framework's dialog font when it names none).
+CSize TemplateBaseUnits(const win::ResDialog* tmpl);
 
 namespace detail {
 // Creates the controls of a dialog template inside an existing window (dialogs,

@@ -163,7 +163,7 @@ bool CPropertySheet::CreateWindowAndPages(CWnd* parent, DWORD style, DWORD ex_st
   CSize page;
   for (CPropertyPage* p : pages_)
     if (const win::ResDialog* t = FindDialogTemplate(static_cast<int>(p->m_nIDTemplate))) {
-      const CRect r = DialogUnitsToPixels(0, 0, t->cx, t->cy);
+      const CRect r = DialogUnitsToPixels(TemplateBaseUnits(t), 0, 0, t->cx, t->cy);
       page.cx = std::max(page.cx, r.Width());
       page.cy = std::max(page.cy, r.Height());
     }

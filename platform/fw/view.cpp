@@ -339,7 +339,7 @@ bool CFormView::Create(const char* class_name, const char* window_name, DWORD st
     detail::ApplyTemplateFont(this, template_);
     detail::CreateTemplateControls(this, template_);
     if (!m_hWnd) return false;
-    const CRect client = DialogUnitsToPixels(0, 0, template_->cx, template_->cy);
+    const CRect client = DialogUnitsToPixels(TemplateBaseUnits(template_), 0, 0, template_->cx, template_->cy);
     SetScrollSizes(MM_TEXT, client.Size());
     return true;
   });

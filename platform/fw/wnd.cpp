@@ -1756,6 +1756,6 @@ COLORREF GetSysColor(int index) {
   }
 }
 
-CSize GetDialogBaseUnits() { return {6, 12}; }
+CSize GetDialogBaseUnits() { return GetBackend().DialogBaseUnits(GetDefaultGuiFont()->Info()); }
 
 }  // namespace fw

@@ -519,6 +519,7 @@ void QtBackend::SetCursor(int cursor_id) {
 }
 
 CSize QtBackend::TextExtent(const LOGFONT& font, std::string_view text) { return MeasureText(font, text); }
+CSize QtBackend::DialogBaseUnits(const LOGFONT& font) { return BaseUnits(font); }
 
 CSize QtBackend::ScreenSize() {
   if (QScreen* s = QGuiApplication::primaryScreen()) {

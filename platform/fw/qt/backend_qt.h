@@ -96,6 +96,7 @@ class QtBackend : public QObject, public Backend {
              bool preview) override;
   void SetCursor(int cursor_id) override;
   CSize TextExtent(const LOGFONT& font, std::string_view text) override;
+  CSize DialogBaseUnits(const LOGFONT& font) override;
   CSize ScreenSize() override;
   int ScreenDpi() override;
 
