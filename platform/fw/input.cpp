@@ -186,11 +186,13 @@ void Wheel(CWnd* wnd, int delta, CPoint pt) {
   Deliver(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<unsigned>(delta) & 0xFFFF), Pack(p));
 }
 
-void KeyDown(UINT vk, UINT modifiers) {
+void KeyDown(UINT vk, UINT modifiers) { KeyDownChar(vk, CharOfVk(vk), modifiers); }
+
+void KeyDownChar(UINT vk, UINT ch, UINT modifiers) {
   Modifiers mods(modifiers);
   g_keys[vk & 0xFF] = true;
   if (Deliver(KeyTarget(), WM_KEYDOWN, vk, 1)) {
-    if (const UINT ch = CharOfVk(vk)) Deliver(KeyTarget(), WM_CHAR, ch, 1);
+    if (ch) Deliver(KeyTarget(), WM_CHAR, ch, 1);
     if (vk == VK_F1) HelpRequest();
   }
 }

@@ -26,6 +26,10 @@ void Wheel(CWnd* wnd, int delta, CPoint pt = {-1, -1});
 void KeyDown(UINT vk, UINT modifiers = 0);
 void KeyUp(UINT vk, UINT modifiers = 0);
 void Key(UINT vk, UINT modifiers = 0);  // down, its character, up
+// A key-down that gives the character `ch` (0: none), as a keyboard's layout
+// decides it (lower case, symbols, Ctrl codes): the character follows unless
+// the key-down was taken on its way.
+void KeyDownChar(UINT vk, UINT ch, UINT modifiers = 0);
 void Char(UINT code);                   // one WM_CHAR (a double-byte code is lead << 8 | trail)
 // Types a CP932 text into the focus window, character by character.
 void Type(const std::string& text);

@@ -12,16 +12,11 @@
 #include <QTextCursor>
 #include <QWheelEvent>
 
-#include "platform/fw/clock.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/input.h"
 #include "platform/fw/qt/text.h"
 #include "platform/fw/qt/views.h"
 #include "platform/win/codepage.h"
-
-namespace fw::detail {
-extern bool g_shift_down;
-}
 
 namespace fw::qt {
 
@@ -72,44 +67,6 @@ UINT VkOf(const QKeyEvent* ke) {
     case Qt::Key_Slash: return 0xBF;
     default: return 0;
   }
-}
-
-// The character the model's own key-down gives with a key (its input knows these).
-UINT ModelCharOfVk(UINT vk) {
-  switch (vk) {
-    case VK_RETURN: return '\r';
-    case VK_ESCAPE: return 27;
-    case VK_TAB: return '\t';
-    case VK_BACK: return 8;
-    case VK_SPACE: return ' ';
-    case VK_OEM_PERIOD: return '.';
-    case VK_OEM_MINUS: return '-';
-    default:
-      if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return vk;
-      return 0;
-  }
-}
-
-// A key-down and its character as the focus window gets them.
-void KeyDownWithChar(UINT vk, UINT ch, UINT mods) {
-  if (ModelCharOfVk(vk) == ch) {
-    input::KeyDown(vk, mods);
-    return;
-  }
-  bool delivered = true;
-  if (vk) {
-    HWND target = detail::FocusWindow();
-    if (!target) target = detail::ActiveWindow();
-    if (target && detail::Exists(target)) {
-      const bool shift = detail::g_shift_down;
-      detail::g_shift_down = (mods & MK_SHIFT) != 0;
-      MSG m{target, WM_KEYDOWN, vk, 1, GetTickCount(), {}};
-      delivered = !detail::PreTranslate(m);
-      if (delivered) detail::Dispatch(m.hwnd, m.message, m.wParam, m.lParam);
-      detail::g_shift_down = shift;
-    }
-  }
-  if (delivered && ch) input::Char(ch);
 }
 
 UINT Mods(Qt::KeyboardModifiers m) {
@@ -418,7 +375,8 @@ bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
     if (text[0] == u'\n') ch = '\r';
   }
   if (ke->key() == Qt::Key_Backtab) ch = '\t';
-  KeyDownWithChar(vk, ch, mods | ((ke->key() == Qt::Key_Backtab) ? MK_SHIFT : 0));
+  if (vk) input::KeyDownChar(vk, ch, mods | ((ke->key() == Qt::Key_Backtab) ? MK_SHIFT : 0));
+  else if (ch) input::Char(ch);
   for (qsizetype i = 1; i < text.size() && !(ke->modifiers() & Qt::ControlModifier); ++i)
     if (const UINT more = CharCode(text[i])) input::Char(more);
   return true;
