@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
@@ -555,6 +558,13 @@ Backend* CreateBackend(int* argc, char** argv) {
   // Values are formatted with printf and must not follow the user's locale.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setFont(DefaultGuiFont());
+  // Qt's own dialogs (files, colours, print) speak the program's language when the translation is installed.
+  auto* tr = new QTranslator(qApp);
+  if (tr->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(tr);
+  else
+    delete tr;
   detail::BindUiThread();
   auto* b = new QtBackend;
   InstallSystemClipboard();

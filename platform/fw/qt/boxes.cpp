@@ -114,10 +114,19 @@ class FileDialog : public QFileDialog {
 };
 
 QString QtFilter(const std::pair<std::string, std::string>& f) {
-  // "name (*.a *.b)": the platform separates patterns with ';'.
+  // Qt reads the patterns from the last parentheses: "name (*.a *.b)"; the
+  // platform separates them with ';' and names often show them already.
   QString patterns = ToQ(f.second);
   patterns.replace(u';', u' ');
-  return ToQ(f.first) + QStringLiteral(" (") + patterns.simplified() + QStringLiteral(")");
+  patterns = patterns.simplified();
+  const QString name = ToQ(f.first).trimmed();
+  const qsizetype open = name.lastIndexOf(u'(');
+  if (open >= 0 && name.endsWith(u')')) {
+    QString shown = name.mid(open + 1, name.size() - open - 2);
+    shown.replace(u';', u' ');
+    if (shown.simplified() == patterns) return name;
+  }
+  return name + QStringLiteral(" (") + patterns + QStringLiteral(")");
 }
 
 }  // namespace

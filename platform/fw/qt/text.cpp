@@ -8,6 +8,13 @@ namespace {
 
 QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// Bytes of the character at `i`: two for a lead byte with a byte that may follow it, else one.
+std::size_t CharLen(std::string_view t, std::size_t i) {
+  if (i + 1 >= t.size() || !win::IsDbcsLeadByte(static_cast<unsigned char>(t[i]))) return 1;
+  const auto trail = static_cast<unsigned char>(t[i + 1]);
+  return (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) ? 2 : 1;
+}
+
 }  // namespace
 
 QString ToQ(std::string_view cp932) {
@@ -16,9 +23,10 @@ QString ToQ(std::string_view cp932) {
   // Character by character, so only the bad bytes are lost.
   QString out;
   out.reserve(static_cast<qsizetype>(cp932.size()));
+  // A character CP932 does not know (or a lead byte with nothing that may
+  // follow it) shows as one replacement; what follows is read afresh.
   for (std::size_t i = 0; i < cp932.size();) {
-    const auto c = static_cast<unsigned char>(cp932[i]);
-    const std::size_t n = (win::IsDbcsLeadByte(c) && i + 1 < cp932.size()) ? 2 : 1;
+    const std::size_t n = CharLen(cp932, i);
     std::string one;
     if (win::TryCp932ToUtf8(cp932.substr(i, n), one)) out += FromUtf8(one);
     else out += QChar(0xFFFD);
@@ -55,7 +63,7 @@ int ByteToChar(std::string_view t, int byte_pos) {
   std::size_t i = 0;
   const std::size_t end = static_cast<std::size_t>(std::max(byte_pos, 0));
   while (i < end && i < t.size()) {
-    i += (win::IsDbcsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) ? 2 : 1;
+    i += CharLen(t, i);
     ++chars;
   }
   return chars;
@@ -63,8 +71,7 @@ int ByteToChar(std::string_view t, int byte_pos) {
 
 int CharToByte(std::string_view t, int char_pos) {
   std::size_t i = 0;
-  for (int n = 0; n < char_pos && i < t.size(); ++n)
-    i += (win::IsDbcsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) ? 2 : 1;
+  for (int n = 0; n < char_pos && i < t.size(); ++n) i += CharLen(t, i);
   return static_cast<int>(i);
 }
 

@@ -297,7 +297,9 @@ void StaticWidget::paintEvent(QPaintEvent*) {
   const DWORD type = ws->style & SS_TYPEMASK;
   const QRect r = rect();
   const bool text_kind = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
-  if (text_kind && v->paint.ctl_brush && v->paint.ctl_brush->kind == BrushKind::kSolid)
+  // The parent's brush (the face colour unless it chose another) behind the text.
+  if (text_kind && v->paint.ctl_brush && v->paint.ctl_brush->kind == BrushKind::kSolid &&
+      v->paint.ctl_brush->color != GetSysColor(COLOR_BTNFACE))
     p.fillRect(r, ToQColor(v->paint.ctl_brush->color));
   const QColor shadow = SysColor(COLOR_BTNSHADOW), light = SysColor(COLOR_BTNHIGHLIGHT);
   switch (type) {
@@ -366,6 +368,47 @@ void StaticWidget::paintEvent(QPaintEvent*) {
   QString text = ToQ(ws->text);
   text.remove(u'\r');
   p.drawText(tr, flags, text);
+}
+
+// ---- Group boxes
+
+GroupWidget::GroupWidget(HWND h, QWidget* parent) : QWidget(parent), hwnd_(h) {
+  setFocusPolicy(Qt::NoFocus);
+  // Other controls lie on it: clicks go through.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GroupWidget::paintEvent(QPaintEvent*) {
+  const WindowState* ws = Lookup(hwnd_);
+  View* v = Instance() ? Instance()->Find(hwnd_) : nullptr;
+  if (!ws || !v) return;
+  QPainter p(this);
+  if (v->painted && !v->paint.native) {
+    Replay(p, v->paint.ops);
+    return;
+  }
+  const QFont f = FontOf(ws);
+  p.setFont(f);
+  const QFontMetrics fm(f);
+  QString text = ToQ(ws->text);
+  text.remove(u'\r');
+  const int top = fm.height() / 2;
+  const QRect r(0, top, width(), height() - top);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(SysColor(COLOR_BTNHIGHLIGHT), 0));
+  p.drawRect(r.adjusted(1, 1, -1, -1));
+  p.setPen(QPen(SysColor(COLOR_BTNSHADOW), 0));
+  p.drawRect(r.adjusted(0, 0, -2, -2));
+  if (text.isEmpty()) return;
+  const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine;
+  QRect tr = p.boundingRect(QRect(8, 0, width() - 16, fm.height()), flags, text);
+  tr.adjust(-2, 0, 2, 0);
+  const QColor back = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : Face();
+  p.fillRect(tr, v->paint.ctl_brush && v->paint.ctl_brush->kind == BrushKind::kSolid ? ToQColor(v->paint.ctl_brush->color) : back);
+  QColor ink = v->paint.has_ctl_color ? ToQColor(v->paint.text_color) : SysColor(COLOR_WINDOWTEXT);
+  if (Disabled(ws)) ink = SysColor(COLOR_GRAYTEXT);
+  p.setPen(ink);
+  p.drawText(tr.adjusted(2, 0, -2, 0), flags, text);
 }
 
 // ---- Up-down
@@ -590,14 +633,7 @@ QWidget* MakeWidget(View& v, WindowState* ws, QWidget* parent) {
       w = r;
       break;
     }
-    case Family::kGroup: {
-      auto* g = new Painted<QGroupBox>(h, parent);
-      // A group box is a frame that other controls lie on: clicks go through it.
-      g->setAttribute(Qt::WA_TransparentForMouseEvents);
-      g->setFocusPolicy(Qt::NoFocus);
-      w = g;
-      break;
-    }
+    case Family::kGroup: w = new GroupWidget(h, parent); break;
     case Family::kLineEdit: {
       auto* e = new Painted<QLineEdit>(h, parent);
       e->setContextMenuPolicy(Qt::NoContextMenu);
@@ -673,8 +709,7 @@ void SyncButton(WindowState* ws, QWidget* w, Family family) {
   QString text = ToQ(ws->text);
   text.remove(u'\r');
   if (family == Family::kGroup) {
-    auto* g = static_cast<QGroupBox*>(w);
-    if (g->title() != text) g->setTitle(text);
+    w->update();
     return;
   }
   auto* b = static_cast<QAbstractButton*>(w);

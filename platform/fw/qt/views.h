@@ -89,6 +89,18 @@ class Surface : public QWidget {
   HWND hwnd_;
 };
 
+// A group box as the platform draws it: an etched frame with the title over its top line.
+class GroupWidget : public QWidget {
+ public:
+  GroupWidget(HWND h, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  HWND hwnd_;
+};
+
 class StaticWidget : public QWidget {
  public:
   StaticWidget(HWND h, QWidget* parent);

@@ -1,0 +1,164 @@
+// Message boxes and the file dialog: modal to the person while the program's
+// timers go on; their answers and the program's own checks of a file name.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <fstream>
+
+#include "fixture.h"
+#include "platform/fw/clock.h"
+#include "platform/fw/filedialog.h"
+#include "platform/fw/msgbox.h"
+#include "platform/win/codepage.h"
+
+namespace fwqt_test {
+namespace {
+
+using namespace fw;
+
+// Runs `fn` on the box (or dialog) Qt shows next, once it is up.
+void WhenShown(std::function<void(QWidget*)> fn) {
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [fn, tries, poll] {
+    QWidget* w = QApplication::activeModalWidget();
+    if ((!w || !w->isVisible()) && ++*tries < 200) {
+      QTimer::singleShot(10, *poll);
+      return;
+    }
+    if (!w) return;
+    fn(w);
+    // A box the test forgot to close would wait for a person for ever.
+    QPointer<QWidget> left(w);
+    QTimer::singleShot(5000, [left] {
+      if (left && left->isVisible()) left->close();
+    });
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+QPushButton* ButtonNamed(QWidget* box, const char16_t* text) {
+  for (QPushButton* b : box->findChildren<QPushButton*>())
+    if (b->text() == QString::fromUtf16(text)) return b;
+  return nullptr;
+}
+
+// A window that counts its timer's ticks.
+class Ticker : public CWnd {
+ public:
+  void OnTimer(UINT_PTR) override { ++ticks; }
+  int ticks = 0;
+};
+
+class Boxes : public QtFixture {};
+
+TEST_F(Boxes, AnswerTheButtonClickedWhileTimersGoOn) {
+  ManualClock clock;
+  SetClock(&clock);
+  Ticker ticker;
+  ASSERT_TRUE(ticker.CreateKind(WndKind::kGeneric, 0, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  ticker.SetTimer(1, 10);
+  std::string title;
+  bool default_is_no = false;
+  WhenShown([&](QWidget* box) {
+    box->grab().save(QString::fromStdString(ScreenshotDir() + "/messagebox.png"), "PNG");
+    title = box->windowTitle().toStdString();
+    auto* mb = qobject_cast<QMessageBox*>(box);
+    default_is_no = mb && mb->defaultButton() == ButtonNamed(box, u"いいえ(&N)");
+    // Time passes with the box up: the program's timer keeps ticking meanwhile.
+    auto step = std::make_shared<std::function<void(int)>>();
+    *step = [box, step, &clock](int left) {
+      if (left == 0) {
+        ButtonNamed(box, u"いいえ(&N)")->click();
+        return;
+      }
+      clock.Advance(10);
+      QTimer::singleShot(0, [step, left] { (*step)(left - 1); });
+    };
+    (*step)(5);
+  });
+  const int r = ShowMessageBox(0, "パラメータを書き込みますか?\n書き込み中は電源を切らないでください。", "確認",
+                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 0);
+  EXPECT_EQ(r, IDNO);
+  EXPECT_TRUE(default_is_no);
+  EXPECT_EQ(QString::fromStdString(title), QString::fromUtf16(u"確認"));
+  EXPECT_GE(ticker.ticks, 3);
+  SetClock(nullptr);
+  EXPECT_FALSE(QImage(QString::fromStdString(ScreenshotDir() + "/messagebox.png")).isNull());
+}
+
+TEST_F(Boxes, EscapeIsCancelAndAnOkBoxAnswersOk) {
+  WhenShown([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  EXPECT_EQ(ShowMessageBox(0, "中止しますか?", "確認", MB_OKCANCEL | MB_ICONEXCLAMATION, 0), IDCANCEL);
+  WhenShown([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  EXPECT_EQ(ShowMessageBox(0, "完了しました。", "情報", MB_OK | MB_ICONINFORMATION, 0), IDOK);
+  WhenShown([](QWidget* box) { ButtonNamed(box, u"再試行(&R)")->click(); });
+  EXPECT_EQ(ShowMessageBox(0, "通信エラー", "エラー", MB_RETRYCANCEL | MB_ICONHAND, 0), IDRETRY);
+}
+
+// A file dialog whose own check refuses a name once.
+class CheckedDialog : public CFileDialog {
+ public:
+  using CFileDialog::CFileDialog;
+  bool OnFileNameOK() override { return refusals++ == 0; }
+  int refusals = 0;
+};
+
+TEST_F(Boxes, FileDialogAcceptsThroughTheProgramsChecks) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("v9fwqt-files-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string jp = win::Cp932ToUtf8("軸1.PRM");
+  std::ofstream(dir / jp) << "x";
+  std::ofstream(dir / "other.txt") << "x";
+  CheckedDialog dlg(true, "PRM", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                    "パラメータ ファイル (*.prm)|*.prm|すべてのファイル (*.*)|*.*||");
+  dlg.m_ofn.lpstrInitialDir = win::FromFsPath(dir);
+  bool stayed_open = false;
+  int listed = -1;
+  QStringList filters;
+  WhenShown([&](QWidget* w) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
+    ASSERT_TRUE(fd);
+    filters = fd->nameFilters();
+    // The folder is read by a thread of Qt's; its names come in a moment.
+    QAbstractItemView* list = fd->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    QElapsedTimer t;
+    t.start();
+    while (list && list->model()->rowCount(list->rootIndex()) == 0 && t.elapsed() < 3000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The pattern matches without regard to case; the other file is not shown.
+    if (list) listed = list->model()->rowCount(list->rootIndex());
+    fd->grab().save(QString::fromStdString(ScreenshotDir() + "/filedialog.png"), "PNG");
+    // The person types the name and presses Open.
+    auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(QString::fromStdString(jp));
+    QMetaObject::invokeMethod(fd, "accept");  // refused once by the program's own check
+    stayed_open = fd->isVisible();
+    QMetaObject::invokeMethod(fd, "accept");
+  });
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(stayed_open);
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(dlg.refusals, 2);
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_EQ(filters[0], QString::fromUtf16(u"パラメータ ファイル (*.prm)"));
+  EXPECT_EQ(dlg.GetFileName(), std::string("軸1.PRM"));
+  EXPECT_EQ(dlg.GetPathName(), win::FromFsPath(dir / jp));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+TEST_F(Boxes, CancelledFileDialogAnswersCancel) {
+  CFileDialog dlg(false, "CSV", "data.csv", OFN_OVERWRITEPROMPT, "CSV (*.csv)|*.csv||");
+  WhenShown([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+}  // namespace
+}  // namespace fwqt_test
