@@ -11,7 +11,9 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "platform/fw/backend.h"
 #include "platform/fw/clock.h"
+#include "platform/fw/dc.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/msgbox.h"
 #include "platform/win/codepage.h"
@@ -158,6 +160,39 @@ TEST_F(Boxes, CancelledFileDialogAnswersCancel) {
   CFileDialog dlg(false, "CSV", "data.csv", OFN_OVERWRITEPROMPT, "CSV (*.csv)|*.csv||");
   WhenShown([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(Boxes, PrintPreviewShowsThePages) {
+  DeviceCaps caps;
+  caps.printer = true;
+  caps.logpixels_x = caps.logpixels_y = 600;
+  caps.horz_res = 4724;
+  caps.vert_res = 6779;
+  std::vector<std::vector<DrawOp>> pages(2);
+  for (int i = 0; i < 2; ++i) {
+    DrawOp frame;
+    frame.kind = DrawKind::kRectangle;
+    frame.rect = CRect(200, 200, 4500, 6500);
+    frame.pen = {PS_SOLID, 8, RGB(0, 0, 0)};
+    frame.brush = {BrushKind::kNull, 0, 0, nullptr};
+    DrawOp text;
+    text.kind = DrawKind::kText;
+    text.points = {CPoint(400, 400)};
+    text.text = i == 0 ? "パラメータ一覧" : "トレース";
+    text.font.lfHeight = -150;
+    text.font.lfFaceName = "ＭＳ 明朝";
+    text.bk_mode = TRANSPARENT;
+    pages[static_cast<std::size_t>(i)] = {frame, text};
+  }
+  bool shown = false;
+  WhenShown([&](QWidget* w) {
+    shown = true;
+    QCoreApplication::processEvents();
+    w->grab().save(QString::fromStdString(ScreenshotDir() + "/print-preview.png"), "PNG");
+    w->close();
+  });
+  GetBackend().Print("パラメータ", pages, caps, true);
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

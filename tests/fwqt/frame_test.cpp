@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 #include <cmath>
 
 #include "fixture.h"
@@ -263,6 +264,54 @@ TEST_F(Shell, ChildFrameCaptionButtonsMaximiseAndClose) {
   const HWND h = first->m_hWnd;
   QTest::mouseClick(fw_, Qt::LeftButton, {}, Probe(first).close);
   EXPECT_FALSE(fw::IsWindow(h));
+}
+
+TEST_F(Shell, ClicksOnTheMenuBarOpenItsMenusAndRunTheirCommands) {
+  fw::qt::Sync();
+  auto* bar = W(frame)->findChild<QMenuBar*>();
+  ASSERT_TRUE(bar);
+  QMenu* file = Popup(u"ファイル(&F)");
+  ASSERT_TRUE(file);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
+  ASSERT_TRUE(file->isVisible());
+  file->grab().save(QString::fromStdString(ScreenshotDir() + "/menu-file.png"), "PNG");
+  QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(file->actions()[0]).center());
+  fw::qt::Sync();
+  EXPECT_FALSE(file->isVisible());
+  EXPECT_EQ(frame->new_count, 1);
+}
+
+TEST_F(Shell, AMaximisedChildFramesButtonsSitInTheMenuBar) {
+  CMDIChildWnd* child = OpenChild();
+  child->MDIMaximize();
+  fw::qt::Sync();
+  auto* bar = W(frame)->findChild<QMenuBar*>();
+  ASSERT_TRUE(bar);
+  QWidget* corner = bar->cornerWidget(Qt::TopRightCorner);
+  ASSERT_TRUE(corner);
+  const QList<QToolButton*> buttons = corner->findChildren<QToolButton*>();
+  ASSERT_EQ(buttons.size(), 3);
+  Shot(frame, "mainframe-maximised-child");
+  QTest::mouseClick(buttons[1], Qt::LeftButton);
+  fw::qt::Sync();
+  EXPECT_FALSE(child->IsZoomed());
+  EXPECT_FALSE(bar->cornerWidget(Qt::TopRightCorner));
+}
+
+TEST_F(Shell, AModelessDialogIsAToolWindowOfTheMainWindow) {
+  CDialog dlg;
+  static const win::ResDialogItem items[] = {{IDOK, win::ControlKind::kDefPushButton, "閉じる", 0, 40, 20, 50, 14}};
+  static const win::ResDialog tmpl = {9290, "試運転", win::style::kDialogSysMenu, 0, 0, 140, 50, "ＭＳ Ｐゴシック", 9, items, 1};
+  ASSERT_TRUE(dlg.CreateIndirect(&tmpl, frame));
+  dlg.ShowWindow(SW_SHOW);
+  fw::qt::Sync();
+  QWidget* w = W(&dlg);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isWindow());
+  EXPECT_EQ(w->windowType(), Qt::Tool);
+  EXPECT_EQ(w->parentWidget(), W(frame));
+  EXPECT_EQ(w->windowTitle(), QString::fromUtf16(u"試運転"));
+  dlg.DestroyWindow();
 }
 
 }  // namespace

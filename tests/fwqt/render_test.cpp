@@ -12,6 +12,7 @@
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/propsheet.h"
+#include "platform/fw/qt/paint.h"
 
 namespace fwqt_test {
 namespace {
@@ -191,6 +192,36 @@ TEST_F(Drawn, AWorkersChangeReachesTheWidgetThroughTheLoop) {
   EXPECT_GT(CountNot(img, img.pixel(0, 0)), 20);
   EXPECT_EQ(dlg.GetDlgItemText(kPlain), "更新しました");
   dlg.DestroyWindow();
+}
+
+TEST(Replay, RecordedDrawingLandsOnThePixelsThePlatformWouldFill) {
+  QImage img(60, 40, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  CDC dc;
+  CPen thick(PS_SOLID, 3, RGB(255, 0, 0));
+  CBrush fill(RGB(0, 0, 255));
+  dc.SelectObject(&thick);
+  dc.SelectObject(&fill);
+  dc.Rectangle(10, 10, 30, 30);  // outline inside the rectangle, the rest filled
+  CPen thin(PS_SOLID, 1, RGB(0, 128, 0));
+  dc.SelectObject(&thin);
+  dc.MoveTo(40, 5);
+  dc.LineTo(40, 35);
+  dc.SetPixel(55, 35, RGB(10, 20, 30));
+  {
+    QPainter p(&img);
+    fw::qt::Replay(p, dc.Ops());
+  }
+  const QColor red(255, 0, 0), blue(0, 0, 255);
+  EXPECT_EQ(img.pixelColor(10, 20), red);   // left edge, first column
+  EXPECT_EQ(img.pixelColor(12, 20), red);   // three pixels wide
+  EXPECT_EQ(img.pixelColor(13, 20), blue);  // then the brush
+  EXPECT_EQ(img.pixelColor(29, 20), red);   // the right edge ends inside
+  EXPECT_EQ(img.pixelColor(30, 20), QColor(Qt::white));
+  EXPECT_EQ(img.pixelColor(20, 10), red);
+  EXPECT_EQ(img.pixelColor(20, 29), red);
+  EXPECT_EQ(img.pixelColor(40, 20), QColor(0, 128, 0));
+  EXPECT_EQ(img.pixelColor(55, 35), QColor(10, 20, 30));
 }
 
 }  // namespace

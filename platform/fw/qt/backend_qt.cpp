@@ -69,6 +69,7 @@ QtBackend::QtBackend() {
   g_instance = this;
   dispatcher_.store(QAbstractEventDispatcher::instance(QThread::currentThread()));
   deadline_.setSingleShot(true);
+  deadline_.setTimerType(Qt::PreciseTimer);
   qApp->installEventFilter(this);
 }
 
@@ -92,6 +93,8 @@ QWidget* QtBackend::WidgetOf(HWND hwnd) {
 
 HWND QtBackend::HwndOf(const QObject* o) const {
   for (; o; o = o->parent()) {
+    // Qt's own parts inside a window (its menu bar) work by themselves.
+    if (o->property("fw_foreign").toBool()) return 0;
     const QVariant h = o->property("fw_hwnd");
     if (h.isValid()) return static_cast<HWND>(h.toULongLong());
     // A window of Qt's own (a menu, a list popup, a box) is not part of the model's window.
@@ -156,6 +159,12 @@ void QtBackend::WindowChanged(CWnd* wnd, Change what) {
   if (what == Change::kGeometry || what == Change::kStyle) {
     // The children sit relative to the client area, which may have moved in the widget.
     for (HWND c : ws->children) MarkDirty(c, kDirtyGeom, false);
+  }
+  if (ws->kind == WndKind::kFrame && ws->IsChild()) {
+    // A child frame maximised or restored changes the main window's menu bar.
+    WindowState* top = ws;
+    while (top && top->IsChild()) top = Lookup(top->parent);
+    if (top) MarkDirty(top->hwnd, kDirtyProps, false);
   }
   if (what == Change::kText && ws->IsChild()) {
     // A child frame's title shows in its caption; a status bar's panes are its text.
@@ -325,6 +334,7 @@ void QtBackend::SyncWindow(HWND h) {
   SyncWidget(*v, ws);
   if (d & kDirtyMenu) RebuildMenuBar(*v, ws);
   if (v->menubar) {
+    SyncMdiButtons(*v, ws);
     const QRect bar(0, 0, g.width(), MenuBarHeight(ws));
     if (v->menubar->geometry() != bar) v->menubar->setGeometry(bar);
     v->menubar->setVisible(bar.height() > 0);

@@ -67,6 +67,8 @@ struct View {
   std::string menu_shape;  // what the bar shows (rebuilt when it changes)
   bool applying = false;   // the widget is being brought up to date
   int shown_state = -1;    // the show state last applied to a top-level window
+  HWND mdi_max = 0;        // the maximised child frame whose buttons the menu bar shows
+  QPointer<QWidget> corner;
 };
 
 class QtBackend : public QObject, public Backend {
@@ -117,6 +119,8 @@ class QtBackend : public QObject, public Backend {
   void SetModalObserver(std::function<void(CWnd*)> fn) { modal_observer_ = std::move(fn); }
   // The menu of a window's bar changed or is about to open.
   void RebuildMenuBar(View& v, detail::WindowState* ws);
+  // A maximised child frame's buttons at the end of the main window's menu bar.
+  void SyncMdiButtons(View& v, detail::WindowState* ws);
   void MarkDirty(HWND hwnd, unsigned what, bool paint = true);
   // Input from a person went to the model: show its effect now.
   void AfterInput();

@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QHBoxLayout>
 #include <QMenuBar>
+#include <QStyle>
+#include <QToolButton>
 
+#include "platform/fw/frame.h"
 #include "platform/fw/input.h"
 #include "platform/fw/menu.h"
 #include "platform/fw/qt/backend_qt.h"
@@ -157,6 +161,7 @@ void QtBackend::RebuildMenuBar(View& v, WindowState* ws) {
     v.menubar = new QMenuBar(v.widget);
     v.menubar->setNativeMenuBar(false);
     v.menubar->setProperty("fw_part", true);
+    v.menubar->setProperty("fw_foreign", true);
   }
   std::string shape = std::to_string(menu->GetSafeHmenu());
   Shape(menu, shape, 0);
@@ -204,6 +209,58 @@ void QtBackend::RebuildMenuBar(View& v, WindowState* ws) {
   }
   bar->setFont(QApplication::font());
   bar->show();
+}
+
+void QtBackend::SyncMdiButtons(View& v, WindowState* ws) {
+  auto* mdi = dynamic_cast<CMDIFrameWnd*>(ws->object);
+  if (!mdi || !v.menubar) return;
+  bool zoomed = false;
+  CMDIChildWnd* child = mdi->MDIGetActive(&zoomed);
+  const HWND h = child && zoomed ? child->m_hWnd : 0;
+  if (h == v.mdi_max && (h == 0) == (v.corner == nullptr)) return;
+  v.mdi_max = h;
+  if (v.corner) {
+    v.menubar->setCornerWidget(nullptr, Qt::TopRightCorner);
+    v.corner->deleteLater();
+    v.corner.clear();
+  }
+  if (!h) return;
+  auto* corner = new QWidget(v.menubar);
+  corner->setProperty("fw_foreign", true);
+  auto* row = new QHBoxLayout(corner);
+  row->setContentsMargins(0, 0, 2, 0);
+  row->setSpacing(0);
+  struct Button {
+    QStyle::StandardPixmap icon;
+    int action;  // 0 minimise, 1 restore, 2 close
+  };
+  for (const Button& b : {Button{QStyle::SP_TitleBarMinButton, 0}, Button{QStyle::SP_TitleBarNormalButton, 1},
+                          Button{QStyle::SP_TitleBarCloseButton, 2}}) {
+    auto* tb = new QToolButton(corner);
+    tb->setIcon(corner->style()->standardIcon(b.icon));
+    tb->setAutoRaise(true);
+    tb->setFixedSize(18, 16);
+    tb->setFocusPolicy(Qt::NoFocus);
+    const int action = b.action;
+    QObject::connect(tb, &QToolButton::clicked, tb, [h, action] {
+      QtBackend* be = Instance();
+      CWnd* c = CWnd::FromHandlePermanent(h);
+      if (!be || !c) return;
+      QTimer::singleShot(0, [h, action] {
+        QtBackend* be2 = Instance();
+        CWnd* c2 = CWnd::FromHandlePermanent(h);
+        if (!be2 || !c2) return;
+        QtBackend::InputScope scope(*be2);
+        if (action == 0) c2->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        else if (action == 1) input::Restore(c2);
+        else input::Close(c2);
+      });
+    });
+    row->addWidget(tb);
+  }
+  v.corner = corner;
+  v.menubar->setCornerWidget(corner, Qt::TopRightCorner);
+  corner->show();
 }
 
 UINT QtBackend::TrackPopupMenu(const MenuTrackRequest& req) {
