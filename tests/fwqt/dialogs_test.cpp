@@ -1,6 +1,7 @@
 // Dialogs shown as real windows: the About box of the language module and a
 // dialog with every control kind, their screenshots, and a person's input
 // reaching the model as the controls' notifications.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QInputMethodEvent>
@@ -278,6 +279,20 @@ TEST_F(EveryControl, ClicksAndTypingReachTheModelAsNotifications) {
         QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 0));
         EXPECT_EQ(static_cast<CComboBox*>(d->GetDlgItem(kList1))->GetCurSel(), 0);
         EXPECT_EQ(dlg.combo_changes, 1);
+        // The drop-down list opened by a click and an item clicked in it.
+        auto* drop = qobject_cast<QComboBox*>(W(d, kList1));
+        QTest::mouseClick(drop, Qt::LeftButton);
+        EXPECT_TRUE(drop->view()->isVisible());
+        EXPECT_TRUE(static_cast<CComboBox*>(d->GetDlgItem(kList1))->GetDroppedState());
+        // In the open list the keys are the list's own (a click right after it opened would be
+        // the end of the opening press).
+        QAbstractItemView* items = drop->view();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(items, Qt::Key_Down);
+        QTest::keyClick(items, Qt::Key_Return);
+        fw::qt::Sync();
+        EXPECT_EQ(static_cast<CComboBox*>(d->GetDlgItem(kList1))->GetCurSel(), 3);
+        EXPECT_FALSE(static_cast<CComboBox*>(d->GetDlgItem(kList1))->GetDroppedState());
+        EXPECT_EQ(dlg.combo_changes, 2);
         // A tab clicked.
         auto* tab = W(d, kTab)->findChild<QTabBar*>();
         ASSERT_TRUE(tab);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QToolButton>
 #include <cmath>
 
@@ -110,6 +111,47 @@ class PlotView : public CView {
 };
 FW_IMPLEMENT_DYNCREATE(PlotView, CView)
 
+// A scroll view over a large drawing, with a context menu of its own.
+class SheetView : public CScrollView {
+  FW_DECLARE_DYNCREATE(SheetView)
+ public:
+  void OnInitialUpdate() override {
+    CScrollView::OnInitialUpdate();
+    SetScrollSizes(MM_TEXT, CSize(2000, 3000));
+  }
+  void OnDraw(CDC* dc) override {
+    for (int y = 0; y < 3000; y += 20) {
+      const std::string t = "行 " + std::to_string(y / 20 + 1);
+      dc->TextOut(10, y, t);
+    }
+  }
+  void OnContextMenu(CWnd*, CPoint pt) override {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 501, "コピー(&C)");
+    menu.AppendMenu(MF_STRING, 502, "貼り付け(&P)");
+    chosen = static_cast<int>(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, pt.x, pt.y, this));
+  }
+  static int chosen;
+};
+int SheetView::chosen = -1;
+FW_IMPLEMENT_DYNCREATE(SheetView, CScrollView)
+
+// Runs `fn` on the popup menu Qt shows next.
+void WhenMenuShown(std::function<void(QMenu*)> fn) {
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [fn, tries, poll] {
+    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!m && ++*tries < 200) {
+      QTimer::singleShot(10, *poll);
+      return;
+    }
+    if (m) fn(m);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
 struct CaptionPartsProbe {
   QPoint max, close;
 };
@@ -132,9 +174,9 @@ class Shell : public QtFixture {
     QtFixture::TearDown();
     RemoveResourceTable(&kTable);
   }
-  CMDIChildWnd* OpenChild() {
+  CMDIChildWnd* OpenChild(const CRuntimeClass* view = FW_RUNTIME_CLASS(PlotView)) {
     CCreateContext ctx;
-    ctx.m_pNewViewClass = FW_RUNTIME_CLASS(PlotView);
+    ctx.m_pNewViewClass = view;
     auto* child = new CMDIChildWnd;
     EXPECT_TRUE(child->LoadFrame(kChildId, WS_CHILD | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, frame, &ctx));
     child->InitialUpdateFrame(nullptr, true);
@@ -312,6 +354,29 @@ TEST_F(Shell, AModelessDialogIsAToolWindowOfTheMainWindow) {
   EXPECT_EQ(w->parentWidget(), W(frame));
   EXPECT_EQ(w->windowTitle(), QString::fromUtf16(u"試運転"));
   dlg.DestroyWindow();
+}
+
+TEST_F(Shell, AScrollViewsBarsScrollItAndItsContextMenuAnswers) {
+  CMDIChildWnd* child = OpenChild(FW_RUNTIME_CLASS(SheetView));
+  auto* view = static_cast<SheetView*>(child->GetActiveView());
+  fw::qt::Sync();
+  QWidget* vw = W(view);
+  ASSERT_TRUE(vw);
+  QScrollBar* vbar = nullptr;
+  for (QScrollBar* b : vw->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Vertical && b->isVisible()) vbar = b;
+  ASSERT_TRUE(vbar);
+  EXPECT_EQ(vbar->maximum() + vbar->pageStep(), 3000);
+  // A click below the thumb pages down: the view scrolls and the bar follows the model.
+  QTest::mouseClick(vbar, Qt::LeftButton, {}, QPoint(vbar->width() / 2, vbar->height() - 25));
+  fw::qt::Sync();
+  EXPECT_GT(view->GetScrollPosition().y, 0);
+  EXPECT_EQ(vbar->value(), view->GetScrollPosition().y);
+  Shot(frame, "mainframe-scrolled");
+  // A right click asks the view for its context menu; the item chosen comes back.
+  WhenMenuShown([](QMenu* m) { QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(m->actions()[1]).center()); });
+  QTest::mouseClick(vw, Qt::RightButton, {}, QPoint(60, 60));
+  EXPECT_EQ(SheetView::chosen, 502);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/fw/app.h"
@@ -71,6 +72,20 @@ QtBackend::QtBackend() {
   deadline_.setSingleShot(true);
   deadline_.setTimerType(Qt::PreciseTimer);
   qApp->installEventFilter(this);
+  // The screen as the model asks for it from any thread.
+  auto read = [this] {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const QRect r = s->availableGeometry();
+      screen_w_ = r.width();
+      screen_h_ = r.height();
+      dpi_ = std::max(1, static_cast<int>(s->logicalDotsPerInchY() + 0.5));
+    }
+  };
+  read();
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    QObject::connect(s, &QScreen::availableGeometryChanged, this, read);
+    QObject::connect(s, &QScreen::logicalDotsPerInchChanged, this, read);
+  }
 }
 
 QtBackend::~QtBackend() {
@@ -435,7 +450,13 @@ void QtBackend::Flush() {
       CWnd* wnd = CWnd::FromHandle(h);
       if (!wnd) continue;
       v->paint_dirty = false;
-      PaintResult pr = PaintWindow(wnd);
+      PaintResult pr;
+      try {
+        pr = PaintWindow(wnd);
+      } catch (const std::exception& ex) {
+        std::fprintf(stderr, "qt presentation: painting a window failed: %s\n", ex.what());
+        continue;
+      }
       v = Find(h);
       if (!v || !v->widget) continue;
       v->paint = std::move(pr);
@@ -534,18 +555,9 @@ void QtBackend::SetCursor(int cursor_id) {
 CSize QtBackend::TextExtent(const LOGFONT& font, std::string_view text) { return MeasureText(font, text); }
 CSize QtBackend::DialogBaseUnits(const LOGFONT& font) { return BaseUnits(font); }
 
-CSize QtBackend::ScreenSize() {
-  if (QScreen* s = QGuiApplication::primaryScreen()) {
-    const QRect r = s->availableGeometry();
-    return {r.width(), r.height()};
-  }
-  return Backend::ScreenSize();
-}
+CSize QtBackend::ScreenSize() { return {screen_w_.load(), screen_h_.load()}; }
 
-int QtBackend::ScreenDpi() {
-  if (QScreen* s = QGuiApplication::primaryScreen()) return std::max(1, static_cast<int>(s->logicalDotsPerInchY() + 0.5));
-  return 96;
-}
+int QtBackend::ScreenDpi() { return dpi_.load(); }
 
 // ---- Installing
 

@@ -156,6 +156,7 @@ class QtBackend : public QObject, public Backend {
   std::atomic<QAbstractEventDispatcher*> dispatcher_{nullptr};
   QTimer deadline_;
   std::function<void(CWnd*)> modal_observer_;
+  std::atomic<int> screen_w_{1280}, screen_h_{1024}, dpi_{96};
   int wait_cursor_ = 0;
   // A child frame moved or sized by its caption or border, a splitter bar dragged.
   struct Drag {

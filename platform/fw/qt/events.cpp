@@ -11,6 +11,8 @@
 #include <QTabBar>
 #include <QTextCursor>
 #include <QWheelEvent>
+#include <cstdio>
+#include <exception>
 
 #include "platform/fw/frame.h"
 #include "platform/fw/input.h"
@@ -228,7 +230,15 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* e) {
   if (!watched->isWidgetType()) return false;
   const HWND h = HwndOf(watched);
   if (!h) return false;
-  return HandleEvent(h, watched, e);
+  // The program's handlers run below; what they throw must not cross Qt's event delivery.
+  try {
+    return HandleEvent(h, watched, e);
+  } catch (const std::exception& ex) {
+    std::fprintf(stderr, "qt presentation: an event handler failed: %s\n", ex.what());
+  } catch (...) {
+    std::fprintf(stderr, "qt presentation: an event handler failed\n");
+  }
+  return true;
 }
 
 bool QtBackend::InputAllowed(HWND hwnd) const {
