@@ -57,6 +57,34 @@ TEST_F(AboutBox, ShowsRendersAndClosesByItsOkButton) {
   EXPECT_GT(CountNot(shot, shot.pixel(2, 2)), 500) << "the box shows text and a button";
 }
 
+// A page of the language module laid out in a window of its own: the
+// positioning data editor (grid placeholder, block buttons, radio groups with
+// two-line texts, edits with up-down controls).
+TEST_F(AboutBox, PositioningPageFromTheModuleLaysOutItsControls) {
+  const win::ModuleHandle rsc = win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL");
+  ASSERT_NE(rsc, 0u) << win::LastModuleError();
+  AfxSetResourceHandle(rsc);
+  CWnd host;
+  ASSERT_TRUE(host.CreateKind(WndKind::kDialog, 0, "位置決めデータ", WS_POPUP | WS_CAPTION | WS_SYSMENU, CRect(20, 20, 700, 500),
+                              nullptr, 0));
+  CDialog page;
+  ASSERT_TRUE(page.Create(107, &host));
+  const CRect pr = page.GetWindowRect();
+  host.SetWindowPos(static_cast<HWND>(0), 0, 0, pr.Width() + 2 * GetSystemMetrics(SM_CXDLGFRAME),
+                    pr.Height() + 2 * GetSystemMetrics(SM_CXDLGFRAME) + GetSystemMetrics(SM_CYCAPTION), SWP_NOMOVE | SWP_NOZORDER);
+  host.ShowWindow(SW_SHOW);
+  page.ShowWindow(SW_SHOW);
+  const QImage img = Shot(&host, "positioning-page");
+  EXPECT_GT(CountNot(img, img.pixel(img.width() - 3, img.height() - 3)), 2000);
+  // Radio buttons with two lines of text show both lines.
+  QWidget* co = W(&page, 1006);
+  ASSERT_TRUE(co);
+  EXPECT_GE(co->height(), 2 * QFontMetrics(co->font()).height() - 4);
+  page.DestroyWindow();
+  host.DestroyWindow();
+  AfxSetResourceHandle(0);
+}
+
 // ---- A dialog of every control kind
 
 constexpr int kDlg = 9100;

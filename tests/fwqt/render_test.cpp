@@ -13,6 +13,7 @@
 #include "platform/fw/dc.h"
 #include "platform/fw/propsheet.h"
 #include "platform/fw/qt/paint.h"
+#include "platform/fw/qt/painters.h"
 
 namespace fwqt_test {
 namespace {
@@ -21,7 +22,7 @@ using namespace fw;
 namespace st = win::style;
 using K = win::ControlKind;
 
-constexpr int kOwnerDlg = 9300, kPage1 = 9301, kPage2 = 9302;
+constexpr int kOwnerDlg = 9300, kPage1 = 9301, kPage2 = 9302, kGaugeDlg = 9303;
 enum : int { kSwatch = 1101, kLines, kColored, kPlain, kPageCheck, kPageEdit };
 
 constexpr win::ResDialogItem kOwnerItems[] = {
@@ -40,7 +41,12 @@ constexpr win::ResDialogItem kPage2Items[] = {
     {-1, K::kGroupBox, "フィルタ", 0, 7, 7, 140, 50},
     {-1, K::kStatic, "ノッチ周波数 [Hz]", 0, 14, 22, 80, 10},
 };
+constexpr win::ResDialogItem kGaugeItems[] = {
+    {1201, K::kOutside, "QtGauge", 0, 7, 7, 60, 30},
+    {1202, K::kOutside, "ModelGauge", 0, 75, 7, 60, 30},
+};
 constexpr win::ResDialog kDialogs[] = {
+    {kGaugeDlg, "外部コントロール", st::kDialogSysMenu, 0, 0, 142, 44, "ＭＳ Ｐゴシック", 9, kGaugeItems, 2},
     {kOwnerDlg, "描画のテスト", st::kDialogSysMenu | st::kDialogModalFrame, 0, 0, 192, 84, "ＭＳ Ｐゴシック", 9, kOwnerItems,
      static_cast<std::int32_t>(std::size(kOwnerItems))},
     {kPage1, "調整", st::kDialogChild, 0, 0, 160, 70, "ＭＳ Ｐゴシック", 9, kPage1Items,
@@ -192,6 +198,32 @@ TEST_F(Drawn, AWorkersChangeReachesTheWidgetThroughTheLoop) {
   EXPECT_GT(CountNot(img, img.pixel(0, 0)), 20);
   EXPECT_EQ(dlg.GetDlgItemText(kPlain), "更新しました");
   dlg.DestroyWindow();
+}
+
+// An outside control that draws itself into the model's surface.
+class Gauge : public OutsideControl {
+ public:
+  Variant Invoke(DISPID, WORD, const std::vector<Variant>&) override { return Variant(); }
+  void Draw(CDC& dc, const CRect& bounds) override { dc.FillSolidRect(&bounds, RGB(0, 200, 0)); }
+};
+
+TEST_F(Drawn, OutsideControlsDrawThemselvesOrThroughTheirQtPainter) {
+  RegisterOutsideControl("QtGauge", [] { return std::make_unique<Gauge>(); });
+  RegisterOutsideControl("ModelGauge", [] { return std::make_unique<Gauge>(); });
+  fw::qt::RegisterOutsidePainter("QtGauge", [](QPainter& p, OutsideControl&, const QRect& r) {
+    p.fillRect(r, QColor(200, 0, 200));
+  });
+  CDialog dlg(kGaugeDlg);
+  QImage qt_drawn, model_drawn;
+  RunModal([&] { return dlg.DoModal(); },
+           [&](CWnd* d) {
+             qt_drawn = W(d, 1201)->grab().toImage();
+             model_drawn = W(d, 1202)->grab().toImage();
+             static_cast<CDialog*>(d)->EndDialog(IDOK);
+           });
+  fw::qt::RegisterOutsidePainter("QtGauge", nullptr);
+  EXPECT_GT(CountColor(qt_drawn, QColor(200, 0, 200)), qt_drawn.width() * qt_drawn.height() / 2);
+  EXPECT_GT(CountColor(model_drawn, QColor(0, 200, 0)), model_drawn.width() * model_drawn.height() / 2);
 }
 
 TEST(Replay, RecordedDrawingLandsOnThePixelsThePlatformWouldFill) {

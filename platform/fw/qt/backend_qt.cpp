@@ -21,6 +21,7 @@
 #include "platform/fw/loop.h"
 #include "platform/fw/propsheet.h"
 #include "platform/fw/qt/fonts.h"
+#include "platform/fw/qt/painters.h"
 #include "platform/fw/qt/qt.h"
 #include "platform/fw/qt/text.h"
 #include "platform/fw/qt/views.h"
@@ -450,6 +451,11 @@ void QtBackend::Flush() {
       CWnd* wnd = CWnd::FromHandle(h);
       if (!wnd) continue;
       v->paint_dirty = false;
+      if (ws->kind == WndKind::kOutside && ws->outside && FindOutsidePainter(ws->outside_class)) {
+        // The control's own painter draws at paint time.
+        v->widget->update();
+        continue;
+      }
       PaintResult pr;
       try {
         pr = PaintWindow(wnd);

@@ -9,6 +9,10 @@
 #include <QStyleOption>
 #include <QTextBlock>
 #include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "platform/fw/qt/painters.h"
 
 #include "platform/fw/dialog.h"
 #include "platform/fw/frame.h"
@@ -247,6 +251,30 @@ void PaintStatusBar(QPainter& p, const WindowState* ws, const QRect& area) {
 
 }  // namespace
 
+// ---- Qt painters of outside controls
+
+namespace {
+std::string Folded(std::string_view name) {
+  std::string s(name);
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::map<std::string, OutsidePainter>& Painters() {
+  static auto* p = new std::map<std::string, OutsidePainter>;
+  return *p;
+}
+}  // namespace
+
+void RegisterOutsidePainter(std::string_view class_name, OutsidePainter painter) {
+  if (painter) Painters()[Folded(class_name)] = std::move(painter);
+  else Painters().erase(Folded(class_name));
+}
+
+const OutsidePainter* FindOutsidePainter(std::string_view class_name) {
+  auto it = Painters().find(Folded(class_name));
+  return it == Painters().end() ? nullptr : &it->second;
+}
+
 // ---- Surface
 
 Surface::Surface(HWND h, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(h) {
@@ -264,8 +292,15 @@ void Surface::paintEvent(QPaintEvent*) {
   const QPoint o = ClientOriginInWidget(ws);
   const CRect c = detail::ClientRectOf(ws);
   const QRect client(o, QSize(c.Width(), c.Height()));
+  const OutsidePainter* painter =
+      ws->kind == WndKind::kOutside && ws->outside ? FindOutsidePainter(ws->outside_class) : nullptr;
   if (ws->kind == WndKind::kStatusBar) {
     PaintStatusBar(p, ws, client);
+  } else if (painter) {
+    p.save();
+    p.setClipRect(client);
+    (*painter)(p, *ws->outside, client);
+    p.restore();
   } else {
     p.fillRect(client, ClientBackground(ws));
     if ((v->painted && !v->paint.ops.empty()) || !v->overlay.empty()) {
