@@ -18,7 +18,7 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: v9amp [--tcp[=PORT]] [--pty] [--stations=LIST] [--fault=SPEC] [--pace=BAUD[:FRAME]]\n"
+    "Usage: v9amp [--tcp[=PORT]] [--pty] [--stations=LIST] [--fault=FAULT] [--pace=BAUD[:FRAME]]\n"
     "             [--help]\n"
     "\n"
     "Emulates VELTA9 servo amplifiers with their motors for the engineering tool's link.\n"
@@ -28,7 +28,7 @@ const char* const kUsage =
     "  --stations=LIST   the station numbers on the line, 1-254, comma-separated\n"
     "                    (default: one amplifier, which answers whatever station is named;\n"
     "                    with several, a request reaches the station its route bytes name)\n"
-    "  --fault=SPEC      misbehave as SPEC says (see below)\n"
+    "  --fault=FAULT     misbehave as FAULT says (see below)\n"
     "  --pace=BAUD[:FRAME]  answer as fast as a serial line of BAUD bits per second\n"
     "                    with FRAME bits per byte (8N1 when not given; e.g. 115200:8E1)\n"
     "  --help            show this text\n"
@@ -51,7 +51,7 @@ const char* const kUsage =
     "is interrupted. Point the tool's link at it with the environment variable\n"
     "V9_QLI_TARGET=tcp:127.0.0.1:PORT or V9_QLI_TARGET=pty:DEVICE.\n"
     "\n"
-    "Fault SPECs (N counts requests from the start):\n";
+    "Faults (N counts requests from the start):\n";
 
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
