@@ -289,6 +289,10 @@ TEST_F(EveryControl, ClicksAndTypingReachTheModelAsNotifications) {
         EXPECT_EQ(CWnd::GetFocus(), d->GetDlgItem(kName));
         QTest::keyClick(name, Qt::Key_End);
         QTest::keyClicks(name, "ab1");
+        // While composing, nothing is typed yet; the committed text is.
+        QInputMethodEvent compose(QString::fromUtf16(u"にほん"), {});
+        QApplication::sendEvent(name, &compose);
+        EXPECT_EQ(d->GetDlgItemText(kName), std::string("初期値ab1"));
         QInputMethodEvent ime;
         ime.setCommitString(QString::fromUtf16(u"日本"));
         QApplication::sendEvent(name, &ime);
@@ -334,6 +338,11 @@ TEST_F(EveryControl, ClicksAndTypingReachTheModelAsNotifications) {
         EXPECT_EQ(d->GetDlgItemText(kSpinEdit), "1501");
         fw::qt::Sync();
         Shot(d, "controls-after-input");
+        // A button's access key clicks it.
+        const int before = dlg.run_clicks;
+        QTest::keyClick(name, Qt::Key_R, Qt::AltModifier);
+        // The button shows itself pressed for a moment (Qt's own short delay), then clicks.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.run_clicks == before + 1; }, 2000));
         // Escape is the dialog's Cancel.
         QTest::keyClick(name, Qt::Key_Escape);
       });

@@ -405,16 +405,26 @@ void QtBackend::SyncWindow(HWND h) {
 }
 
 void QtBackend::ApplyFocusAndActivation() {
-  if (active_dirty_) {
+  // Qt's own windows (a box, a file dialog, an open menu) keep the activation while they are up.
+  QWidget* modal = QApplication::activeModalWidget();
+  const bool foreign_up = QApplication::activePopupWidget() || (modal && !HwndOf(modal));
+  QWidget* qt_active = QApplication::activeWindow();
+  View* av = Find(detail::ActiveWindow());
+  const bool ours_elsewhere = qt_active && av && av->widget && qt_active != av->widget;
+  if ((active_dirty_ || ours_elsewhere) && !foreign_up) {
+    // The model's active window is the active one; when another program is in
+    // front (nothing of ours active) it stays so.
     active_dirty_ = false;
-    if (View* v = Find(detail::ActiveWindow()); v && v->top && v->widget && v->widget->isVisible()) {
-      if (!v->widget->isActiveWindow()) {
-        v->widget->raise();
-        v->widget->activateWindow();
-      }
+    if (av && av->top && av->widget && av->widget->isVisible() && !av->widget->isActiveWindow()) {
+      av->widget->raise();
+      av->widget->activateWindow();
+      focus_dirty_ = true;
     }
   }
-  if (focus_dirty_) {
+  if (View* fv = Find(detail::FocusWindow()); fv && fv->widget && !foreign_up && QApplication::focusWidget() == nullptr &&
+                                               fv->widget->isVisible() && fv->widget->window()->isActiveWindow())
+    focus_dirty_ = true;
+  if (focus_dirty_ && !foreign_up) {
     focus_dirty_ = false;
     View* v = Find(detail::FocusWindow());
     if (v && v->widget && v->widget->isVisible()) {

@@ -125,6 +125,7 @@ class QtBackend : public QObject, public Backend {
   // Input from a person went to the model: show its effect now.
   void AfterInput();
   int InputDepth() const { return input_depth_; }
+  bool InputAllowedFor(HWND hwnd) const { return InputAllowed(hwnd); }
   struct InputScope {
     explicit InputScope(QtBackend& b) : b_(b) { ++b_.input_depth_; }
     ~InputScope() {

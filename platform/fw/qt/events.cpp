@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -203,6 +204,19 @@ void ConnectInput(QWidget* w, HWND h, Family family) {
       if (auto* c = static_cast<QComboBox*>(w); c->isEditable()) ConnectLineEdit(c->lineEdit(), c, h, true);
       break;
     case Family::kScrollBar: ConnectScrollBar(static_cast<QScrollBar*>(w), h, SB_CTL); break;
+    case Family::kPush:
+    case Family::kCheck:
+    case Family::kRadio:
+      // The mouse and the keys are the model's; a button clicks by itself only
+      // through its access key (Alt and the underlined letter).
+      QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w, [h] {
+        QtBackend* be = Instance();
+        CWnd* wnd = CWnd::FromHandlePermanent(h);
+        if (!be || !wnd || !be->InputAllowedFor(h)) return;
+        QtBackend::InputScope scope(*be);
+        input::Click(wnd);
+      });
+      break;
     default: break;
   }
 }
@@ -319,7 +333,13 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
     case QEvent::InputMethod: {
       auto* im = static_cast<QInputMethodEvent*>(e);
       const QString commit = im->commitString();
-      if (commit.isEmpty() || !InputAllowed(h)) return true;
+      // The text being composed shows in the edit itself; only what is committed is typed.
+      if (commit.isEmpty()) return !IsEditWidget(target);
+      if (!InputAllowed(h)) return true;
+      if (IsEditWidget(target)) {
+        QInputMethodEvent clear;
+        QCoreApplication::sendEvent(target, &clear);
+      }
       InputScope scope(*this);
       for (QChar c : commit) {
         if (const UINT code = CharCode(c)) input::Char(code);
