@@ -587,9 +587,11 @@ Backend* CreateBackend(int* argc, char** argv) {
   if (g_instance) return g_instance;
   if (!qApp) {
     if (!DisplayAvailable()) return nullptr;
-    int* ac = argc ? argc : &g_argc;
-    char** av = argv ? argv : g_argv;
-    g_app = new QApplication(*ac, av);
+    // Only the program's name goes to Qt: the program's own options ("--plugin"
+    // among them) must not be read as Qt's. Qt takes its settings from the
+    // environment (QT_QPA_PLATFORM, DISPLAY...).
+    if (argc && argv && *argc > 0 && argv[0]) g_argv[0] = argv[0];
+    g_app = new QApplication(g_argc, g_argv);
   } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     return nullptr;
   }
