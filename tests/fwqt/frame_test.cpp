@@ -152,6 +152,8 @@ void WhenMenuShown(std::function<void(QMenu*)> fn) {
   QTimer::singleShot(0, *poll);
 }
 
+QSize WidgetSizeOf(CWnd* w) { return fw::qt::WidgetGeometry(w->State()).size(); }
+
 struct CaptionPartsProbe {
   QPoint max, close;
 };
@@ -353,6 +355,12 @@ TEST_F(Shell, AModelessDialogIsAToolWindowOfTheMainWindow) {
   EXPECT_EQ(w->windowType(), Qt::Tool);
   EXPECT_EQ(w->parentWidget(), W(frame));
   EXPECT_EQ(w->windowTitle(), QString::fromUtf16(u"試運転"));
+  // Its program may size it anew (it has no sizing frame of its own for the person).
+  const CRect r = dlg.GetWindowRect();
+  dlg.SetWindowPos(static_cast<HWND>(0), 0, 0, r.Width() + 60, r.Height() + 30, SWP_NOMOVE | SWP_NOZORDER);
+  fw::qt::Sync();
+  EXPECT_EQ(w->size(), WidgetSizeOf(&dlg));
+  EXPECT_EQ(w->maximumSize(), w->size());
   dlg.DestroyWindow();
 }
 

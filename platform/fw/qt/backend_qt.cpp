@@ -172,7 +172,7 @@ void QtBackend::WindowChanged(CWnd* wnd, Change what) {
     default: break;
   }
   MarkDirty(ws->hwnd, d);
-  if (what == Change::kGeometry || what == Change::kStyle) {
+  if (what == Change::kGeometry || what == Change::kStyle || what == Change::kMenu) {
     // The children sit relative to the client area, which may have moved in the widget.
     for (HWND c : ws->children) MarkDirty(c, kDirtyGeom, false);
   }
@@ -289,7 +289,6 @@ bool QtBackend::EnsureWidget(View& v, WindowState* ws) {
         w->setMinimumSize(std::max(mmi.ptMinTrackSize.x - d.left() - d.right(), 1),
                           std::max(mmi.ptMinTrackSize.y - d.top() - d.bottom(), 1));
     }
-    if (!(ws->style & WS_THICKFRAME) && ws->kind == WndKind::kDialog) w->setFixedSize(WidgetGeometry(ws).size());
   } else {
     w->hide();
   }
@@ -381,6 +380,10 @@ void QtBackend::SyncWindow(HWND h) {
     v->shown_state = -1;
   } else {
     const int state = ws->show_state;
+    // A dialog without a sizing frame keeps the size its program gives it.
+    if (!(ws->style & WS_THICKFRAME) && ws->kind == WndKind::kDialog &&
+        (w->minimumSize() != g.size() || w->maximumSize() != g.size()))
+      w->setFixedSize(g.size());
     if (!w->isVisible()) {
       const bool modal = ModalDialog(ws);
       w->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
