@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/fw/app.h"
 #include "platform/fw/clock.h"
@@ -581,9 +582,19 @@ int QtBackend::ScreenDpi() { return dpi_.load(); }
 // ---- Installing
 
 bool DisplayAvailable() {
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+  for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"})
     if (const char* v = std::getenv(name); v && *v) return true;
-  return false;
+  const char* d = std::getenv("DISPLAY");
+  if (!d || !*d) return false;
+  // A local X display left over from another session has no socket any more;
+  // Qt would end the program when it cannot reach it.
+  if (d[0] == ':') {
+    std::string n(d + 1);
+    n = n.substr(0, n.find('.'));
+    std::error_code ec;
+    return std::filesystem::exists("/tmp/.X11-unix/X" + n, ec);
+  }
+  return true;
 }
 
 Backend* CreateBackend(int* argc, char** argv) {
