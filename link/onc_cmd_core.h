@@ -97,6 +97,8 @@ OncStatus StrWordWanted(int row, std::uint16_t wanted, std::uint16_t* out);
 struct Address {
   std::optional<std::uint8_t> kind, low, mid, high;
 };
+// The caller's address low and middle bytes over the row's kind and high byte.
+inline Address LowMid(std::uint8_t low, std::uint8_t mid) { return Address{std::nullopt, low, mid, std::nullopt}; }
 OncStatus ReadBytes(int row, std::uint16_t wanted, int n, std::uint8_t* out, const Address& adr = {},
                     SimBytes sim = nullptr);
 

@@ -9,14 +9,11 @@
 #include "link/onc_table.h"
 
 using onc_cmd::Address;
+using onc_cmd::LowMid;
 using onc_cmd::Exchange;
 using onc_cmd::FitsAnswer;
 using onc_cmd::ReadBytes;
 using onc_cmd::WriteBlock;
-
-namespace {
-Address LowMid(std::uint8_t low, std::uint8_t mid) { return Address{std::nullopt, low, mid, std::nullopt}; }
-}  // namespace
 
 // ---- RAM data, outputs --------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "link/prd_bcd.h"
 
 using onc_cmd::Address;
+using onc_cmd::LowMid;
 using onc_cmd::Exchange;
 using onc_cmd::FitsAnswer;
 using onc_cmd::ReadBytes;
@@ -140,10 +141,6 @@ OncStatus Onc_TracePara_Wt(int, int count, const std::uint8_t* data, std::uint16
 }
 
 // ---- Copy memory -------------------------------------------------------------
-
-namespace {
-Address LowMid(std::uint8_t low, std::uint8_t mid) { return Address{std::nullopt, low, mid, std::nullopt}; }
-}  // namespace
 
 OncStatus Onc_CpyStdPara_Rd(int, std::uint8_t low, std::uint8_t mid, int n, std::uint8_t* out) {
   return ReadBytes(54, static_cast<std::uint16_t>(n), n, out, LowMid(low, mid));
