@@ -466,20 +466,22 @@ bool CDC::Polygon(const CPoint* pts, int count) {
   DrawOp op;
   op.kind = DrawKind::kPolygon;
   for (int i = 0; i < count; ++i) op.points.push_back(ToDevice(pts[i].x, pts[i].y));
+  OutlineAndFill(op);
+  Push(std::move(op));
+  return true;
+}
+
+void CDC::OutlineAndFill(DrawOp& op) const {
   op.pen = pen_->Info();
   op.pen.width = PenWidthDevice();
   op.brush = brush_->Info();
-  Push(std::move(op));
-  return true;
 }
 
 bool CDC::Rectangle(int l, int t, int r, int b) {
   DrawOp op;
   op.kind = DrawKind::kRectangle;
   op.rect = ToDevice(l, t, r, b);
-  op.pen = pen_->Info();
-  op.pen.width = PenWidthDevice();
-  op.brush = brush_->Info();
+  OutlineAndFill(op);
   Push(std::move(op));
   return true;
 }
@@ -488,9 +490,7 @@ bool CDC::Ellipse(int l, int t, int r, int b) {
   DrawOp op;
   op.kind = DrawKind::kEllipse;
   op.rect = ToDevice(l, t, r, b);
-  op.pen = pen_->Info();
-  op.pen.width = PenWidthDevice();
-  op.brush = brush_->Info();
+  OutlineAndFill(op);
   Push(std::move(op));
   return true;
 }

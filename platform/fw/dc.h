@@ -397,6 +397,8 @@ class CDC : public CObject {
   CRect ToDevice(int l, int t, int r, int b) const;
   int PenWidthDevice() const;
   void Push(DrawOp op) { ops_.push_back(std::move(op)); }
+  // A closed shape takes the selected pen (at device width) and brush.
+  void OutlineAndFill(DrawOp& op) const;
 
   struct Saved;
   DeviceCaps caps_;
