@@ -1,6 +1,6 @@
 #include "shell/file_dialogs.h"
 
-#include "link/prd_setup.h"
+#include "link/files/setup_files.h"
 #include "shell/uie_settings.h"
 
 int CUieAmpSelDlg::ShowIfNeeded() {

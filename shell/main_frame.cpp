@@ -4,9 +4,9 @@
 
 #include "analysis/analysis_docs.h"
 #include "editors/editor_docs.h"
-#include "link/prd_setup.h"
-#include "link/onc_net.h"
-#include "link/prd_errmsg.h"
+#include "link/core/connection.h"
+#include "link/files/setup_files.h"
+#include "link/texts/status_texts.h"
 #include "platform/fw/app.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "link/prd_pld_record.h"
-#include "link/prd_setup.h"
+#include "link/files/setup_files.h"
+#include "link/positioning/positioning_data.h"
 #include "platform/fw/app.h"
 #include "platform/fw/menu.h"
 #include "platform/loader/motiqif.h"

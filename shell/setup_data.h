@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's global setup records: the setup record the communication
 // dialogs fill, and the paths of the setup and connection files in use.
-#include "link/prd_setup.h"
+#include "link/files/setup_files.h"
 
 class CPrdSetup : public SPrdSup_Data {
  public:

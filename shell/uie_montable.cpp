@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "link/icm_country.h"
-#include "shell/uie_settings.h"
+#include "link/texts/languages.h"
 #include "platform/win/paths.h"
+#include "shell/uie_settings.h"
 
 namespace {
 

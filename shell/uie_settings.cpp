@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "link/prd_errmsg.h"
+#include "link/texts/status_texts.h"
 #include "platform/fw/app.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"

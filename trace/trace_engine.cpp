@@ -1,6 +1,6 @@
 #include "trace/trace_engine.h"
 
-#include "link/onc_net.h"
+#include "link/core/connection.h"
 
 CTrgAcs theTrgAcs;
 

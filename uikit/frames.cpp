@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/prd_ampname.h"
+#include "link/amplifier/amplifier_names.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/resources.h"
 #include "platform/win/codepage.h"

@@ -2,8 +2,8 @@
 // the instance and the factory initial positioning values.
 #include <cstring>
 
-#include "link/prd_pld_file.h"
-#include "link/prd_setup.h"
+#include "link/files/setup_files.h"
+#include "link/positioning/positioning_file.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/filedialog.h"

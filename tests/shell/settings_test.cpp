@@ -1,7 +1,7 @@
 // The settings and message helpers over "Motiq.INI", as tables of cases.
 #include <cstring>
 
-#include "link/prd_errmsg.h"
+#include "link/texts/status_texts.h"
 #include "platform/fw/messages.h"
 #include "shell/uie_montable.h"
 #include "shell/uie_settings.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/prd_ampname.h"
+#include "link/amplifier/amplifier_names.h"
 #include "platform/fw/fw.h"
 #include "platform/fw/headless.h"
 #include "tests/fw/resources_fixture.h"

@@ -1,0 +1,304 @@
+#include "link/amplifier/connected_amplifier.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "link/core/commands.h"
+#include "link/core/connection.h"
+#include "link/detail/exchange.h"
+#include "link/files/file_ids.h"
+#include "link/files/setup_files.h"
+#include "link/texts/languages.h"
+#include "link/texts/text_helpers.h"
+#include "platform/win/module.h"
+#include "platform/win/profile.h"
+
+namespace {
+
+// ---- Texts of the data-services module --------------------------------------------
+
+// The comma-separated words of one text: words[0], words[1], and the text after
+// the first and after the second comma.
+struct Words {
+  std::string first, second, after_first, after_second;
+};
+
+class Texts {
+ public:
+  Texts() : module_(CICMCountry().LoadLangDll("prd9")) {}
+  ~Texts() {
+    if (module_ != 0) win::FreeModule(module_);
+  }
+  Texts(const Texts&) = delete;
+  Texts& operator=(const Texts&) = delete;
+
+  Words Get(int id) const {
+    Words w;
+    if (module_ == 0) return w;
+    const std::optional<std::string> text = win::LoadString(module_, id);
+    if (!text) return w;
+    const std::string& t = *text;
+    const std::size_t c1 = t.find(',');
+    w.first = t.substr(0, c1);
+    if (c1 == std::string::npos) return w;
+    w.after_first = t.substr(c1 + 1);
+    const std::size_t c2 = t.find(',', c1 + 1);
+    w.second = t.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
+    if (c2 != std::string::npos) w.after_second = t.substr(c2 + 1);
+    return w;
+  }
+
+ private:
+  win::ModuleHandle module_;
+};
+
+// Copies a text into a field, cut on a character boundary to leave the terminator.
+template <std::size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  const int n = srvPrd_DbcsLen_Get(text, static_cast<int>(N) - 1);
+  std::memcpy(field, text.data(), static_cast<std::size_t>(n));
+  field[n] = '\0';
+}
+
+template <std::size_t N>
+void PutF(char (&field)[N], const char* format, ...) __attribute__((format(printf, 2, 3)));
+template <std::size_t N>
+void PutF(char (&field)[N], const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(field, N, format, args);
+  va_end(args);
+}
+
+// ---- Amplifier check -------------------------------------------------------------
+
+std::atomic<int> g_ignore_amp_code{-1};  // -1: not read yet
+
+const char* const kKinds[] = {"VEL", "ROR", "LIN", "ETC", "LIN_QX", "VEL_QX"};
+
+}  // namespace
+
+// ---- Identity ---------------------------------------------------------------------
+
+void PrdAmpIdentity_Make(const std::uint8_t* o, SPrdAmpIdentity_Data& id) {
+  std::memset(&id, 0, sizeof id);
+  const Texts texts;
+
+  // Amplifier: capacity (400 V table when the model selector is neither 0 nor 3),
+  // series and interface words.
+  const Words capacity = texts.Get((o[5] != 0 && o[5] != 3 ? 6500 : 6000) + o[7]);
+  const std::string a = capacity.first;
+  Put(id.Capacity, capacity.second);
+  const std::string b = texts.Get(5000 + o[5]).first;
+  const std::string c = texts.Get(3640 + o[3]).first;
+  const std::string d = texts.Get(3695 + o[13] - (o[3] == 0 ? 5 : 0)).first;
+  const Words option = texts.Get(7500 + o[6]);
+  const std::string e = option.first;
+  Put(id.AmpOption, option.second);
+
+  // Motor.
+  const Words motor = texts.Get(5500 + o[9]);
+  const std::string m1 = motor.first, m2 = motor.second;
+  Put(id.MotorRest, motor.after_second);
+  Put(id.MotorSeries, texts.Get(8000 + o[9]).first);
+  int type_id = 0;
+  if (o[9] == 1 && (o[12] == 0 || o[12] == 2) && o[11] == 4 && o[10] == 2) {
+    type_id = 16004;
+  } else if (o[9] == 2 || o[9] == 6 || o[9] == 7 || o[9] == 10) {
+    type_id = 6500 + o[11];
+  } else {
+    type_id = 6000 + o[11];
+  }
+  const Words type = texts.Get(type_id);
+  const std::string m3 = type.first;
+  Put(id.MotorType, type.second);
+  const Words encoder = texts.Get(7000 + o[12]);
+  const std::string m4 = encoder.first;
+  Put(id.MotorOption, encoder.after_first);
+  const std::string m5 = texts.Get(7500 + o[10]).first;
+
+  Put(id.AmpModel, "DRQ " + a + b + "9 - " + c + d + " " + e);
+
+  std::string model;
+  const std::string head = m2 + " " + m3 + m1;
+  switch (o[12]) {
+    case 0:
+    case 2:
+      model = head + "C1 - " + m4 + (m5.rfind("6", 0) == 0 ? m5 : std::string());
+      break;
+    case 8:
+    case 9:
+      model = o[9] == 10 ? head + " 6 - " + m4 + "*" + m5 : head + "C2 - " + m4 + m5;
+      break;
+    default: {
+      const bool seven = o[12] == 12 || o[12] == 13 || o[9] == 8 || o[9] == 11 || o[9] == 12 || o[9] == 13;
+      model = head + " " + (seven ? "7" : "5") + " - " + m4 + "*" + m5;
+      break;
+    }
+  }
+  Put(id.MotorModel, model);
+  PutF(id.SeriesFlag, "%02X", o[8]);
+  id.SeriesCode = o[4];
+}
+
+OncStatus srvPrd_SysCondition_Rd(int station, SPrdAmpIdentity_Data& identity) {
+  std::uint8_t condition[17] = {};
+  const OncStatus status = Onc_SysCondition_Rd(station, sizeof condition, condition);
+  if (status == kOncSuccess) PrdAmpIdentity_Make(condition, identity);
+  return status;
+}
+
+OncStatus srvPrd_AmpVersion_Rd(int station, char (*texts)[40]) {
+  if (!texts) return kOncInvalid;
+  std::uint8_t rom[32] = {};
+  int count = 0;
+  const OncStatus status = Onc_RomNo_Rd(station, sizeof rom, rom, &count);
+  if (status != kOncSuccess) return status;
+
+  std::uint8_t op[17] = {};
+  if ((rom[0] & 0x40) == 0) {
+    PutF(texts[0], "V%02x.%02x-N%02x%02x %s", rom[2], rom[3], rom[4], rom[5], (rom[7] & 0x01) ? "" : "DBG");
+    PutF(texts[1], "%02x%02x / %02x%02x", rom[8], rom[9], rom[10], rom[11]);
+    const char* kind = nullptr;
+    std::uint8_t n1 = rom[12], n2 = rom[13];
+    switch (rom[7] >> 4) {
+      case 1: kind = "NONE"; break;
+      case 2: kind = "SAFE"; break;
+      case 4: kind = "DIO "; break;
+      default:
+        if (Onc_OpNo_Rd(station, sizeof op, op, &count) != kOncSuccess) {
+          kind = "ERR ", n1 = 0xFF, n2 = 0xFF;
+        } else if (op[2] == 0) {
+          kind = "NONE", n1 = 0, n2 = 0;
+        } else {
+          kind = "????", n1 = op[3], n2 = op[4];
+        }
+        break;
+    }
+    PutF(texts[2], "%02x%02x / %-4.4s", n1, n2, kind);
+    return status;
+  }
+
+  std::uint8_t ver[32] = {};
+  const OncStatus ver_status = Onc_VerAndZNo_Rd(station, sizeof ver, ver, &count);
+  if (ver_status != kOncSuccess) {
+    PutF(texts[0], "****");
+  } else {
+    PutF(texts[0], "V%02x.%02x", ver[2], ver[3]);
+  }
+  PutF(texts[1], "****");
+  if (Onc_OpNo_Rd(station, sizeof op, op, &count) == kOncSuccess && op[2] != 0) {
+    PutF(texts[2], "%02x%02x / %-4.4s", op[3], op[4], "????");
+  } else {
+    PutF(texts[2], "****");
+  }
+  return ver_status;
+}
+
+// ---- Amplifier check ---------------------------------------------------------------
+
+int srvPrd_AmpCode_Chk(int series_code, int series_flag) {
+  if (series_code == 0x70 || (series_code == 0x30 && series_flag == 1)) return 1;
+  int ignore = g_ignore_amp_code.load();
+  if (ignore < 0) {
+    std::string profile;
+    srvPrd_FullPath_Get(kPrdFileProfile, profile);
+    ignore = win::GetProfileInt(profile, "Motiq", "IgnoreAmpCode", 0);
+    int expected = -1;
+    if (!g_ignore_amp_code.compare_exchange_strong(expected, ignore)) ignore = expected;
+  }
+  return ignore;
+}
+
+void PrdAmpCode_Forget() { g_ignore_amp_code.store(-1); }
+
+// ---- Model kinds ----------------------------------------------------------------------
+
+int srvPrd_KisyuStr_to_No(std::string_view text) {
+  for (int i = 0; i < 6; ++i)
+    if (text == kKinds[i]) return i;
+  return -1;
+}
+
+int srvPrd_KisyuNo_to_Str(int kind, std::string& text) {
+  if (kind < 0 || kind > 5) return -1;
+  text = kKinds[kind];
+  return 0;
+}
+
+int srvPrd_KisyuBase_Rd(int kind, int& base, int& bus_flag) {
+  switch (kind) {
+    case 0: case 1: case 2: case 3: base = kind, bus_flag = 0; return 0;
+    case 4: base = 2, bus_flag = 1; return 0;
+    case 5: base = 0, bus_flag = 1; return 0;
+    default: return -1;
+  }
+}
+
+int srvPrd_KisyuNo_Mak(int base, int) { return base; }
+
+// ---- Motor limits ----------------------------------------------------------------------
+
+const std::int32_t kPrdMotorTable[kPrdMotorCodes][5] = {
+    {0, 5000, 300, 100, 1}, {1, 5000, 300, 100, 1}, {2, 2500, 300, 30, 1},  {3, 6000, 300, 300, 1},
+    {4, 6000, 300, 300, 1}, {5, 6000, 300, 300, 1}, {6, 3000, 300, 30, 1},  {7, 3000, 300, 30, 1},
+    {8, 6000, 300, 300, 1}, {9, 5000, 300, 300, 1}, {10, 2500, 300, 30, 1},
+};
+
+int srvPrd_MotorSpec_Rd(int motor_code, int& speed, int& torque, int& third) {
+  if (motor_code >= 0 && motor_code < kPrdMotorCodes) {
+    speed = kPrdMotorTable[motor_code][1];
+    torque = kPrdMotorTable[motor_code][2];
+    third = kPrdMotorTable[motor_code][3];
+    return 0;
+  }
+  speed = torque = third = 0;
+  for (const auto& row : kPrdMotorTable) {
+    speed = std::max(speed, row[1]);
+    torque = std::max(torque, row[2]);
+    third = std::max(third, row[3]);
+  }
+  return 0;
+}
+
+// ---- Stations and the port ---------------------------------------------------------------
+
+OncStatus srvPrd_TargetAmpKyoku_Rd(int& station) {
+  std::string row_text;
+  const std::int16_t status = srvPrd_Amp_Rd(row_text);
+  if (status != 0) return static_cast<OncStatus>(status);
+  char* end = nullptr;
+  const long row = std::strtol(row_text.c_str(), &end, 10);
+  if (row_text.empty() || *end != '\0') return kOncWrongKind;
+  int row_count = 0, row_station = 0, flag = 0;
+  std::string name;
+  const std::int16_t row_status =
+      srvPrd_AmpData_Rd(static_cast<int>(row), 0, row_count, row_station, name, flag);
+  if (row_status != 0) return static_cast<OncStatus>(row_status);
+  station = row_station;
+  return kOncSuccess;
+}
+
+bool PrdAmp_StationAnswers(int station) {
+  if (station < 0 || station > kPrdStationMax) return false;
+  if (srvPrd_Onc_Net_Open() != kOncSuccess) return false;
+  onc_cmd::Exchange x(6);
+  x.Station(static_cast<std::uint8_t>(station)).Data16(17);
+  const OncStatus status = x.Run();
+  x.End(status, 0, nullptr, 2, x.answer().bytes() + 25);
+  Onc_Net_Close();
+  return status == kOncSuccess;
+}
+
+namespace {
+// The connection file's refresh asks the rows' amplifiers through the link.
+const bool g_probe_installed = (srvPrd_AmpData_SetProbe(&PrdAmp_StationAnswers), true);
+}  // namespace
+
+int srvPrd_ComPortLock_motiq(int) { return 0; }

@@ -1,0 +1,507 @@
+#include "link/parameters/parameter_edit.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "link/core/bcd.h"
+#include "link/core/debug_log.h"
+#include "link/detail/parameter_text_ids.h"
+#include "link/files/file_ids.h"
+#include "link/files/file_kinds.h"
+#include "link/texts/languages.h"
+#include "link/texts/text_helpers.h"
+
+namespace {
+
+using prdpara::Prd9Texts;
+namespace txt = prdpara::txt;
+
+struct ClassEntry {
+  const char* code;
+  int group;
+};
+constexpr ClassEntry kClasses[] = {
+    {"KK", 0},  {"TT", 1},  {"C1", 2},  {"C2", 3},  {"O1", 4},  {"O2", 5},  {"SS", 6},
+    {"AA", 7},  {"BB", 8},  {"DD", 9},  {"NN", 10}, {"C0", 12}, {"O0", 14}, {"ZZ", 15},
+    {"FF", 16}, {"OP", 17}, {"ZO", 18}, {"HK", 19}, {"S2", 20}, {"IP", 21}, {"SC", 22},
+};
+
+// Rows of the motor table by motor code 0..10: maximum speed [r/min], torque
+// limit [%], third limit [%]. Larger codes take the largest values.
+struct MotorRow {
+  int speed, torque, third;
+};
+constexpr MotorRow kMotors[] = {
+    {5000, 300, 100}, {5000, 300, 100}, {2500, 300, 30}, {6000, 300, 300}, {6000, 300, 300}, {6000, 300, 300},
+    {3000, 300, 30},  {3000, 300, 30},  {6000, 300, 300}, {5000, 300, 300}, {2500, 300, 30},
+};
+constexpr MotorRow kMotorLargest = {6000, 300, 300};
+// A motor code whose limits the amplifier reports itself: the set keeps them.
+constexpr int kMotorOwnLimits = 23;
+constexpr int kNoMotor = 0xFF;
+
+const SPrdParaItem_Data* Record(const SPrdNewPara_Data* set, int n) {
+  if (!set || n < 1 || n > set->Count()) return nullptr;
+  return &set->Items[n - 1];
+}
+SPrdParaItem_Data* Record(SPrdNewPara_Data* set, int n) {
+  if (!set || n < 1 || n > set->Count()) return nullptr;
+  return &set->Items[n - 1];
+}
+
+int GroupOf(const SPrdParaItem_Data& r) { return PrdParaClassGroup(PrdGetText(r.ClassCode).c_str()); }
+
+// Values as the print and CSV texts show them (file-output mode is on).
+std::string ValueText(const SPrdParaItem_Data& r, double v, bool initial) {
+  if (r.Attr & kPrdParaAttrHex) {
+    long long i = std::isfinite(v) ? static_cast<long long>(v) : 0;
+    return PrdFormat(initial ? "%10llXH" : " %10llXH", static_cast<unsigned long long>(i) & 0xFFFFFFFFFFULL);
+  }
+  std::string s;
+  int options = (r.Attr2 & kPrdParaAttr2ZeroPad) ? kPrdStrZeroPad : 0;
+  if (srvPrd_Double_to_StrEx(v, r.Attr, options, 10, s) != 0) return PrdFormat("%10.2f", v);
+  return s;
+}
+
+std::string PadRight(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+
+std::string WithoutTrailingColon(std::string s) {
+  // The labels end in a full-width colon (81 46) or an ASCII one.
+  if (s.size() >= 2 && static_cast<unsigned char>(s[s.size() - 2]) == 0x81 &&
+      static_cast<unsigned char>(s.back()) == 0x46)
+    s.resize(s.size() - 2);
+  else if (!s.empty() && s.back() == ':')
+    s.pop_back();
+  return s;
+}
+
+std::string FileNamePart(const std::string& path) {
+  std::size_t p = path.find_last_of("\\/:");
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+thread_local bool tCsvMode = false;
+
+constexpr int kPrintNameWidth = 40;
+constexpr int kPrintRangeWidth = 90;
+
+}  // namespace
+
+int PrdParaClassGroup(const char* code) {
+  if (!code) return kPrdClassNone;
+  for (const ClassEntry& e : kClasses)
+    if (std::strcmp(e.code, code) == 0) return e.group;
+  return kPrdClassNone;
+}
+
+const char* PrdParaGroupClass(int group) {
+  for (const ClassEntry& e : kClasses)
+    if (e.group == group) return e.code;
+  return nullptr;
+}
+
+std::int16_t PrdPara_Range_Chk(const SPrdNewPara_Data* set, int n, double value) {
+  const SPrdParaItem_Data* r = Record(set, n);
+  if (!r) return -1;
+  double v = GroupOf(*r) == kPrdClassZZ ? std::fabs(value) : value;
+  if (!(v >= r->Min && v <= r->Max)) return -15;
+  return 0;
+}
+
+std::int16_t srvPrd_NewPara_Dat_Chg(SPrdNewPara_Data* set, int n, double value) {
+  std::int16_t status = PrdPara_Range_Chk(set, n, value);
+  if (status != 0) return status;
+  SPrdParaItem_Data& r = set->Items[n - 1];
+  int mode = 0;
+  if (GroupOf(r) == kPrdClassSS) mode = value == r.Value ? 2 : 1;
+  r.Value = value;
+  r.Edited = 1;
+  if (mode == 1) return srvPrd_NewPara_Syousuh_Chg(set, 1, 1, nullptr, 0);
+  if (mode == 2) return srvPrd_NewPara_Syousuh_Chg(set, 0, 1, nullptr, 0);
+  return 0;
+}
+
+std::int16_t srvPrd_NewPara_Dat_Init(SPrdNewPara_Data* set, int n) {
+  SPrdParaItem_Data* r = Record(set, n);
+  if (!r) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "srvPrd_NewPara_Dat_Init():No.%02d", n);
+    srvPrd_Onc_Log_Wt(text, -1);
+    return -1;
+  }
+  if (r->Attr == 0 && !(r->Value == r->Initial)) return -6;
+  r->Value = r->Initial;
+  r->Edited = 1;
+  r->Error = 0;
+  int ss = 0;
+  if (srvPrd_NewPara_Skubun_No_Rd(set, kPrdClassSS, 0, &ss) == 0 && ss == n)
+    srvPrd_NewPara_Syousuh_Chg(set, 1, 1, nullptr, 1);
+  return 0;
+}
+
+std::int16_t srvPrd_NewPara_Dat_Rd(const SPrdNewPara_Data* set, int n, SPrdParaItem_Data* out) {
+  const SPrdParaItem_Data* r = Record(set, n);
+  if (!r || !out) return -1;
+  if (r->Attr == 0) return -6;
+  out->Edited = r->Edited;
+  PrdSetText(out->Name, PrdGetText(r->Name));
+  out->Attr = r->Attr;
+  out->Initial = r->Initial;
+  out->Max = r->Max;
+  out->Min = r->Min;
+  out->Step = r->Step;
+  PrdSetText(out->RangeText, PrdGetText(r->RangeText));
+  PrdSetText(out->Description, PrdGetText(r->Description));
+  PrdSetText(out->BitmapName, PrdGetText(r->BitmapName));
+  PrdSetText(out->TableText, PrdGetText(r->TableText));
+  PrdSetText(out->ClassCode, PrdGetText(r->ClassCode));
+  out->Value = r->Value;
+  out->Error = r->Error;
+  PrdSetText(out->ChoiceTitle, PrdGetText(r->ChoiceTitle));
+  for (int c = 0; c < 10; ++c) PrdSetText(out->Choice[c], PrdGetText(r->Choice[c]));
+  return 0;
+}
+
+std::int16_t srvPrd_NewPara_No_Skubun_Rd(const SPrdNewPara_Data* set, int n, int* group) {
+  const SPrdParaItem_Data* r = Record(set, n);
+  if (!r || !group) return -1;
+  *group = GroupOf(*r);
+  return 0;
+}
+
+std::int16_t srvPrd_NewPara_Skubun_No_Rd(const SPrdNewPara_Data* set, int group, int fromEnd, int* n) {
+  if (!set || !n) return -1;
+  bool searchable = (group >= 0 && group <= 10) || group == 12 || group == 14 || group == 15 || group == 16 ||
+                    group == 20;
+  if (!searchable) return -1;
+  const char* code = PrdParaGroupClass(group);
+  bool backward = fromEnd == 1 && ((group >= 2 && group <= 5) || group == 9 || group == 12 || group == 14);
+  int count = set->Count();
+  for (int i = 0; i < count; ++i) {
+    int k = backward ? count - 1 - i : i;
+    if (PrdGetText(set->Items[k].ClassCode) == code) {
+      *n = k + 1;
+      return 0;
+    }
+  }
+  return -1;
+}
+
+std::int16_t srvPrd_NewPara_ValueString_Rd(const SPrdNewPara_Data* set, int n, int choice, std::string& text) {
+  text.clear();
+  const SPrdParaItem_Data* r = Record(set, n);
+  if (!r || choice < 1 || choice > 10) return -1;
+  text = PrdGetText(r->Choice[choice - 1]);
+  return text.empty() ? -1 : 0;
+}
+
+bool srvPrd_NewPara_Value_Chk(const SPrdNewPara_Data* set, int n, const std::string& input, double* value) {
+  const SPrdParaItem_Data* r = Record(set, n);
+  if (!r) return false;
+  std::string text = input;
+  double x = 0;
+  bool ok = (r->Attr & kPrdParaAttrHex) ? srvPrd_HexToDouble_Chk(text, x) : srvPrd_StrToDouble_Chk(text, x);
+  if (!ok) return false;
+  if (value) *value = x;
+  double v = GroupOf(*r) == kPrdClassZZ ? std::fabs(x) : x;
+  return v >= r->Min && v <= r->Max;
+}
+
+std::int16_t srvPrd_NewPara_Syousuh_Chg(SPrdNewPara_Data* set, int change, int apply, const char* text,
+                                        int motorLimits) {
+  (void)change;
+  (void)text;
+  if (!set) return -1;
+
+  // The decimal-point position of the position values.
+  int d = 0;
+  int ss = 0;
+  SPrdParaItem_Data probe;
+  if (srvPrd_NewPara_Skubun_No_Rd(set, kPrdClassSS, 0, &ss) == 0 && srvPrd_NewPara_Dat_Rd(set, ss, &probe) == 0) {
+    double v = probe.Value;
+    if (v >= 0 && v <= 5) {
+      d = static_cast<int>(v);
+    } else {
+      int forced = srvPrd_DebugLevel_Get();
+      d = forced >= 0 && forced <= 5 ? forced : 5;
+    }
+  }
+
+  std::unique_ptr<Prd9Texts> texts;  // loaded only when a record is removed
+  MotorRow motor{};
+  bool haveMotor = false;
+  if (motorLimits) {
+    int code = set->MotorCode9;
+    if (code != kNoMotor && code != kMotorOwnLimits) {
+      motor = code >= 0 && code <= 10 ? kMotors[code] : kMotorLargest;
+      haveMotor = true;
+    }
+  }
+  bool hasOption = set->ExtFlags != 0 || set->AmpFlags14 != 0;
+
+  int count = set->Count();
+  for (int k = 0; k < count; ++k) {
+    SPrdParaItem_Data& r = set->Items[k];
+    if (r.Attr == 0) continue;
+    int g = GroupOf(r);
+    int limitKind = 0;  // 2..9 for the motor-dependent codes
+    switch (g) {
+      case kPrdClassKK: limitKind = 2; break;
+      case kPrdClassTT: limitKind = 3; break;
+      case kPrdClassFF: limitKind = 4; break;
+      case kPrdClassOP: limitKind = 5; break;
+      case kPrdClassZO: limitKind = 6; break;
+      case kPrdClassHK: limitKind = 7; break;
+      case kPrdClassIP: limitKind = 8; break;
+      case kPrdClassSC: limitKind = 9; break;
+      default: break;
+    }
+    if (limitKind && haveMotor) {
+      double max = 0;
+      bool initialFollows = true;
+      switch (limitKind) {
+        case 2: case 3: max = motor.speed; break;
+        case 4: case 5: max = motor.torque; break;
+        case 9: max = motor.third; break;
+        default: max = motor.speed; initialFollows = false; break;  // speeds: keep within the maximum
+      }
+      double oldInitial = r.Initial;
+      double initial = initialFollows ? max : std::fmin(r.Initial, max);
+      if (initial < r.Min) initial = r.Min;
+      r.Max = max;
+      r.Initial = initial;
+      if (r.Value == oldInitial) r.Value = initial;
+    }
+    if (g >= kPrdClassC1 && g <= kPrdClassO2 && !hasOption) {
+      if (!texts) texts = std::make_unique<Prd9Texts>();
+      PrdSetText(r.Name, texts->Text(txt::kNoParameter));
+      r.Attr = 0;
+      r.Initial = r.Max = r.Min = r.Step = 0;
+      continue;
+    }
+    bool follows = (r.Attr & kPrdParaAttrFollowsSS) && (limitKind == 0 || g == kPrdClassSC);
+    if (follows && apply) {
+      // The record is packed: its doubles are copied, never pointed at.
+      auto redecimal = [&](double v) {
+        std::uint8_t bcd[kPrdBcdSize] = {};
+        if (srvPrd_Double_to_Bcd(v, r.Attr, 10, bcd) != 0) return v;
+        bcd[0] = static_cast<std::uint8_t>((bcd[0] & 0x0F) | (d << 4));
+        double back = 0;
+        return srvPrd_Bcd_to_Double(bcd, 10, back) == 0 ? back : v;
+      };
+      r.Initial = redecimal(r.Initial);
+      r.Max = redecimal(r.Max);
+      r.Min = redecimal(r.Min);
+      r.Attr = static_cast<std::uint16_t>((r.Attr & ~0x0F00) | (d << 8));
+      r.Step = std::pow(10.0, -d);
+    }
+  }
+  return 0;
+}
+
+std::int16_t srvPrd_NewPara_Ctl_Inf_Rd(const SPrdNewPara_Data* set, int item, int* count, std::string& text) {
+  text.clear();
+  if (count) *count = 9;
+  if (!set || item < 1 || item > 12) return -1;
+  if (item == 6 || item == 7) return 0;
+  Prd9Texts t;
+  switch (item) {
+    case 1: {
+      int id = set->Kind == kPrmKindSdp ? txt::kKindSdp
+               : set->Kind == kPrmKindSyp ? txt::kKindSyp
+               : set->Kind == kPrmKindScp ? txt::kKindScp
+                                          : 0;
+      if (id) text = t.Text(id);
+      break;
+    }
+    case 2: {
+      std::string path = PrdGetText(set->FilePath);
+      text = path.empty() ? t.Text(txt::kNoFile) : t.Text(txt::kFileLabel) + FileNamePart(path);
+      break;
+    }
+    case 3: {
+      int m = set->ModelKind;
+      text = t.Text(txt::kModelLabel) + t.Text(txt::kModelVel + (m >= 0 && m <= 2 ? m : 3));
+      break;
+    }
+    case 4: {
+      int capacity = (set->AmpCode5 != 0 && set->AmpCode5 != 3 ? txt::kCapacity400Words : txt::kCapacityWords) +
+                     set->AmpCode7;
+      int iface = (set->ModelKind == 0 ? txt::kInterfaceWords : txt::kInterfacePosWords) + set->AmpCode13;
+      text = t.Text(txt::kAmpModelLabel) + "DRQ " + t.Word(capacity, 0) + t.Word(txt::kSeriesWords + set->AmpCode5, 0) +
+             "9 - " + t.Word(txt::kModelWords + set->ModelKind, 0) + t.Word(iface, 0) + " " +
+             t.Word(txt::kOptionWords + set->AmpCode6, 0);
+      break;
+    }
+    case 5:
+      text = t.Text(txt::kInterfaceLabel) + t.Word(txt::kInterfaceWords + set->AmpCode13, 1);
+      break;
+    case 8: {
+      text = t.Text(txt::kMotorLabel);
+      int m9 = set->MotorCode9, m10 = set->MotorCode10, m11 = set->MotorCode11, m12 = set->MotorCode12;
+      if (m9 == kNoMotor) {
+        text += "KM* ****** - ***";
+        break;
+      }
+      std::string m1 = t.Word(txt::kMotorSeriesWords + m9, 0);
+      std::string m2 = t.Word(txt::kMotorSeriesWords + m9, 1);
+      int typeId = (m9 == 2 || m9 == 6 || m9 == 7 || m9 == 10) ? txt::kCapacity400Words + m11
+                                                                 : txt::kCapacityWords + m11;
+      if (m9 == 1 && (m12 == 0 || m12 == 2) && m11 == 4 && m10 == 2) typeId = txt::kMotor400Low;
+      std::string m3 = t.Word(typeId, 0);
+      std::string m4 = t.Word(txt::kEncoderWords + m12, 0);
+      std::string m5 = t.Word(txt::kOptionWords + m10, 0);
+      std::string head = m2 + " " + m3 + m1;
+      if (m12 == 0 || m12 == 2) {
+        text += head + "C1 - " + m4 + (m5.rfind("6", 0) == 0 ? m5 : std::string());
+      } else if ((m12 == 8 || m12 == 9) && m9 == 10) {
+        text += head + " 6 - " + m4 + "*" + m5;
+      } else if (m12 == 8 || m12 == 9) {
+        text += head + "C2 - " + m4 + m5;
+      } else {
+        bool seven = m12 == 12 || m12 == 13 || m9 == 8 || m9 == 11 || m9 == 12 || m9 == 13;
+        text += head + " " + (seven ? "7" : "5") + " - " + m4 + "*" + m5;
+      }
+      break;
+    }
+    case 9:
+      text = t.Text(txt::kStationNameLabel) + (set->Station[0] ? PrdGetText(set->AmpName) : std::string(" - "));
+      break;
+    case 10:
+      text = t.Text(txt::kCommentLabel) + PrdGetText(set->Comment);
+      break;
+    case 11: {
+      std::string station = PrdGetText(set->Station);
+      char* end = nullptr;
+      long no = std::strtol(station.c_str(), &end, 10);
+      if (!station.empty() && end != station.c_str() && no >= 1) text = t.Text(txt::kStationLabel) + PrdFormat("%02ld", no);
+      break;
+    }
+    case 12: {
+      std::string tag;
+      srvPrd_Version_Rd(tag);
+      text = t.Text(txt::kVersionLabel) + tag;
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+std::int16_t srvPrd_NewParaTitle_Rd(const SPrdNewPara_Data* set, std::string& drive, std::string& folder,
+                                    std::string& fileName, std::string& title, std::string& kindText) {
+  drive.clear();
+  folder.clear();
+  fileName.clear();
+  title.clear();
+  kindText.clear();
+  if (!set) return -1;
+  std::string path = PrdGetText(set->FilePath);
+  if (path.size() >= 2 && path[1] == ':') drive = path.substr(0, 2);
+  std::size_t sep = path.find_last_of("\\/");
+  if (sep != std::string::npos) folder = path.substr(0, sep + 1);
+  fileName = FileNamePart(path);
+  Prd9Texts t;
+  title = fileName.empty() ? t.Text(txt::kNoFile) : fileName;
+  int count = 0;
+  srvPrd_NewPara_Ctl_Inf_Rd(set, 1, &count, kindText);
+  return 0;
+}
+
+PrdParaPrintCsvScope::PrdParaPrintCsvScope() : previous_(tCsvMode) { tCsvMode = true; }
+PrdParaPrintCsvScope::~PrdParaPrintCsvScope() { tCsvMode = previous_; }
+
+std::int16_t srvPrd_NewParaPrint_Mak(SPrdNewPara_Data* set, SPrdNewParaPrint_Data* block, int allGroups,
+                                     int filter, int mask, PrdPrintDevice* printer) {
+  if (!set || !block) return -1;
+  const bool csv = tCsvMode;
+  if (printer) {
+    int lang = CICMCountry().GetLangID();
+    printer->fontSize = lang == 0x0411 ? 0x7E : lang == 0x0412 ? 0x80 : 0x85;
+    int lines = printer->lineHeight > 0 ? printer->pageHeight / printer->lineHeight : 0;
+    block->LinesPerPage = lines < 20 ? 20 : lines > 254 ? 254 : lines;
+  }
+
+  const int last = allGroups ? kPrdParaCount : kPrdParaShownCount;
+  set->PageFirst = 0;
+  set->PageLast = last;
+  const int end = last < set->Count() ? last : set->Count();
+  // The limit check of a write, keeping only its verdict.
+  for (int n = 1; n <= end; ++n) {
+    SPrdParaItem_Data& r = set->Items[n - 1];
+    if (r.Attr == 0) continue;
+    std::int16_t status = PrdPara_Range_Chk(set, n, r.Value);
+    if (status != 0) r.Error = status;
+  }
+
+  Prd9Texts t;
+  std::string comment = PrdGetText(set->Comment);
+  if (csv) {
+    std::string lf;
+    for (char c : comment)
+      if (c != '\r') lf += c;
+    comment = lf + "\n";
+  }
+  block->CommentText = t.Text(txt::kCommentLabel) + comment;
+  std::string drive, folder;
+  srvPrd_NewParaTitle_Rd(set, drive, folder, block->FileName, block->Title, block->KindText);
+  int count = 0;
+  srvPrd_NewPara_Ctl_Inf_Rd(set, 4, &count, block->IdentText);
+
+  if (csv) {
+    block->Caption = t.Text(txt::kCaptionNumber) + " ," + t.Text(txt::kCaptionItem) + " ," +
+                     t.Text(txt::kCaptionValue) + " ," + WithoutTrailingColon(t.Text(txt::kInitialLabel)) + " ," +
+                     t.Text(txt::kCaptionRange) + "\n";
+  } else {
+    block->Caption = PadRight(t.Text(txt::kCaptionNumber), 7) +
+                     PadRight(t.Text(txt::kCaptionItem), kPrintNameWidth + 1) + t.Text(txt::kCaptionValue);
+  }
+
+  // The module's line format is used only when its conversions are the
+  // expected ones (two integers, two texts).
+  std::string lineFormat = t.Text(txt::kPrintLine);
+  if (!PrdFormatCarries(lineFormat, "iiss")) lineFormat = "%d_%02d  %-40s %s";
+
+  block->Lines.clear();
+  block->PrintCount = 0;
+  for (int& e : block->GroupEnd) e = -1;
+  PrdFileTextModeScope fileMode;
+  for (int n = 1; n <= end; ++n) {
+    const SPrdParaItem_Data& r = set->Items[n - 1];
+    if (r.Attr == 0) continue;
+    if (filter) {
+      bool keep = mask != 0 ? (r.GroupMask & mask) != 0 : r.DiffersFromInitial() != 0;
+      if (!keep) continue;
+    }
+    int group = PrdParaGroupOf(n);
+    int inGroup = PrdParaNoInGroup(n);
+    std::string value = ValueText(r, r.Value, false);
+    std::string name = PrdGetText(r.Name);
+    std::string range = PrdGetText(r.RangeText);
+    if (csv) {
+      block->Lines.push_back(PrdFormat("%d_%02d ,%-32s ,%10s ,%10s ,%-64s\n", group, inGroup, name.c_str(),
+                                    value.c_str(), ValueText(r, r.Initial, true).c_str(), range.c_str()));
+    } else {
+      std::string cut;
+      srvPrd_DbcsCut_Mak(cut, name, kPrintNameWidth);
+      // The format was checked above to take two ints and two texts.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+      block->Lines.push_back(PrdFormat(lineFormat.c_str(), group, inGroup, cut.c_str(), value.c_str()));
+#pragma GCC diagnostic pop
+      std::vector<std::string> pieces;
+      srvPrd_Str_Wrap(range, pieces, kPrintRangeWidth);
+      for (const std::string& p : pieces) block->Lines.push_back("      " + p);
+    }
+    ++block->PrintCount;
+    if (group <= 6) block->GroupEnd[group - 1] = static_cast<int>(block->Lines.size());
+  }
+  block->LineCount = static_cast<int>(block->Lines.size());
+  return 0;
+}

@@ -1,0 +1,508 @@
+#include "link/parameters/parameter_file.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "link/amplifier/amplifier_names.h"
+#include "link/core/bcd.h"
+#include "link/core/debug_log.h"
+#include "link/detail/parameter_text_ids.h"
+#include "link/files/file_ids.h"
+#include "link/files/file_kinds.h"
+#include "link/files/setup_files.h"
+#include "link/parameters/definition_table.h"
+#include "link/parameters/parameter_edit.h"
+#include "link/parameters/parameter_transfer.h"
+#include "link/texts/line_parsing.h"
+#include "link/texts/text_helpers.h"
+#include "platform/win/codepage.h"
+#include "platform/win/paths.h"
+
+std::atomic<int> gnCsvAllGroups{0};
+
+namespace {
+
+namespace txt = prdpara::txt;
+
+// Lines of a parameter file are read as at most 3998 bytes.
+constexpr std::size_t kFileLineLimit = 3998;
+constexpr std::size_t kRecordCommentFileMax = 512;
+constexpr std::size_t kFieldMax = 1999;
+constexpr std::size_t kLimitFieldMax = 14;
+
+// The override of srvPrd_NewPara_Create: the model kind of the initial data.
+// Per thread, so that a creation on one thread never redirects another's read.
+thread_local bool tOverride = false;
+thread_local int tOverrideModel = 0;
+
+struct FileCloser {
+  std::FILE* f;
+  ~FileCloser() {
+    if (f) std::fclose(f);
+  }
+};
+
+std::FILE* OpenRead(const std::string& path) {
+  try {
+    return win::OpenFile(path, "rb");
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::string WithoutLineEnd(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+// Splits a line at commas. A field that starts (after blanks) with a double
+// quote runs to the closing quote, a doubled quote standing for one; `closed`
+// tells whether every quoted field was closed.
+std::vector<std::string> SplitCsv(std::string_view line, bool& closed) {
+  std::vector<std::string> fields;
+  closed = true;
+  std::size_t i = 0;
+  while (true) {
+    std::string field;
+    std::size_t j = i;
+    while (j < line.size() && line[j] == ' ') ++j;
+    if (j < line.size() && line[j] == '"') {
+      ++j;
+      bool end = false;
+      while (j < line.size()) {
+        if (line[j] == '"') {
+          if (j + 1 < line.size() && line[j + 1] == '"') {
+            field += '"';
+            j += 2;
+            continue;
+          }
+          ++j;
+          end = true;
+          break;
+        }
+        field += line[j++];
+      }
+      if (!end) closed = false;
+      while (j < line.size() && line[j] != ',') ++j;
+    } else {
+      j = i;
+      while (j < line.size() && line[j] != ',') field += line[j++];
+    }
+    fields.push_back(std::move(field));
+    if (j >= line.size()) break;
+    i = j + 1;
+  }
+  return fields;
+}
+
+bool StrictDouble(const std::string& text, double& out) {
+  std::string_view t = prdpara::Trim(text);
+  if (t.empty()) return false;
+  std::size_t used = 0;
+  double v = prdpara::ParseDouble(t, &used);
+  if (used != t.size() || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool StrictHex(const std::string& text, unsigned long long& out) {
+  std::string_view t = prdpara::Trim(text);
+  if (t.empty() || t.size() > 16) return false;
+  std::size_t used = 0;
+  unsigned long long v = prdpara::ParseHex(t, &used);
+  if (used != t.size()) return false;
+  out = v;
+  return true;
+}
+
+bool StrictInt(const std::string& text, std::int32_t& out) {
+  std::string_view t = prdpara::Trim(text);
+  if (t.empty() || t.size() > 11) return false;
+  std::size_t used = 0;
+  long long v = prdpara::ParseInt(t, &used);
+  if (used != t.size() || v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<std::int32_t>(v);
+  return true;
+}
+
+const char* ModelWord(int modelKind) {
+  switch (modelKind) {
+    case 0: return "VEL";
+    case 1: return "ROR";
+    case 2: return "LIN";
+    default: return "ETC";
+  }
+}
+
+// The model kind whose table holds the definitions: the bus variants
+// "LIN_QX" (4) and "VEL_QX" (5) use the tables of LIN and VEL.
+int BaseModelKind(int modelKind) {
+  if (modelKind == 4) return 2;
+  if (modelKind == 5) return 0;
+  return modelKind;
+}
+
+// The table of (model kind, motor type, kind) as the file and initial-data
+// reads choose it: the Scp table of identifier 700 for kind 2.
+std::int16_t TablePath(int modelKind, int motorType, int kind, std::string& path) {
+  int id = kind == kPrmKindScp ? kPrdFileScpDef00 : PrdParaTable_FileId(modelKind, motorType, kind);
+  if (id < 0) return -1;
+  return srvPrd_FullPath_Get(id, path) == 0 ? 0 : -1;
+}
+
+// Reads the header line of a parameter file into the set. The result is -5
+// when a field is missing or damaged; the field then keeps the table's value.
+std::int16_t ReadHeader(const std::string& line, SPrdNewPara_Data& set) {
+  bool closed = true;
+  std::vector<std::string> f = SplitCsv(WithoutLineEnd(line), closed);
+  std::int16_t status = closed ? 0 : -5;
+  auto field = [&](std::size_t i) -> const std::string* { return i < f.size() ? &f[i] : nullptr; };
+  if (const std::string* s = field(2)) {
+    std::string_view station = prdpara::Trim(*s);
+    PrdSetText(set.Station, std::string(station));
+  } else {
+    status = -5;
+  }
+  if (const std::string* s = field(3)) {
+    // A name that was empty is written as one blank.
+    PrdSetText(set.AmpName, *s == " " ? std::string() : *s);
+  } else {
+    status = -5;
+  }
+  // The identity fields in hexadecimal. Bytes keep their low 8 bits; the
+  // 16- and 32-bit words keep their whole value, as they were written.
+  std::uint8_t* bytes[] = {&set.AmpCode5, &set.AmpCode7,  &set.SpareByte1, &set.AmpCode8,  &set.SpareByte2,
+                           &set.AmpCode6, &set.AmpFlags14, &set.FixedCode};
+  std::size_t i = 4;
+  unsigned long long v = 0;
+  for (std::uint8_t* b : bytes) {
+    const std::string* s = field(i++);
+    if (s && StrictHex(*s, v)) *b = static_cast<std::uint8_t>(v & 0xFF);
+    else status = -5;
+  }
+  {
+    const std::string* s = field(i++);
+    if (s && StrictHex(*s, v)) set.AmpWord11 = static_cast<std::int16_t>(v & 0xFFFF);
+    else status = -5;
+  }
+  std::uint8_t* motor[] = {&set.MotorCode9, &set.MotorCode11, &set.SpareByte3, &set.MotorCode12};
+  for (std::uint8_t* b : motor) {
+    const std::string* s = field(i++);
+    if (s && StrictHex(*s, v)) *b = static_cast<std::uint8_t>(v & 0xFF);
+    else status = -5;
+  }
+  for (std::int32_t* w : {&set.SpareWord1, &set.SpareWord2, &set.AmpCode13}) {
+    const std::string* s = field(i++);
+    if (s && StrictHex(*s, v)) *w = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    else status = -5;
+  }
+  {
+    const std::string* s = field(i++);
+    if (s && StrictHex(*s, v)) set.MotorCode10 = static_cast<std::uint8_t>(v & 0xFF);
+    else status = -5;
+    if (set.MotorCode11 == 0xFF) set.MotorCode10 = 0xFF;
+  }
+  return status;
+}
+
+// One parameter line into the record. 1 on success, 0 when the line was
+// damaged but the next lines are read, -1 when the parameter lines end here.
+int ReadParamLine(const std::string& line, SPrdParaItem_Data& r) {
+  bool closed = true;
+  std::vector<std::string> f = SplitCsv(WithoutLineEnd(line), closed);
+  auto has = [&](std::size_t i) { return i < f.size() && !prdpara::Trim(f[i]).empty(); };
+  if (!has(0)) return -1;
+  std::int32_t number = 0;
+  if (!StrictInt(f[0], number)) return -1;
+  double value = 0;
+  if (!has(1) || f[1].size() > kFieldMax || !StrictDouble(f[1], value)) return -1;
+  r.Value = value;
+  unsigned long long attr = 0;
+  if (!has(2) || !StrictHex(f[2], attr) || attr > 0xFFFF) return 0;
+  r.Attr = static_cast<std::uint16_t>(attr);
+  int ok = 1;
+  for (std::size_t i = 3; i <= 5; ++i) {
+    double x = 0;
+    bool good = has(i) && prdpara::Trim(f[i]).size() <= kLimitFieldMax && StrictDouble(f[i], x);
+    if (!good) ok = 0;
+    double& target = i == 3 ? r.Initial : i == 4 ? r.Max : r.Min;
+    target = good ? x : 0;  // a missing limit reads as 0
+  }
+  std::int32_t error = 0;
+  if (has(6) && StrictInt(f[6], error)) r.Error = error;
+  else ok = 0;
+  if (f.size() > 7 && closed && f[7].size() <= kFieldMax) {
+    // The first 512 bytes of the comment; each CR gets its LF back.
+    std::string text = f[7].substr(0, win::Cp932SafePrefix(f[7], kRecordCommentFileMax));
+    std::string comment;
+    for (char c : text) {
+      if (c == '\n') continue;
+      comment += c;
+      if (c == '\r') comment += '\n';
+    }
+    PrdSetText(r.Comment, comment);
+  } else {
+    ok = 0;
+  }
+  return ok;
+}
+
+// The initial data of a table into the set (no file follows).
+std::int16_t ReadInitial(int kind, SPrdNewPara_Data& set, const PrdParaTableRead& how, int modelKind,
+                         int motorType) {
+  std::string path;
+  if (TablePath(modelKind, motorType, kind, path) != 0) return -1;
+  return PrdParaTable_ReadFile(path, modelKind, motorType, kind, set, how) ;
+}
+
+}  // namespace
+
+std::int16_t srvPrd_NewPara_Rd(const char* path, int kind, SPrdNewPara_Data* set) {
+  if (!set) return -1;
+  PrdParaTableRead how;
+  how.initialData = true;
+  how.headerLimit = kFileLineLimit;
+
+  if (!path || !*path) {
+    // Initial data: the setup file chooses the table.
+    set->ProgressTotal = kPrdParaCount;
+    SPrdSup_Data setup;
+    srvPrd_Set_Rd(setup);  // a missing setup file leaves the defaults
+    int modelKind = BaseModelKind(tOverride ? tOverrideModel : setup.ModelKind);
+    int motorType = setup.MotorType;
+    int motorMax = tOverride ? 3 : 9;
+    if (motorType < 0 || motorType > motorMax) motorType = 0;
+    std::int16_t status = ReadInitial(kind, *set, how, modelKind, motorType);
+    if (status == -1 || status == -3) return status;
+    PrdSetText(set->Station, "0");
+    set->AmpCode13 = setup.MotorType;
+    set->MotorCode9 = static_cast<std::uint8_t>(setup.MotorValue2);
+    set->SetupCode = setup.MotorValue2;
+    set->MotorCode12 = static_cast<std::uint8_t>(setup.MotorValue3);
+    set->MotorCode10 = 0xFF;
+    return status;
+  }
+
+  // A parameter file: read into a scratch set, so that a damaged file leaves
+  // the caller's set as it was; progress and cancel go through the caller's.
+  std::string file(path);
+  set->ProgressTotal = 2 * kPrdParaCount;
+  std::int32_t fileKind = -1, modelKind = 0, motorType = 0;
+  std::string station;
+  std::int16_t status = srvPrd_File_Chk(file, fileKind, modelKind, motorType, station, nullptr);
+  if (status != 0) return status;
+  if (modelKind == kPrdModelEmptyFile) return -5;  // an empty file holds no set
+  if (fileKind != kPrdKindV9P && fileKind != kPrdKindSYP && fileKind != kPrdKindV9S && fileKind != kPrdKindV9V)
+    return -5;
+
+  auto work = std::make_unique<SPrdNewPara_Data>(*set);
+  how.progressDone = &set->ProgressDone;
+  how.cancel = &set->CancelRequest;
+  srvPrd_FileAmpNameFlg_Wt(1);
+  status = ReadInitial(kind, *work, how, modelKind, motorType);
+  if (status != 0) return status;
+  PrdSetText(work->FilePath, file);
+
+  std::FILE* f = OpenRead(file);
+  if (!f) return -3;
+  FileCloser closer{f};
+  std::string line;
+  std::int16_t result = 0;
+  if (!prdpara::ReadLine(f, kFileLineLimit, line)) return -5;
+  if (ReadHeader(line, *work) != 0) result = -5;
+  if (!prdpara::ReadLine(f, kFileLineLimit, line)) result = -5;  // the caption line
+
+  int count = work->Count();
+  for (int k = 0; k < count; ++k) {
+    if (!prdpara::ReadLine(f, kFileLineLimit, line)) {
+      result = -5;
+      break;
+    }
+    int ok = ReadParamLine(line, work->Items[k]);
+    if (ok <= 0) result = -5;
+    set->ProgressDone += 1;
+    if (set->CancelRequest.load() == -31) return -31;
+    if (ok < 0) break;
+  }
+
+  std::string ampName;
+  work->Comment[0] = 0;
+  std::string comment;
+  bool more = prdpara::ReadLine(f, kFileLineLimit, line);
+  if (more && line.find("ampname=") != std::string::npos) {
+    ampName = WithoutLineEnd(line.substr(line.find("ampname=") + 8));
+    more = prdpara::ReadLine(f, kFileLineLimit, line);
+  }
+  while (more && !line.empty()) {
+    bool lf = line.back() == '\n';
+    std::string text = lf ? line.substr(0, line.size() - 1) : line;
+    if (comment.size() + text.size() + (lf ? 2 : 0) > kPrdParaCommentMax) {
+      result = -5;
+      break;
+    }
+    comment += text;
+    if (lf) comment += "\r\n";
+    more = prdpara::ReadLine(f, kFileLineLimit, line);
+  }
+  PrdSetText(work->Comment, comment);
+  if (result != 0) return result;
+
+  // Everything read: the set takes it, but its progress cells stay live.
+  std::int32_t total = set->ProgressTotal.load();
+  std::int32_t done = set->ProgressDone.load();
+  std::int32_t cancel = set->CancelRequest.load();
+  *set = *work;
+  set->ProgressTotal = total;
+  set->ProgressDone = done;
+  set->CancelRequest = cancel;
+  srvPrd_FileAmpName_Wt(ampName);
+  return 0;
+}
+
+std::int16_t srvPrd_NewPara_Wt(const char* path, SPrdNewPara_Data* set) {
+  if (!set) return -1;
+  set->ProgressTotal = set->ParamCount;
+  std::string file = path && *path ? std::string(path) : PrdGetText(set->FilePath);
+  if (file.empty()) return -7;
+  if (file.size() <= 4) return -5;
+  PrdFileKind kind = PrdFileKind_Of(file);
+  if (kind == kPrdKindCSV) return srvPrd_NewParaCsvType_Wt(file.c_str(), set);
+  if (kind != kPrdKindV9P && kind != kPrdKindSYP && kind != kPrdKindV9S && kind != kPrdKindV9V) return -5;
+
+  PrdFileTextModeScope fileMode;
+  std::string out;
+  out += "SERVO,";
+  out += ModelWord(set->ModelKind);
+  out += ", ";
+  std::string station = PrdGetText(set->Station);
+  if (!station.empty()) {
+    std::string name = PrdGetText(set->AmpName);
+    if (name.empty()) {
+      name = " ";
+    } else if (name.find_first_of(",\"") != std::string::npos) {
+      // A comma or quote would split the line's fields: the name goes quoted.
+      std::string quoted;
+      srvPrd_CsvQuote_Mak(name, quoted);
+      name = quoted;
+    }
+    out += station + "," + name;
+  } else {
+    out += ",";
+  }
+  std::string tag;
+  srvPrd_Version_Rd(tag);
+  out += PrdFormat(",%02X,%02X,%02X,%02X,%02X,%02X,%02X,%02X,%04X,%02X,%02X,%02X,%02X,%08X,%08X,%02X,%02X,%s\n",
+                set->AmpCode5, set->AmpCode7, set->SpareByte1, set->AmpCode8, set->SpareByte2, set->AmpCode6,
+                set->AmpFlags14, set->FixedCode, static_cast<unsigned>(set->AmpWord11) & 0xFFFF, set->MotorCode9,
+                set->MotorCode11, set->SpareByte3, set->MotorCode12, static_cast<unsigned>(set->SpareWord1),
+                static_cast<unsigned>(set->SpareWord2), static_cast<unsigned>(set->AmpCode13), set->MotorCode10,
+                tag.c_str());
+  {
+    prdpara::Prd9Texts texts;
+    std::string caption = texts.Text(txt::kFileCaption);
+    // The reader skips exactly one line here.
+    caption = caption.substr(0, caption.find_first_of("\r\n"));
+    out += caption + "\n";
+  }
+
+  std::int16_t status = 0;
+  auto valueText = [&](const SPrdParaItem_Data& r, double v) {
+    std::string s;
+    std::int16_t st = srvPrd_Double_to_Str(v, r.Attr, 10, s);
+    if (st != 0) {
+      if (status == 0) status = st;
+      s = PrdFormat("%10.2f", v);
+    }
+    return s;
+  };
+  int count = set->Count();
+  for (int k = 0; k < count; ++k) {
+    const SPrdParaItem_Data& r = set->Items[k];
+    std::string quoted;
+    srvPrd_CsvQuote_Mak(PrdGetText(r.Comment), quoted);
+    out += PrdFormat("%3d, %s, %04X, %s, %s, %s, %d,", k + 1, valueText(r, r.Value).c_str(), r.Attr,
+                  valueText(r, r.Initial).c_str(), valueText(r, r.Max).c_str(), valueText(r, r.Min).c_str(),
+                  r.Error);
+    out += quoted + "\n";
+    set->ProgressDone += 1;
+    // A cancelled save writes nothing: the previous file stays.
+    if (set->CancelRequest.load() == -31) return -31;
+  }
+  std::string ampName = srvPrd_AmpName_Rd();
+  if (!ampName.empty()) out += "ampname=" + ampName + "\n";
+  for (char c : PrdGetText(set->Comment))
+    if (c != '\r') out += c;
+
+  if (!win::WriteFileAtomic(file, out)) return -24;
+  return status;
+}
+
+std::int16_t srvPrd_NewParaCsvType_Wt(const char* path, SPrdNewPara_Data* set) {
+  int all = gnCsvAllGroups.exchange(0);
+  if (!path || !*path) return -1;
+  if (!set) return -1;
+  auto block = std::make_unique<SPrdNewParaPrint_Data>();
+  std::int16_t status;
+  {
+    PrdParaPrintCsvScope csv;
+    status = srvPrd_NewParaPrint_Mak(set, block.get(), all ? 1 : 0, 0, 0, nullptr);
+  }
+  if (status != 0) return status;
+  std::string out;
+  int count = 0;
+  for (int item : {1, 4, 8, 12, 9}) {
+    std::string text;
+    srvPrd_NewPara_Ctl_Inf_Rd(set, item, &count, text);
+    out += text + "\n";
+  }
+  out += block->CommentText;
+  out += block->Caption;
+  for (const std::string& l : block->Lines) out += l;
+  std::string file(path);
+  if (!win::WriteFileAtomic(file, out)) return -3;
+  return 0;
+}
+
+std::int16_t srvPrd_NewPara_FileCmt_Rd(const SPrdNewPara_Data* set, std::string& text) {
+  text = set ? PrdGetText(set->Comment) : std::string();
+  return 0;
+}
+
+std::int16_t srvPrd_NewPara_FileCmt_Wt(SPrdNewPara_Data* set, const std::string& text) {
+  if (!set) return -1;
+  std::string given = text.substr(0, text.find('\0'));
+  if (given.size() >= 2048) return -1;
+  // Line ends are CR LF in memory, whatever the caller used, so that the
+  // comment reads back from its file as it was stored.
+  std::string normal;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    char c = given[i];
+    if (c == '\r') {
+      normal += "\r\n";
+      if (i + 1 < given.size() && given[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      normal += "\r\n";
+    } else {
+      normal += c;
+    }
+  }
+  if (normal.size() > kPrdParaCommentMax) return -1;
+  PrdSetText(set->Comment, normal);
+  return 0;
+}
+
+std::int16_t srvPrd_NewPara_Create(int modelKind, int kind, SPrdNewPara_Data* set) {
+  if (!set) return -1;
+  // The read flow with neither path nor station, its initial data taken for
+  // the given model kind.
+  tOverride = true;
+  tOverrideModel = modelKind;
+  const std::int16_t status = srvPrd_NewPara_ComRd(nullptr, nullptr, kind, set, 0, 0, 0, 0);
+  tOverride = false;
+  return status;
+}

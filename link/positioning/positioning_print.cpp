@@ -1,0 +1,343 @@
+#include "link/positioning/positioning_print.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+#include "link/core/bcd.h"
+#include "link/detail/positioning_text_ids.h"
+#include "link/files/file_kinds.h"
+#include "platform/win/codepage.h"
+#include "platform/win/paths.h"
+
+using prdpld::PldTexts;
+namespace txt = prdpld::txt;
+
+namespace {
+
+thread_local bool tCsvMode = false;
+
+constexpr std::uint8_t kNoMotor = 0xFF;
+
+template <typename R>
+constexpr bool kTq = std::is_same_v<R, SPrdPldTq_Data>;
+
+// The file name part of a path: after the last separator or colon.
+std::string FileNamePart(const std::string& path) {
+  std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The number in a station text (leading blanks skipped), 0 when none.
+long StationNumber(const char* station, std::size_t width) {
+  std::string s(station, strnlen(station, width));
+  return std::strtol(s.c_str(), nullptr, 10);
+}
+
+// Number of the text for `code` in a table at `base`; 0 (no text) for a code
+// that no table holds, so that a wild code from a file never overflows.
+int Id(int base, long long code) { return code >= 0 && code < 1000 ? base + static_cast<int>(code) : 0; }
+
+// Word of a numbered table for a small code: "?" outside 0..max.
+std::string CodeText(const PldTexts& t, int base, int code, int max) {
+  if (code < 0 || code > max) return "?";
+  return t.Text(base + code);
+}
+
+template <typename R>
+std::string AmpModel(const PldTexts& t, const R& rec) {
+  const int capacity =
+      Id(rec.AmpCode5 == 0 || rec.AmpCode5 == 3 ? txt::kCapacityWords : txt::kCapacity400Words, rec.AmpCode7);
+  return "DRQ " + t.Word(capacity, 0) + t.Word(Id(txt::kSeriesWords, rec.AmpCode5), 0) + "9 - " +
+         t.Word(Id(txt::kModelWords, rec.ModelKind), 0) + t.Word(Id(txt::kInterfacePosWords, rec.AmpCode13), 0) +
+         " " + t.Word(Id(txt::kOptionWords, rec.AmpCode6), 0);
+}
+
+template <typename R>
+std::string MotorModel(const PldTexts& t, const R& rec) {
+  const int m9 = rec.MotorCode9, m10 = rec.MotorCode10, m11 = rec.MotorCode11, m12 = rec.MotorCode12;
+  if (m9 == kNoMotor) return "KM* ****** - ***";
+  const std::string m1 = t.Word(Id(txt::kMotorSeriesWords, m9), 0);
+  const std::string m2 = t.Word(Id(txt::kMotorSeriesWords, m9), 1);
+  int typeId = Id(m9 == 2 || m9 == 6 || m9 == 7 ? txt::kCapacity400Words : txt::kCapacityWords, m11);
+  if (m9 == 1 && (m12 == 0 || m12 == 2) && m11 == 4 && m10 == 2) typeId = txt::kMotor400Low;
+  const std::string m3 = t.Word(typeId, 0);
+  const std::string m4 = t.Word(Id(txt::kEncoderWords, m12), 0);
+  const std::string m5 = t.Word(Id(txt::kOptionWords, m10), 0);
+  const std::string head = m2 + " " + m3 + m1;
+  if (m12 == 0 || m12 == 2) return head + "C1 - " + m4 + (m5.rfind('6', 0) == 0 ? m5 : std::string());
+  if (m12 == 8 || m12 == 9) return head + "C2 - " + m4 + m5;
+  return head + " " + (m12 == 12 || m12 == 13 ? "7" : "5") + " - " + m4 + "*" + m5;
+}
+
+// Label and value of identity kind 1..12; false for another kind or for kind
+// 11 without a station.
+template <typename R>
+bool Identity(const PldTexts& t, const R& rec, int kind, std::string& label, std::string& value) {
+  label.clear();
+  value.clear();
+  switch (kind) {
+    case 1:
+      label = t.Text(txt::kKindLabel);
+      return true;
+    case 2: {
+      label = t.Text(txt::kFileLabel);
+      const std::string path = PrdGetText(rec.FilePath);
+      value = path.empty() ? t.Text(txt::kNoFile) : FileNamePart(path);
+      return true;
+    }
+    case 3: {
+      label = t.Text(txt::kModelLabel);
+      const int m = rec.ModelKind;
+      value = t.Text(txt::kModelVel + (m >= 0 && m <= 2 ? m : 3));
+      return true;
+    }
+    case 4:
+      label = t.Text(txt::kAmpModelLabel);
+      value = AmpModel(t, rec);
+      return true;
+    case 5:
+      label = t.Text(txt::kInterfaceLabel);
+      value = t.Word(Id(txt::kInterfaceWords, rec.AmpCode13), 1);
+      return true;
+    case 6:
+      label = t.Text(txt::kInitialLabel);
+      value = CodeText(t, txt::kInitialWords, rec.InitCode, 3);
+      return true;
+    case 7:
+      label = t.Text(txt::kExtensionLabel);
+      value = CodeText(t, txt::kExtensionWords, rec.AmpFlags14, 5);
+      return true;
+    case 8:
+      label = t.Text(txt::kMotorLabel);
+      value = MotorModel(t, rec);
+      return true;
+    case 9:
+      label = t.Text(txt::kStationNameLabel);
+      value = rec.Station[0] != '\0' ? PrdGetText(rec.AmpName) : std::string(" - ");
+      return true;
+    case 10:
+      label = t.Text(txt::kCommentLabel);
+      value = PrdGetText(rec.Comment);
+      return true;
+    case 11: {
+      const long no = StationNumber(rec.Station, sizeof(rec.Station));
+      if (no <= 0) return false;
+      label = t.Text(txt::kStationLabel);
+      value = PrdFormat("%02ld", no);
+      return true;
+    }
+    case 12: {
+      label = t.Text(txt::kVersionLabel);
+      srvPrd_Version_Rd(value);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+template <typename R>
+std::int16_t CtlInf(const R& rec, int kind, std::int32_t& value, std::string& text) {
+  value = 0;
+  text.clear();
+  if (kind < 1 || kind > 12) return kPrdPldUnknownKind;
+  PldTexts t;
+  std::string label, v;
+  if (!Identity(t, rec, kind, label, v)) return kPrdPldNoStation;
+  text = label + v;
+  return 0;
+}
+
+template <typename R>
+std::int16_t Title(const PldTexts& t, const R& rec, std::string& drive, std::string& folder, std::string& fileName,
+                   std::string& title) {
+  drive.clear();
+  folder.clear();
+  fileName.clear();
+  const std::string path = PrdGetText(rec.FilePath);
+  std::string rest = path;
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    drive = path.substr(0, 2);
+    rest = path.substr(2);
+  }
+  const std::size_t sep = rest.find_last_of("\\/");
+  if (sep != std::string::npos) folder = rest.substr(0, sep + 1);
+  fileName = sep == std::string::npos ? rest : rest.substr(sep + 1);
+  const std::size_t dot = fileName.find_last_of('.');
+  if (dot != std::string::npos) fileName.resize(dot);
+  title = t.Text(txt::kKindLabel);
+  if (!fileName.empty()) title += "    " + fileName;
+  return 0;
+}
+
+// The status word of a print line: the table's text for 0..9, else "?".
+std::string StatusWord(const PldTexts& t, int base, std::int32_t value) {
+  return value >= 0 && value <= 9 ? t.Text(base + value) : std::string("?");
+}
+
+template <typename R, typename B>
+std::int16_t PrintMak(const R& rec, B& block, bool csv) {
+  std::memset(static_cast<void*>(&block), 0, sizeof(block));
+  PldTexts t;
+  std::string drive, folder, fileName, title;
+  const std::int16_t status = Title(t, rec, drive, folder, fileName, title);
+  PrdSetText(block.Title, title.empty() ? t.Text(txt::kNoFile) : title);
+
+  const int caption = kTq<R> ? (csv ? txt::kTqCsvCaption : txt::kTqPrintCaption)
+                             : (csv ? txt::kCsvCaption : txt::kPrintCaption);
+  PrdSetText(block.Caption, t.Text(caption) + (csv ? "\n" : ""));
+  if (!csv) PrdSetText(block.SubCaption, t.Text(kTq<R> ? txt::kTqPrintCaption2 : txt::kPrintCaption2));
+
+  std::string label, model;
+  Identity(t, rec, 4, label, model);
+  if (csv) {
+    std::string kindLabel, kindValue;
+    Identity(t, rec, 3, kindLabel, kindValue);
+    std::string line = kindLabel + kindValue;
+    if (rec.Station[0] != '\0') line += "," + model;
+    PrdSetText(block.ModelLine, line + "\n");
+  } else {
+    PrdSetText(block.ModelLine, model);
+  }
+
+  const int count = rec.Count();
+  block.LineCount = rec.PointCount;
+  std::string comment = PrdGetText(rec.Comment);
+  if (csv) {
+    // The export is written with the platform's line ends; the comment's CR
+    // LF pairs become single line breaks first.
+    std::string lf;
+    for (char c : comment)
+      if (c != '\r') lf += c;
+    comment = lf + "\n";
+  }
+  PrdSetText(block.CommentBlock, t.Text(txt::kCommentLabel) + comment);
+
+  // The line format comes from the language module; one that does not carry
+  // the conversions of these values is replaced by a plain one.
+  const char* kinds = kTq<R> ? "isssssssiss" : "isssssiss";
+  const int lineId = kTq<R> ? (csv ? txt::kTqCsvLine : txt::kTqPrintLine) : (csv ? txt::kCsvLine : txt::kPrintLine);
+  std::string format = t.Text(lineId);
+  if (!PrdFormatCarries(format, kinds))
+    format = kTq<R> ? "%d,%s,%s,%s,%s,%s,%s,%s,%02x,%s,%s" : "%d,%s,%s,%s,%s,%s,%02x,%s,%s";
+  if (csv) format += "\n";
+
+  for (int i = 0; i < count; ++i) {
+    const auto& p = rec.Points[i];
+    std::string pos, speed, timer;
+    PrdPld_PosText(p.StopPos, rec.StopPosDecimals, pos);
+    PrdPld_SpeedText(p.Speed, speed);
+    PrdPld_TimerText(p.StopTimer, PrdPldTimerDecimals(rec), timer);
+    const std::string method = StatusWord(t, txt::kCmdMethodWords, p.CmdMethod);
+    const std::string step = StatusWord(t, txt::kStepModeWords, p.StepMode);
+    const std::string enable = StatusWord(t, txt::kMEnableWords, p.MEnable);
+    const std::string timing = StatusWord(t, txt::kMOutTimingWords, p.MOutTiming);
+    std::string line;
+    if constexpr (kTq<R>) {
+      std::string accel, decel;
+      PrdPld_TimeText(p.AccelTime, accel);
+      PrdPld_TimeText(p.DecelTime, decel);
+      line = PrdFormat(format.c_str(), p.No, method.c_str(), step.c_str(), pos.c_str(), speed.c_str(), accel.c_str(),
+                    decel.c_str(), timer.c_str(), p.MCode, enable.c_str(), timing.c_str());
+    } else {
+      line = PrdFormat(format.c_str(), p.No, method.c_str(), step.c_str(), pos.c_str(), speed.c_str(), timer.c_str(),
+                    p.MCode, enable.c_str(), timing.c_str());
+    }
+    if (csv && line.size() > sizeof(block.Lines[i]) - 1) {
+      // Cut, but keep the line break that ends the line.
+      line.resize(win::Cp932SafePrefix(line, sizeof(block.Lines[i]) - 2));
+      line += '\n';
+    }
+    PrdSetText(block.Lines[i], line);
+  }
+  return status;
+}
+
+// Text-mode output: every LF becomes CR LF on disk.
+std::string TextMode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+template <typename R, typename B>
+std::int16_t CsvWt(const char* path, const R& rec) {
+  if (path == nullptr || path[0] == '\0') return -1;
+  auto block = std::make_unique<B>();
+  const std::int16_t status = PrintMak(rec, *block, true);
+  if (status != 0) return status;
+  std::string out;
+  {
+    PldTexts t;
+    for (int kind : {1, 3, 4, 5, 8, 12, 9}) {
+      std::string label, value;
+      Identity(t, rec, kind, label, value);
+      out += label + value + "\n";
+    }
+  }
+  out += PrdGetText(block->CommentBlock);
+  out += PrdGetText(block->Caption);
+  for (int i = 0; i < rec.Count(); ++i) out += PrdGetText(block->Lines[i]);
+  return win::WriteFileAtomic(path, TextMode(out)) ? 0 : -3;
+}
+
+bool ValueText(double x, int decimals, int width, const char* fallback, std::string& text) {
+  if (srvPrd_Double_to_Str(x, PrdPldAttr(decimals), width, text) == 0) return true;
+  text = PrdFormat(fallback, x);
+  return false;
+}
+
+}  // namespace
+
+bool PrdPld_PosText(double stopPos, int decimals, std::string& text) {
+  return ValueText(stopPos, decimals, 10, "%10.2f", text);
+}
+bool PrdPld_SpeedText(double speed, std::string& text) { return ValueText(speed, 2, 6, "%6.2f", text); }
+bool PrdPld_TimerText(double stopTimer, int timerDecimals, std::string& text) {
+  return ValueText(stopTimer, timerDecimals, 6, "%6.2f", text);
+}
+bool PrdPld_TimeText(double time, std::string& text) { return ValueText(time, 1, 6, "%6.1f", text); }
+
+PrdPldPrintCsvScope::PrdPldPrintCsvScope() : previous_(tCsvMode) { tCsvMode = true; }
+PrdPldPrintCsvScope::~PrdPldPrintCsvScope() { tCsvMode = previous_; }
+
+std::int16_t srvPrd_ItiDat_Ctl_Inf_Rd(const SPrdPld_Data& rec, int kind, std::int32_t& value, std::string& text) {
+  return CtlInf(rec, kind, value, text);
+}
+std::int16_t srvPrd_ItiTqDat_Ctl_Inf_Rd(const SPrdPldTq_Data& rec, int kind, std::int32_t& value,
+                                        std::string& text) {
+  return CtlInf(rec, kind, value, text);
+}
+
+std::int16_t srvPrd_ItiTitle_Rd(const SPrdPld_Data& rec, std::string& drive, std::string& folder,
+                                std::string& fileName, std::string& title) {
+  PldTexts t;
+  return Title(t, rec, drive, folder, fileName, title);
+}
+std::int16_t srvPrd_ItiTqTitle_Rd(const SPrdPldTq_Data& rec, std::string& drive, std::string& folder,
+                                  std::string& fileName, std::string& title) {
+  PldTexts t;
+  return Title(t, rec, drive, folder, fileName, title);
+}
+
+std::int16_t srvPrd_ItiDatPrint_mak(const SPrdPld_Data& rec, SPrdPldPrint_Data& block) {
+  return PrintMak(rec, block, tCsvMode);
+}
+std::int16_t srvPrd_ItiTqDatPrint_mak(const SPrdPldTq_Data& rec, SPrdPldTqPrint_Data& block) {
+  return PrintMak(rec, block, tCsvMode);
+}
+
+std::int16_t srvPrd_ItiDatCsvType_Wt(const char* path, const SPrdPld_Data& rec) {
+  return CsvWt<SPrdPld_Data, SPrdPldPrint_Data>(path, rec);
+}
+std::int16_t srvPrd_ItiTqDatCsvType_Wt(const char* path, const SPrdPldTq_Data& rec) {
+  return CsvWt<SPrdPldTq_Data, SPrdPldTqPrint_Data>(path, rec);
+}

@@ -1,0 +1,603 @@
+#include "link/positioning/positioning_transfer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+
+#include "link/amplifier/connected_amplifier.h"
+#include "link/core/bcd.h"
+#include "link/core/commands.h"
+#include "link/core/connection.h"
+#include "link/core/generic_access.h"
+#include "link/files/setup_files.h"
+#include "link/parameters/parameter_edit.h"
+#include "link/parameters/parameter_file.h"
+#include "link/positioning/positioning_file.h"
+#include "link/texts/status_texts.h"
+#include "platform/win/codepage.h"
+#include "platform/win/time.h"
+
+namespace {
+
+constexpr std::size_t kConditionSize = 17;  // system-condition answer from STR1 on
+constexpr int kReadAnswerSize = 100;        // answer buffer of a point read
+constexpr int kParaAnswerSize = 8;          // one parameter: STR1, STR2, 6-byte BCD value
+constexpr int kBlockPoints = 2;
+constexpr int kProgressScale = 792;         // the notify window's scale of a point read
+constexpr std::size_t kAmpNameMax = 49;
+
+// Statuses of the flows.
+constexpr OncStatus kParaTableMissing = 1;
+constexpr OncStatus kKindDiffers = OncNeg(-10);
+constexpr OncStatus kDecimalsDiffer = OncNeg(-21);
+constexpr OncStatus kNotFirstLayout = OncNeg(-66);
+constexpr OncStatus kNotSecondLayout = OncNeg(-67);
+constexpr OncStatus kNothingToSend = OncNeg(-69);
+
+template <typename R>
+constexpr bool kTq = std::is_same_v<R, SPrdPldTq_Data>;
+
+template <typename R>
+constexpr std::size_t ImageSize() {
+  return kTq<R> ? kPrdPldTqImageSize : kPrdPldImageSize;
+}
+
+bool HasStation(const char* station) { return station != nullptr && station[0] != '\0'; }
+
+std::uint8_t Bcd(int v) {
+  std::int32_t b = 0;
+  srvPrd_Dec_to_Bcd(v, b);
+  return static_cast<std::uint8_t>(b);
+}
+
+// ---- The decimal-point parameters --------------------------------------------------
+
+// The numbers of the first parameters classed "SS" and "S2" in the definition
+// table of a model kind. The set is the service's own, made once and kept;
+// one flow at a time uses it.
+struct DecimalParams {
+  int ss = 0;
+  int s2 = 0;
+};
+
+OncStatus FindDecimalParams(int modelKind, DecimalParams& out) {
+  static std::mutex mutex;
+  static SPrdNewPara_Data* set = nullptr;
+  std::lock_guard lock(mutex);
+  if (set == nullptr) set = new SPrdNewPara_Data;  // lives as long as the program
+  // A kind on a bus has the tables of its base kind.
+  int base = modelKind, bus = 0;
+  if (srvPrd_KisyuBase_Rd(modelKind, base, bus) != 0) base = modelKind;
+  out.ss = out.s2 = -1;
+  // Table variant 0 first; a code it lacks is looked up in variant 1.
+  for (int variant = 0; variant < 2 && (out.ss <= 0 || out.s2 <= 0); ++variant) {
+    if (srvPrd_NewPara_Create(base, variant, set) != 0) continue;
+    for (auto [group, number] : {std::pair{kPrdClassSS, &out.ss}, std::pair{kPrdClassS2, &out.s2}}) {
+      if (*number > 0) continue;
+      int n = -1;
+      if (srvPrd_NewPara_Skubun_No_Rd(set, group, 0, &n) == 0 && n > 0) *number = n;
+    }
+  }
+  return out.ss > 0 && out.s2 > 0 ? kOncSuccess : kParaTableMissing;
+}
+
+// ---- Amplifier check ---------------------------------------------------------------
+
+enum class Flow { kRead, kWrite, kAttributes };
+
+struct Checked {
+  int station = 0;
+  std::uint8_t condition[kConditionSize] = {};
+  std::int32_t modelKind = 0;  // byte 3, a kind 0 amplifier that holds the first layout taken as 2
+  bool zeroTakenAsTwo = false;
+  std::uint16_t posDecimals = 0;
+  std::uint16_t timerDecimals = 0;
+};
+
+// Closes the link once it was opened, whatever the outcome.
+class OpenLink {
+ public:
+  OncStatus Open() {
+    const OncStatus status = srvPrd_Onc_Net_Open();
+    open_ = status == kOncSuccess;
+    return status;
+  }
+  ~OpenLink() {
+    if (open_) Onc_Net_Close();
+  }
+
+ private:
+  bool open_ = false;
+};
+
+OncStatus InterfaceStatus(int code) {
+  switch (code) {
+    case 0: return OncNeg(-63);
+    case 1: return OncNeg(-64);
+    case 2: return OncNeg(-72);
+    case 3: return OncNeg(-73);
+    default: return OncNeg(-65);
+  }
+}
+
+// Steps of the check up to the decimal-point reads; `rec` is the record of a
+// write (null otherwise). The link is opened through `link`.
+template <typename R>
+OncStatus Check(Flow flow, const R* rec, OpenLink& link, Checked& out) {
+  SPrdSup_Data setup;
+  srvPrd_Set_Rd(setup);  // without a setup file its defaults apply
+
+  DecimalParams params;
+  if (const OncStatus s = FindDecimalParams(flow == Flow::kRead ? setup.ModelKind : 2, params); s != 0) return s;
+
+  if (const OncStatus s = srvPrd_TargetAmpKyoku_Rd(out.station); s != 0) return s;
+  if (out.station == kPrdStationUnused) return kOncRowUnused;
+  if (srvPrd_ComPortLock_motiq(0) != 0) return kOncLockBusy;
+  if (const OncStatus s = link.Open(); s != 0) return s;
+
+  std::uint8_t* c = out.condition;
+  if (const OncStatus s = Onc_SysCondition_Rd(out.station, static_cast<int>(kConditionSize), c); s != 0) return s;
+
+  const int b3 = c[3], b13 = c[13];
+  const bool layoutBit = (c[14] & 0x04) != 0;
+  OncStatus kind = kOncSuccess;
+  out.modelKind = b3;
+  if (flow == Flow::kAttributes) {
+    if (b3 == 2) {
+    } else if (b3 == 0 && b13 == 0) {
+      out.modelKind = layoutBit ? 2 : 0;
+    } else {
+      kind = kNotFirstLayout;
+    }
+  } else if constexpr (kTq<R>) {
+    if (!(b3 == 0 && b13 == 0 && !layoutBit)) kind = kNotSecondLayout;
+  } else {
+    if (b3 == 2 || b3 == 4) {
+    } else if (b3 == 0 && b13 == 0 && layoutBit) {
+      out.modelKind = 2;
+      out.zeroTakenAsTwo = true;
+    } else {
+      kind = kNotFirstLayout;
+    }
+  }
+  if (srvPrd_AmpCode_Chk(c[4], c[8]) == 0) return kOncModelRefused;
+  if (kind != 0) return kind;
+
+  if (flow == Flow::kWrite && rec != nullptr) {
+    if (out.modelKind != rec->ModelKind) return kTq<R> ? kNotSecondLayout : kKindDiffers;
+    if constexpr (!kTq<R>) {
+      if (!out.zeroTakenAsTwo && b13 != rec->AmpCode13) return InterfaceStatus(b13);
+    }
+  }
+
+  std::uint8_t ss[kParaAnswerSize] = {}, s2[kParaAnswerSize] = {};
+  const OncStatus a = Onc_Para_Rd2(out.station, 1, params.ss, kParaAnswerSize, ss);
+  const OncStatus b = Onc_Para_Rd2(out.station, 1, params.s2, kParaAnswerSize, s2);
+  if (a != 0) return a;
+  if (b != 0) return b;
+  const int pos = ss[kParaAnswerSize - 1], timer = s2[kParaAnswerSize - 1];
+  out.posDecimals = static_cast<std::uint16_t>(pos > kPrdPldMaxPosDecimals ? 0 : pos);
+  out.timerDecimals = static_cast<std::uint16_t>(timer > kPrdPldMaxTimerDecimals ? 0 : timer);
+  return kOncSuccess;
+}
+
+// ---- Point images ------------------------------------------------------------------
+
+template <typename R>
+std::int16_t MakeImage(const R& rec, const typename R::PointType& p, std::uint8_t* img) {
+  std::memset(img, 0, ImageSize<R>());
+  img[0] = static_cast<std::uint8_t>((p.CmdMethod & 1) | ((p.StepMode & 3) << 1) | ((p.MEnable & 1) << 4) |
+                                     ((p.MOutTiming & 1) << 5));
+  std::int16_t s = srvPrd_Double_to_Bcd(p.StopPos, PrdPldAttr(rec.StopPosDecimals), 10, img + 1);
+  if (s == 0) s = srvPrd_Double_to_Bcd(p.Speed, PrdPldAttr(2), 6, img + 7);
+  if (s == 0) s = srvPrd_Double_to_Bcd(p.StopTimer, PrdPldAttr(PrdPldTimerDecimals(rec)), 6, img + 11);
+  img[15] = static_cast<std::uint8_t>(p.MCode & 0xFF);
+  if constexpr (kTq<R>) {
+    if (s == 0) s = srvPrd_Double_to_Bcd(p.AccelTime, PrdPldAttr(1), 6, img + 16);
+    if (s == 0) s = srvPrd_Double_to_Bcd(p.DecelTime, PrdPldAttr(1), 6, img + 20);
+  }
+  return s;
+}
+
+// One BCD value of an image with the decimals the record says, not those sent.
+std::int16_t TakeValue(const std::uint8_t* at, int width, int decimals, double& out) {
+  std::uint8_t bcd[kPrdBcdSize] = {};
+  std::memcpy(bcd, at, width == 10 ? 6 : 4);
+  bcd[0] = static_cast<std::uint8_t>((bcd[0] & 0x0F) | (decimals << 4));
+  double v = 0;
+  const std::int16_t s = srvPrd_Bcd_to_Double(bcd, width, v);
+  out = s == 0 ? v : 0.0;
+  return s;
+}
+
+template <typename R>
+void TakeImage(const R& rec, const std::uint8_t* img, int n, typename R::PointType& p) {
+  p.No = n;
+  p.Edit = 0;
+  p.Error = 0;
+  const std::uint8_t st = img[0];
+  if ((st & kPrdPldImageNotSet) != 0) {
+    p.CmdMethod = 1;
+    p.StepMode = 0;
+    p.MEnable = 0;
+    p.MOutTiming = 0;
+    p.StopPos = 0;
+    p.Speed = 0.01;
+    p.StopTimer = 0;
+    p.MCode = 255;
+    if constexpr (kTq<R>) p.AccelTime = p.DecelTime = 0;
+    p.Error = kPrdPldNotSet;
+    return;
+  }
+  p.CmdMethod = st & 1;
+  p.StepMode = (st >> 1) & 3;
+  p.MEnable = (st >> 4) & 1;
+  p.MOutTiming = (st >> 5) & 1;
+  // Values, never references: the fields of a packed record may lie unaligned.
+  auto take = [&](const std::uint8_t* at, int width, int decimals) {
+    double v = 0;
+    const std::int16_t s = TakeValue(at, width, decimals, v);
+    if (s != 0 && p.Error == 0) p.Error = s;
+    return v;
+  };
+  p.StopPos = take(img + 1, 10, rec.StopPosDecimals);
+  p.Speed = take(img + 7, 6, 2);
+  p.StopTimer = take(img + 11, 6, PrdPldTimerDecimals(rec));
+  p.MCode = img[15];
+  if constexpr (kTq<R>) {
+    p.AccelTime = take(img + 16, 6, 1);
+    p.DecelTime = take(img + 20, 6, 1);
+  }
+}
+
+// ---- Range check --------------------------------------------------------------------
+
+// v within [lo, hi], allowing for the last bit of a double; NaN never is.
+bool Within(double v, double lo, double hi) {
+  const double slack = 1e-12 * std::max({1.0, std::fabs(lo), std::fabs(hi)});
+  return v >= lo - slack && v <= hi + slack;
+}
+
+template <typename R>
+std::int16_t RangeChk(const R& rec, const typename R::PointType& p) {
+  const double posMax = 2000000000.0 / std::pow(10.0, rec.StopPosDecimals);
+  const double timerMax = rec.StopTimerDecimals == 0 ? 655.35 : 65.535;
+  bool ok = p.CmdMethod >= 0 && p.CmdMethod <= 1 && p.StepMode >= 0 && p.StepMode <= 3 &&
+            Within(p.StopPos, -posMax, posMax) && Within(p.Speed, -7999.99, 7999.99) &&
+            Within(p.StopTimer, 0, timerMax) && p.MCode >= -128 && p.MCode <= 255 && p.MEnable >= 0 &&
+            p.MEnable <= 1 && p.MOutTiming >= 0 && p.MOutTiming <= 1;
+  if constexpr (kTq<R>) ok = ok && Within(p.AccelTime, 0, 99999.9) && Within(p.DecelTime, 0, 99999.9);
+  return ok ? 0 : kPrdPldOutOfRange;
+}
+
+// ---- Point read ---------------------------------------------------------------------
+
+OncStatus ReadBlock(int station, int count, int first, std::uint8_t* answer, bool tq) {
+  std::memset(answer, 0, kReadAnswerSize);
+  return tq ? Onc_PlaceDat_Rd3(station, count, Bcd(first), kReadAnswerSize, answer)
+            : Onc_PlaceDat_Rd2(station, count, Bcd(first), kReadAnswerSize, answer);
+}
+
+OncStatus WriteBlock(int station, int count, int first, const std::uint8_t* images, std::size_t size, bool tq,
+                     std::uint16_t& str) {
+  const int bytes = static_cast<int>(size) * count;
+  str = 0;
+  return tq ? Onc_PlaceDat_Wt3(station, count, Bcd(first), bytes, images, &str)
+            : Onc_PlaceDat_Wt2(station, count, Bcd(first), bytes, images, &str);
+}
+
+OncStatus StrStatus(std::uint16_t str) {
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(str & 0xFF), static_cast<std::uint8_t>(str >> 8)};
+  return srvPrd_Onc_STR_ERR_Chk(bytes);
+}
+
+int ProgressValue(int remaining, int n) {
+  if (remaining - n <= 0) return 100;
+  return ((kProgressScale - remaining + n) * 100) / kProgressScale;
+}
+
+template <typename R>
+OncStatus AmpRd(const char* stationText, R& rec) {
+  rec.ProgressTotal = rec.PointCount;
+  const int row = stationText != nullptr ? std::atoi(stationText) : 0;
+  int rowCount = 0, station = 0, flag = 0;
+  std::string name;
+  if (const std::int16_t s = srvPrd_AmpData_Rd(row, 0, rowCount, station, name, flag); s != 0)
+    return static_cast<OncStatus>(s);
+  SPrdSup_Data setup;
+  if (const std::int16_t s = srvPrd_Set_Rd(setup); s != 0) return static_cast<OncStatus>(s);
+
+  const int count = rec.Count();
+  std::uint8_t answer[kReadAnswerSize];
+  for (int top = 1; top <= count;) {
+    const int remaining = count - top + 1;
+    const int n = remaining >= kBlockPoints ? kBlockPoints : 1;
+    if constexpr (!kTq<R>) srvPrd_NotifyProgress_Post(ProgressValue(remaining, n));
+    const OncStatus status = ReadBlock(station, n, top, answer, kTq<R>);
+    rec.ProgressDone += n;
+    if (rec.CancelRequest == kPrdPldCancel) return kOncCancelled;
+    if (status != 0) return status;
+    if (const OncStatus e = srvPrd_Onc_STR_ERR_Chk(answer); e != 0) return e;
+    for (int k = 0; k < n; ++k)
+      TakeImage(rec, answer + 2 + k * ImageSize<R>(), top + k, rec.Points[top - 1 + k]);
+    top += n;
+  }
+
+  const win::SystemTime now = win::GetLocalTime();
+  const std::string when = win::FormatShortDate(now) + " - " + win::FormatTime24(now);
+  PrdSetText(rec.AmpName, when.substr(0, win::Cp932SafePrefix(when, kAmpNameMax)));
+  char text[16];
+  std::snprintf(text, sizeof text, "%03d", station);
+  PrdSetText(rec.Station, srvPrd_LinkUnit_Rd() != 0 ? "000" : text);
+  return kOncSuccess;
+}
+
+// ---- Point write --------------------------------------------------------------------
+
+template <typename R>
+OncStatus AmpWt(const char*, int sendAll, R& rec) {
+  const int count = rec.Count();
+  int pending = 0;
+  for (int i = 0; i < count; ++i)
+    if (rec.Points[i].Edit != 0) ++pending;
+  rec.ProgressTotal = sendAll ? count : pending;
+  int station = 0;
+  if (const OncStatus s = srvPrd_TargetAmpKyoku_Rd(station); s != 0) return s;
+
+  constexpr std::size_t kSize = ImageSize<R>();
+  OncStatus result = kOncSuccess;  // the first failure of any block
+  auto note = [&](OncStatus s) {
+    if (result == kOncSuccess) result = s;
+  };
+  // The end of the flow on a failed command: an echo mismatch reports the
+  // answer's STR1 error when it has one.
+  auto commandFailure = [](OncStatus s, std::uint16_t str) {
+    if (s == kOncEchoMismatch) {
+      const OncStatus e = StrStatus(str);
+      return e != 0 ? e : s;
+    }
+    return s;
+  };
+
+  int i = 0;
+  while (i < count) {
+    auto joins = [&](int k) { return sendAll != 0 || rec.Points[k].Edit != 0; };
+    if (!joins(i)) {
+      ++i;
+      continue;
+    }
+    // A block of one or two consecutive points whose images could be made; a
+    // point whose image cannot be made is never sent.
+    std::uint8_t images[kBlockPoints * kSize];
+    int first = i, n = 0;
+    while (i < count && n < kBlockPoints && joins(i)) {
+      auto& p = rec.Points[i];
+      const std::int16_t made = MakeImage(rec, p, images + n * kSize);
+      if (made != 0) {
+        p.Error = made;
+        note(static_cast<OncStatus>(made));
+        rec.ProgressDone += 1;
+        if (n > 0) {
+          ++i;
+          break;
+        }
+        first = ++i;
+        continue;
+      }
+      ++n;
+      ++i;
+    }
+    if (n == 0) continue;
+
+    if constexpr (!kTq<R>) srvPrd_NotifyProgress_Post(ProgressValue(count - first, n));
+    std::uint16_t str = 0;
+    const OncStatus status = WriteBlock(station, n, first + 1, images, kSize, kTq<R>, str);
+    rec.ProgressDone += n;
+    if (status != 0) {
+      note(commandFailure(status, str));
+      return result;
+    }
+    if (rec.CancelRequest == kPrdPldCancel) {
+      note(kOncCancelled);
+      return result;
+    }
+
+    if (StrStatus(str) == 0) {
+      for (int k = 0; k < n; ++k) {
+        rec.Points[first + k].Edit = 0;
+        rec.Points[first + k].Error = 0;
+      }
+      continue;
+    }
+    // The amplifier refused something: again point by point, so that each
+    // point ends with its own code.
+    for (int k = 0; k < n; ++k) {
+      auto& p = rec.Points[first + k];
+      std::uint16_t one = 0;
+      const OncStatus s = WriteBlock(station, 1, first + k + 1, images + k * kSize, kSize, kTq<R>, one);
+      if (s != 0) {
+        note(commandFailure(s, one));
+        return result;
+      }
+      const OncStatus e = StrStatus(one);
+      if (e != 0) {
+        p.Error = static_cast<std::int16_t>(e);
+        note(e);
+      } else {
+        p.Edit = 0;
+        p.Error = 0;
+      }
+    }
+  }
+  return result;
+}
+
+// ---- Flows --------------------------------------------------------------------------
+
+template <typename R>
+void FinishProgress(R& rec, OncStatus status) {
+  if (rec.ProgressTotal != 0) return;
+  if (status != 0) {
+    rec.ProgressDone = -1;
+  } else {
+    rec.ProgressTotal = 1;
+    rec.ProgressDone = 1;
+  }
+}
+
+template <typename R>
+OncStatus ComRd(const char* path, const char* stationText, R& rec) {
+  rec.ProgressTotal = 0;
+  rec.ProgressDone = 0;
+  OncStatus status;
+  if (!HasStation(stationText)) {
+    if constexpr (kTq<R>) {
+      status = static_cast<OncStatus>(srvPrd_ItiTqDatFil_Rd(path, rec));
+    } else {
+      status = static_cast<OncStatus>(srvPrd_ItiDatFil_Rd(path, rec));
+    }
+  } else {
+    OpenLink link;
+    Checked c;
+    status = Check<R>(Flow::kRead, nullptr, link, c);
+    if (status == 0) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%03d", c.station);
+      PrdSetText(rec.Station, text);
+      PrdSetText(rec.FilePath, "");
+      const std::uint8_t* b = c.condition;
+      rec.ModelKind = c.modelKind;
+      rec.AmpCode5 = b[5];
+      rec.AmpCode6 = b[6];
+      rec.AmpCode7 = b[7];
+      rec.AmpCode8 = b[8];
+      rec.AmpFlags14 = b[14];
+      rec.AmpWord11 = static_cast<std::int16_t>(b[11] | (b[12] << 8));
+      rec.MotorCode9 = b[9];
+      rec.MotorCode10 = b[10];
+      rec.MotorCode11 = b[11];
+      rec.MotorCode12 = b[12];
+      rec.AmpCode13 = b[13];
+      rec.FixedCode = kPrdPldFixedCode;
+      rec.PointCount = R::kPoints;
+      rec.ItemCount = kTq<R> ? kPrdPldTqItemCount : kPrdPldItemCount;
+      rec.StopPosDecimals = c.posDecimals;
+      rec.StopTimerDecimals = c.timerDecimals;
+      SPrdSup_Data setup;
+      srvPrd_Set_Rd(setup);
+      const char* pointStation = setup.Medium == 0 ? "0" : stationText;
+      if constexpr (kTq<R>) {
+        status = srvPrd_ItiTqDat_AmpRd(pointStation, rec);
+      } else {
+        status = srvPrd_ItiDat_AmpRd(pointStation, rec);
+      }
+    }
+  }
+  FinishProgress(rec, status);
+  return status;
+}
+
+template <typename R>
+OncStatus ComWt(const char* path, const char* stationText, int sendAll, R& rec) {
+  rec.ProgressTotal = 0;
+  rec.ProgressDone = 0;
+  for (int i = 0; i < rec.Count(); ++i) rec.Points[i].Error = 0;
+  OncStatus status = kOncSuccess;
+  if (!HasStation(stationText)) {
+    if constexpr (kTq<R>) {
+      status = static_cast<OncStatus>(srvPrd_ItiTqDatFil_Wt(path, rec));
+    } else {
+      status = static_cast<OncStatus>(srvPrd_ItiDatFil_Wt(path, rec));
+    }
+    FinishProgress(rec, status);
+    return status;
+  }
+
+  // Nothing goes out before every point to be sent is known to be in range.
+  bool any = false;
+  for (int i = 0; i < rec.Count(); ++i) {
+    auto& p = rec.Points[i];
+    if (sendAll == 0 && p.Edit == 0) continue;
+    any = true;
+    if (RangeChk(rec, p) != 0) {
+      p.Error = kPrdPldOutOfRange;
+      status = static_cast<OncStatus>(kPrdPldOutOfRange);
+      break;
+    }
+  }
+  if (status == 0 && !any) status = kNothingToSend;
+  if (status == 0) {
+    OpenLink link;
+    Checked c;
+    status = Check<R>(Flow::kWrite, &rec, link, c);
+    if (status == 0 && (c.posDecimals != rec.StopPosDecimals || c.timerDecimals != rec.StopTimerDecimals))
+      status = kDecimalsDiffer;
+    if (status == 0) {
+      if constexpr (kTq<R>) {
+        status = srvPrd_ItiTqDat_AmpWt(stationText, sendAll, rec);
+      } else {
+        status = srvPrd_ItiDat_AmpWt(stationText, sendAll, rec);
+      }
+    }
+  }
+  FinishProgress(rec, status);
+  return status;
+}
+
+}  // namespace
+
+std::int16_t PrdPld_Range_Chk(const SPrdPld_Data& rec, const SPrdPldPoint_Data& point) { return RangeChk(rec, point); }
+std::int16_t PrdPldTq_Range_Chk(const SPrdPldTq_Data& rec, const SPrdPldTqPoint_Data& point) {
+  return RangeChk(rec, point);
+}
+
+std::int16_t PrdPld_Image_Make(const SPrdPld_Data& rec, const SPrdPldPoint_Data& point, std::uint8_t* image) {
+  return MakeImage(rec, point, image);
+}
+std::int16_t PrdPldTq_Image_Make(const SPrdPldTq_Data& rec, const SPrdPldTqPoint_Data& point, std::uint8_t* image) {
+  return MakeImage(rec, point, image);
+}
+void PrdPld_Image_Take(const SPrdPld_Data& rec, const std::uint8_t* image, int n, SPrdPldPoint_Data& point) {
+  TakeImage(rec, image, n, point);
+}
+void PrdPldTq_Image_Take(const SPrdPldTq_Data& rec, const std::uint8_t* image, int n, SPrdPldTqPoint_Data& point) {
+  TakeImage(rec, image, n, point);
+}
+
+OncStatus srvPrd_ItiDat_ComRd(const char* path, const char* station, SPrdPld_Data& rec) {
+  return ComRd(path, station, rec);
+}
+OncStatus srvPrd_ItiTqDat_ComRd(const char* path, const char* station, SPrdPldTq_Data& rec) {
+  return ComRd(path, station, rec);
+}
+OncStatus srvPrd_ItiDat_ComWt(const char* path, const char* station, int sendAll, SPrdPld_Data& rec) {
+  return ComWt(path, station, sendAll, rec);
+}
+OncStatus srvPrd_ItiTqDat_ComWt(const char* path, const char* station, int sendAll, SPrdPldTq_Data& rec) {
+  return ComWt(path, station, sendAll, rec);
+}
+OncStatus srvPrd_ItiDat_AmpRd(const char* station, SPrdPld_Data& rec) { return AmpRd(station, rec); }
+OncStatus srvPrd_ItiTqDat_AmpRd(const char* station, SPrdPldTq_Data& rec) { return AmpRd(station, rec); }
+OncStatus srvPrd_ItiDat_AmpWt(const char* station, int sendAll, SPrdPld_Data& rec) {
+  return AmpWt(station, sendAll, rec);
+}
+OncStatus srvPrd_ItiTqDat_AmpWt(const char* station, int sendAll, SPrdPldTq_Data& rec) {
+  return AmpWt(station, sendAll, rec);
+}
+
+OncStatus srvPrd_ItiAtt_AmpRd(const char*, std::uint16_t& posDecimals, std::uint16_t& timerDecimals) {
+  OpenLink link;
+  Checked c;
+  const OncStatus status = Check<SPrdPld_Data>(Flow::kAttributes, nullptr, link, c);
+  if (status == 0) {
+    posDecimals = c.posDecimals;
+    timerDecimals = c.timerDecimals;
+  }
+  return status;
+}
