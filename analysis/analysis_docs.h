@@ -10,7 +10,7 @@
 class CSanaDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CSanaDoc)
  public:
-  // The window's fixed title (text 12003).
+  // The window's fixed title (mqd9::IDS_GRP_SERVO_ANALYSIS).
   std::string GetTitle() const;
   std::string GetFrameTitle() override { return GetTitle(); }
 };
@@ -24,7 +24,7 @@ class CSanaView : public fw::CView {
 class CFineTuneDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CFineTuneDoc)
  public:
-  // The window's fixed title (text 10075).
+  // The window's fixed title (mqd9::IDS_FINETUNE_TITLE).
   std::string GetTitle() const;
   std::string GetFrameTitle() override { return GetTitle(); }
 };

@@ -10,7 +10,7 @@
 class CMnt2Doc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CMnt2Doc)
  public:
-  // The window's fixed title (text 13111).
+  // The window's fixed title (mqd9::IDS_MNT2_TITLE).
   std::string GetTitle() const;
   std::string GetFrameTitle() override { return GetTitle(); }
 };
@@ -24,7 +24,7 @@ class CMonitor2View : public fw::CView {
 class CDgnNmvDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CDgnNmvDoc)
  public:
-  // The window's fixed title (text 10003).
+  // The window's fixed title (mqd9::IDS_DGN_TITLE).
   std::string GetTitle() const;
   std::string GetFrameTitle() override { return GetTitle(); }
 };
@@ -38,7 +38,7 @@ class CDgnNmvView : public fw::CView {
 class CObjectMonitorDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CObjectMonitorDoc)
  public:
-  // The window's fixed title (text 10077).
+  // The window's fixed title (mqd9::IDS_OBJMON_TITLE).
   std::string GetTitle() const;
   std::string GetFrameTitle() override { return GetTitle(); }
 };

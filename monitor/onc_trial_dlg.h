@@ -4,11 +4,16 @@
 // amplifier's test-run mode around them) come with the test-operation
 // windows; until then no dialog can be made and the frame's slots stay empty.
 #include "platform/fw/dialog.h"
+#include "resources/mqd9/ids.h"
 
 constexpr int kTrialDlgCount = 18;
 // Dialog templates of the test-run modes 1 to 18.
-constexpr fw::UINT kTrialDialogIds[kTrialDlgCount] = {103, 142, 143, 257, 154, 148, 152, 291, 299,
-                                                      300, 301, 302, 444, 447, 440, 441, 442, 468};
+constexpr fw::UINT kTrialDialogIds[kTrialDlgCount] = {
+    mqd9::IDD_ONC_MANU_DRV,   mqd9::IDD_ONC_SKIP_DRV,    mqd9::IDD_ONC_ORG_RET,     mqd9::IDD_ONC_BOOT_OFFSET,
+    mqd9::IDD_ONC_PLD_BOOT,   mqd9::IDD_ONC_PRESET,      mqd9::IDD_ONC_PULSE_DRV,   mqd9::IDD_ONC_Z_OFFSET,
+    mqd9::IDD_ONC_FP_CLEAR,   mqd9::IDD_ONC_CP_CLEAR,    mqd9::IDD_ONC_EASY_TUNE,   mqd9::IDD_ONC_EASY_DRIVE,
+    mqd9::IDD_ONC_EASY_TUNE2, mqd9::IDD_ONC_EASY_DRIVE2, mqd9::IDD_ONC_STS_OUT,     mqd9::IDD_ONC_PLS_OUT,
+    mqd9::IDD_ONC_NON_MOTOR,  mqd9::IDD_ONC_TEACH};
 
 class COncTrialDrvDlg : public fw::CDialog {
  public:
@@ -17,8 +22,6 @@ class COncTrialDrvDlg : public fw::CDialog {
   // Set while the dialog is open.
   bool m_bShown = false;
   const int m_nMode;
-  // Control of the station caption that the main frame rewrites.
-  static constexpr int kIdcStation = 2011;
 
   // Opens the dialog (switching the amplifier into its mode): true when shown.
   virtual bool ShowTrialDlg();

@@ -2,17 +2,18 @@
 
 #include "platform/fw/resources.h"
 #include "platform/win/registry.h"
+#include "resources/mqd9/ids.h"
 
 namespace V9 {
 
 bool CAboutDlg::OnInitDialog() {
   fw::CDialog::OnInitDialog();
-  SetWindowText(fw::LoadString(11060));
-  SetDlgItemText(1085, "Servobench for Vantor Servo System");
-  SetDlgItemText(1086, "Version " + version_);
+  SetWindowText(fw::LoadString(mqd9::IDS_ABOUT_CAPTION));
+  SetDlgItemText(mqd9::IDC_ABOUT_PRODUCT, "Servobench for Vantor Servo System");
+  SetDlgItemText(mqd9::IDC_ABOUT_VERSION, "Version " + version_);
   constexpr const char* kKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantor Verirevu\\Motiq";
-  if (auto name = win::RegistryReadString(kKey, "Name")) SetDlgItemText(1418, fw::LoadString(11075) + *name);
-  if (auto company = win::RegistryReadString(kKey, "Company")) SetDlgItemText(1419, fw::LoadString(11076) + *company);
+  if (auto name = win::RegistryReadString(kKey, "Name")) SetDlgItemText(mqd9::IDC_ABOUT_USER, fw::LoadString(mqd9::IDS_ABOUT_USER_LABEL) + *name);
+  if (auto company = win::RegistryReadString(kKey, "Company")) SetDlgItemText(mqd9::IDC_ABOUT_COMPANY, fw::LoadString(mqd9::IDS_ABOUT_COMPANY_LABEL) + *company);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/win/process.h"
 #include "platform/win/registry.h"
 #include "platform/win/sync.h"
+#include "resources/mqd9/ids.h"
 #include "shell/file_dialogs.h"
 #include "shell/motiq_app.h"
 #include "shell/uie_settings.h"
@@ -90,7 +91,7 @@ int CMainFrame::OnCreate(fw::CREATESTRUCT*) {
 
 int CMainFrame::OnClose() {
   if (WardlokRunning()) {
-    srvUieMsgBoxId(23000, fw::MB_OK | fw::MB_ICONWARNING);
+    srvUieMsgBoxId(mqd9::IDS_FRAME_SAFETY_LOADER_RUNNING, fw::MB_OK | fw::MB_ICONWARNING);
     return 1;
   }
   if (frame_) {
@@ -189,7 +190,7 @@ fw::CDocument* CMainFrame::NewWindow(const char* ext) {
 void CMainFrame::SingleWindow(const char* ext) {
   fw::CDocTemplate* t = theApp.getDocTemplate(ext);
   if (t && !t->GetDocuments().empty()) {
-    srvUieWarnBoxId(11013);
+    srvUieWarnBoxId(mqd9::IDS_FRAME_WINDOW_ALREADY_OPEN);
     return;
   }
   NewWindow(ext);
@@ -435,7 +436,7 @@ int CMainFrame::FileOpenMessage() {
 // ---- Help ---------------------------------------------------------------------------------
 
 void CMainFrame::WinHelpA(fw::UINT_PTR, fw::UINT command) {
-  const std::string name = fw::LoadString(33053);
+  const std::string name = fw::LoadString(mqd9::IDS_FRAME_HELP_FILE);
   if (fw::CWinApp* app = fw::AfxGetApp()) app->m_pszHelpFilePath = name;
   // Modes (menus, drags) end before the help shows.
   if (frame_) {
@@ -471,12 +472,12 @@ int CMainFrame::StartOfSelectedApplication(fw::UINT command) {
   int missing_text = 0, failed_text = 0;
   if (command == motiq::ID_TOOL_VIZAROZI) {
     exe = "Vizarozi.exe";
-    missing_text = 11015;
-    failed_text = 33046;
+    missing_text = mqd9::IDS_FRAME_SIZING_NOT_STARTED;
+    failed_text = mqd9::IDS_FRAME_SIZING_NOT_INSTALLED;
   } else if (command == motiq::ID_TOOL_DRAVIK) {
     exe = "Dravik.exe";
-    missing_text = 11011;
-    failed_text = 33039;
+    missing_text = mqd9::IDS_FRAME_DIAGNOSIS_NOT_STARTED;
+    failed_text = mqd9::IDS_FRAME_DIAGNOSIS_NOT_INSTALLED;
   } else {
     return -1;
   }
@@ -493,7 +494,7 @@ int CMainFrame::StartOfSelectedApplication(fw::UINT command) {
   return 0;
 }
 
-void CMainFrame::OnToolShindan() { srvUieMsgBoxId(11017, fw::MB_OK | fw::MB_ICONINFORMATION); }
+void CMainFrame::OnToolShindan() { srvUieMsgBoxId(mqd9::IDS_FRAME_NOT_SUPPORTED, fw::MB_OK | fw::MB_ICONINFORMATION); }
 
 void CMainFrame::OnRunWDL() { win::StartProgram(win::ProgramFolder(), "Wardlok.exe"); }
 
@@ -503,7 +504,7 @@ int CMainFrame::isWardlokRunning() { return WardlokRunning() ? 1 : 0; }
 
 int CMainFrame::ShowMessageWardlokRunning() {
   if (!WardlokRunning()) return 0;
-  srvUieMsgBoxId(23000, fw::MB_OK | fw::MB_ICONWARNING);
+  srvUieMsgBoxId(mqd9::IDS_FRAME_SAFETY_LOADER_RUNNING, fw::MB_OK | fw::MB_ICONWARNING);
   return 1;
 }
 

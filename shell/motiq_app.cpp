@@ -22,6 +22,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
+#include "resources/mqd9/ids.h"
 #include "shell/about_dlg.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_frame.h"
@@ -160,18 +161,18 @@ int CMotiqApp::IsRegistedDocTemplate(const fw::CDocTemplate* tmpl) const {
 void CMotiqApp::InitDocument() {
   auto add = [this](fw::UINT id, const fw::CRuntimeClass* doc, const fw::CRuntimeClass* frame,
                     const fw::CRuntimeClass* view) { AddDocTemplate(new fw::CMultiDocTemplate(id, doc, frame, view)); };
-  add(130, FW_RUNTIME_CLASS(CPrmNewEditDoc), FW_RUNTIME_CLASS(CPrmChildFrame), FW_RUNTIME_CLASS(CPrmNewEditView));
-  add(133, FW_RUNTIME_CLASS(CPldEditDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldEditView));
-  add(135, FW_RUNTIME_CLASS(CRtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
-  add(134, FW_RUNTIME_CLASS(CHtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CHtmView));
-  add(136, FW_RUNTIME_CLASS(CMnt2Doc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CMonitor2View));
-  add(137, FW_RUNTIME_CLASS(CFftDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFftView));
-  add(139, FW_RUNTIME_CLASS(CDgnNmvDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CDgnNmvView));
-  add(365, FW_RUNTIME_CLASS(CSanaDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CSanaView));
-  add(138, FW_RUNTIME_CLASS(CPldTqEditDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldTqEditView));
-  add(155, FW_RUNTIME_CLASS(CTraceDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
-  add(162, FW_RUNTIME_CLASS(CFineTuneDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFineTuneView));
-  add(163, FW_RUNTIME_CLASS(CObjectMonitorDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CObjectMonitorView));
+  add(mqd9::IDR_PRM_DOC, FW_RUNTIME_CLASS(CPrmNewEditDoc), FW_RUNTIME_CLASS(CPrmChildFrame), FW_RUNTIME_CLASS(CPrmNewEditView));
+  add(mqd9::IDR_PLD_DOC, FW_RUNTIME_CLASS(CPldEditDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldEditView));
+  add(mqd9::IDR_RTM_DOC, FW_RUNTIME_CLASS(CRtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
+  add(mqd9::IDR_HTM_DOC, FW_RUNTIME_CLASS(CHtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CHtmView));
+  add(mqd9::IDR_MNT2_DOC, FW_RUNTIME_CLASS(CMnt2Doc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CMonitor2View));
+  add(mqd9::IDR_FFT_DOC, FW_RUNTIME_CLASS(CFftDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFftView));
+  add(mqd9::IDR_DGNNMV_DOC, FW_RUNTIME_CLASS(CDgnNmvDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CDgnNmvView));
+  add(mqd9::IDR_SANA_DOC, FW_RUNTIME_CLASS(CSanaDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CSanaView));
+  add(mqd9::IDR_PLDTQ_DOC, FW_RUNTIME_CLASS(CPldTqEditDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldTqEditView));
+  add(mqd9::IDR_TRACE_DOC, FW_RUNTIME_CLASS(CTraceDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
+  add(mqd9::IDR_FINETUNE_DOC, FW_RUNTIME_CLASS(CFineTuneDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFineTuneView));
+  add(mqd9::IDR_OBJMON_DOC, FW_RUNTIME_CLASS(CObjectMonitorDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CObjectMonitorView));
   CPrmChildFrame::SetInfoPaneClass(FW_RUNTIME_CLASS(CPrmParamInfo));
   // A document window's first activation extends the shell's menu as the frame's creation did.
   CChildFrame::SetMenuExpander([this] { expandMenu(nullptr); });
@@ -204,7 +205,7 @@ void CMotiqApp::openFileSel(const char* ext_arg) {
   if (!host_) return;
   const std::string ext = ext_arg ? ext_arg : "";
   std::string filter;
-  if (ext.empty()) filter = fw::LoadString(11068);
+  if (ext.empty()) filter = fw::LoadString(mqd9::IDS_APP_FILTER_ALL_SYSTEM_FILES);
   bool scp_met = false;
   const bool vel_only = srvUieIniIntGet("Amp", "VelOnly", 0) != 0;
   for (fw::CDocTemplate* t : host_->GetDocTemplates()) {
@@ -222,7 +223,7 @@ void CMotiqApp::openFileSel(const char* ext_arg) {
     if (SameExt(e, ".V9L")) filter += name + "|*.V9V;*" + e + "|";
     else filter += name + "|*" + e + "|";
   }
-  filter += fw::LoadString(11069);
+  filter += fw::LoadString(mqd9::IDS_APP_FILTER_ALL_FILES);
 
   const std::string initial = srvUieModuleFolder() + (ext.empty() ? std::string("*.wpa") : "*" + ext);
   const std::string def_ext = !ext.empty() && ext[0] == '.' ? ext.substr(1) : ext;
@@ -231,7 +232,7 @@ void CMotiqApp::openFileSel(const char* ext_arg) {
   if (dialog.DoModal() != fw::IDOK) return;
   fw::CDocument* doc = host_->OpenDocumentFile(dialog.GetPathName().c_str());
   if (!doc && host_->GetMainWnd())
-    fw::ShowMessageBox(host_->GetMainWnd()->m_hWnd, fw::LoadString(11061), fw::LoadString(11067).c_str(),
+    fw::ShowMessageBox(host_->GetMainWnd()->m_hWnd, fw::LoadString(mqd9::IDS_APP_UNKNOWN_FILE_KIND), fw::LoadString(mqd9::IDS_APP_FILE_OPEN_ERROR).c_str(),
                        fw::MB_OK | fw::MB_ICONINFORMATION, 0);
 }
 
@@ -240,18 +241,18 @@ std::string CMotiqApp::saveFileSel(fw::CDocument* doc) {
   fw::CDocTemplate* t = doc->GetDocTemplate();
   const std::string name = t->GetDocString(fw::CDocTemplate::filterName);
   const std::string ext = t->GetDocString(fw::CDocTemplate::filterExt);
-  const bool csv_only = name == fw::LoadString(11072) || fw::LoadString(163).find(name) != std::string::npos;
+  const bool csv_only = name == fw::LoadString(mqd9::IDS_APP_FILTER_MONITOR2) || fw::LoadString(mqd9::IDR_OBJMON_DOC).find(name) != std::string::npos;
 
   // The dialog's file name follows the chosen filter's extension.
   CUieFileDialog::ClearExtensions();
   std::string filter, def_ext;
   if (csv_only) {
-    filter = fw::LoadString(11071);
+    filter = fw::LoadString(mqd9::IDS_APP_FILTER_CSV);
     def_ext = "CSV";
     CUieFileDialog::SetExtension(1, ".CSV");
   } else {
     // Text 11070 starts with the separator itself: one "|" between the two entries.
-    std::string csv = fw::LoadString(11070);
+    std::string csv = fw::LoadString(mqd9::IDS_APP_FILTER_CSV_APPENDED);
     filter = name + "|*" + ext + (csv.empty() || csv[0] != '|' ? "|" : "") + csv;
     def_ext = !ext.empty() && ext[0] == '.' ? ext.substr(1) : ext;
     CUieFileDialog::SetExtension(1, ext);
@@ -269,7 +270,7 @@ std::string CMotiqApp::saveFileSel(fw::CDocument* doc) {
   const std::string path = dialog.GetPathName();
   if (csv_only || !SameExt(dialog.GetFileExt(), "CSV")) return path;
   const int answer = fw::ShowMessageBox(host_ && host_->GetMainWnd() ? host_->GetMainWnd()->m_hWnd : 0,
-                                        fw::LoadString(11063), fw::LoadString(11062).c_str(),
+                                        fw::LoadString(mqd9::IDS_APP_CSV_SAVE_WARNING), fw::LoadString(mqd9::IDS_APP_SAVE_AS_CAPTION).c_str(),
                                         fw::MB_OKCANCEL | fw::MB_ICONINFORMATION, 0);
   return answer == fw::IDOK ? path : std::string();
 }
@@ -356,7 +357,7 @@ fw::CDocument* CMotiqApp::OpenTraceFile(const char* path, TRACE_TYPE type) {
 void CMotiqApp::expandMenu(fw::CMenu* menu) {
   if (!menu && host_ && host_->GetMainWnd()) menu = host_->GetMainWnd()->GetMenu();
   if (!menu) return;
-  const std::string lang_title = fw::LoadString(32930);
+  const std::string lang_title = fw::LoadString(mqd9::IDS_APP_MENU_LANGUAGE);
   for (int i = menu->GetMenuItemCount() - 1; i >= 0; --i) {
     fw::CMenu* popup = menu->GetSubMenu(i);
     if (!popup || popup->GetMenuItemCount() <= 0 || popup->GetMenuItemID(0) != motiq::ID_SETUP_COMM) continue;
@@ -382,9 +383,9 @@ void CMotiqApp::expandMenu(fw::CMenu* menu) {
       if (popup->GetMenuItemID(0) != motiq::ID_TOOL_CAPACITY) continue;
       if (popup->GetMenuItemID(popup->GetMenuItemCount() - 1) == motiq::ID_MENU_DEBUG) continue;
       popup->AppendMenu(fw::MF_SEPARATOR);
-      popup->AppendMenu(fw::MF_STRING, motiq::ID_MENU_PARALOADFAST, fw::LoadString(11193).c_str());
+      popup->AppendMenu(fw::MF_STRING, motiq::ID_MENU_PARALOADFAST, fw::LoadString(mqd9::IDS_APP_MENU_PARA_LOAD_FAST).c_str());
       popup->AppendMenu(fw::MF_SEPARATOR);
-      popup->AppendMenu(fw::MF_STRING, motiq::ID_MENU_DEBUG, fw::LoadString(11066).c_str());
+      popup->AppendMenu(fw::MF_STRING, motiq::ID_MENU_DEBUG, fw::LoadString(mqd9::IDS_APP_MENU_DEBUG).c_str());
     }
   }
 }
@@ -405,7 +406,7 @@ void CMotiqApp::removeMenuServoAmpAndServoMotor(fw::CMenu* menu) {
 
 void CMotiqApp::LangSelect(fw::UINT command) {
   chosen_language_ = static_cast<int>(command) - static_cast<int>(motiq::ID_LANG_FIRST);
-  fw::AfxMessageBox(fw::LoadString(32931).c_str(), fw::MB_OK | fw::MB_ICONINFORMATION);
+  fw::AfxMessageBox(fw::LoadString(mqd9::IDS_APP_LANGUAGE_CHANGED).c_str(), fw::MB_OK | fw::MB_ICONINFORMATION);
 }
 
 void CMotiqApp::ActivateApp() { fw::AfxSetResourceHandle(lang_module_); }
@@ -425,7 +426,7 @@ bool CMotiqApp::SaveAllModified() {
   if (frame->switchToOnlineIfNeed() == 0) return true;
   const std::string caption = host_ ? fw::AfxGetAppName() : std::string();
   const int answer = fw::ShowMessageBox(host_ && host_->GetMainWnd() ? host_->GetMainWnd()->m_hWnd : 0,
-                                        fw::LoadString(11078), caption.c_str(),
+                                        fw::LoadString(mqd9::IDS_APP_EXIT_NOT_ONLINE), caption.c_str(),
                                         fw::MB_YESNO | fw::MB_ICONWARNING | fw::MB_DEFBUTTON2, 0);
   return answer != fw::IDNO;
 }
@@ -463,9 +464,9 @@ const std::string& CMotiqApp::VersionText() {
 }
 
 void CMotiqApp::InitArray() {
-  for (int i = 0; i < 32; ++i) CopyText(gszAlarmNameOld[i], i <= 22 ? 13015 + i : 13015);
-  for (int i = 0; i < 48; ++i) CopyText(gszAlarmName[i], 13054 + i);
-  for (int i = 0; i < 16; ++i) CopyText(gszUnitName[i], 12155 + i);
+  for (int i = 0; i < 32; ++i) CopyText(gszAlarmNameOld[i], mqd9::IDS_ALARM_NAME_OLD_BASE + (i <= 22 ? i : 0));
+  for (int i = 0; i < 48; ++i) CopyText(gszAlarmName[i], mqd9::IDS_ALARM_NAME_BASE + i);
+  for (int i = 0; i < 16; ++i) CopyText(gszUnitName[i], mqd9::IDS_UNIT_BASE + i);
 }
 
 void CMotiqApp::OnAppAbout() {

@@ -8,6 +8,7 @@
 
 #include "link/texts/languages.h"
 #include "platform/win/paths.h"
+#include "resources/mqd9/ids.h"
 #include "shell/uie_settings.h"
 
 namespace {
@@ -79,11 +80,11 @@ int srvUieMonTableParse(const char* text, SUieMonTable_Data& table) {
     const int period = std::atoi(lines[static_cast<std::size_t>(trace + 2)].c_str());
     table.TracePeriod = static_cast<std::uint16_t>(period <= 0 || period > 5000 ? 50 : period);
   } else {
-    srvUieWarnBoxId(12073);
+    srvUieWarnBoxId(mqd9::IDS_UIE_MONTABLE_READ_FAILED);
   }
   const int last = FindLine(lines, "[LAST]");
   if (last < 0 || last + 1 >= static_cast<int>(lines.size())) {
-    srvUieWarnBoxId(12073);
+    srvUieWarnBoxId(mqd9::IDS_UIE_MONTABLE_READ_FAILED);
     return 1;
   }
   table.Last = static_cast<std::uint8_t>(std::strtoul(lines[static_cast<std::size_t>(last + 1)].c_str(), nullptr, 16));

@@ -35,7 +35,7 @@ struct SUieMonTable_Data {
 
 // Reads the table of the current language. 1 when read (also when the file is
 // missing or cannot be opened: the table is then unchanged, and when the
-// [LAST] line is missing: text 12073 is shown); 0 when [LAST] is 0 (no rows read).
+// [LAST] line is missing: mqd9::IDS_UIE_MONTABLE_READ_FAILED is shown); 0 when [LAST] is 0 (no rows read).
 int srvUieMonTableRead(SUieMonTable_Data& table);
 // Reads a table from the text of such a file (the file reader's work).
 int srvUieMonTableParse(const char* text, SUieMonTable_Data& table);

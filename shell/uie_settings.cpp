@@ -14,6 +14,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
+#include "resources/mqd9/ids.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ int srvUieMsgBox(const char* text, fw::UINT type, fw::UINT help_id) {
 int srvUieMsgBoxId(fw::UINT text_id, fw::UINT type, fw::UINT help_id) {
   std::string text;
   if (!fw::LoadString(text, static_cast<int>(text_id))) {
-    // Text 10064 names the missing number where it says %d.
-    text = fw::LoadString(10064);
+    // The fallback names the missing number where it says %d.
+    text = fw::LoadString(mqd9::IDS_UIE_TEXT_MISSING);
     const std::size_t at = text.find("%d");
     if (at != std::string::npos) text.replace(at, 2, std::to_string(text_id));
   }
@@ -100,7 +101,10 @@ int srvUieMsgBoxId(fw::UINT text_id, fw::UINT type, fw::UINT help_id) {
 }
 
 int srvUieConfirmBox(int index) {
-  static constexpr int kTexts[] = {33007, 33006, 33009, 33008, 33034, 33033, 33015, 33014};
+  static constexpr int kTexts[] = {mqd9::IDS_UIE_INIT_AMP_PARAMS,        mqd9::IDS_UIE_INIT_EDIT_PARAMS,
+                                   mqd9::IDS_UIE_INIT_AMP_SYSTEM_PARAMS, mqd9::IDS_UIE_INIT_EDIT_SYSTEM_PARAMS,
+                                   mqd9::IDS_UIE_INIT_AMP_HIDDEN_PARAMS, mqd9::IDS_UIE_INIT_EDIT_HIDDEN_PARAMS,
+                                   mqd9::IDS_UIE_INIT_AMP_POSITIONING,   mqd9::IDS_UIE_INIT_EDIT_POSITIONING};
   if (index < 0 || index >= static_cast<int>(std::size(kTexts))) return fw::IDCANCEL;
   fw::CWnd* main = fw::AfxGetMainWnd();
   return fw::ShowMessageBox(main ? main->m_hWnd : 0, fw::LoadString(kTexts[index]), fw::AfxGetAppName().c_str(),

@@ -35,14 +35,15 @@ std::string srvUieProfileStringGet(const char* path, const char* section, const 
 int srvUieProfileIntGet(const char* path, const char* section, const char* key, int def);
 
 // Beeps and shows the text with the warning icon and OK, captioned with the
-// application's title (text 57344), owned by the focus window (else the main
+// application's title (fw::AFX_IDS_APP_TITLE), owned by the focus window (else the main
 // window); the button.
 int srvUieWarnBox(const char* text, fw::UINT unused = 0);
 int srvUieWarnBoxId(fw::UINT text_id, fw::UINT unused = 0);
 int srvUieWarnBoxWnd(const char* text, fw::CWnd* unused);
 // The framework's message box; the button.
 int srvUieMsgBox(const char* text, fw::UINT type, fw::UINT help_id = 0);
-// The same with the text of `text_id`; a missing text shows text 10064 with the id.
+// The same with the text of `text_id`; a missing text shows
+// mqd9::IDS_UIE_TEXT_MISSING with the id.
 int srvUieMsgBoxId(fw::UINT text_id, fw::UINT type, fw::UINT help_id = 0);
 // OK/Cancel (Cancel default, information icon) with the text of confirmation
 // entry `index` (0 to 7); the button. Another index shows nothing and gives IDCANCEL.

@@ -10,7 +10,7 @@
 class CFftDoc : public fw::CDocument, public IFrameTitleSource {
   FW_DECLARE_DYNCREATE(CFftDoc)
  public:
-  // The window's fixed title (text 12002).
+  // The window's fixed title (mqd9::IDS_FFT_TITLE).
   std::string GetTitle() const;
   std::string GetFrameTitle() override { return GetTitle(); }
 };

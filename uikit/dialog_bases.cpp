@@ -93,7 +93,7 @@ void CUieScalablePage::MoveDlgItem(int id, std::uint8_t anchor) {
 
 COkCancelPage::COkCancelPage(std::uint16_t value, std::uint16_t text_id, CWnd* parent)
     : CDialog(IDD, parent), m_nTextId(text_id), m_nValue(value) {
-  MapControl(BN_CLICKED, kButton, [this] { OnRun(); });
+  MapControl(BN_CLICKED, mqd9::IDC_OKCANCEL_RUN, [this] { OnRun(); });
 }
 
 bool COkCancelPage::OnInitDialog() {
@@ -102,9 +102,9 @@ bool COkCancelPage::OnInitDialog() {
 }
 
 void COkCancelPage::DoDataExchange(CDataExchange* dx) {
-  DDX_Control(dx, kButton, m_btnRun);
+  DDX_Control(dx, mqd9::IDC_OKCANCEL_RUN, m_btnRun);
   // An empty text leaves the template's own.
-  if (dx->m_bSaveAndValidate || !m_strText.empty()) DDX_Text(dx, kText, m_strText);
+  if (dx->m_bSaveAndValidate || !m_strText.empty()) DDX_Text(dx, mqd9::IDC_OKCANCEL_TEXT, m_strText);
 }
 
 void COkCancelPage::OnRun() {
@@ -128,7 +128,7 @@ void COkCancelPage::OnCancel() {
 
 CMyPrintDialog::CMyPrintDialog(std::int32_t trace_kind, bool print_setup_only, DWORD flags, CWnd* parent)
     : CPrintDialog(print_setup_only, flags, parent), m_nTraceKind(trace_kind) {
-  MapCommand(kPreview, [this] { OnPreview(); });
+  MapCommand(mqd9::IDC_PRINT_PREVIEW, [this] { OnPreview(); });
 }
 
 ITracePrintData* CMyPrintDialog::View() {
@@ -138,7 +138,7 @@ ITracePrintData* CMyPrintDialog::View() {
 
 void CMyPrintDialog::PreInitDialog() {
   CPrintDialog::PreInitDialog();
-  SetDlgItemText(kStart, "0");
+  SetDlgItemText(mqd9::IDC_PRINT_START, "0");
   m_nTraceLength = 0;
   if (ITracePrintData* v = View()) {
     int a = 0, b = 0;
@@ -148,22 +148,22 @@ void CMyPrintDialog::PreInitDialog() {
     if (m_nTraceKind == kHistorical) m_nTraceLength = static_cast<std::int32_t>(samples * interval);
     else m_nTraceLength = samples * static_cast<std::int32_t>(interval);
   }
-  SetDlgItemInt(kEnd, static_cast<UINT>(m_nTraceLength), true);
+  SetDlgItemInt(mqd9::IDC_PRINT_END, static_cast<UINT>(m_nTraceLength), true);
   // The labels before the two edits.
-  for (int id : {kStart, kEnd})
+  for (int id : {mqd9::IDC_PRINT_START, mqd9::IDC_PRINT_END})
     if (CWnd* edit = GetDlgItem(id))
       if (CWnd* label = edit->GetWindow(GW_HWNDPREV); label && label->GetKind() == WndKind::kStatic) label->EnableWindow(true);
-  CheckDlgButton(kAll, BST_UNCHECKED);
-  CheckDlgButton(kSelected, BST_UNCHECKED);
-  CheckDlgButton(kDisplayed, BST_CHECKED);
+  CheckDlgButton(mqd9::IDC_PRINT_ALL, BST_UNCHECKED);
+  CheckDlgButton(mqd9::IDC_PRINT_SELECTED, BST_UNCHECKED);
+  CheckDlgButton(mqd9::IDC_PRINT_DISPLAYED, BST_CHECKED);
 }
 
 bool CMyPrintDialog::OnCmdMsg(UINT id, int code, void* extra, CmdProbe* probe) {
   // Typing in the range edits chooses the selected range.
-  if ((id == kStart || id == kEnd) && code != CN_UPDATE_COMMAND_UI && !probe && m_hWnd) {
-    CheckDlgButton(kAll, BST_UNCHECKED);
-    CheckDlgButton(kDisplayed, BST_UNCHECKED);
-    CheckDlgButton(kSelected, BST_CHECKED);
+  if ((id == mqd9::IDC_PRINT_START || id == mqd9::IDC_PRINT_END) && code != CN_UPDATE_COMMAND_UI && !probe && m_hWnd) {
+    CheckDlgButton(mqd9::IDC_PRINT_ALL, BST_UNCHECKED);
+    CheckDlgButton(mqd9::IDC_PRINT_DISPLAYED, BST_UNCHECKED);
+    CheckDlgButton(mqd9::IDC_PRINT_SELECTED, BST_CHECKED);
   }
   return CPrintDialog::OnCmdMsg(id, code, extra, probe);
 }
@@ -174,16 +174,16 @@ bool CMyPrintDialog::CheckRange() {
   v->SetPrintRange(0, 0, 0);
   std::int32_t start = 0, end = 0, mode = 0;
   int last_page = 1;
-  if (IsDlgButtonChecked(kAll) == BST_CHECKED) {
+  if (IsDlgButtonChecked(mqd9::IDC_PRINT_ALL) == BST_CHECKED) {
     start = 0;
     end = m_nTraceLength;
     mode = 0;
     last_page = std::max(v->GetPrintPageCount(), 1);
-  } else if (IsDlgButtonChecked(kSelected) == BST_CHECKED) {
-    start = static_cast<std::int32_t>(GetDlgItemInt(kStart, nullptr, true));
-    end = static_cast<std::int32_t>(GetDlgItemInt(kEnd, nullptr, true));
+  } else if (IsDlgButtonChecked(mqd9::IDC_PRINT_SELECTED) == BST_CHECKED) {
+    start = static_cast<std::int32_t>(GetDlgItemInt(mqd9::IDC_PRINT_START, nullptr, true));
+    end = static_cast<std::int32_t>(GetDlgItemInt(mqd9::IDC_PRINT_END, nullptr, true));
     if (start >= end || end > m_nTraceLength) {
-      AfxMessageBox(static_cast<UINT>(kTextNoRange), MB_OK | MB_ICONEXCLAMATION);
+      AfxMessageBox(static_cast<UINT>(mqd9::IDS_PRINT_NO_RANGE), MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     mode = 1;
@@ -232,8 +232,8 @@ bool CUiePathLenFileDialog::OnFileNameOK() {
   const std::string name(win::PathFileName(path));
   const std::string long_folder = win::LongPathName(folder);
   if (long_folder.size() + name.size() > 259) {
-    const std::string text = FormatMessageArgs(LoadString(kTextTooLong), name);
-    const std::string caption = LoadString(kTextCaption);
+    const std::string text = FormatMessageArgs(LoadString(mqd9::IDS_PATHLEN_TOO_LONG), name);
+    const std::string caption = LoadString(mqd9::IDS_PATHLEN_CAPTION);
     ShowMessageBox(GetParent() ? GetParent()->m_hWnd : 0, text, caption.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
     return true;
   }

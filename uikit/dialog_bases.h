@@ -12,6 +12,7 @@
 #include "platform/fw/dialog.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/propsheet.h"
+#include "resources/mqd9/ids.h"
 
 // Anchor codes: low nibble horizontal, high nibble vertical.
 constexpr std::uint8_t kAnchorFixed = 0x00;
@@ -58,11 +59,10 @@ class CUieScalablePage : public fw::CPropertyPage {
   void OnSize(fw::UINT type, int cx, int cy) override;
 };
 
-// A page with one button (1011) that posts its command to the active view.
+// A page with one button that posts its command to the active view.
 class COkCancelPage : public fw::CDialog {
  public:
-  static constexpr fw::UINT IDD = 151;
-  static constexpr int kText = 1010, kButton = 1011;
+  static constexpr fw::UINT IDD = mqd9::IDD_OKCANCEL_PAGE;
   COkCancelPage(std::uint16_t value, std::uint16_t text_id, fw::CWnd* parent = nullptr);
   std::uint16_t m_nTextId;
   std::uint16_t m_nValue;  // the owner's tab caption id (not used here)
@@ -101,9 +101,7 @@ class ITracePrintData {
 class CMyPrintDialog : public fw::CPrintDialog {
   FW_DECLARE_DYNAMIC(CMyPrintDialog)
  public:
-  static constexpr fw::UINT kTemplate = 348;
-  static constexpr int kAll = 1057, kSelected = 58, kDisplayed = 1056, kStart = 152, kEnd = 153, kPreview = 2134;
-  static constexpr int kTextNoRange = 12154;
+  static constexpr fw::UINT kTemplate = mqd9::IDD_PRINT_RANGE;
   enum TraceKind : std::int32_t { kHistorical = 0, kRealTime = 1 };
 
   CMyPrintDialog(std::int32_t trace_kind, bool print_setup_only, fw::DWORD flags, fw::CWnd* parent = nullptr);
@@ -127,7 +125,6 @@ class CMyPrintDialog : public fw::CPrintDialog {
 // The file dialog with its own 261-character buffer that refuses a path too long to use.
 class CUiePathLenFileDialog : public fw::CFileDialog {
  public:
-  static constexpr int kTextTooLong = 14047, kTextCaption = 14046;
   CUiePathLenFileDialog(bool open, const char* default_ext = nullptr, const char* file_name = nullptr,
                         fw::DWORD flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT, const char* filter = nullptr,
                         fw::CWnd* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "platform/fw/doc.h"
 #include "platform/fw/resources.h"
 #include "platform/win/codepage.h"
+#include "resources/mqd9/ids.h"
 
 using namespace fw;
 
@@ -42,13 +43,13 @@ void CChildFrame::OnGetMinMaxInfo(MINMAXINFO* mmi) {
 }
 
 std::string CChildFrame::ExtractAmpName(const std::string& title) {
-  const std::string label = LoadString(kTextAmpNameLabel);
+  const std::string label = LoadString(mqd9::IDS_AMPID_NAME_LABEL);
   if (label.empty()) return {};
   const std::size_t at = title.find(label);
   if (at == std::string::npos) return {};
   const std::size_t from = at + label.size();
   std::size_t to = std::string::npos;
-  for (int id : {kTextParamEdit, kTextPositionEdit}) {
+  for (int id : {mqd9::IDS_FRAME_TITLE_PARAM_EDIT, mqd9::IDS_FRAME_TITLE_POSITION_EDIT}) {
     const std::string mark = LoadString(id);
     if (mark.empty()) continue;
     const std::size_t p = title.find(mark, from);

@@ -8,11 +8,6 @@
 #include "platform/fw/frame.h"
 #include "platform/fw/view.h"
 
-// Texts the title is searched for.
-constexpr int kTextAmpNameLabel = 11008;   // "名称："
-constexpr int kTextParamEdit = 11009;      // "パラメータ編集"
-constexpr int kTextPositionEdit = 11188;   // "位置決めデータ編集"
-
 // A document whose window shows a title of its own (the trace, FFT, monitor,
 // diagnosis, analysis and fine-tuning documents); other documents show their
 // document title.
@@ -46,8 +41,9 @@ class CChildFrame : public fw::CMDIChildWnd {
   void OnUpdateFrameTitle(bool add_to_title) override;
   void OnGetMinMaxInfo(fw::MINMAXINFO* mmi) override;
 
-  // The amplifier name in a window title: after text 11008, up to two bytes
-  // before text 11009 (else 11188, else the end); empty without 11008.
+  // The amplifier name in a window title: after mqd9::IDS_AMPID_NAME_LABEL, up to
+  // two bytes before IDS_FRAME_TITLE_PARAM_EDIT (else IDS_FRAME_TITLE_POSITION_EDIT,
+  // else the end); empty without the label.
   static std::string ExtractAmpName(const std::string& title);
 };
 

@@ -64,7 +64,7 @@ void CButtonST::DrawItem(LPDRAWITEMSTRUCT dis) {
     } else {
       CBitmap pattern;
       CBrush brush;
-      if (pattern.LoadBitmap(kButtonSTPatternBitmap) && brush.CreatePatternBrush(&pattern)) dc->FillRect(&r, &brush);
+      if (pattern.LoadBitmap(mqd9::IDB_BUTTON_PRESSED) && brush.CreatePatternBrush(&pattern)) dc->FillRect(&r, &brush);
     }
     CRect t = r;
     dc->DrawText(text, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

@@ -8,13 +8,13 @@
 
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
+#include "resources/mqd9/ids.h"
 
 // Word parameters of the WM_USER messages the controls send their parent.
 constexpr fw::WPARAM kUieBtnPressed = 201, kUieBtnReleased = 202, kUieBtnRepeat = 203;
 constexpr fw::WPARAM kUieEditEnter = 210, kUieEditUp = 211, kUieEditDown = 212, kUieEditEscape = 218;
 constexpr fw::WPARAM kUieRadioFocus = 213, kUieRadioEnter = 214;
 constexpr fw::UINT_PTR kUieRepeatTimer = 1111;
-constexpr int kButtonSTPatternBitmap = 416;
 
 // An owner-drawn button with a green face, pressed in while the left button is down.
 class CButtonST : public fw::CButton {

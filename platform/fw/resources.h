@@ -46,6 +46,7 @@ constexpr int AFX_IDP_PARSE_UINT = 0xF117;
 constexpr int AFX_IDP_FAILED_INVALID_PATH = 0xF007;
 constexpr int AFX_IDS_UNTITLED = 0xEF03;             // "無題"
 constexpr int AFX_IDS_APP_TITLE = 0xE000;            // the application's title (57344)
+constexpr int AFX_IDS_IDLEMESSAGE = 0xE001;          // the status bar's idle prompt (57345)
 
 // Replaces %1, %2... in a text (the framework's message formatting).
 std::string FormatMessageArgs(std::string_view text, const std::string& a1, const std::string& a2 = {});

@@ -182,7 +182,7 @@ int CShellFrame::OnCreate(fw::CREATESTRUCT* cs) {
   status_.SetIndicators(kIndicators, 3);
   status_.SetPaneInfo(1, kIndicatorStation, 0, 240);
   status_.SetPaneInfo(2, kIndicatorAlarm, 0, 120);
-  status_.SetPaneText(0, fw::LoadString(0xE001).c_str());  // "Ready"
+  status_.SetPaneText(0, fw::LoadString(fw::AFX_IDS_IDLEMESSAGE).c_str());
   RecalcLayout();
   g_frame = this;
   IF::srvUieStatusBarSetText = &CShellFrame::StatusBarSetText;

@@ -2,11 +2,15 @@
 //
 // A bitmap is drawn as text with rsc::Pixmap: one character per pixel, and a
 // palette of 0xAARRGGBB colours (characters outside the palette are
-// transparent). Add one as a constexpr Pixmap and one row of kBitmapTable.
-#include "mqd9/tables.h"
+// transparent). Add one as a constexpr Pixmap, its name in ids.h and one row of
+// kBitmapTable.
+#include "resources/mqd9/detail/tables.h"
+#include "resources/mqd9/ids.h"
 
 namespace rsc::mqd9 {
 namespace {
+
+using namespace ::mqd9;
 
 constexpr std::uint32_t kFrame = 0xFF808080;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
@@ -71,9 +75,9 @@ constexpr auto kSpinMark = Pixmap<15, 15>(
     {{'x', kInk}});
 
 constexpr win::ResBitmap kBitmapTable[] = {
-    {125, 15, 15, kSpinMark.data()},
-    {126, 13, 13, kBoxEmpty.data()},
-    {127, 13, 13, kBoxTicked.data()},
+    {IDB_GRID_SPIN, 15, 15, kSpinMark.data()},
+    {IDB_GRID_UNCHECKED, 13, 13, kBoxEmpty.data()},
+    {IDB_GRID_CHECKED, 13, 13, kBoxTicked.data()},
 };
 
 }  // namespace

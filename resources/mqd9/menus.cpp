@@ -4,11 +4,12 @@
 // opens the items after it at depth + 1. To add one:
 //   constexpr win::ResMenuItem kMenu131[] = {
 //       {0, "ファイル(&F)", win::kMenuPopup, 0},
-//       {57600, "新規作成(&N)\tCtrl+N", 0, 1},
+//       {ID_FILE_NEW, "新規作成(&N)\tCtrl+N", 0, 1},
 //       {0, nullptr, win::kMenuSeparator, 1},
 //   };
-// and add a row {131, kMenu131, rsc::Count(kMenu131)} to kMenuTable.
-#include "mqd9/tables.h"
+// name it in ids.h (IDR_...) and add a row {IDR_..., kMenu131,
+// rsc::Count(kMenu131)} to kMenuTable.
+#include "resources/mqd9/detail/tables.h"
 #include "platform/loader/commands.h"
 
 namespace rsc::mqd9 {
@@ -54,24 +55,24 @@ constexpr win::ResMenuItem kPluginMenu[] = {
     {ID_CREATE_DGN_NOMOVE, "動かない診断(&D)", 0, 1},
 
     {0, "試運転(&R)", kPopup, 0},
-    {32789, "手動運転(&M)", 0, 1},
-    {32791, "原点復帰(&H)", 0, 1},
-    {32793, "位置決め起動(&L)", 0, 1},
-    {32806, "ティーチング(&T)", 0, 1},
+    {ID_TRIAL_BASE + 1, "手動運転(&M)", 0, 1},
+    {ID_TRIAL_BASE + 3, "原点復帰(&H)", 0, 1},
+    {ID_TRIAL_BASE + 5, "位置決め起動(&L)", 0, 1},
+    {ID_TRIAL_BASE + 18, "ティーチング(&T)", 0, 1},
     {0, nullptr, kSep, 1},
-    {32792, "自動ｵﾌｾｯﾄ調整(&O)", 0, 1},
-    {32794, "位置ﾌﾟﾘｾｯﾄ(&R)", 0, 1},
-    {32796, "Ｚ相位置ｾｯﾄ(&Z)", 0, 1},
-    {32797, "帰還積算ﾊﾟﾙｽｸﾘｱ(&F)", 0, 1},
-    {32798, "指令積算ﾊﾟﾙｽｸﾘｱ(&C)", 0, 1},
+    {ID_TRIAL_BASE + 4, "自動ｵﾌｾｯﾄ調整(&O)", 0, 1},
+    {ID_TRIAL_BASE + 6, "位置ﾌﾟﾘｾｯﾄ(&R)", 0, 1},
+    {ID_TRIAL_BASE + 8, "Ｚ相位置ｾｯﾄ(&Z)", 0, 1},
+    {ID_TRIAL_BASE + 9, "帰還積算ﾊﾟﾙｽｸﾘｱ(&F)", 0, 1},
+    {ID_TRIAL_BASE + 10, "指令積算ﾊﾟﾙｽｸﾘｱ(&C)", 0, 1},
     {0, nullptr, kSep, 1},
-    {32801, "ｲｰｼﾞｰﾁｭｰﾆﾝｸﾞ(&E)", 0, 1},
-    {32802, "ﾊﾟﾀｰﾝ運転(&D)", 0, 1},
+    {ID_TRIAL_BASE + 13, "ｲｰｼﾞｰﾁｭｰﾆﾝｸﾞ(&E)", 0, 1},
+    {ID_TRIAL_BASE + 14, "ﾊﾟﾀｰﾝ運転(&D)", 0, 1},
     {ID_TRIAL_FINETUNE, "ファインチューニング(&U)", 0, 1},
     {0, nullptr, kSep, 1},
-    {32803, "強制OUT信号出力(&S)", 0, 1},
-    {32804, "強制ﾊﾟﾙｽ出力(&P)", 0, 1},
-    {32805, "ｼｰｹﾝｽﾃｽﾄﾓｰﾄﾞ(&N)", 0, 1},
+    {ID_TRIAL_BASE + 15, "強制OUT信号出力(&S)", 0, 1},
+    {ID_TRIAL_BASE + 16, "強制ﾊﾟﾙｽ出力(&P)", 0, 1},
+    {ID_TRIAL_BASE + 17, "ｼｰｹﾝｽﾃｽﾄﾓｰﾄﾞ(&N)", 0, 1},
 
     {0, "ツール(&T)", kPopup, 0},
     {ID_TOOL_CAPACITY, "サーボアナライズ(&A)", 0, 1},

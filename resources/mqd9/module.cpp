@@ -1,5 +1,5 @@
 // The entry point of the module: the one exported symbol.
-#include "mqd9/tables.h"
+#include "resources/mqd9/detail/tables.h"
 
 V9_RESOURCE_ENTRY {
   using namespace rsc::mqd9;

@@ -1,5 +1,5 @@
 // Bitmaps of the "oth9" module: see mqd9/bitmaps.cpp for the form.
-#include "oth9/tables.h"
+#include "resources/oth9/detail/tables.h"
 
 namespace rsc::oth9 {
 const win::ResBitmap* const kBitmaps = nullptr;

@@ -1,5 +1,5 @@
 // Dialog templates of the "oth9" module: see mqd9/dialogs.cpp for the form.
-#include "oth9/tables.h"
+#include "resources/oth9/detail/tables.h"
 
 namespace rsc::oth9 {
 const win::ResDialog* const kDialogs = nullptr;

@@ -1,5 +1,5 @@
 // Bitmaps of the "prd9" module: see mqd9/bitmaps.cpp for the form.
-#include "prd9/tables.h"
+#include "resources/prd9/detail/tables.h"
 
 namespace rsc::prd9 {
 const win::ResBitmap* const kBitmaps = nullptr;

@@ -1,5 +1,5 @@
 // Dialog templates of the "prd9" module: see mqd9/dialogs.cpp for the form.
-#include "prd9/tables.h"
+#include "resources/prd9/detail/tables.h"
 
 namespace rsc::prd9 {
 const win::ResDialog* const kDialogs = nullptr;

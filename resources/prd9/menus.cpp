@@ -9,7 +9,7 @@
 //   };
 //   constexpr win::ResMenu kMenuTable[] = {{131, kMenu131, rsc::Count(kMenu131)}};
 // and point kMenus at kMenuTable with rsc::Count(kMenuTable) as the count.
-#include "prd9/tables.h"
+#include "resources/prd9/detail/tables.h"
 
 namespace rsc::prd9 {
 const win::ResMenu* const kMenus = nullptr;

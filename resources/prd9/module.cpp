@@ -1,5 +1,5 @@
 // The entry point of the module: the one exported symbol.
-#include "prd9/tables.h"
+#include "resources/prd9/detail/tables.h"
 
 V9_RESOURCE_ENTRY {
   using namespace rsc::prd9;

@@ -1,14 +1,14 @@
 // String table of the "prd9" module (the data services): {id, "text"} rows in the order of the ids.
 // "\n" and "\t" are a line break and a tab; printf specifiers are part of the
 // text. An id appears once (the resource tests check it).
-#include "prd9/tables.h"
+#include "resources/prd9/detail/tables.h"
 
 namespace rsc::prd9 {
 
 const win::ResString kStrings[] = {
-#include "prd9/strings_status.inc"
-#include "prd9/strings_models.inc"
-#include "prd9/strings_labels.inc"
+#include "resources/prd9/strings_status.inc"
+#include "resources/prd9/strings_models.inc"
+#include "resources/prd9/strings_labels.inc"
 };
 const std::int32_t kStringCount = Count(kStrings);
 

@@ -1,5 +1,5 @@
 // Bitmaps of the "wdl" module: see mqd9/bitmaps.cpp for the form.
-#include "wdl/tables.h"
+#include "resources/wdl/detail/tables.h"
 
 namespace rsc::wdl {
 const win::ResBitmap* const kBitmaps = nullptr;

@@ -1,5 +1,5 @@
 // Dialog templates of the "wdl" module: see mqd9/dialogs.cpp for the form.
-#include "wdl/tables.h"
+#include "resources/wdl/detail/tables.h"
 
 namespace rsc::wdl {
 const win::ResDialog* const kDialogs = nullptr;

@@ -4,12 +4,13 @@
 // opens the items after it at depth + 1. To add one:
 //   constexpr win::ResMenuItem kMenu131[] = {
 //       {0, "ファイル(&F)", win::kMenuPopup, 0},
-//       {57600, "新規作成(&N)\tCtrl+N", 0, 1},
+//       {ID_FILE_NEW, "新規作成(&N)\tCtrl+N", 0, 1},
 //       {0, nullptr, win::kMenuSeparator, 1},
 //   };
-//   constexpr win::ResMenu kMenuTable[] = {{131, kMenu131, rsc::Count(kMenu131)}};
-// and point kMenus at kMenuTable with rsc::Count(kMenuTable) as the count.
-#include "wdl/tables.h"
+//   constexpr win::ResMenu kMenuTable[] = {{IDR_..., kMenu131, rsc::Count(kMenu131)}};
+// with its name in ids.h, and point kMenus at kMenuTable with
+// rsc::Count(kMenuTable) as the count.
+#include "resources/wdl/detail/tables.h"
 
 namespace rsc::wdl {
 const win::ResMenu* const kMenus = nullptr;

@@ -1,5 +1,5 @@
 // The entry point of the module: the one exported symbol.
-#include "wdl/tables.h"
+#include "resources/wdl/detail/tables.h"
 
 V9_RESOURCE_ENTRY {
   using namespace rsc::wdl;

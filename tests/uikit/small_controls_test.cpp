@@ -134,7 +134,7 @@ TEST_F(SmallControls, EditBoxAndRadioReportTheirKeys) {
 
 TEST_F(SmallControls, ButtonSTDrawsARaisedOrPressedGreenFace) {
   fwtest::Resources res;
-  res.Bitmap(kButtonSTPatternBitmap, 8, 8, 0xFF808080);
+  res.Bitmap(mqd9::IDB_BUTTON_PRESSED, 8, 8, 0xFF808080);
   CButton tmpl;
   ASSERT_TRUE(tmpl.Create("実行", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 30), &owner, 130));
   HWND h = tmpl.UnsubclassWindow();
@@ -158,7 +158,7 @@ TEST_F(SmallControls, ButtonSTDrawsARaisedOrPressedGreenFace) {
   st.m_bLit = 0;
   PaintResult pattern = PaintWindow(&st);
   EXPECT_EQ(fills(pattern)[0].brush.kind, BrushKind::kPattern);
-  EXPECT_EQ(fills(pattern)[0].brush.pattern->resource_id, kButtonSTPatternBitmap);
+  EXPECT_EQ(fills(pattern)[0].brush.pattern->resource_id, mqd9::IDB_BUTTON_PRESSED);
   bool focus = false, text = false;
   for (auto& op : pattern.ops) {
     focus |= op.kind == DrawKind::kFocusRect && op.rect == CRect(6, 6, 54, 24);

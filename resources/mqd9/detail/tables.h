@@ -1,10 +1,10 @@
 #pragma once
-// The tables of the "oth9" module, defined in the files of this folder.
+// The tables of the "mqd9" module, defined in the files of this folder.
 #include <cstdint>
 
-#include "res_util.h"
+#include "resources/detail/res_util.h"
 
-namespace rsc::oth9 {
+namespace rsc::mqd9 {
 extern const win::ResString kStrings[];
 extern const std::int32_t kStringCount;
 extern const win::ResDialog* const kDialogs;
@@ -13,4 +13,4 @@ extern const win::ResMenu* const kMenus;
 extern const std::int32_t kMenuCount;
 extern const win::ResBitmap* const kBitmaps;
 extern const std::int32_t kBitmapCount;
-}  // namespace rsc::oth9
+}  // namespace rsc::mqd9

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for authoring the tables of a resource module. A module is data only:
 // every table is a constant array, and the entry point hands out one ResModule.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,20 @@ namespace rsc {
 template <typename T, std::size_t N>
 constexpr std::int32_t Count(const T (&)[N]) {
   return static_cast<std::int32_t>(N);
+}
+template <typename T, std::size_t N>
+constexpr std::int32_t Count(const std::array<T, N>&) {
+  return static_cast<std::int32_t>(N);
+}
+
+// One table from the tables of several subsystems, at compile time, so that a
+// module stays constant data.
+template <typename T, std::size_t... N>
+constexpr std::array<T, (N + ...)> Join(const T (&... parts)[N]) {
+  std::array<T, (N + ...)> out{};
+  std::size_t at = 0;
+  ((std::copy(parts, parts + N, out.begin() + at), at += N), ...);
+  return out;
 }
 
 // Short names for dialog items, so a template reads like a resource script.

@@ -2,7 +2,7 @@
 // The tables of the "prd9" module, defined in the files of this folder.
 #include <cstdint>
 
-#include "res_util.h"
+#include "resources/detail/res_util.h"
 
 namespace rsc::prd9 {
 extern const win::ResString kStrings[];

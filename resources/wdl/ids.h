@@ -1,0 +1,72 @@
+#pragma once
+// The resource ids of the "WDL" module, the safety loader's user interface:
+// each number written once; the module's tables and the code use these names.
+// The framework's own texts keep the framework's names (platform/fw/resources.h).
+
+namespace wdl {
+
+// Services of Plug-in shell, online command manager and UI kit
+constexpr int IDS_PROGRESS_CLOSE = 416;
+constexpr int IDS_PROGRESS_DONE = 417;
+
+// Safety loader start-up, file check, log and shutdown
+constexpr int IDP_OLE_INIT_FAILED = 100;
+constexpr int IDS_PROGRAM_DAMAGED = 433;
+constexpr int IDS_CHECKSUM_TABLE_FILE = 481;
+constexpr int IDS_LOG_FOLDER = 482;
+constexpr int IDS_LOG_FILE = 483;
+
+// Pipe client and CRC-16
+constexpr int IDS_PIPE_LINK_FAULT = 436;
+constexpr int IDS_PIPE_CRC_ERROR = 439;
+constexpr int IDS_PIPE_RUNNING_ERROR = 440;
+constexpr int IDS_PIPE_AMP_FAILED = 466;
+
+// Safety-parameter files (SFD and CSV)
+constexpr int IDS_SFD_FILE_PREFIX = 406;
+constexpr int IDS_SFD_CSV_HEADER = 410;
+constexpr int IDS_SFD_IMPORT_FAILED = 443;
+constexpr int IDS_SFD_EXPORT_FAILED = 444;
+
+// Basic-settings dialog
+constexpr int IDS_BASIC_PASSWORD_FORMAT = 464;
+constexpr int IDS_BASIC_INIT_DONE = 469;
+constexpr int IDS_BASIC_PASSWORD_CHANGED = 470;
+
+// Safety parameter entries and definition table
+constexpr int IDS_PARAM_TABLE_FILE = 480;
+
+// Safety-parameter document and validation
+constexpr int IDS_DOC_DISCARD_ASK = 445;
+constexpr int IDS_DOC_EXIT_ASK = 446;
+constexpr int IDS_RULE_OUT_OF_RANGE = 500;
+constexpr int IDS_RULE_SBC_ASSIGNMENT = 501;
+constexpr int IDS_RULE_SLS_ENCODER = 502;
+constexpr int IDS_RULE_SS1_ENCODER = 503;
+constexpr int IDS_RULE_SSM_ENCODER = 504;
+constexpr int IDS_RULE_TERMINAL_TWICE = 505;
+constexpr int IDS_RULE_SLS_WAIT_TIME = 506;
+
+// Safety loader form
+constexpr int IDS_FORM_PARAM_INFO = 400;
+constexpr int IDS_FORM_COLUMN_ITEM = 401;
+constexpr int IDS_FORM_COLUMN_INITIAL = 402;
+constexpr int IDS_FORM_COLUMN_CURRENT = 403;
+constexpr int IDS_FORM_COLUMN_UNIT = 404;
+constexpr int IDS_FORM_COLUMN_VALUE = 405;
+constexpr int IDS_FORM_FILTER_SFD = 408;
+constexpr int IDS_FORM_FILTER_CSV = 409;
+constexpr int IDS_FORM_PROGRAM_FAULT = 435;
+constexpr int IDS_FORM_PICTURE_FOLDER = 484;
+
+// Safety loader amplifier operations
+constexpr int IDS_AMP_WRONG_PASSWORD = 434;
+constexpr int IDS_AMP_SAVED = 437;
+constexpr int IDS_AMP_WRITE_MISMATCH = 438;
+constexpr int IDS_AMP_EXPORT_ERROR = 441;
+constexpr int IDS_AMP_SAVE_ERROR = 442;
+
+// Document templates
+constexpr int IDR_MAINFRAME = 128;
+
+}  // namespace wdl
