@@ -224,7 +224,7 @@ int CreateTemplateControls(CWnd* wnd, const win::ResDialog* tmpl) {
     if (!Exists(h)) return def_id;
     if (!ok) continue;
     WindowState* cs = obj->State();
-    cs->ctl.image_id = c.image_id;
+    if (StaticPart* picture = PartIf<StaticPart>(cs)) picture->image_id = c.image_id;
     cs->font = Lookup(h)->font;
     cs->owned_object = std::move(obj);
   }

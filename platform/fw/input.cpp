@@ -265,7 +265,8 @@ void SelectItem(CWnd* ctl, int index) {
   if (ws->kind == WndKind::kComboBox) {
     if ((ws->style & CBS_TYPEMASK) != CBS_SIMPLE) detail::Dispatch(h, CB_SHOWDROPDOWN, 1, 0);
     if (!(ws = detail::Lookup(h))) return;
-    const bool changed = ws->ctl.cur_sel != index;
+    const ItemList* list = detail::PartIf<ItemList>(ws);
+    const bool changed = !list || list->cur_sel != index;
     detail::Dispatch(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     if (!(ws = detail::Lookup(h))) return;
     if (changed) detail::NotifyParent(ws, CBN_SELCHANGE);
@@ -281,7 +282,7 @@ void SelectItem(CWnd* ctl, int index) {
       const bool now = detail::Dispatch(h, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
       detail::Dispatch(h, LB_SETSEL, now ? 0 : 1, index);
     } else {
-      if (ws->ctl.cur_sel == index) return;
+      if (const ItemList* list = detail::PartIf<ItemList>(ws); list && list->cur_sel == index) return;
       detail::Dispatch(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     }
     if ((ws = detail::Lookup(h)) && (ws->style & LBS_NOTIFY)) detail::NotifyParent(ws, LBN_SELCHANGE);

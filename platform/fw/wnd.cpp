@@ -7,6 +7,7 @@
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/ddx.h"
+#include "platform/fw/detail/kinds.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/loop.h"
 #include "platform/fw/menu.h"
@@ -20,54 +21,8 @@ using detail::WindowState;
 
 FW_IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
-const char* WndKindName(WndKind kind) {
-  switch (kind) {
-    case WndKind::kGeneric: return "Window";
-    case WndKind::kStatic: return "Static";
-    case WndKind::kButton: return "Button";
-    case WndKind::kEdit: return "Edit";
-    case WndKind::kComboBox: return "ComboBox";
-    case WndKind::kListBox: return "ListBox";
-    case WndKind::kListView: return "ListView";
-    case WndKind::kTabControl: return "TabControl";
-    case WndKind::kSpin: return "Spin";
-    case WndKind::kSlider: return "Slider";
-    case WndKind::kProgress: return "Progress";
-    case WndKind::kScrollBar: return "ScrollBar";
-    case WndKind::kAnimation: return "Animation";
-    case WndKind::kTreeView: return "TreeView";
-    case WndKind::kOutside: return "Outside";
-    case WndKind::kDialog: return "Dialog";
-    case WndKind::kFrame: return "Frame";
-    case WndKind::kMDIClient: return "MDIClient";
-    case WndKind::kView: return "View";
-    case WndKind::kSplitter: return "Splitter";
-    case WndKind::kStatusBar: return "StatusBar";
-  }
-  return "?";
-}
 
 namespace {
-
-struct KindName {
-  const char* name;
-  WndKind kind;
-};
-constexpr KindName kKindNames[] = {
-    {"STATIC", WndKind::kStatic},           {"BUTTON", WndKind::kButton},
-    {"EDIT", WndKind::kEdit},               {"COMBOBOX", WndKind::kComboBox},
-    {"LISTBOX", WndKind::kListBox},         {"SCROLLBAR", WndKind::kScrollBar},
-    {"msctls_updown32", WndKind::kSpin},    {"msctls_trackbar32", WndKind::kSlider},
-    {"msctls_progress32", WndKind::kProgress}, {"SysListView32", WndKind::kListView},
-    {"SysTabControl32", WndKind::kTabControl}, {"SysAnimate32", WndKind::kAnimation},
-    {"SysTreeView32", WndKind::kTreeView},
-};
-
-bool EqualNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
-}
 
 constexpr int kCaption = 20, kMenuBar = 20, kFrame = 4, kDlgFrame = 3, kBorder = 1, kEdge = 2, kScrollBar = 17;
 
@@ -132,10 +87,10 @@ void MoveState(WindowState* ws, const CRect& in, bool send_size) {
   const CRect old_client = ClientRectOf(ws);
   const CPoint old_pos = ws->rect.TopLeft();
   CRect rect = in;
-  if (ws->kind == WndKind::kComboBox && (ws->style & CBS_TYPEMASK) != CBS_SIMPLE) {
+  if (ComboPart* combo = PartIf<ComboPart>(ws); combo && (ws->style & CBS_TYPEMASK) != CBS_SIMPLE) {
     // A combo box's height is its dropped list's; the box itself stays one line high.
-    ws->ctl.dropped_height = rect.Height();
-    rect.bottom = rect.top + ws->ctl.selection_height + 6;
+    combo->dropped_height = rect.Height();
+    rect.bottom = rect.top + combo->selection_height + 6;
   }
   ws->rect = rect;
   if (!ws->IsChild() && ws->show_state == SW_SHOWNORMAL) ws->normal_rect = rect;
@@ -266,12 +221,8 @@ bool CWnd::CreateEx(DWORD ex_style, const char* class_name, const char* window_n
                     const CRect& rect, CWnd* parent, UINT id, void* params) {
   WndKind kind = WndKind::kGeneric;
   if (class_name && *class_name) {
-    bool known = false;
-    for (const auto& k : kKindNames)
-      if (EqualNoCase(k.name, class_name)) {
-        kind = k.kind;
-        known = true;
-      }
+    const detail::KindDescriptor* known = detail::KindOfClass(class_name);
+    if (known) kind = known->kind;
     if (!known && IsOutsideControlRegistered(class_name))
       return CreateKind(WndKind::kOutside, ex_style, window_name, style, rect, parent, id, params, class_name);
   }
@@ -335,7 +286,7 @@ bool CWnd::CreateKind(WndKind kind, DWORD ex_style, const char* window_name, DWO
     state->normal_rect = state->rect;
     if (cs.style & WS_MAXIMIZE) state->show_state = SW_SHOWMAXIMIZED;
     if (cs.kind == WndKind::kDialog) state->dialog_manager = true;
-    detail::InitControlData(state.get());
+    detail::InitControlPart(state.get());
     WindowState* raw = state.get();
     const HWND h = detail::Register(std::move(state));
     if (WindowState* p = Lookup(raw->parent)) p->children.push_back(h);
@@ -1486,7 +1437,10 @@ namespace {
 
 SCROLLINFO* BarOf(WindowState* ws, int bar) {
   if (!ws) return nullptr;
-  if (bar == SB_CTL) return &ws->ctl.bar;
+  if (bar == SB_CTL) {
+    ScrollBarPart* c = detail::PartIf<ScrollBarPart>(ws);
+    return c ? &c->info : nullptr;
+  }
   return bar == SB_HORZ ? &ws->hscroll.info : &ws->vscroll.info;
 }
 
@@ -1601,7 +1555,7 @@ bool CWnd::EnableScrollBar(int bar, UINT arrows) {
   return OnUi([&] {
     if (!ws_) return false;
     const bool on = arrows != ESB_DISABLE_BOTH;
-    if (bar == SB_CTL) ws_->ctl.bar_enabled = on;
+    if (ScrollBarPart* c = detail::PartIf<ScrollBarPart>(ws_); c && bar == SB_CTL) c->enabled = on;
     if (bar == SB_HORZ || bar == SB_BOTH) ws_->hscroll.enabled = on;
     if (bar == SB_VERT || bar == SB_BOTH) ws_->vscroll.enabled = on;
     detail::Changed(ws_, bar == SB_CTL ? Change::kEnabled : Change::kScroll);

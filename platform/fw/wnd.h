@@ -65,6 +65,14 @@ enum class WndKind {
 };
 const char* WndKindName(WndKind kind);
 
+// What a control kind keeps beyond a window's own state (its items, its value,
+// its selection): one part per kind, declared beside the kind's class
+// (ctrl_*.h). The model writes it on the user-interface thread; presentations
+// read it through WindowView::Part (presentation.h).
+struct ControlPart {
+  virtual ~ControlPart() = default;
+};
+
 // What the framework hands to a frame and its views while it creates them.
 struct CCreateContext {
   const CRuntimeClass* m_pNewViewClass = nullptr;

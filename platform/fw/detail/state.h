@@ -14,105 +14,9 @@
 
 namespace fw {
 class CFont;
-class CBitmap;
-class CImageList;
 }
 
 namespace fw::detail {
-
-struct ListItem {
-  std::string text;
-  UINT_PTR data = 0;
-  bool selected = false;  // multiple-selection list boxes
-};
-
-struct ListViewItem {
-  std::vector<std::string> texts;  // item text, then sub-items
-  int image = -1;
-  LPARAM param = 0;
-  UINT state = 0;
-};
-
-struct ListViewColumn {
-  std::string text;
-  int width = 0;
-  int format = LVCFMT_LEFT;
-};
-
-struct TabItem {
-  std::string text;
-  int image = -1;
-  LPARAM param = 0;
-};
-
-struct TreeItem {
-  std::uintptr_t handle = 0;
-  std::uintptr_t parent = 0;
-  std::string text;
-  int image = -1, selected_image = -1;
-  LPARAM param = 0;
-  bool expanded = false;
-};
-
-// Everything the standard controls keep; each kind uses its part.
-struct ControlData {
-  // Buttons
-  int check = BST_UNCHECKED;
-  bool pushed = false;
-  bool tracking = false;  // the left button went down on it and has not come up
-  CBitmap* button_image = nullptr;
-  // Statics and pictures
-  int image_type = -1;  // IMAGE_BITMAP / IMAGE_ICON when set
-  const void* image = nullptr;
-  int image_id = 0;  // resource number of a picture from a template
-  // Edits (also the edit field of a combo box)
-  int sel_start = 0, sel_end = 0;
-  UINT limit = 0;  // 0: the default limit
-  char password_char = 0;
-  bool read_only = false;
-  bool modified = false;
-  bool can_undo = false;
-  std::string undo_text;
-  // List boxes and combo boxes
-  std::vector<ListItem> items;
-  int cur_sel = -1;
-  int top_index = 0;
-  int item_height = 16;       // list items
-  int selection_height = 18;  // a combo's selection field
-  bool dropped = false;
-  int dropped_height = 100;  // a combo box's list when dropped
-  std::vector<int> tab_stops;
-  // Range controls: spin, slider, progress
-  int range_min = 0, range_max = 100;
-  int pos = 0;
-  int step = 10;
-  int page_size = 10, line_size = 1, tic_freq = 1;
-  HWND buddy = 0;
-  int base = 10;
-  std::vector<UDACCEL> accel;
-  // Scroll bar control
-  SCROLLINFO bar{};
-  bool bar_enabled = true;
-  // List view
-  std::vector<ListViewColumn> columns;
-  std::vector<ListViewItem> lv_items;
-  DWORD lv_ex_style = 0;
-  CImageList* image_lists[3] = {nullptr, nullptr, nullptr};
-  int lv_top = 0;
-  // Tab control
-  std::vector<TabItem> tabs;
-  int tab_sel = -1;
-  CImageList* tab_images = nullptr;
-  // Animation
-  std::string anim_source;
-  bool anim_open = false;
-  bool anim_playing = false;
-  int anim_from = 0, anim_to = -1, anim_repeat = 0, anim_frame = 0;
-  // Tree view
-  std::vector<TreeItem> tree;
-  std::uintptr_t tree_next = 1;
-  std::uintptr_t tree_sel = 0;
-};
 
 struct WindowScroll {
   SCROLLINFO info{};
@@ -141,7 +45,7 @@ struct WindowState {
   bool redraw = true;
   bool invalid = false;
   WindowScroll hscroll, vscroll;
-  ControlData ctl;
+  std::unique_ptr<ControlPart> part;  // the kind's own state (ctrl_*.h), made with the window
   CFont* font = nullptr;
   std::unique_ptr<CFont> owned_font;  // a template's font
   CMenu* menu = nullptr;
@@ -152,6 +56,18 @@ struct WindowState {
 
   bool IsChild() const { return (style & WS_CHILD) != 0; }
 };
+
+// The part of a window when it is (or derives from) P; null otherwise, so a
+// control class attached to a window of another kind finds nothing.
+template <class P>
+P* PartIf(const WindowState* ws) {
+  return ws ? dynamic_cast<P*>(ws->part.get()) : nullptr;
+}
+// The part in the procedures of the kind that made it, where it is always there.
+template <class P>
+P& PartOf(const WindowState* ws) {
+  return *PartIf<P>(ws);
+}
 
 // ---- Registry (any thread for lookups of existence; state only on the UI thread)
 WindowState* Lookup(HWND hwnd);
@@ -187,26 +103,9 @@ bool Post(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);         // any thr
 void NotifyParent(WindowState* ws, UINT code);                        // WM_COMMAND to the parent
 LRESULT NotifyParent(WindowState* ws, NMHDR* hdr);                    // WM_NOTIFY to the parent
 
-// ---- The window procedures of the standard kinds
+// ---- Window procedures
+// The default behaviour of a window: its kind's procedure (detail/kinds.h).
 LRESULT ClassProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT GenericProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT DialogProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT StaticProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT ButtonProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT EditProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT ComboProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT ListBoxProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT SpinProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT SliderProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT ProgressProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT ScrollBarProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT TabProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT ListViewProc(WindowState* ws, UINT msg, WPARAM wparam, LPARAM lparam);
-
-// ---- Edit helpers shared by edits and combo edit fields
-// Replaces the selection with `text` as typing would (limit, number-only checks done by the caller).
-void EditReplaceSel(WindowState* ws, const std::string& text, bool can_undo);
-void EditSetSel(WindowState* ws, int start, int end);
 
 // ---- Focus, capture, activation
 HWND FocusWindow();
@@ -242,8 +141,8 @@ void ShutdownCalls(bool shut);
 // An idle wait of the UI thread until work arrives, the next timer or `deadline`.
 bool WaitForWork();
 
-// Sets the defaults of a control kind (ranges, limits) on a new state.
-void InitControlData(WindowState* ws);
+// Gives a new state its kind's part with the kind's defaults.
+void InitControlPart(WindowState* ws);
 // Paints a window now (its handlers run; the result goes to the backend).
 void PaintNow(HWND hwnd);
 // The framework's own handler object for a kind (not attached).

@@ -118,7 +118,8 @@ void PushSelection(HWND h, int anchor_byte, int caret_byte, bool combo) {
   const WindowState* ws = Lookup(h);
   QtBackend* be = Instance();
   if (!ws || !be) return;
-  if (ws->ctl.sel_start == anchor_byte && ws->ctl.sel_end == caret_byte) return;
+  const EditField* f = detail::PartIf<EditField>(ws);
+  if (!f || (f->sel_start == anchor_byte && f->sel_end == caret_byte)) return;
   QtBackend::InputScope scope(*be);
   if (combo) {
     Wnd(h)->SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(static_cast<unsigned>(anchor_byte), static_cast<unsigned>(caret_byte)));
@@ -170,8 +171,9 @@ void ConnectScrollBar(QScrollBar* bar, HWND h, int which) {
     // The owner decides where the bar stands (during a drag the thumb follows the mouse).
     if (code != SB_THUMBTRACK) {
       if (const WindowState* ws = Lookup(h)) {
-        const SCROLLINFO& info = which == SB_CTL ? ws->ctl.bar : which == SB_HORZ ? ws->hscroll.info : ws->vscroll.info;
-        bar->setSliderPosition(info.nPos);
+        const ScrollBarPart* c = detail::PartIf<ScrollBarPart>(ws);
+        const SCROLLINFO* info = which == SB_CTL ? (c ? &c->info : nullptr) : which == SB_HORZ ? &ws->hscroll.info : &ws->vscroll.info;
+        if (info) bar->setSliderPosition(info->nPos);
       }
     }
   });
@@ -736,7 +738,7 @@ bool QtBackend::ControlMouse(HWND h, View& v, WindowState* ws, QWidget* target, 
         input::SetFocus(wnd);
         if (!item) return true;
         bool expanded = false;
-        for (const auto& it : ws->ctl.tree)
+        for (const auto& it : detail::PartOf<TreePart>(ws).items)
           if (it.handle == item) expanded = it.expanded;
         if (on_button) input::ExpandTreeItem(wnd, item, !expanded);
         else input::SelectTreeItem(wnd, item);
@@ -745,7 +747,7 @@ bool QtBackend::ControlMouse(HWND h, View& v, WindowState* ws, QWidget* target, 
         nm.code = NM_DBLCLK;
         if (detail::NotifyParent(ws, &nm) == 0 && (ws = Lookup(h))) {
           bool expanded = false;
-          for (const auto& it : ws->ctl.tree)
+          for (const auto& it : detail::PartOf<TreePart>(ws).items)
             if (it.handle == item) expanded = it.expanded;
           input::ExpandTreeItem(wnd, item, !expanded);
         }

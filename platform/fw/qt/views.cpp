@@ -364,11 +364,12 @@ void StaticWidget::paintEvent(QPaintEvent*) {
     case SS_BITMAP:
     case SS_ICON: {
       QImage img;
-      if (ws->ctl.image && ws->ctl.image_type >= 0) {
-        const auto* b = static_cast<const CBitmap*>(ws->ctl.image);
+      const StaticPart& pic = detail::PartOf<StaticPart>(ws);
+      if (pic.image && pic.image_type >= 0) {
+        const auto* b = static_cast<const CBitmap*>(pic.image);
         if (b->Data()) img = CachedImage(b->Data());
-      } else if (ws->ctl.image_id) {
-        if (const win::ResBitmap* rb = FindBitmapResource(ws->ctl.image_id)) {
+      } else if (pic.image_id) {
+        if (const win::ResBitmap* rb = FindBitmapResource(pic.image_id)) {
           BitmapData d;
           d.width = rb->width;
           d.height = rb->height;
@@ -571,11 +572,12 @@ void AnimationWidget::SetPlaying(bool playing) {
 
 void AnimationWidget::paintEvent(QPaintEvent*) {
   const WindowState* ws = Lookup(hwnd_);
-  if (!ws || !ws->ctl.anim_open) return;
+  const AnimationPart* anim = detail::PartIf<AnimationPart>(ws);
+  if (!anim || !anim->open) return;
   // Clips are no video here: an open clip shows as a travelling strip of
   // blocks that moves while it plays and stands at its frame otherwise.
   QPainter p(this);
-  const int frame = ws->ctl.anim_playing ? phase_ : ws->ctl.anim_frame;
+  const int frame = anim->playing ? phase_ : anim->frame;
   const int n = 8;
   const int bw = std::max(4, width() / (n * 2));
   const int bh = std::max(4, std::min(height() - 4, bw));
@@ -696,7 +698,7 @@ QWidget* MakeWidget(View& v, WindowState* ws, QWidget* parent) {
         if (!be || !wnd || action == QAbstractSlider::SliderNoAction) return;
         QtBackend::InputScope scope(*be);
         input::SliderMove(wnd, s->sliderPosition());
-        if (const WindowState* now = Lookup(h)) s->setSliderPosition(now->ctl.pos);
+        if (const SliderPart* now = detail::PartIf<SliderPart>(Lookup(h))) s->setSliderPosition(now->pos);
       });
       w = s;
       break;
@@ -735,7 +737,7 @@ void SetText(QAbstractButton* b, const QString& t) {
 }
 
 QImage ButtonImage(const WindowState* ws) {
-  if (CBitmap* b = ws->ctl.button_image; b && b->Data()) return CachedImage(b->Data());
+  if (CBitmap* b = detail::PartOf<ButtonPart>(ws).image; b && b->Data()) return CachedImage(b->Data());
   return {};
 }
 
@@ -757,22 +759,23 @@ void SyncButton(WindowState* ws, QWidget* w, Family family) {
     if (!b->icon().isNull()) b->setIcon(QIcon());
     SetText(b, text);
   }
-  if (b->isDown() != ws->ctl.pushed) b->setDown(ws->ctl.pushed);
+  const ButtonPart& part = detail::PartOf<ButtonPart>(ws);
+  if (b->isDown() != part.pushed) b->setDown(part.pushed);
   switch (family) {
     case Family::kPush: {
       auto* pb = static_cast<QPushButton*>(b);
       pb->setDefault(type == BS_DEFPUSHBUTTON);
       const bool checkable = (ws->style & BS_PUSHLIKE) && type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON;
       pb->setCheckable(checkable);
-      if (checkable) pb->setChecked(ws->ctl.check == BST_CHECKED);
+      if (checkable) pb->setChecked(part.check == BST_CHECKED);
       pb->setFlat((ws->style & BS_FLAT) != 0);
       break;
     }
     case Family::kCheck: {
       auto* cb = static_cast<QCheckBox*>(b);
       cb->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
-      const Qt::CheckState s = ws->ctl.check == BST_CHECKED         ? Qt::Checked
-                               : ws->ctl.check == BST_INDETERMINATE ? Qt::PartiallyChecked
+      const Qt::CheckState s = part.check == BST_CHECKED         ? Qt::Checked
+                               : part.check == BST_INDETERMINATE ? Qt::PartiallyChecked
                                                                     : Qt::Unchecked;
       if (cb->checkState() != s) cb->setCheckState(s);
       cb->setLayoutDirection((ws->style & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
@@ -780,7 +783,7 @@ void SyncButton(WindowState* ws, QWidget* w, Family family) {
     }
     case Family::kRadio: {
       auto* rb = static_cast<QRadioButton*>(b);
-      if (rb->isChecked() != (ws->ctl.check == BST_CHECKED)) rb->setChecked(ws->ctl.check == BST_CHECKED);
+      if (rb->isChecked() != (part.check == BST_CHECKED)) rb->setChecked(part.check == BST_CHECKED);
       rb->setLayoutDirection((ws->style & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
       break;
     }
@@ -808,14 +811,15 @@ void SyncLineEdit(WindowState* ws, QLineEdit* e) {
   const QString text = ToQ(ws->text);
   if (e->text() != text) e->setText(text);
   e->setFrame((ws->style & WS_BORDER) || (ws->ex_style & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)));
-  e->setReadOnly(ws->ctl.read_only);
-  const bool password = (ws->style & ES_PASSWORD) && ws->ctl.password_char;
+  const EditPart& part = detail::PartOf<EditPart>(ws);
+  e->setReadOnly(part.read_only);
+  const bool password = (ws->style & ES_PASSWORD) && part.password_char;
   e->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
   const DWORD align = ws->style & ES_ALIGNMASK;
   e->setAlignment((align == ES_CENTER ? Qt::AlignHCenter : align == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
                   Qt::AlignVCenter);
-  const int anchor = ByteToChar(ws->text, ws->ctl.sel_start);
-  const int caret = ByteToChar(ws->text, ws->ctl.sel_end);
+  const int anchor = ByteToChar(ws->text, part.sel_start);
+  const int caret = ByteToChar(ws->text, part.sel_end);
   if (anchor == caret) {
     if (e->hasSelectedText() || e->cursorPosition() != caret) e->setCursorPosition(caret);
   } else if (e->selectionStart() != std::min(anchor, caret) || e->selectionLength() != std::abs(caret - anchor) ||
@@ -828,15 +832,16 @@ void SyncTextEdit(WindowState* ws, QPlainTextEdit* e) {
   QString text = ToQ(ws->text);
   text.remove(u'\r');
   if (e->toPlainText() != text) e->setPlainText(text);
-  e->setReadOnly(ws->ctl.read_only);
+  const EditPart& part = detail::PartOf<EditPart>(ws);
+  e->setReadOnly(part.read_only);
   e->setFrameShape(((ws->style & WS_BORDER) || (ws->ex_style & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE))) ? QFrame::StyledPanel
                                                                                                     : QFrame::NoFrame);
   e->setVerticalScrollBarPolicy((ws->style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   e->setHorizontalScrollBarPolicy((ws->style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   e->setLineWrapMode(((ws->style & ES_AUTOHSCROLL) || (ws->style & WS_HSCROLL)) ? QPlainTextEdit::NoWrap
                                                                              : QPlainTextEdit::WidgetWidth);
-  const int anchor = ModelToWidgetPos(ws->text, ws->ctl.sel_start);
-  const int caret = ModelToWidgetPos(ws->text, ws->ctl.sel_end);
+  const int anchor = ModelToWidgetPos(ws->text, part.sel_start);
+  const int caret = ModelToWidgetPos(ws->text, part.sel_end);
   QTextCursor c = e->textCursor();
   if (c.anchor() != anchor || c.position() != caret) {
     c.setPosition(std::min(anchor, static_cast<int>(text.size())));
@@ -856,7 +861,7 @@ void SyncScrollBar(QScrollBar* sb, const SCROLLINFO& info, bool enabled, bool ve
 }
 
 void SyncSlider(WindowState* ws, QSlider* s) {
-  const auto& c = ws->ctl;
+  const auto& c = detail::PartOf<SliderPart>(ws);
   s->setOrientation((ws->style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal);
   const int lo = std::min(c.range_min, c.range_max), hi = std::max(c.range_min, c.range_max);
   if (s->minimum() != lo || s->maximum() != hi) s->setRange(lo, hi);
@@ -868,7 +873,7 @@ void SyncSlider(WindowState* ws, QSlider* s) {
 }
 
 void SyncProgress(WindowState* ws, QProgressBar* pb) {
-  const auto& c = ws->ctl;
+  const auto& c = detail::PartOf<ProgressPart>(ws);
   pb->setOrientation((ws->style & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
   const int lo = std::min(c.range_min, c.range_max), hi = std::max(c.range_min, c.range_max);
   if (pb->minimum() != lo || pb->maximum() != std::max(hi, lo + 1)) pb->setRange(lo, std::max(hi, lo + 1));
@@ -970,11 +975,11 @@ void SyncWidget(View& v, WindowState* ws) {
     case Family::kSlider: SyncSlider(ws, static_cast<QSlider*>(w)); break;
     case Family::kProgress: SyncProgress(ws, static_cast<QProgressBar*>(w)); break;
     case Family::kScrollBar:
-      SyncScrollBar(static_cast<QScrollBar*>(w), ws->ctl.bar, ws->ctl.bar_enabled && !Disabled(ws),
+      SyncScrollBar(static_cast<QScrollBar*>(w), detail::PartOf<ScrollBarPart>(ws).info, detail::PartOf<ScrollBarPart>(ws).enabled && !Disabled(ws),
                     (ws->style & SBS_VERT) != 0);
       break;
     case Family::kAnimation:
-      static_cast<AnimationWidget*>(w)->SetPlaying(ws->ctl.anim_open && ws->ctl.anim_playing);
+      static_cast<AnimationWidget*>(w)->SetPlaying(detail::PartOf<AnimationPart>(ws).open && detail::PartOf<AnimationPart>(ws).playing);
       w->update();
       break;
     default: SyncListWidget(v, ws, w, family); break;

@@ -34,7 +34,7 @@ bool OwnerDrawn(const WindowState* ws) {
 }
 
 int ItemHeight(const WindowState* ws, const QFont& font) {
-  if (OwnerDrawn(ws)) return std::max(ws->ctl.item_height, 1);
+  if (OwnerDrawn(ws)) return std::max(detail::PartOf<ItemList>(ws).item_height, 1);
   return QFontMetrics(font).height() + 2;
 }
 
@@ -65,7 +65,7 @@ void OwnerDrawDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 QSize OwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const WindowState* ws = Lookup(hwnd_);
   QSize s = QStyledItemDelegate::sizeHint(option, index);
-  if (ws) s.setHeight(std::max(ws->ctl.item_height, 1));
+  if (const ItemList* list = detail::PartIf<ItemList>(ws)) s.setHeight(std::max(list->item_height, 1));
   return s;
 }
 
@@ -88,8 +88,8 @@ void TabStopDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   const LOGFONT lf = ws && ws->font ? ws->font->Info() : LOGFONT{};
   const int unit = BaseUnits(lf).cx;
   QList<QTextOption::Tab> tabs;
-  if (ws && !ws->ctl.tab_stops.empty()) {
-    for (int s : ws->ctl.tab_stops) tabs.append(QTextOption::Tab(s * unit / 4.0, QTextOption::LeftTab));
+  if (const ListBoxPart* list = detail::PartIf<ListBoxPart>(ws); list && !list->tab_stops.empty()) {
+    for (int s : list->tab_stops) tabs.append(QTextOption::Tab(s * unit / 4.0, QTextOption::LeftTab));
   }
   QTextOption to;
   if (tabs.isEmpty()) to.setTabStopDistance(32 * unit / 4.0);
@@ -130,7 +130,8 @@ void ComboWidget::hidePopup() {
     const WindowState* ws = Lookup(h);
     QtBackend* be = Instance();
     CWnd* wnd = CWnd::FromHandlePermanent(h);
-    if (!ws || !be || !wnd || !ws->ctl.dropped) return;
+    const ComboPart* combo = detail::PartIf<ComboPart>(ws);
+    if (!combo || !be || !wnd || !combo->dropped) return;
     QtBackend::InputScope scope(*be);
     input::CancelDropDown(wnd);
   });
@@ -258,7 +259,7 @@ namespace {
 void Applying(QWidget* w, bool on) { w->setProperty("fw_applying", on); }
 
 void SyncCombo(View& v, WindowState* ws, ComboWidget* c) {
-  const auto& d = ws->ctl;
+  const auto& d = detail::PartOf<ComboPart>(ws);
   QSignalBlocker block(c);
   Applying(c, true);
   if ((v.dirty & kDirtyItems) || c->count() != static_cast<int>(d.items.size())) {
@@ -291,7 +292,7 @@ void SyncCombo(View& v, WindowState* ws, ComboWidget* c) {
 }
 
 void SyncList(View& v, WindowState* ws, QListWidget* l) {
-  const auto& d = ws->ctl;
+  const auto& d = detail::PartOf<ListBoxPart>(ws);
   QSignalBlocker block(l);
   const bool multi = (ws->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
   l->setSelectionMode(multi ? ((ws->style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
@@ -326,7 +327,7 @@ void SyncList(View& v, WindowState* ws, QListWidget* l) {
 }
 
 void SyncReport(View& v, WindowState* ws, QTreeWidget* t) {
-  const auto& d = ws->ctl;
+  const auto& d = detail::PartOf<ListViewPart>(ws);
   QSignalBlocker block(t);
   t->setSelectionMode((ws->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                   : QAbstractItemView::ExtendedSelection);
@@ -350,10 +351,10 @@ void SyncReport(View& v, WindowState* ws, QTreeWidget* t) {
     for (const auto& c : d.columns) applied << c.width;
     t->setProperty("fw_widths", applied);
     CImageList* icons = d.image_lists[LVSIL_SMALL];
-    const int n = static_cast<int>(d.lv_items.size());
+    const int n = static_cast<int>(d.items.size());
     while (t->topLevelItemCount() > n) delete t->takeTopLevelItem(t->topLevelItemCount() - 1);
     for (int i = 0; i < n; ++i) {
-      const auto& it = d.lv_items[static_cast<std::size_t>(i)];
+      const auto& it = d.items[static_cast<std::size_t>(i)];
       QTreeWidgetItem* item = t->topLevelItem(i);
       if (!item) {
         item = new QTreeWidgetItem;
@@ -370,20 +371,20 @@ void SyncReport(View& v, WindowState* ws, QTreeWidget* t) {
     }
     if (icons) t->setIconSize(QSize(icons->GetImageSize().cx, icons->GetImageSize().cy));
   }
-  for (int i = 0; i < t->topLevelItemCount() && i < static_cast<int>(d.lv_items.size()); ++i) {
-    const UINT s = d.lv_items[static_cast<std::size_t>(i)].state;
+  for (int i = 0; i < t->topLevelItemCount() && i < static_cast<int>(d.items.size()); ++i) {
+    const UINT s = d.items[static_cast<std::size_t>(i)].state;
     QTreeWidgetItem* item = t->topLevelItem(i);
     if (item->isSelected() != ((s & LVIS_SELECTED) != 0)) item->setSelected((s & LVIS_SELECTED) != 0);
     if ((s & LVIS_FOCUSED) && t->currentItem() != item) t->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
   }
-  const bool grid = (d.lv_ex_style & LVS_EX_GRIDLINES) != 0;
+  const bool grid = (d.ex_style & LVS_EX_GRIDLINES) != 0;
   if (grid != (dynamic_cast<GridDelegate*>(t->itemDelegate()) != nullptr))
     t->setItemDelegate(grid ? new GridDelegate(t) : new QStyledItemDelegate(t));
   ApplyCtlColors(v, t);
 }
 
 void SyncIcons(View& v, WindowState* ws, QListWidget* l) {
-  const auto& d = ws->ctl;
+  const auto& d = detail::PartOf<ListViewPart>(ws);
   QSignalBlocker block(l);
   l->setSelectionMode((ws->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                   : QAbstractItemView::ExtendedSelection);
@@ -393,14 +394,14 @@ void SyncIcons(View& v, WindowState* ws, QListWidget* l) {
     const QSize is = icons ? QSize(icons->GetImageSize().cx, icons->GetImageSize().cy) : QSize(32, 32);
     l->setIconSize(is);
     l->setGridSize(QSize(std::max(is.width() + 40, 76), is.height() + 2 * QFontMetrics(l->font()).height() + 10));
-    for (const auto& it : d.lv_items) {
+    for (const auto& it : d.items) {
       auto* item = new QListWidgetItem(IconOf(icons, it.image), it.texts.empty() ? QString() : ToQ(it.texts[0]));
       item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
       l->addItem(item);
     }
   }
-  for (int i = 0; i < l->count() && i < static_cast<int>(d.lv_items.size()); ++i) {
-    const UINT s = d.lv_items[static_cast<std::size_t>(i)].state;
+  for (int i = 0; i < l->count() && i < static_cast<int>(d.items.size()); ++i) {
+    const UINT s = d.items[static_cast<std::size_t>(i)].state;
     if (l->item(i)->isSelected() != ((s & LVIS_SELECTED) != 0)) l->item(i)->setSelected((s & LVIS_SELECTED) != 0);
     if ((s & LVIS_FOCUSED) && l->currentRow() != i) l->setCurrentRow(i, QItemSelectionModel::NoUpdate);
   }
@@ -408,14 +409,14 @@ void SyncIcons(View& v, WindowState* ws, QListWidget* l) {
 }
 
 void SyncTree(View& v, WindowState* ws, QTreeWidget* t) {
-  const auto& d = ws->ctl;
+  const auto& d = detail::PartOf<TreePart>(ws);
   QSignalBlocker block(t);
   t->setRootIsDecorated((ws->style & TVS_LINESATROOT) != 0 || (ws->style & TVS_HASBUTTONS) != 0);
-  CImageList* icons = d.image_lists[0];
+  CImageList* icons = d.images;
   if (v.dirty & kDirtyItems) {
     t->clear();
     std::unordered_map<std::uintptr_t, QTreeWidgetItem*> made;
-    for (const auto& it : d.tree) {
+    for (const auto& it : d.items) {
       QTreeWidgetItem* parent = nullptr;
       if (it.parent && it.parent != TVI_ROOT) {
         auto p = made.find(it.parent);
@@ -430,8 +431,8 @@ void SyncTree(View& v, WindowState* ws, QTreeWidget* t) {
     if (icons) t->setIconSize(QSize(icons->GetImageSize().cx, icons->GetImageSize().cy));
   }
   // Texts, expansion and the selection follow the model.
-  std::unordered_map<std::uintptr_t, const detail::TreeItem*> by_handle;
-  for (const auto& it : d.tree) by_handle[it.handle] = &it;
+  std::unordered_map<std::uintptr_t, const TreeItem*> by_handle;
+  for (const auto& it : d.items) by_handle[it.handle] = &it;
   QTreeWidgetItem* selected = nullptr;
   for (QTreeWidgetItemIterator i(t); *i; ++i) {
     const auto handle = static_cast<std::uintptr_t>((*i)->data(0, kHandleRole).toULongLong());
@@ -441,10 +442,10 @@ void SyncTree(View& v, WindowState* ws, QTreeWidget* t) {
     if ((*i)->text(0) != text) (*i)->setText(0, text);
     if ((*i)->isExpanded() != f->second->expanded) (*i)->setExpanded(f->second->expanded);
     if (icons) {
-      const int img = handle == d.tree_sel && f->second->selected_image >= 0 ? f->second->selected_image : f->second->image;
+      const int img = handle == d.sel && f->second->selected_image >= 0 ? f->second->selected_image : f->second->image;
       (*i)->setIcon(0, IconOf(icons, img));
     }
-    if (handle == d.tree_sel) selected = *i;
+    if (handle == d.sel) selected = *i;
   }
   if (selected) {
     if (t->currentItem() != selected) t->setCurrentItem(selected);
@@ -456,7 +457,7 @@ void SyncTree(View& v, WindowState* ws, QTreeWidget* t) {
 }
 
 void SyncTab(View& v, WindowState* ws, TabWidget* tw) {
-  const auto& d = ws->ctl;
+  const auto& d = detail::PartOf<TabPart>(ws);
   QTabBar* bar = tw->bar();
   QSignalBlocker block(bar);
   if (bar->font() != tw->font()) bar->setFont(tw->font());
@@ -467,9 +468,9 @@ void SyncTab(View& v, WindowState* ws, TabWidget* tw) {
     const auto& tab = d.tabs[static_cast<std::size_t>(i)];
     const QString text = ToQ(tab.text);
     if (bar->tabText(i) != text) bar->setTabText(i, text);
-    if (d.tab_images) bar->setTabIcon(i, IconOf(d.tab_images, tab.image));
+    if (d.images) bar->setTabIcon(i, IconOf(d.images, tab.image));
   }
-  if (bar->currentIndex() != d.tab_sel && d.tab_sel < n) bar->setCurrentIndex(d.tab_sel);
+  if (bar->currentIndex() != d.sel && d.sel < n) bar->setCurrentIndex(d.sel);
   bar->setEnabled(!(ws->style & WS_DISABLED));
   tw->update();
 }

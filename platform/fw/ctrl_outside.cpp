@@ -1,0 +1,33 @@
+// The window that hosts an outside control (dispatch.h): it passes its size
+// on, lets the control draw itself when it paints, and takes the focus when
+// clicked. The control's own class makes the handler object.
+#include "platform/fw/dc.h"
+#include "platform/fw/detail/controls.h"
+
+namespace fw::detail {
+
+namespace {
+
+LRESULT OutsideProc(WindowState* ws, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_SIZE:
+      if (ws->outside) ws->outside->OnHostSize(LOWORD(lp), HIWORD(lp));
+      return 0;
+    case WM_PAINT:
+      if (CDC* dc = CurrentPaintDC(ws->hwnd); dc && ws->outside) {
+        const CRect c = ClientRectOf(ws);
+        ws->outside->Draw(*dc, CRect(0, 0, c.Width(), c.Height()));
+      }
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (!(ws->style & WS_DISABLED) && FocusWindow() != ws->hwnd) SetFocusWindow(ws->hwnd);
+      return 0;
+    default: return GenericProc(ws, msg, wp, lp);
+  }
+}
+
+}  // namespace
+
+constinit const KindDescriptor kOutsideKind{.kind = WndKind::kOutside, .name = "Outside", .class_name = nullptr, .proc = &OutsideProc};
+
+}  // namespace fw::detail
