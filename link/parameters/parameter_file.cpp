@@ -17,7 +17,6 @@
 #include "link/files/setup_files.h"
 #include "link/parameters/definition_table.h"
 #include "link/parameters/parameter_edit.h"
-#include "link/parameters/parameter_transfer.h"
 #include "link/texts/line_parsing.h"
 #include "link/texts/text_helpers.h"
 #include "platform/win/codepage.h"
@@ -34,11 +33,6 @@ constexpr std::size_t kFileLineLimit = 3998;
 constexpr std::size_t kRecordCommentFileMax = 512;
 constexpr std::size_t kFieldMax = 1999;
 constexpr std::size_t kLimitFieldMax = 14;
-
-// The override of srvPrd_NewPara_Create: the model kind of the initial data.
-// Per thread, so that a creation on one thread never redirects another's read.
-thread_local bool tOverride = false;
-thread_local int tOverrideModel = 0;
 
 struct FileCloser {
   std::FILE* f;
@@ -263,6 +257,10 @@ std::int16_t ReadInitial(int kind, SPrdNewPara_Data& set, const PrdParaTableRead
 }  // namespace
 
 std::int16_t srvPrd_NewPara_Rd(const char* path, int kind, SPrdNewPara_Data* set) {
+  return PrdPara_Rd(path, kind, set, std::nullopt);
+}
+
+std::int16_t PrdPara_Rd(const char* path, int kind, SPrdNewPara_Data* set, std::optional<int> initialModelKind) {
   if (!set) return -1;
   PrdParaTableRead how;
   how.initialData = true;
@@ -273,9 +271,9 @@ std::int16_t srvPrd_NewPara_Rd(const char* path, int kind, SPrdNewPara_Data* set
     set->ProgressTotal = kPrdParaCount;
     SPrdSup_Data setup;
     srvPrd_Set_Rd(setup);  // a missing setup file leaves the defaults
-    int modelKind = BaseModelKind(tOverride ? tOverrideModel : setup.ModelKind);
+    int modelKind = BaseModelKind(initialModelKind.value_or(setup.ModelKind));
     int motorType = setup.MotorType;
-    int motorMax = tOverride ? 3 : 9;
+    int motorMax = initialModelKind ? 3 : 9;
     if (motorType < 0 || motorType > motorMax) motorType = 0;
     std::int16_t status = ReadInitial(kind, *set, how, modelKind, motorType);
     if (status == -1 || status == -3) return status;
@@ -494,15 +492,4 @@ std::int16_t srvPrd_NewPara_FileCmt_Wt(SPrdNewPara_Data* set, const std::string&
   if (normal.size() > kPrdParaCommentMax) return -1;
   PrdSetText(set->Comment, normal);
   return 0;
-}
-
-std::int16_t srvPrd_NewPara_Create(int modelKind, int kind, SPrdNewPara_Data* set) {
-  if (!set) return -1;
-  // The read flow with neither path nor station, its initial data taken for
-  // the given model kind.
-  tOverride = true;
-  tOverrideModel = modelKind;
-  const std::int16_t status = srvPrd_NewPara_ComRd(nullptr, nullptr, kind, set, 0, 0, 0, 0);
-  tOverride = false;
-  return status;
 }

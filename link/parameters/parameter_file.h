@@ -16,6 +16,7 @@
 // failed or cancelled save leaves the previous file.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "link/parameters/parameter_set.h"
@@ -50,8 +51,8 @@ std::int16_t srvPrd_NewParaCsvType_Wt(const char* path, SPrdNewPara_Data* set);
 std::int16_t srvPrd_NewPara_FileCmt_Rd(const SPrdNewPara_Data* set, std::string& text);
 std::int16_t srvPrd_NewPara_FileCmt_Wt(SPrdNewPara_Data* set, const std::string& text);
 
-// Initial data for a given model kind instead of the setup file's (the
-// positioning services learn parameter decimals from it): the table of that
-// model kind, the setup file's motor type (0 when outside 0..3), decimal
-// points and motor limits applied.
-std::int16_t srvPrd_NewPara_Create(int modelKind, int kind, SPrdNewPara_Data* set);
+// srvPrd_NewPara_Rd with the model kind of the initial data given: without a
+// path, the table of that model kind instead of the setup file's, with the
+// setup file's motor type taken only when it is 0..3 (the initial data of
+// srvPrd_NewPara_Create). A path reads the file as srvPrd_NewPara_Rd does.
+std::int16_t PrdPara_Rd(const char* path, int kind, SPrdNewPara_Data* set, std::optional<int> initialModelKind);

@@ -68,6 +68,12 @@ std::int16_t srvPrd_NewPara_Amp_Rd(const char* station, SPrdNewPara_Data* set, i
                                    std::uint8_t editedOnly, std::uint8_t largeBlock);
 std::int16_t srvPrd_NewPara_Amp_Wt(const char* station, int all, SPrdNewPara_Data* set);
 
+// Initial data for a given model kind instead of the setup file's (the
+// positioning services learn parameter decimals from it): the read flow with
+// neither path nor station, over the table of that model kind, the setup
+// file's motor type (0 when outside 0..3), decimal points and motor limits applied.
+std::int16_t srvPrd_NewPara_Create(int modelKind, int kind, SPrdNewPara_Data* set);
+
 // Number (1..693) of the first parameter whose Error is not 0; 0 when none is.
 int srvPrd_NewPara_FirstError(const SPrdNewPara_Data* set);
 

@@ -2,43 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "link/amplifier/connected_amplifier.h"
+#include "link/amplifier/session.h"
+#include "link/amplifier/transfer_progress.h"
 #include "link/core/bcd.h"
 #include "link/core/commands.h"
-#include "link/core/connection.h"
 #include "link/core/generic_access.h"
 #include "link/files/setup_files.h"
 #include "link/parameters/parameter_edit.h"
-#include "link/parameters/parameter_file.h"
+#include "link/parameters/parameter_transfer.h"
 #include "link/positioning/positioning_file.h"
 #include "link/texts/status_texts.h"
-#include "platform/win/codepage.h"
-#include "platform/win/time.h"
 
 namespace {
 
-constexpr std::size_t kConditionSize = 17;  // system-condition answer from STR1 on
 constexpr int kReadAnswerSize = 100;        // answer buffer of a point read
 constexpr int kParaAnswerSize = 8;          // one parameter: STR1, STR2, 6-byte BCD value
 constexpr int kBlockPoints = 2;
 constexpr int kProgressScale = 792;         // the notify window's scale of a point read
-constexpr std::size_t kAmpNameMax = 49;
-
-// Statuses of the flows.
-constexpr OncStatus kParaTableMissing = 1;
-constexpr OncStatus kKindDiffers = OncNeg(-10);
-constexpr OncStatus kDecimalsDiffer = OncNeg(-21);
-constexpr OncStatus kNotFirstLayout = OncNeg(-66);
-constexpr OncStatus kNotSecondLayout = OncNeg(-67);
-constexpr OncStatus kNothingToSend = OncNeg(-69);
 
 template <typename R>
 constexpr bool kTq = std::is_same_v<R, SPrdPldTq_Data>;
@@ -84,7 +71,7 @@ OncStatus FindDecimalParams(int modelKind, DecimalParams& out) {
       if (srvPrd_NewPara_Skubun_No_Rd(set, group, 0, &n) == 0 && n > 0) *number = n;
     }
   }
-  return out.ss > 0 && out.s2 > 0 ? kOncSuccess : kParaTableMissing;
+  return out.ss > 0 && out.s2 > 0 ? kOncSuccess : kOncNoDecimalParams;
 }
 
 // ---- Amplifier check ---------------------------------------------------------------
@@ -93,86 +80,53 @@ enum class Flow { kRead, kWrite, kAttributes };
 
 struct Checked {
   int station = 0;
-  std::uint8_t condition[kConditionSize] = {};
+  PrdSysCondition condition;
   std::int32_t modelKind = 0;  // byte 3, a kind 0 amplifier that holds the first layout taken as 2
   bool zeroTakenAsTwo = false;
   std::uint16_t posDecimals = 0;
   std::uint16_t timerDecimals = 0;
 };
 
-// Closes the link once it was opened, whatever the outcome.
-class OpenLink {
- public:
-  OncStatus Open() {
-    const OncStatus status = srvPrd_Onc_Net_Open();
-    open_ = status == kOncSuccess;
-    return status;
-  }
-  ~OpenLink() {
-    if (open_) Onc_Net_Close();
-  }
-
- private:
-  bool open_ = false;
-};
-
-OncStatus InterfaceStatus(int code) {
-  switch (code) {
-    case 0: return OncNeg(-63);
-    case 1: return OncNeg(-64);
-    case 2: return OncNeg(-72);
-    case 3: return OncNeg(-73);
-    default: return OncNeg(-65);
-  }
-}
-
 // Steps of the check up to the decimal-point reads; `rec` is the record of a
-// write (null otherwise). The link is opened through `link`.
+// write (null otherwise). The link opens in `session`.
 template <typename R>
-OncStatus Check(Flow flow, const R* rec, OpenLink& link, Checked& out) {
-  SPrdSup_Data setup;
-  srvPrd_Set_Rd(setup);  // without a setup file its defaults apply
-
+OncStatus Check(Flow flow, const R* rec, PrdAmpSession& session, Checked& out) {
   DecimalParams params;
-  if (const OncStatus s = FindDecimalParams(flow == Flow::kRead ? setup.ModelKind : 2, params); s != 0) return s;
+  if (const OncStatus s = FindDecimalParams(flow == Flow::kRead ? session.setup().ModelKind : 2, params); s != 0)
+    return s;
 
-  if (const OncStatus s = srvPrd_TargetAmpKyoku_Rd(out.station); s != 0) return s;
-  if (out.station == kPrdStationUnused) return kOncRowUnused;
-  if (srvPrd_ComPortLock_motiq(0) != 0) return kOncLockBusy;
-  if (const OncStatus s = link.Open(); s != 0) return s;
+  if (const OncStatus s = PrdStation_Current(out.station); s != 0) return s;
+  // The series check of the session comes before the kind check's status.
+  if (const OncStatus s = session.Open(out.station); s != 0) return s;
+  const PrdSysCondition& c = session.condition();
+  out.condition = c;
 
-  std::uint8_t* c = out.condition;
-  if (const OncStatus s = Onc_SysCondition_Rd(out.station, static_cast<int>(kConditionSize), c); s != 0) return s;
-
-  const int b3 = c[3], b13 = c[13];
-  const bool layoutBit = (c[14] & 0x04) != 0;
-  OncStatus kind = kOncSuccess;
+  const int b3 = c.ModelKind, b13 = c.AmpCode13;
+  const bool layoutBit = (c.AmpFlags14 & 0x04) != 0;
   out.modelKind = b3;
   if (flow == Flow::kAttributes) {
     if (b3 == 2) {
     } else if (b3 == 0 && b13 == 0) {
       out.modelKind = layoutBit ? 2 : 0;
     } else {
-      kind = kNotFirstLayout;
+      return kOncNotFirstLayout;
     }
   } else if constexpr (kTq<R>) {
-    if (!(b3 == 0 && b13 == 0 && !layoutBit)) kind = kNotSecondLayout;
+    if (!(b3 == 0 && b13 == 0 && !layoutBit)) return kOncNotSecondLayout;
   } else {
     if (b3 == 2 || b3 == 4) {
     } else if (b3 == 0 && b13 == 0 && layoutBit) {
       out.modelKind = 2;
       out.zeroTakenAsTwo = true;
     } else {
-      kind = kNotFirstLayout;
+      return kOncNotFirstLayout;
     }
   }
-  if (srvPrd_AmpCode_Chk(c[4], c[8]) == 0) return kOncModelRefused;
-  if (kind != 0) return kind;
 
   if (flow == Flow::kWrite && rec != nullptr) {
-    if (out.modelKind != rec->ModelKind) return kTq<R> ? kNotSecondLayout : kKindDiffers;
+    if (out.modelKind != rec->ModelKind) return kTq<R> ? kOncNotSecondLayout : kOncKindDiffers;
     if constexpr (!kTq<R>) {
-      if (!out.zeroTakenAsTwo && b13 != rec->AmpCode13) return InterfaceStatus(b13);
+      if (!out.zeroTakenAsTwo && b13 != rec->AmpCode13) return c.MotorMismatch();
     }
   }
 
@@ -190,28 +144,31 @@ OncStatus Check(Flow flow, const R* rec, OpenLink& link, Checked& out) {
 // ---- Point images ------------------------------------------------------------------
 
 template <typename R>
-std::int16_t MakeImage(const R& rec, const typename R::PointType& p, std::uint8_t* img) {
+OncStatus MakeImage(const R& rec, const typename R::PointType& p, std::uint8_t* img) {
   std::memset(img, 0, ImageSize<R>());
   img[0] = static_cast<std::uint8_t>((p.CmdMethod & 1) | ((p.StepMode & 3) << 1) | ((p.MEnable & 1) << 4) |
                                      ((p.MOutTiming & 1) << 5));
-  std::int16_t s = srvPrd_Double_to_Bcd(p.StopPos, PrdPldAttr(rec.StopPosDecimals), 10, img + 1);
-  if (s == 0) s = srvPrd_Double_to_Bcd(p.Speed, PrdPldAttr(2), 6, img + 7);
-  if (s == 0) s = srvPrd_Double_to_Bcd(p.StopTimer, PrdPldAttr(PrdPldTimerDecimals(rec)), 6, img + 11);
+  auto bcd = [](double x, int decimals, int width, std::uint8_t* at) {
+    return OncOf(srvPrd_Double_to_Bcd(x, PrdPldAttr(decimals), width, at));
+  };
+  OncStatus s = bcd(p.StopPos, rec.StopPosDecimals, 10, img + 1);
+  if (s == 0) s = bcd(p.Speed, 2, 6, img + 7);
+  if (s == 0) s = bcd(p.StopTimer, PrdPldTimerDecimals(rec), 6, img + 11);
   img[15] = static_cast<std::uint8_t>(p.MCode & 0xFF);
   if constexpr (kTq<R>) {
-    if (s == 0) s = srvPrd_Double_to_Bcd(p.AccelTime, PrdPldAttr(1), 6, img + 16);
-    if (s == 0) s = srvPrd_Double_to_Bcd(p.DecelTime, PrdPldAttr(1), 6, img + 20);
+    if (s == 0) s = bcd(p.AccelTime, 1, 6, img + 16);
+    if (s == 0) s = bcd(p.DecelTime, 1, 6, img + 20);
   }
   return s;
 }
 
 // One BCD value of an image with the decimals the record says, not those sent.
-std::int16_t TakeValue(const std::uint8_t* at, int width, int decimals, double& out) {
+OncStatus TakeValue(const std::uint8_t* at, int width, int decimals, double& out) {
   std::uint8_t bcd[kPrdBcdSize] = {};
   std::memcpy(bcd, at, width == 10 ? 6 : 4);
   bcd[0] = static_cast<std::uint8_t>((bcd[0] & 0x0F) | (decimals << 4));
   double v = 0;
-  const std::int16_t s = srvPrd_Bcd_to_Double(bcd, width, v);
+  const OncStatus s = OncOf(srvPrd_Bcd_to_Double(bcd, width, v));
   out = s == 0 ? v : 0.0;
   return s;
 }
@@ -232,7 +189,7 @@ void TakeImage(const R& rec, const std::uint8_t* img, int n, typename R::PointTy
     p.StopTimer = 0;
     p.MCode = 255;
     if constexpr (kTq<R>) p.AccelTime = p.DecelTime = 0;
-    p.Error = kPrdPldNotSet;
+    p.Error = OncSigned(kOncNotSet);
     return;
   }
   p.CmdMethod = st & 1;
@@ -242,8 +199,8 @@ void TakeImage(const R& rec, const std::uint8_t* img, int n, typename R::PointTy
   // Values, never references: the fields of a packed record may lie unaligned.
   auto take = [&](const std::uint8_t* at, int width, int decimals) {
     double v = 0;
-    const std::int16_t s = TakeValue(at, width, decimals, v);
-    if (s != 0 && p.Error == 0) p.Error = s;
+    const OncStatus s = TakeValue(at, width, decimals, v);
+    if (s != 0 && p.Error == 0) p.Error = OncSigned(s);
     return v;
   };
   p.StopPos = take(img + 1, 10, rec.StopPosDecimals);
@@ -265,7 +222,7 @@ bool Within(double v, double lo, double hi) {
 }
 
 template <typename R>
-std::int16_t RangeChk(const R& rec, const typename R::PointType& p) {
+OncStatus RangeChk(const R& rec, const typename R::PointType& p) {
   const double posMax = 2000000000.0 / std::pow(10.0, rec.StopPosDecimals);
   const double timerMax = rec.StopTimerDecimals == 0 ? 655.35 : 65.535;
   bool ok = p.CmdMethod >= 0 && p.CmdMethod <= 1 && p.StepMode >= 0 && p.StepMode <= 3 &&
@@ -273,7 +230,7 @@ std::int16_t RangeChk(const R& rec, const typename R::PointType& p) {
             Within(p.StopTimer, 0, timerMax) && p.MCode >= -128 && p.MCode <= 255 && p.MEnable >= 0 &&
             p.MEnable <= 1 && p.MOutTiming >= 0 && p.MOutTiming <= 1;
   if constexpr (kTq<R>) ok = ok && Within(p.AccelTime, 0, 99999.9) && Within(p.DecelTime, 0, 99999.9);
-  return ok ? 0 : kPrdPldOutOfRange;
+  return ok ? kOncSuccess : kOncOutOfRange;
 }
 
 // ---- Point read ---------------------------------------------------------------------
@@ -292,11 +249,6 @@ OncStatus WriteBlock(int station, int count, int first, const std::uint8_t* imag
             : Onc_PlaceDat_Wt2(station, count, Bcd(first), bytes, images, &str);
 }
 
-OncStatus StrStatus(std::uint16_t str) {
-  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(str & 0xFF), static_cast<std::uint8_t>(str >> 8)};
-  return srvPrd_Onc_STR_ERR_Chk(bytes);
-}
-
 int ProgressValue(int remaining, int n) {
   if (remaining - n <= 0) return 100;
   return ((kProgressScale - remaining + n) * 100) / kProgressScale;
@@ -304,14 +256,12 @@ int ProgressValue(int remaining, int n) {
 
 template <typename R>
 OncStatus AmpRd(const char* stationText, R& rec) {
-  rec.ProgressTotal = rec.PointCount;
-  const int row = stationText != nullptr ? std::atoi(stationText) : 0;
-  int rowCount = 0, station = 0, flag = 0;
-  std::string name;
-  if (const std::int16_t s = srvPrd_AmpData_Rd(row, 0, rowCount, station, name, flag); s != 0)
-    return static_cast<OncStatus>(s);
+  PrdTransferProgress progress(rec);
+  progress.SetTotal(rec.PointCount);
+  int station = 0;
+  if (const OncStatus s = PrdStation_OfRow(stationText, station); s != 0) return s;
   SPrdSup_Data setup;
-  if (const std::int16_t s = srvPrd_Set_Rd(setup); s != 0) return static_cast<OncStatus>(s);
+  if (const OncStatus s = OncOf(srvPrd_Set_Rd(setup)); s != 0) return s;
 
   const int count = rec.Count();
   std::uint8_t answer[kReadAnswerSize];
@@ -320,8 +270,8 @@ OncStatus AmpRd(const char* stationText, R& rec) {
     const int n = remaining >= kBlockPoints ? kBlockPoints : 1;
     if constexpr (!kTq<R>) srvPrd_NotifyProgress_Post(ProgressValue(remaining, n));
     const OncStatus status = ReadBlock(station, n, top, answer, kTq<R>);
-    rec.ProgressDone += n;
-    if (rec.CancelRequest == kPrdPldCancel) return kOncCancelled;
+    progress.Add(n);
+    if (progress.Cancelled()) return kOncCancelled;
     if (status != 0) return status;
     if (const OncStatus e = srvPrd_Onc_STR_ERR_Chk(answer); e != 0) return e;
     for (int k = 0; k < n; ++k)
@@ -329,12 +279,9 @@ OncStatus AmpRd(const char* stationText, R& rec) {
     top += n;
   }
 
-  const win::SystemTime now = win::GetLocalTime();
-  const std::string when = win::FormatShortDate(now) + " - " + win::FormatTime24(now);
-  PrdSetText(rec.AmpName, when.substr(0, win::Cp932SafePrefix(when, kAmpNameMax)));
-  char text[16];
-  std::snprintf(text, sizeof text, "%03d", station);
-  PrdSetText(rec.Station, srvPrd_LinkUnit_Rd() != 0 ? "000" : text);
+  // Cut to 49 bytes on a character boundary by the field.
+  PrdSetText(rec.AmpName, PrdAmpName_Now());
+  PrdSetText(rec.Station, PrdStation_TextAfterRead(station));
   return kOncSuccess;
 }
 
@@ -346,23 +293,15 @@ OncStatus AmpWt(const char*, int sendAll, R& rec) {
   int pending = 0;
   for (int i = 0; i < count; ++i)
     if (rec.Points[i].Edit != 0) ++pending;
-  rec.ProgressTotal = sendAll ? count : pending;
+  PrdTransferProgress progress(rec);
+  progress.SetTotal(sendAll ? count : pending);
   int station = 0;
-  if (const OncStatus s = srvPrd_TargetAmpKyoku_Rd(station); s != 0) return s;
+  if (const OncStatus s = PrdStation_Current(station); s != 0) return s;
 
   constexpr std::size_t kSize = ImageSize<R>();
   OncStatus result = kOncSuccess;  // the first failure of any block
   auto note = [&](OncStatus s) {
     if (result == kOncSuccess) result = s;
-  };
-  // The end of the flow on a failed command: an echo mismatch reports the
-  // answer's STR1 error when it has one.
-  auto commandFailure = [](OncStatus s, std::uint16_t str) {
-    if (s == kOncEchoMismatch) {
-      const OncStatus e = StrStatus(str);
-      return e != 0 ? e : s;
-    }
-    return s;
   };
 
   int i = 0;
@@ -378,11 +317,11 @@ OncStatus AmpWt(const char*, int sendAll, R& rec) {
     int first = i, n = 0;
     while (i < count && n < kBlockPoints && joins(i)) {
       auto& p = rec.Points[i];
-      const std::int16_t made = MakeImage(rec, p, images + n * kSize);
+      const OncStatus made = MakeImage(rec, p, images + n * kSize);
       if (made != 0) {
-        p.Error = made;
-        note(static_cast<OncStatus>(made));
-        rec.ProgressDone += 1;
+        p.Error = OncSigned(made);
+        note(made);
+        progress.Add(1);
         if (n > 0) {
           ++i;
           break;
@@ -398,17 +337,17 @@ OncStatus AmpWt(const char*, int sendAll, R& rec) {
     if constexpr (!kTq<R>) srvPrd_NotifyProgress_Post(ProgressValue(count - first, n));
     std::uint16_t str = 0;
     const OncStatus status = WriteBlock(station, n, first + 1, images, kSize, kTq<R>, str);
-    rec.ProgressDone += n;
+    progress.Add(n);
     if (status != 0) {
-      note(commandFailure(status, str));
+      note(PrdWrite_Status(status, str));
       return result;
     }
-    if (rec.CancelRequest == kPrdPldCancel) {
+    if (progress.Cancelled()) {
       note(kOncCancelled);
       return result;
     }
 
-    if (StrStatus(str) == 0) {
+    if (PrdStrWord_Code(str) == 0) {
       for (int k = 0; k < n; ++k) {
         rec.Points[first + k].Edit = 0;
         rec.Points[first + k].Error = 0;
@@ -422,12 +361,12 @@ OncStatus AmpWt(const char*, int sendAll, R& rec) {
       std::uint16_t one = 0;
       const OncStatus s = WriteBlock(station, 1, first + k + 1, images + k * kSize, kSize, kTq<R>, one);
       if (s != 0) {
-        note(commandFailure(s, one));
+        note(PrdWrite_Status(s, one));
         return result;
       }
-      const OncStatus e = StrStatus(one);
+      const OncStatus e = PrdStrWord_Code(one);
       if (e != 0) {
-        p.Error = static_cast<std::int16_t>(e);
+        p.Error = OncSigned(e);
         note(e);
       } else {
         p.Edit = 0;
@@ -441,57 +380,34 @@ OncStatus AmpWt(const char*, int sendAll, R& rec) {
 // ---- Flows --------------------------------------------------------------------------
 
 template <typename R>
-void FinishProgress(R& rec, OncStatus status) {
-  if (rec.ProgressTotal != 0) return;
-  if (status != 0) {
-    rec.ProgressDone = -1;
-  } else {
-    rec.ProgressTotal = 1;
-    rec.ProgressDone = 1;
-  }
-}
-
-template <typename R>
 OncStatus ComRd(const char* path, const char* stationText, R& rec) {
-  rec.ProgressTotal = 0;
-  rec.ProgressDone = 0;
+  PrdTransferProgress progress(rec);
+  progress.SetTotal(0);
+  progress.SetDone(0);
   OncStatus status;
   if (!HasStation(stationText)) {
     if constexpr (kTq<R>) {
-      status = static_cast<OncStatus>(srvPrd_ItiTqDatFil_Rd(path, rec));
+      status = OncOf(srvPrd_ItiTqDatFil_Rd(path, rec));
     } else {
-      status = static_cast<OncStatus>(srvPrd_ItiDatFil_Rd(path, rec));
+      status = OncOf(srvPrd_ItiDatFil_Rd(path, rec));
     }
   } else {
-    OpenLink link;
+    PrdAmpSession session;
     Checked c;
-    status = Check<R>(Flow::kRead, nullptr, link, c);
+    status = Check<R>(Flow::kRead, nullptr, session, c);
     if (status == 0) {
-      char text[16];
-      std::snprintf(text, sizeof text, "%03d", c.station);
-      PrdSetText(rec.Station, text);
+      PrdSetText(rec.Station, PrdStation_Text(c.station));
       PrdSetText(rec.FilePath, "");
-      const std::uint8_t* b = c.condition;
+      c.condition.CopyIdentity(rec);
       rec.ModelKind = c.modelKind;
-      rec.AmpCode5 = b[5];
-      rec.AmpCode6 = b[6];
-      rec.AmpCode7 = b[7];
-      rec.AmpCode8 = b[8];
-      rec.AmpFlags14 = b[14];
-      rec.AmpWord11 = static_cast<std::int16_t>(b[11] | (b[12] << 8));
-      rec.MotorCode9 = b[9];
-      rec.MotorCode10 = b[10];
-      rec.MotorCode11 = b[11];
-      rec.MotorCode12 = b[12];
-      rec.AmpCode13 = b[13];
       rec.FixedCode = kPrdPldFixedCode;
       rec.PointCount = R::kPoints;
       rec.ItemCount = kTq<R> ? kPrdPldTqItemCount : kPrdPldItemCount;
       rec.StopPosDecimals = c.posDecimals;
       rec.StopTimerDecimals = c.timerDecimals;
-      SPrdSup_Data setup;
-      srvPrd_Set_Rd(setup);
-      const char* pointStation = setup.Medium == 0 ? "0" : stationText;
+      // The point read takes its station from the row the station text names,
+      // the direct connection's row 0 on a USB medium.
+      const char* pointStation = session.usb() ? "0" : stationText;
       if constexpr (kTq<R>) {
         status = srvPrd_ItiTqDat_AmpRd(pointStation, rec);
       } else {
@@ -499,23 +415,24 @@ OncStatus ComRd(const char* path, const char* stationText, R& rec) {
       }
     }
   }
-  FinishProgress(rec, status);
+  progress.Finish(status);
   return status;
 }
 
 template <typename R>
 OncStatus ComWt(const char* path, const char* stationText, int sendAll, R& rec) {
-  rec.ProgressTotal = 0;
-  rec.ProgressDone = 0;
+  PrdTransferProgress progress(rec);
+  progress.SetTotal(0);
+  progress.SetDone(0);
   for (int i = 0; i < rec.Count(); ++i) rec.Points[i].Error = 0;
   OncStatus status = kOncSuccess;
   if (!HasStation(stationText)) {
     if constexpr (kTq<R>) {
-      status = static_cast<OncStatus>(srvPrd_ItiTqDatFil_Wt(path, rec));
+      status = OncOf(srvPrd_ItiTqDatFil_Wt(path, rec));
     } else {
-      status = static_cast<OncStatus>(srvPrd_ItiDatFil_Wt(path, rec));
+      status = OncOf(srvPrd_ItiDatFil_Wt(path, rec));
     }
-    FinishProgress(rec, status);
+    progress.Finish(status);
     return status;
   }
 
@@ -526,18 +443,18 @@ OncStatus ComWt(const char* path, const char* stationText, int sendAll, R& rec) 
     if (sendAll == 0 && p.Edit == 0) continue;
     any = true;
     if (RangeChk(rec, p) != 0) {
-      p.Error = kPrdPldOutOfRange;
-      status = static_cast<OncStatus>(kPrdPldOutOfRange);
+      p.Error = OncSigned(kOncOutOfRange);
+      status = kOncOutOfRange;
       break;
     }
   }
-  if (status == 0 && !any) status = kNothingToSend;
+  if (status == 0 && !any) status = kOncNothingToSend;
   if (status == 0) {
-    OpenLink link;
+    PrdAmpSession session;
     Checked c;
-    status = Check<R>(Flow::kWrite, &rec, link, c);
+    status = Check<R>(Flow::kWrite, &rec, session, c);
     if (status == 0 && (c.posDecimals != rec.StopPosDecimals || c.timerDecimals != rec.StopTimerDecimals))
-      status = kDecimalsDiffer;
+      status = kOncDecimalsDiffer;
     if (status == 0) {
       if constexpr (kTq<R>) {
         status = srvPrd_ItiTqDat_AmpWt(stationText, sendAll, rec);
@@ -546,22 +463,24 @@ OncStatus ComWt(const char* path, const char* stationText, int sendAll, R& rec) 
       }
     }
   }
-  FinishProgress(rec, status);
+  progress.Finish(status);
   return status;
 }
 
 }  // namespace
 
-std::int16_t PrdPld_Range_Chk(const SPrdPld_Data& rec, const SPrdPldPoint_Data& point) { return RangeChk(rec, point); }
+std::int16_t PrdPld_Range_Chk(const SPrdPld_Data& rec, const SPrdPldPoint_Data& point) {
+  return OncSigned(RangeChk(rec, point));
+}
 std::int16_t PrdPldTq_Range_Chk(const SPrdPldTq_Data& rec, const SPrdPldTqPoint_Data& point) {
-  return RangeChk(rec, point);
+  return OncSigned(RangeChk(rec, point));
 }
 
 std::int16_t PrdPld_Image_Make(const SPrdPld_Data& rec, const SPrdPldPoint_Data& point, std::uint8_t* image) {
-  return MakeImage(rec, point, image);
+  return OncSigned(MakeImage(rec, point, image));
 }
 std::int16_t PrdPldTq_Image_Make(const SPrdPldTq_Data& rec, const SPrdPldTqPoint_Data& point, std::uint8_t* image) {
-  return MakeImage(rec, point, image);
+  return OncSigned(MakeImage(rec, point, image));
 }
 void PrdPld_Image_Take(const SPrdPld_Data& rec, const std::uint8_t* image, int n, SPrdPldPoint_Data& point) {
   TakeImage(rec, image, n, point);
@@ -592,9 +511,9 @@ OncStatus srvPrd_ItiTqDat_AmpWt(const char* station, int sendAll, SPrdPldTq_Data
 }
 
 OncStatus srvPrd_ItiAtt_AmpRd(const char*, std::uint16_t& posDecimals, std::uint16_t& timerDecimals) {
-  OpenLink link;
+  PrdAmpSession session;
   Checked c;
-  const OncStatus status = Check<SPrdPld_Data>(Flow::kAttributes, nullptr, link, c);
+  const OncStatus status = Check<SPrdPld_Data>(Flow::kAttributes, nullptr, session, c);
   if (status == 0) {
     posDecimals = c.posDecimals;
     timerDecimals = c.timerDecimals;

@@ -7,6 +7,7 @@
 #include "link/files/file_kinds.h"
 #include "link/parameters/parameter_edit.h"
 #include "link/parameters/parameter_file.h"
+#include "link/parameters/parameter_transfer.h"
 #include "tests/link/parameter_fixture.h"
 
 namespace {

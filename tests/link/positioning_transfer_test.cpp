@@ -504,6 +504,19 @@ TEST_F(PldTransferTest, TheAmplifierCheckRefusesWhatDoesNotFit) {
   EXPECT_EQ(CountRequests(), 0u);
 }
 
+// The point read once took its row with atoi and any row's station: a text
+// that names no row read row 0, and an unused row sent to station 999.
+TEST_F(PldTransferTest, APointReadOfNoRowOrAnUnusedRowSendsNothing) {
+  Write("V9_SERVO.CON", "SERVO,1\n31\n000,0,direct\n001,1,a\n999,0,\n");
+  ASSERT_EQ(srvPrd_Onc_Net_Open(), 0);
+  Amp().ClearRequests();
+  auto rec = WritableRecord();
+  EXPECT_EQ(OncSigned(srvPrd_ItiDat_AmpRd("1x", *rec)), -1);
+  EXPECT_EQ(OncSigned(srvPrd_ItiDat_AmpRd("2", *rec)), -19);
+  Onc_Net_Close();
+  EXPECT_EQ(CountRequests(), 0u);
+}
+
 TEST_F(PldTransferTest, NothingToSendOpensNoLink) {
   auto rec = WritableRecord();
   Amp().ClearRequests();
