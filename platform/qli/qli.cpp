@@ -1,6 +1,6 @@
 // The communication library: links by handle, each a byte stream to a peer
-// (TCP, a serial line, or the built-in emulator over a socket pair) that carries
-// one framed request and one framed answer per exchange (see qli.h).
+// (TCP, a serial line, or a registered transport such as the emulator) that
+// carries one framed request and one framed answer per exchange (see qli.h).
 #include "platform/qli/qli.h"
 
 #include <fcntl.h>
@@ -19,11 +19,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
-#include "emulator/server.h"
+#include "platform/qli/detail/observer.h"
 #include "platform/qli/qli_config.h"
-#include "platform/qli/qli_observer_internal.h"
+#include "platform/qli/qli_transport.h"
 #include "platform/qli/qli_usbdriver.h"
 #include "platform/qli/qli_wire.h"
 
@@ -57,6 +56,19 @@ speed_t Speed(int baud, bool& ok) {
   }
 }
 
+// A stream of the library's own transports: a descriptor it opened.
+class FdStream : public qli::Stream {
+ public:
+  FdStream(int fd, bool is_socket) : fd_(fd), is_socket_(is_socket) {}
+  ~FdStream() override { ::close(fd_); }
+  int fd() const override { return fd_; }
+  bool is_socket() const override { return is_socket_; }
+
+ private:
+  int fd_;
+  bool is_socket_;
+};
+
 class Link {
  public:
   Link(qli::Target target, int timeout_ms) : target_(std::move(target)), timeout_ms_(timeout_ms) {}
@@ -64,18 +76,20 @@ class Link {
 
   bool Open() {
     switch (target_.kind) {
-      case qli::Target::Kind::kEmulator: return OpenEmulator();
-      case qli::Target::Kind::kTcp: return OpenTcp();
-      case qli::Target::Kind::kSerial: return OpenSerial();
+      case qli::Target::Kind::kEmulator:
+        if (const qli::Transport transport = qli::FindTransport(qli::kEmulatorTransport)) stream_ = transport();
+        break;
+      case qli::Target::Kind::kTcp: stream_ = OpenTcp(); break;
+      case qli::Target::Kind::kSerial: stream_ = OpenSerial(); break;
     }
-    return false;
+    fd_ = stream_ ? stream_->fd() : -1;
+    is_socket_ = stream_ && stream_->is_socket();
+    return stream_ != nullptr;
   }
 
   void Close() {
-    if (fd_ >= 0) ::close(fd_);
+    stream_.reset();
     fd_ = -1;
-    // The emulator's side sees the end of the stream and its thread ends.
-    if (peer_.joinable()) peer_.join();
   }
 
   std::uint16_t Exchange(const std::uint8_t* request, std::uint8_t* answer) {
@@ -122,26 +136,16 @@ class Link {
   }
 
  private:
-  bool OpenEmulator() {
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
-    fd_ = fds[0];
-    SetNonBlocking(fd_);
-    const int peer_fd = fds[1];
-    peer_ = std::thread([peer_fd] { emu::ServeStream(emu::InProcessAmplifier(), peer_fd, false, -1); });
-    is_socket_ = true;
-    return true;
-  }
-
-  bool OpenTcp() {
+  std::unique_ptr<qli::Stream> OpenTcp() {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
     const std::string port = std::to_string(target_.port);
-    if (::getaddrinfo(target_.host.c_str(), port.c_str(), &hints, &list) != 0) return false;
+    if (::getaddrinfo(target_.host.c_str(), port.c_str(), &hints, &list) != 0) return nullptr;
     const std::int64_t deadline = NowMs() + timeout_ms_;
-    for (addrinfo* a = list; a != nullptr && fd_ < 0; a = a->ai_next) {
+    int connected = -1;
+    for (addrinfo* a = list; a != nullptr && connected < 0; a = a->ai_next) {
       const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
       if (fd < 0) continue;
       bool ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
@@ -158,24 +162,23 @@ class Link {
       }
       const int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      fd_ = fd;
+      connected = fd;
     }
     ::freeaddrinfo(list);
-    is_socket_ = true;
-    return fd_ >= 0;
+    return connected >= 0 ? std::make_unique<FdStream>(connected, true) : nullptr;
   }
 
-  bool OpenSerial() {
+  std::unique_ptr<qli::Stream> OpenSerial() {
     const qli::SerialSettings& s = target_.serial;
     bool ok = false;
     const speed_t speed = Speed(s.baud, ok);
-    if (!ok) return false;
+    if (!ok) return nullptr;
     const int fd = ::open(target_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return nullptr;
     termios t{};
     if (::tcgetattr(fd, &t) != 0) {
       ::close(fd);
-      return false;
+      return nullptr;
     }
     ::cfmakeraw(&t);
     ::cfsetispeed(&t, speed);
@@ -196,14 +199,10 @@ class Link {
     t.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
       ::close(fd);
-      return false;
+      return nullptr;
     }
-    fd_ = fd;
-    is_socket_ = false;
-    return true;
+    return std::make_unique<FdStream>(fd, false);
   }
-
-  static void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
   // Whatever arrived since the last exchange belongs to no request of ours.
   void Discard() {
@@ -232,11 +231,11 @@ class Link {
 
   qli::Target target_;
   int timeout_ms_;
-  int fd_ = -1;
+  std::unique_ptr<qli::Stream> stream_;
+  int fd_ = -1;  // the stream's, while it is open
   bool is_socket_ = false;
   std::uint8_t seq_ = 0;
   qli_wire::Decoder decoder_{qli_wire::kAnswer};
-  std::thread peer_;  // the built-in emulator's side of the socket pair
   std::mutex mu_;
 };
 

@@ -13,7 +13,7 @@
 //
 // Where the link goes (settings, read at qliConnectConfig):
 //   V9_QLI_TARGET   when set, every configuration text goes there:
-//                     "emulator"             the built-in amplifier emulator, in-process
+//                     "emulator"             the emulator transport (qli_transport.h), in-process
 //                     "tcp:<host>:<port>"    an amplifier or a v9amp over TCP
 //                     "pty:<device>"         a serial device or a v9amp pseudo-terminal,
 //                     "serial:<device>"      e.g. "pty:/dev/pts/7"
@@ -22,12 +22,14 @@
 //   V9_QLI_USB_DRIVER  the product version that the USB driver module reports
 //                   (e.g. "2, 0, 0, 1"); see qli_usbdriver.h. Not set: no driver
 //                   host process, as usual on this platform
-// A serial or USB text whose device is not configured reaches the built-in
-// emulator, so that the system works without hardware. "ETHER" always goes to
-// its address. A text of any other form is refused.
+// A serial or USB text whose device is not configured reaches the emulator
+// transport that the program registered (the shell program, the tests and the
+// benchmarks carry the in-process emulator), so that the system works without
+// hardware; without one such a link is unreachable. "ETHER" always goes to its
+// address. A text of any other form is refused.
 //
-// Wire framing between this library and a peer (TCP, serial line, or the
-// in-process emulator over a socket pair), one message each way per exchange:
+// Wire framing between this library and a peer (TCP, serial line, or a
+// registered transport's stream), one message each way per exchange:
 //   byte 0      'Q' (0x51) request, 'A' (0x41) answer
 //   byte 1      sequence number; the answer echoes its request's
 //   bytes 2-3   payload length n, little-endian, at most 4096

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/qli/qli_observer_internal.h"
+#include "platform/qli/detail/observer.h"
 
 namespace qli {
 

@@ -16,6 +16,7 @@
 #include "emulator/server.h"
 #include "platform/qli/qli.h"
 #include "platform/qli/qli_config.h"
+#include "platform/qli/qli_transport.h"
 #include "platform/qli/qli_wire.h"
 
 namespace {
@@ -125,6 +126,28 @@ TEST_F(QliTest, WithoutADeviceTheBuiltInEmulatorAnswers) {
   EXPECT_EQ(answer_[0], 0x00);
   EXPECT_EQ(answer_[10], 0x50);
   EXPECT_EQ(answer_[24 + 2], 0x70);
+  EXPECT_EQ(emu::InProcessAmplifier().RequestCount(), 1u);
+}
+
+// The emulator is a transport like any other: the program that links it
+// registers it, the library only looks it up by name when a link opens.
+TEST_F(QliTest, TheBuiltInPeerIsTheRegisteredEmulatorTransport) {
+  const qli::Transport emulator = qli::FindTransport(qli::kEmulatorTransport);
+  ASSERT_TRUE(emulator);
+  struct Restore {
+    qli::Transport t;
+    ~Restore() { qli::RegisterTransport(qli::kEmulatorTransport, t); }
+  } restore{emulator};
+  qli::RegisterTransport(qli::kEmulatorTransport, {});
+  EXPECT_EQ(Connect("KTUSB 0"), kQliUnreachable);
+  int opened = 0;
+  qli::RegisterTransport(qli::kEmulatorTransport, [&] {
+    ++opened;
+    return emulator();
+  });
+  ASSERT_EQ(Connect("V24COM COM 3 0 19200 8 1 2"), kQliConnected);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
   EXPECT_EQ(emu::InProcessAmplifier().RequestCount(), 1u);
 }
 
