@@ -342,6 +342,38 @@ bool ExpandTreeItem(CWnd* tree, HTREEITEM item, bool expand) {
   return t && t->Expand(item, expand ? TVE_EXPAND : TVE_COLLAPSE);
 }
 
+void DoubleClickTreeItem(CWnd* tree, HTREEITEM item) {
+  if (!tree || !tree->m_hWnd) return;
+  const HWND h = tree->m_hWnd;
+  detail::WindowState* ws = detail::Lookup(h);
+  if (!ws) return;
+  NMHDR nm;
+  nm.code = NM_DBLCLK;
+  if (detail::NotifyParent(ws, &nm) != 0 || !(ws = detail::Lookup(h))) return;
+  const auto* part = detail::PartIf<TreePart>(ws);
+  if (!part) return;
+  bool expanded = false;
+  for (const auto& it : part->items)
+    if (it.handle == item) expanded = it.expanded;
+  ExpandTreeItem(tree, item, !expanded);
+}
+
+void RightClickItem(CWnd* ctl, int index) {
+  if (!ctl || !ctl->m_hWnd) return;
+  detail::WindowState* ws = detail::Lookup(ctl->m_hWnd);
+  if (!ws) return;
+  if (ws->kind == WndKind::kListView) {
+    NMITEMACTIVATE nm;
+    nm.hdr.code = NM_RCLICK;
+    nm.iItem = index;
+    detail::NotifyParent(ws, &nm.hdr);
+  } else {
+    NMHDR nm;
+    nm.code = NM_RCLICK;
+    detail::NotifyParent(ws, &nm);
+  }
+}
+
 bool Command(CWnd* target, UINT id) {
   if (!target || !target->m_hWnd) return false;
   const CommandState s = QueryCommandState(target, id);

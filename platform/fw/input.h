@@ -65,6 +65,12 @@ void ClickListItem(CWnd* list, int index, bool double_click = false);
 // Tree view: a click on an item (the owner may refuse); expanding by its button.
 bool SelectTreeItem(CWnd* tree, HTREEITEM item);
 bool ExpandTreeItem(CWnd* tree, HTREEITEM item, bool expand = true);
+// A double click on a tree item: NM_DBLCLK to the owner, and unless it answers
+// nonzero the item expands or collapses.
+void DoubleClickTreeItem(CWnd* tree, HTREEITEM item);
+// The right button pressed on a list view's item (`index`, -1 for none) or on
+// a tree view: NM_RCLICK to the owner. The context menu comes with RightClick.
+void RightClickItem(CWnd* list_or_tree, int index = -1);
 
 // A menu or accelerator command chosen in `target` (a frame, a dialog).
 // It runs only when its update state allows. True when some handler took it.

@@ -11,6 +11,9 @@ void BindUiThread() {
 bool IsUiThread() { return detail::IsUiThread(); }
 
 bool PumpMessage() { return detail::PumpOne(); }
+bool PumpMessage(bool* quit, int* exit_code) { return detail::PumpOne(quit, exit_code); }
+bool HasQueuedWork() { return detail::HasQueuedWork(); }
+void RunOnUiThread(const std::function<void()>& fn) { detail::RunOnUi(fn); }
 
 int PumpUntilIdle(int limit) {
   int n = 0;

@@ -366,7 +366,7 @@ class CWnd : public CCmdTarget {
   // ---- Help
   virtual void WinHelp(UINT_PTR data, UINT cmd = HELP_CONTEXT);
 
-  // ---- Model internals for the framework's own classes and backends
+  // ---- Model internals for the framework's own classes (presentations read WindowView, presentation.h)
   detail::WindowState* State() const { return ws_; }
   // Dispatches an event of this window's hosted control (called by the control).
   void FireEvent(DISPID dispid, DispArgs& args);

@@ -152,13 +152,13 @@ void WhenMenuShown(std::function<void(QMenu*)> fn) {
   QTimer::singleShot(0, *poll);
 }
 
-QSize WidgetSizeOf(CWnd* w) { return fw::qt::WidgetGeometry(w->State()).size(); }
+QSize WidgetSizeOf(CWnd* w) { return fw::qt::WidgetGeometry(fw::WindowView::Of(w)).size(); }
 
 struct CaptionPartsProbe {
   QPoint max, close;
 };
 CaptionPartsProbe Probe(CWnd* w) {
-  const fw::qt::CaptionParts p = fw::qt::CaptionOf(w->State());
+  const fw::qt::CaptionParts p = fw::qt::CaptionOf(fw::WindowView::Of(w));
   return {p.max.center(), p.close.center()};
 }
 

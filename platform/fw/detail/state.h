@@ -9,6 +9,7 @@
 
 #include "platform/fw/backend.h"
 #include "platform/fw/dc.h"
+#include "platform/fw/loop.h"
 #include "platform/fw/messages.h"
 #include "platform/fw/wnd.h"
 
@@ -84,16 +85,7 @@ void BindUiThread();
 void RunOnUi(const std::function<void()>& fn);
 template <class F>
 auto OnUi(F&& f) -> decltype(f()) {
-  if (IsUiThread()) return f();
-  using R = decltype(f());
-  if constexpr (std::is_void_v<R>) {
-    RunOnUi([&] { f(); });
-  } else {
-    std::optional<R> out;
-    RunOnUi([&] { out.emplace(f()); });
-    if (!out) return R{};
-    return std::move(*out);
-  }
+  return CallOnUiThread(std::forward<F>(f));
 }
 
 // ---- Messages

@@ -29,8 +29,6 @@
 
 namespace fw::qt {
 
-using detail::Lookup;
-using detail::WindowState;
 
 void InstallSystemClipboard();    // clipboard.cpp
 void RemoveSystemClipboard();
@@ -48,19 +46,19 @@ char* g_argv[] = {g_arg0, nullptr};
 
 // Kinds drawn under their siblings whatever the order says: frames that other
 // controls lie on (the platform paints them first and lets clicks through).
-bool Background(const WindowState* ws) {
-  if (ws->kind == WndKind::kTabControl) return true;
-  if (ws->kind == WndKind::kButton && (ws->style & BS_TYPEMASK) == BS_GROUPBOX) return true;
-  if (ws->kind == WndKind::kStatic) {
-    const DWORD t = ws->style & SS_TYPEMASK;
+bool Background(const WindowView& ws) {
+  if (ws.Kind() == WndKind::kTabControl) return true;
+  if (ws.Kind() == WndKind::kButton && (ws.Style() & BS_TYPEMASK) == BS_GROUPBOX) return true;
+  if (ws.Kind() == WndKind::kStatic) {
+    const DWORD t = ws.Style() & SS_TYPEMASK;
     return t == SS_ETCHEDFRAME || t == SS_BLACKFRAME;
   }
   return false;
 }
 
-bool ModalDialog(const WindowState* ws) {
-  if (auto* d = dynamic_cast<CDialog*>(ws->object)) return d->IsModal();
-  if (auto* s = dynamic_cast<CPropertySheet*>(ws->object)) return s->IsModal();
+bool ModalDialog(const WindowView& ws) {
+  if (auto* d = dynamic_cast<CDialog*>(ws.Object())) return d->IsModal();
+  if (auto* s = dynamic_cast<CPropertySheet*>(ws.Object())) return s->IsModal();
   return false;
 }
 
@@ -131,14 +129,14 @@ void QtBackend::MarkDirty(HWND hwnd, unsigned what, bool paint) {
 }
 
 void QtBackend::WindowCreated(CWnd* wnd) {
-  WindowState* ws = wnd ? wnd->State() : nullptr;
+  WindowView ws = WindowView::Of(wnd);
   if (!ws) return;
   auto v = std::make_unique<View>();
-  v->hwnd = ws->hwnd;
-  v->kind = ws->kind;
-  views_[ws->hwnd] = std::move(v);
-  dirty_.insert(ws->hwnd);
-  if (ws->IsChild()) MarkDirty(ws->parent, kDirtyZ, false);
+  v->hwnd = ws.Hwnd();
+  v->kind = ws.Kind();
+  views_[ws.Hwnd()] = std::move(v);
+  dirty_.insert(ws.Hwnd());
+  if (ws.IsChild()) MarkDirty(ws.Parent(), kDirtyZ, false);
 }
 
 void QtBackend::WindowDestroyed(HWND hwnd) {
@@ -157,7 +155,7 @@ void QtBackend::WindowDestroyed(HWND hwnd) {
 }
 
 void QtBackend::WindowChanged(CWnd* wnd, Change what) {
-  WindowState* ws = wnd ? wnd->State() : nullptr;
+  WindowView ws = WindowView::Of(wnd);
   if (!ws) return;
   unsigned d = kDirtyProps;
   switch (what) {
@@ -166,26 +164,26 @@ void QtBackend::WindowChanged(CWnd* wnd, Change what) {
     case Change::kStyle:
     case Change::kVisibility: d |= kDirtyGeom; break;
     case Change::kZOrder:
-      if (ws->IsChild()) MarkDirty(ws->parent, kDirtyZ, false);
+      if (ws.IsChild()) MarkDirty(ws.Parent(), kDirtyZ, false);
       break;
     case Change::kParent: d = kDirtyAll; break;
     case Change::kMenu: d |= kDirtyMenu | kDirtyGeom; break;
     default: break;
   }
-  MarkDirty(ws->hwnd, d);
+  MarkDirty(ws.Hwnd(), d);
   if (what == Change::kGeometry || what == Change::kStyle || what == Change::kMenu) {
     // The children sit relative to the client area, which may have moved in the widget.
-    for (HWND c : ws->children) MarkDirty(c, kDirtyGeom, false);
+    for (HWND c : ws.Children()) MarkDirty(c, kDirtyGeom, false);
   }
-  if (ws->kind == WndKind::kFrame && ws->IsChild()) {
+  if (ws.Kind() == WndKind::kFrame && ws.IsChild()) {
     // A child frame maximised or restored changes the main window's menu bar.
-    WindowState* top = ws;
-    while (top && top->IsChild()) top = Lookup(top->parent);
-    if (top) MarkDirty(top->hwnd, kDirtyProps, false);
+    WindowView top = ws;
+    while (top && top.IsChild()) top = WindowView::Of(top.Parent());
+    if (top) MarkDirty(top.Hwnd(), kDirtyProps, false);
   }
-  if (what == Change::kText && ws->IsChild()) {
+  if (what == Change::kText && ws.IsChild()) {
     // A child frame's title shows in its caption; a status bar's panes are its text.
-    MarkDirty(ws->hwnd, kDirtyProps);
+    MarkDirty(ws.Hwnd(), kDirtyProps);
   }
 }
 
@@ -220,26 +218,26 @@ void QtBackend::DrawnOutsidePaint(CWnd* wnd, const std::vector<DrawOp>& ops) {
 
 // ---- The flush
 
-bool QtBackend::Visible(const WindowState* ws) const {
-  for (const WindowState* p = ws; p; p = p->IsChild() ? Lookup(p->parent) : nullptr)
-    if (!(p->style & WS_VISIBLE)) return false;
-  return ws != nullptr;
+bool QtBackend::Visible(const WindowView& ws) const {
+  for (WindowView p = ws; p; p = p.IsChild() ? WindowView::Of(p.Parent()) : WindowView())
+    if (!(p.Style() & WS_VISIBLE)) return false;
+  return static_cast<bool>(ws);
 }
 
 QWidget* QtBackend::OwnerWidget(HWND owner) {
-  for (WindowState* o = Lookup(owner); o; o = o->IsChild() ? Lookup(o->parent) : nullptr)
-    if (!o->IsChild()) {
-      View* v = Find(o->hwnd);
+  for (WindowView o = WindowView::Of(owner); o; o = o.IsChild() ? WindowView::Of(o.Parent()) : WindowView())
+    if (!o.IsChild()) {
+      View* v = Find(o.Hwnd());
       return v && v->widget ? v->widget.data() : nullptr;
     }
   return nullptr;
 }
 
-bool QtBackend::EnsureWidget(View& v, WindowState* ws) {
+bool QtBackend::EnsureWidget(View& v, const WindowView& ws) {
   const Family family = FamilyOf(ws);
   if (v.widget) {
     const bool same_family = v.widget->property("fw_family").toInt() == static_cast<int>(family);
-    const bool same_parent = (ws->IsChild() ? ws->parent : 0) == v.parent && v.top == !ws->IsChild();
+    const bool same_parent = (ws.IsChild() ? ws.Parent() : 0) == v.parent && v.top == !ws.IsChild();
     if (same_family && same_parent) return true;
     // Another kind of widget, or another place: made anew, with its children.
     QWidget* old = v.widget;
@@ -253,7 +251,7 @@ bool QtBackend::EnsureWidget(View& v, WindowState* ws) {
     v.order.clear();
     v.menu_shape.clear();
     v.shown_state = -1;
-    std::vector<HWND> stack(ws->children.begin(), ws->children.end());
+    std::vector<HWND> stack(ws.Children().begin(), ws.Children().end());
     while (!stack.empty()) {
       const HWND c = stack.back();
       stack.pop_back();
@@ -262,28 +260,28 @@ bool QtBackend::EnsureWidget(View& v, WindowState* ws) {
         cv->order.clear();
         MarkDirty(c, kDirtyAll);
       }
-      if (WindowState* cs = Lookup(c)) stack.insert(stack.end(), cs->children.begin(), cs->children.end());
+      if (WindowView cs = WindowView::Of(c)) stack.insert(stack.end(), cs.Children().begin(), cs.Children().end());
     }
   }
   QWidget* parent = nullptr;
-  if (ws->IsChild()) {
-    View* pv = Find(ws->parent);
-    WindowState* pws = Lookup(ws->parent);
+  if (ws.IsChild()) {
+    View* pv = Find(ws.Parent());
+    WindowView pws = WindowView::Of(ws.Parent());
     if (!pv || !pws || !EnsureWidget(*pv, pws)) return false;
     parent = pv->widget;
   }
   v.top = parent == nullptr;
-  v.parent = ws->IsChild() ? ws->parent : 0;
+  v.parent = ws.IsChild() ? ws.Parent() : 0;
   QWidget* w = MakeWidget(v, ws, parent);
   v.widget = w;
   v.dirty = kDirtyAll;
   v.paint_dirty = true;
   if (v.top) {
     // A dialog or tool window stays over its owner's window.
-    if (QWidget* owner = OwnerWidget(ws->owner); owner && owner != w) w->setParent(owner, w->windowFlags());
+    if (QWidget* owner = OwnerWidget(ws.Owner()); owner && owner != w) w->setParent(owner, w->windowFlags());
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     MINMAXINFO mmi;
-    if (CWnd* wnd = CWnd::FromHandle(ws->hwnd)) {
+    if (CWnd* wnd = CWnd::FromHandle(ws.Hwnd())) {
       wnd->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
       const QMargins d = Decoration(ws);
       if (mmi.ptMinTrackSize.x > 0 || mmi.ptMinTrackSize.y > 0)
@@ -304,11 +302,11 @@ void QtBackend::RealizeTree(HWND top) {
     const HWND h = stack.back();
     stack.pop_back();
     order.push_back(h);
-    if (WindowState* ws = Lookup(h)) stack.insert(stack.end(), ws->children.rbegin(), ws->children.rend());
+    if (WindowView ws = WindowView::Of(h)) stack.insert(stack.end(), ws.Children().rbegin(), ws.Children().rend());
   }
   for (HWND h : order) {
     View* v = Find(h);
-    WindowState* ws = Lookup(h);
+    WindowView ws = WindowView::Of(h);
     if (!v || !ws) continue;
     if (EnsureWidget(*v, ws)) {
       v->dirty = kDirtyAll;
@@ -322,20 +320,20 @@ void QtBackend::RealizeTree(HWND top) {
 
 void QtBackend::SyncWindow(HWND h) {
   View* v = Find(h);
-  WindowState* ws = Lookup(h);
+  WindowView ws = WindowView::Of(h);
   if (!v || !ws) return;
   // A window of its own is made when it first shows, with all of its children.
-  WindowState* top = ws;
-  while (top->IsChild()) {
-    WindowState* p = Lookup(top->parent);
+  WindowView top = ws;
+  while (top.IsChild()) {
+    WindowView p = WindowView::Of(top.Parent());
     if (!p) return;
     top = p;
   }
-  View* tv = Find(top->hwnd);
+  View* tv = Find(top.Hwnd());
   if (!tv) return;
   if (!tv->widget) {
-    if (!(top->style & WS_VISIBLE)) return;  // stays dirty until then
-    RealizeTree(top->hwnd);
+    if (!(top.Style() & WS_VISIBLE)) return;  // stays dirty until then
+    RealizeTree(top.Hwnd());
     return;
   }
   if (!EnsureWidget(*v, ws)) return;
@@ -357,10 +355,10 @@ void QtBackend::SyncWindow(HWND h) {
   }
   // The children's stacking: the model's order (first on top), frames under the rest.
   if (d & kDirtyZ) {
-    if (v->order != ws->children) {
+    if (v->order != ws.Children()) {
       std::vector<HWND> back, front;
-      for (HWND c : ws->children) {
-        const WindowState* cs = Lookup(c);
+      for (HWND c : ws.Children()) {
+        WindowView cs = WindowView::Of(c);
         (cs && Background(cs) ? back : front).push_back(c);
       }
       for (const auto* list : {&back, &front})
@@ -369,20 +367,20 @@ void QtBackend::SyncWindow(HWND h) {
       if (v->menubar) v->menubar->raise();
       if (v->hbar) v->hbar->raise();
       if (v->vbar) v->vbar->raise();
-      v->order = ws->children;
+      v->order = ws.Children();
     }
   }
   // Show.
-  const bool want = (ws->style & WS_VISIBLE) != 0;
+  const bool want = (ws.Style() & WS_VISIBLE) != 0;
   if (!v->top) {
     if (w->isVisibleTo(w->parentWidget()) != want) w->setVisible(want);
   } else if (!want) {
     if (w->isVisible()) w->hide();
     v->shown_state = -1;
   } else {
-    const int state = ws->show_state;
+    const int state = ws.ShowState();
     // A dialog without a sizing frame keeps the size its program gives it.
-    if (!(ws->style & WS_THICKFRAME) && ws->kind == WndKind::kDialog &&
+    if (!(ws.Style() & WS_THICKFRAME) && ws.Kind() == WndKind::kDialog &&
         (w->minimumSize() != g.size() || w->maximumSize() != g.size()))
       w->setFixedSize(g.size());
     if (!w->isVisible()) {
@@ -413,7 +411,7 @@ void QtBackend::ApplyFocusAndActivation() {
   QWidget* modal = QApplication::activeModalWidget();
   const bool foreign_up = QApplication::activePopupWidget() || (modal && !HwndOf(modal));
   QWidget* qt_active = QApplication::activeWindow();
-  View* av = Find(detail::ActiveWindow());
+  View* av = Find(GetActiveHwnd());
   const bool ours_elsewhere = qt_active && av && av->widget && qt_active != av->widget;
   if ((active_dirty_ || ours_elsewhere) && !foreign_up) {
     // The model's active window is the active one; when another program is in
@@ -425,12 +423,12 @@ void QtBackend::ApplyFocusAndActivation() {
       focus_dirty_ = true;
     }
   }
-  if (View* fv = Find(detail::FocusWindow()); fv && fv->widget && !foreign_up && QApplication::focusWidget() == nullptr &&
+  if (View* fv = Find(GetFocusHwnd()); fv && fv->widget && !foreign_up && QApplication::focusWidget() == nullptr &&
                                                fv->widget->isVisible() && fv->widget->window()->isActiveWindow())
     focus_dirty_ = true;
   if (focus_dirty_ && !foreign_up) {
     focus_dirty_ = false;
-    View* v = Find(detail::FocusWindow());
+    View* v = Find(GetFocusHwnd());
     if (v && v->widget && v->widget->isVisible()) {
       QWidget* target = v->widget;
       if (auto* c = qobject_cast<QComboBox*>(target); c && c->isEditable()) target = c->lineEdit();
@@ -440,7 +438,7 @@ void QtBackend::ApplyFocusAndActivation() {
 }
 
 void QtBackend::Flush() {
-  if (flushing_ || !detail::IsUiThread()) return;
+  if (flushing_ || !IsUiThread()) return;
   flushing_ = true;
   for (int round = 0; round < 8; ++round) {
     for (int pass = 0; pass < 4 && !dirty_.empty(); ++pass) {
@@ -460,12 +458,12 @@ void QtBackend::Flush() {
     std::sort(to_paint.begin(), to_paint.end());
     for (HWND h : to_paint) {
       View* v = Find(h);
-      WindowState* ws = Lookup(h);
+      WindowView ws = WindowView::Of(h);
       if (!v || !ws || !v->widget || !Visible(ws)) continue;
       CWnd* wnd = CWnd::FromHandle(h);
       if (!wnd) continue;
       v->paint_dirty = false;
-      if (ws->kind == WndKind::kOutside && ws->outside && FindOutsidePainter(ws->outside_class)) {
+      if (ws.Kind() == WndKind::kOutside && ws.Outside() && FindOutsidePainter(ws.OutsideClass())) {
         // The control's own painter draws at paint time.
         v->widget->update();
         continue;
@@ -507,7 +505,7 @@ bool QtBackend::WaitForWork(std::optional<std::uint64_t> deadline_ms) {
   Flush();
   SnapshotPoll(*this);
   if (input_depth_ == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (detail::HasQueuedWork()) {
+  if (HasQueuedWork()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return true;
   }
@@ -531,7 +529,7 @@ void QtBackend::RunNestedLoop(const std::function<bool()>& done) {
   while (!done()) {
     bool quit = false;
     int code = 0;
-    if (detail::PumpOne(&quit, &code)) {
+    if (PumpMessage(&quit, &code)) {
       if (quit) {
         // The application is ending: the outer loop must see it.
         PostQuitMessage(code);
@@ -540,7 +538,7 @@ void QtBackend::RunNestedLoop(const std::function<bool()>& done) {
       continue;
     }
     if (done()) break;
-    WaitForWork(detail::NextTimerDue());
+    WaitForWork(NextTimerDue());
   }
   Flush();
 }
@@ -619,7 +617,7 @@ Backend* CreateBackend(int* argc, char** argv) {
     QCoreApplication::installTranslator(tr);
   else
     delete tr;
-  detail::BindUiThread();
+  BindUiThread();
   auto* b = new QtBackend;
   InstallSystemClipboard();
   return b;

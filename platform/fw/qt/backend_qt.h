@@ -27,7 +27,7 @@
 
 #include "platform/fw/backend.h"
 #include "platform/fw/dc.h"
-#include "platform/fw/detail/state.h"
+#include "platform/fw/presentation.h"
 #include "platform/fw/wnd.h"
 
 class QMenu;
@@ -118,9 +118,9 @@ class QtBackend : public QObject, public Backend {
   // Called by tests: runs `fn` once a modal loop of the model has started.
   void SetModalObserver(std::function<void(CWnd*)> fn) { modal_observer_ = std::move(fn); }
   // The menu of a window's bar changed or is about to open.
-  void RebuildMenuBar(View& v, detail::WindowState* ws);
+  void RebuildMenuBar(View& v, const WindowView& ws);
   // A maximised child frame's buttons at the end of the main window's menu bar.
-  void SyncMdiButtons(View& v, detail::WindowState* ws);
+  void SyncMdiButtons(View& v, const WindowView& ws);
   void MarkDirty(HWND hwnd, unsigned what, bool paint = true);
   // Input from a person went to the model: show its effect now.
   void AfterInput();
@@ -140,10 +140,10 @@ class QtBackend : public QObject, public Backend {
  private:
   friend struct ViewOps;
   void SyncWindow(HWND hwnd);
-  bool EnsureWidget(View& v, detail::WindowState* ws);
+  bool EnsureWidget(View& v, const WindowView& ws);
   void RealizeTree(HWND top);
   void ApplyFocusAndActivation();
-  bool Visible(const detail::WindowState* ws) const;
+  bool Visible(const WindowView& ws) const;
   bool InputAllowed(HWND hwnd) const;
   bool HandleEvent(HWND hwnd, QObject* watched, QEvent* event);
 
@@ -169,10 +169,10 @@ class QtBackend : public QObject, public Backend {
     QPoint start;       // global
     CRect rect;         // the window's rectangle then
   } drag_;
-  bool SurfaceMouse(HWND h, View& v, detail::WindowState* ws, QWidget* target, QMouseEvent* me);
-  bool FrameMouse(HWND h, View& v, detail::WindowState* ws, const QPoint& wpt, QMouseEvent* me);
-  bool SplitterMouse(HWND h, View& v, detail::WindowState* ws, const QPoint& wpt, QMouseEvent* me);
-  bool ControlMouse(HWND h, View& v, detail::WindowState* ws, QWidget* target, QMouseEvent* me);
+  bool SurfaceMouse(HWND h, View& v, const WindowView& ws, QWidget* target, QMouseEvent* me);
+  bool FrameMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me);
+  bool SplitterMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me);
+  bool ControlMouse(HWND h, View& v, const WindowView& ws, QWidget* target, QMouseEvent* me);
   bool HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press);
   void ActivateChildFrameOf(HWND h);
 };
@@ -181,9 +181,9 @@ QtBackend* Instance();
 
 // Geometry of the model in widget terms.
 // Where the window's client area starts inside its widget.
-QPoint ClientOriginInWidget(const detail::WindowState* ws);
+QPoint ClientOriginInWidget(const WindowView& ws);
 // The widget's rectangle: in its parent widget for a child, on the screen for a top-level window.
-QRect WidgetGeometry(const detail::WindowState* ws);
-int MenuBarHeight(const detail::WindowState* ws);
+QRect WidgetGeometry(const WindowView& ws);
+int MenuBarHeight(const WindowView& ws);
 
 }  // namespace fw::qt

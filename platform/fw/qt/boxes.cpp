@@ -133,7 +133,7 @@ QString QtFilter(const std::pair<std::string, std::string>& f) {
 
 int QtBackend::RunFileDialog(CFileDialog& dlg) {
   Flush();
-  QWidget* owner = OwnerWidget(dlg.GetParent() ? dlg.GetParent()->m_hWnd : detail::ActiveWindow());
+  QWidget* owner = OwnerWidget(dlg.GetParent() ? dlg.GetParent()->m_hWnd : GetActiveHwnd());
   FileDialog fd(dlg, owner);
   fd.setOption(QFileDialog::DontUseNativeDialog);
   fd.setOption(QFileDialog::DontConfirmOverwrite);

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "platform/fw/detail/state.h"
+#include "platform/fw/loop.h"
 #include "platform/fw/qt/text.h"
 #include "platform/win/clipboard.h"
 
@@ -15,7 +15,7 @@ namespace {
 class SystemClipboard : public win::ClipboardBackend {
  public:
   bool SetText(const std::string& cp932) override {
-    return detail::OnUi([&] {
+    return CallOnUiThread([&] {
       QClipboard* c = QGuiApplication::clipboard();
       if (!c) return false;
       c->setText(ToQ(cp932));
@@ -23,7 +23,7 @@ class SystemClipboard : public win::ClipboardBackend {
     });
   }
   std::optional<std::string> GetText() override {
-    return detail::OnUi([&]() -> std::optional<std::string> {
+    return CallOnUiThread([&]() -> std::optional<std::string> {
       QClipboard* c = QGuiApplication::clipboard();
       if (!c) return std::nullopt;
       const QString t = c->text();
@@ -33,7 +33,7 @@ class SystemClipboard : public win::ClipboardBackend {
     });
   }
   bool SetImage(const win::ClipboardImage& image) override {
-    return detail::OnUi([&] {
+    return CallOnUiThread([&] {
       QClipboard* c = QGuiApplication::clipboard();
       if (!c || image.width <= 0 || image.height <= 0 ||
           image.argb.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
@@ -49,7 +49,7 @@ class SystemClipboard : public win::ClipboardBackend {
     });
   }
   std::optional<win::ClipboardImage> GetImage() override {
-    return detail::OnUi([&]() -> std::optional<win::ClipboardImage> {
+    return CallOnUiThread([&]() -> std::optional<win::ClipboardImage> {
       QClipboard* c = QGuiApplication::clipboard();
       if (!c) return std::nullopt;
       const QImage img = c->image().convertToFormat(QImage::Format_ARGB32);

@@ -23,8 +23,6 @@
 
 namespace fw::qt {
 
-using detail::Lookup;
-using detail::WindowState;
 
 std::uintptr_t TreeHandleAt(QTreeWidget* t, const QPoint& viewport_pt, bool* on_button);  // views_lists.cpp
 
@@ -115,10 +113,10 @@ int WidgetToModelPos(const std::string& t, int chars) {
 }
 
 void PushSelection(HWND h, int anchor_byte, int caret_byte, bool combo) {
-  const WindowState* ws = Lookup(h);
+  WindowView ws = WindowView::Of(h);
   QtBackend* be = Instance();
   if (!ws || !be) return;
-  const EditField* f = detail::PartIf<EditField>(ws);
+  const EditField* f = ws.Part<EditField>();
   if (!f || (f->sel_start == anchor_byte && f->sel_end == caret_byte)) return;
   QtBackend::InputScope scope(*be);
   if (combo) {
@@ -131,12 +129,12 @@ void PushSelection(HWND h, int anchor_byte, int caret_byte, bool combo) {
 void ConnectLineEdit(QLineEdit* e, QWidget* owner, HWND h, bool combo) {
   auto push = [e, owner, h, combo] {
     if (owner->property("fw_applying").toBool()) return;
-    const WindowState* ws = Lookup(h);
+    WindowView ws = WindowView::Of(h);
     if (!ws) return;
     const int caret = e->cursorPosition();
     int anchor = caret;
     if (e->hasSelectedText()) anchor = e->selectionStart() == caret ? caret + e->selectionLength() : e->selectionStart();
-    PushSelection(h, CharToByte(ws->text, anchor), CharToByte(ws->text, caret), combo);
+    PushSelection(h, CharToByte(ws.Text(), anchor), CharToByte(ws.Text(), caret), combo);
   };
   QObject::connect(e, &QLineEdit::selectionChanged, e, push);
   QObject::connect(e, &QLineEdit::cursorPositionChanged, e, push);
@@ -170,9 +168,9 @@ void ConnectScrollBar(QScrollBar* bar, HWND h, int which) {
     }
     // The owner decides where the bar stands (during a drag the thumb follows the mouse).
     if (code != SB_THUMBTRACK) {
-      if (const WindowState* ws = Lookup(h)) {
-        const ScrollBarPart* c = detail::PartIf<ScrollBarPart>(ws);
-        const SCROLLINFO* info = which == SB_CTL ? (c ? &c->info : nullptr) : which == SB_HORZ ? &ws->hscroll.info : &ws->vscroll.info;
+      if (WindowView ws = WindowView::Of(h)) {
+        const ScrollBarPart* c = ws.Part<ScrollBarPart>();
+        const SCROLLINFO* info = which == SB_CTL ? (c ? &c->info : nullptr) : which == SB_HORZ ? &ws.ScrollInfo(SB_HORZ) : &ws.ScrollInfo(SB_VERT);
         if (info) bar->setSliderPosition(info->nPos);
       }
     }
@@ -193,10 +191,10 @@ void ConnectInput(QWidget* w, HWND h, Family family) {
       auto* e = static_cast<QPlainTextEdit*>(w);
       auto push = [e, h] {
         if (e->property("fw_applying").toBool()) return;
-        const WindowState* ws = Lookup(h);
+        WindowView ws = WindowView::Of(h);
         if (!ws) return;
         const QTextCursor c = e->textCursor();
-        PushSelection(h, WidgetToModelPos(ws->text, c.anchor()), WidgetToModelPos(ws->text, c.position()), false);
+        PushSelection(h, WidgetToModelPos(ws.Text(), c.anchor()), WidgetToModelPos(ws.Text(), c.position()), false);
       };
       QObject::connect(e, &QPlainTextEdit::cursorPositionChanged, e, push);
       QObject::connect(e, &QPlainTextEdit::selectionChanged, e, push);
@@ -260,27 +258,27 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* e) {
 bool QtBackend::InputAllowed(HWND hwnd) const {
   // A disabled window, or one inside a disabled window, takes no input (a
   // dialog's owner while the dialog runs).
-  for (const WindowState* p = Lookup(hwnd); p; p = p->IsChild() ? Lookup(p->parent) : nullptr)
-    if (p->style & WS_DISABLED) return false;
-  return detail::Exists(hwnd);
+  for (WindowView p = WindowView::Of(hwnd); p; p = p.IsChild() ? WindowView::Of(p.Parent()) : WindowView())
+    if (p.Style() & WS_DISABLED) return false;
+  return IsWindow(hwnd);
 }
 
 void QtBackend::ActivateChildFrameOf(HWND h) {
-  for (WindowState* p = Lookup(h); p && p->IsChild(); p = Lookup(p->parent)) {
-    if (p->kind != WndKind::kFrame) continue;
-    WindowState* client = Lookup(p->parent);
-    if (!client || client->kind != WndKind::kMDIClient) continue;
-    WindowState* frame = Lookup(client->parent);
-    auto* mdi = frame ? dynamic_cast<CMDIFrameWnd*>(frame->object) : nullptr;
+  for (WindowView p = WindowView::Of(h); p && p.IsChild(); p = WindowView::Of(p.Parent())) {
+    if (p.Kind() != WndKind::kFrame) continue;
+    WindowView client = WindowView::Of(p.Parent());
+    if (!client || client.Kind() != WndKind::kMDIClient) continue;
+    WindowView frame = WindowView::Of(client.Parent());
+    auto* mdi = frame ? dynamic_cast<CMDIFrameWnd*>(frame.Object()) : nullptr;
     CMDIChildWnd* active = mdi ? mdi->MDIGetActive() : nullptr;
-    if (mdi && (!active || active->m_hWnd != p->hwnd)) mdi->MDIActivate(Wnd(p->hwnd));
+    if (mdi && (!active || active->m_hWnd != p.Hwnd())) mdi->MDIActivate(Wnd(p.Hwnd()));
     return;
   }
 }
 
 bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
   View* v = Find(h);
-  WindowState* ws = Lookup(h);
+  WindowView ws = WindowView::Of(h);
   if (!v || !ws || !v->widget) return false;
   QWidget* w = v->widget;
   auto* target = static_cast<QWidget*>(watched);
@@ -296,15 +294,15 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
     }
     case QEvent::Resize:
     case QEvent::Move: {
-      if (target != w || !v->top || v->applying || !w->isVisible() || ws->show_state == SW_SHOWMINIMIZED) return false;
+      if (target != w || !v->top || v->applying || !w->isVisible() || ws.ShowState() == SW_SHOWMINIMIZED) return false;
       // The window manager moved or sized the window: the model follows.
       const QMargins d = Decoration(ws);
       const QRect g = w->geometry();
       const int cx = g.width() + d.left() + d.right(), cy = g.height() + d.top() + d.bottom();
       const int x = g.left() - d.left(), y = g.top() - d.top();
       InputScope scope(*this);
-      if (e->type() == QEvent::Resize && (cx != ws->rect.Width() || cy != ws->rect.Height())) input::Resize(Wnd(h), cx, cy);
-      else if (e->type() == QEvent::Move && (x != ws->rect.left || y != ws->rect.top) && ws->show_state == SW_SHOWNORMAL)
+      if (e->type() == QEvent::Resize && (cx != ws.Rect().Width() || cy != ws.Rect().Height())) input::Resize(Wnd(h), cx, cy);
+      else if (e->type() == QEvent::Move && (x != ws.Rect().left || y != ws.Rect().top) && ws.ShowState() == SW_SHOWNORMAL)
         input::Move(Wnd(h), x, y);
       return false;
     }
@@ -312,14 +310,14 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
       if (target != w || !v->top || v->applying) return false;
       const Qt::WindowStates s = w->windowState();
       InputScope scope(*this);
-      if ((s & Qt::WindowMaximized) && ws->show_state != SW_SHOWMAXIMIZED) input::Maximize(Wnd(h));
-      else if ((s & Qt::WindowMinimized) && ws->show_state != SW_SHOWMINIMIZED) Wnd(h)->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-      else if (!(s & (Qt::WindowMaximized | Qt::WindowMinimized)) && ws->show_state != SW_SHOWNORMAL) input::Restore(Wnd(h));
+      if ((s & Qt::WindowMaximized) && ws.ShowState() != SW_SHOWMAXIMIZED) input::Maximize(Wnd(h));
+      else if ((s & Qt::WindowMinimized) && ws.ShowState() != SW_SHOWMINIMIZED) Wnd(h)->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      else if (!(s & (Qt::WindowMaximized | Qt::WindowMinimized)) && ws.ShowState() != SW_SHOWNORMAL) input::Restore(Wnd(h));
       return false;
     }
     case QEvent::WindowActivate: {
       if (target != w || !v->top || v->applying) return false;
-      if (detail::ActiveWindow() == h) return false;
+      if (GetActiveHwnd() == h) return false;
       if (InputAllowed(h)) {
         InputScope scope(*this);
         input::Activate(Wnd(h));
@@ -377,7 +375,7 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
     if (!InputAllowed(h)) return true;
     InputScope scope(*this);
     ActivateChildFrameOf(h);
-    if (!Find(h) || !Lookup(h)) return true;
+    if (!Find(h) || !WindowView::Of(h)) return true;
   }
   const Family f = static_cast<Family>(w->property("fw_family").toInt());
   if (f == Family::kSurface) return SurfaceMouse(h, *v, ws, target, me);
@@ -386,7 +384,7 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
 }
 
 bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
-  HWND focus = detail::FocusWindow();
+  HWND focus = GetFocusHwnd();
   if (!InputAllowed(focus ? focus : h)) return true;
   if (NativeEditKey(target, ke)) return false;
   const UINT vk = VkOf(ke);
@@ -416,24 +414,24 @@ bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
 
 // ---- Mouse on plain windows
 
-bool QtBackend::SurfaceMouse(HWND h, View& v, WindowState* ws, QWidget* target, QMouseEvent* me) {
+bool QtBackend::SurfaceMouse(HWND h, View& v, const WindowView& ws, QWidget* target, QMouseEvent* me) {
   QWidget* w = v.widget;
   const QPoint wpt = target->mapTo(w, me->position().toPoint());
-  if (ws->IsChild() && (ws->style & WS_CAPTION) == WS_CAPTION) {
+  if (ws.IsChild() && (ws.Style() & WS_CAPTION) == WS_CAPTION) {
     if (FrameMouse(h, v, ws, wpt, me)) return true;
   }
-  if (ws->kind == WndKind::kSplitter && SplitterMouse(h, v, ws, wpt, me)) return true;
+  if (ws.Kind() == WndKind::kSplitter && SplitterMouse(h, v, ws, wpt, me)) return true;
   if (!InputAllowed(h)) return true;
-  const CRect c = detail::ClientRectOf(ws);
+  const CRect c = ws.ClientRect();
   QPoint pt = wpt - ClientOriginInWidget(ws);
   const bool inside = QRect(0, 0, c.Width(), c.Height()).contains(pt);
   CWnd* wnd = Wnd(h);
   // With the mouse captured, the messages go to the capture window in its own coordinates.
   HWND to = h;
-  if (const HWND cap = detail::CaptureWindow(); cap && cap != h) {
-    if (QWidget* cw = WidgetOf(cap); cw && Lookup(cap)) {
+  if (const HWND cap = GetCaptureHwnd(); cap && cap != h) {
+    if (QWidget* cw = WidgetOf(cap); cw && WindowView::Of(cap)) {
       to = cap;
-      pt = cw->mapFromGlobal(me->globalPosition().toPoint()) - ClientOriginInWidget(Lookup(cap));
+      pt = cw->mapFromGlobal(me->globalPosition().toPoint()) - ClientOriginInWidget(WindowView::Of(cap));
       wnd = Wnd(cap);
     }
   }
@@ -443,7 +441,7 @@ bool QtBackend::SurfaceMouse(HWND h, View& v, WindowState* ws, QWidget* target, 
   if (me->type() != QEvent::MouseButtonRelease && to == h) {
     // Windows ask where the mouse is before each mouse message (some lay out then).
     if (wnd->SendMessage(WM_NCHITTEST, 0, Pack(global)) != HTCLIENT && me->type() != QEvent::MouseMove) return true;
-    if (!Lookup(h)) return true;
+    if (!WindowView::Of(h)) return true;
   }
   switch (me->type()) {
     case QEvent::MouseButtonPress:
@@ -455,7 +453,7 @@ bool QtBackend::SurfaceMouse(HWND h, View& v, WindowState* ws, QWidget* target, 
         input::MouseUp(wnd, CPoint(pt.x(), pt.y()), MK_LBUTTON);
       } else if (me->button() == Qt::RightButton) {
         input::MouseUp(wnd, CPoint(pt.x(), pt.y()), MK_RBUTTON);
-        if (Lookup(wnd->m_hWnd)) wnd->SendMessage(WM_CONTEXTMENU, wnd->m_hWnd, Pack(global));
+        if (WindowView::Of(wnd->m_hWnd)) wnd->SendMessage(WM_CONTEXTMENU, wnd->m_hWnd, Pack(global));
       }
       break;
     case QEvent::MouseButtonDblClick:
@@ -469,11 +467,11 @@ bool QtBackend::SurfaceMouse(HWND h, View& v, WindowState* ws, QWidget* target, 
 }
 
 // A child frame's caption and border: activation, its buttons, moving and sizing.
-bool QtBackend::FrameMouse(HWND h, View& v, WindowState* ws, const QPoint& wpt, QMouseEvent* me) {
+bool QtBackend::FrameMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me) {
   const CaptionParts parts = CaptionOf(ws);
   const int e = FrameEdge(ws);
-  const QRect whole(0, 0, ws->rect.Width(), ws->rect.Height());
-  const bool maximized = ws->show_state == SW_SHOWMAXIMIZED;
+  const QRect whole(0, 0, ws.Rect().Width(), ws.Rect().Height());
+  const bool maximized = ws.ShowState() == SW_SHOWMAXIMIZED;
   auto part_at = [&](const QPoint& p) {
     if (parts.min.contains(p)) return 1;
     if (parts.max.contains(p)) return 2;
@@ -481,7 +479,7 @@ bool QtBackend::FrameMouse(HWND h, View& v, WindowState* ws, const QPoint& wpt, 
     return 0;
   };
   auto edges_at = [&](const QPoint& p) {
-    if (!(ws->style & WS_THICKFRAME) || maximized) return 0;
+    if (!(ws.Style() & WS_THICKFRAME) || maximized) return 0;
     int edges = 0;
     if (p.x() < e) edges |= 1;
     if (p.y() < e) edges |= 2;
@@ -502,11 +500,11 @@ bool QtBackend::FrameMouse(HWND h, View& v, WindowState* ws, const QPoint& wpt, 
       drag_.edges = edges;
       drag_.move = !part && !edges && !maximized;
       drag_.start = me->globalPosition().toPoint();
-      drag_.rect = ws->rect;
+      drag_.rect = ws.Rect();
       return true;
     }
     case QEvent::MouseButtonDblClick:
-      if (parts.caption.contains(wpt) && !part_at(wpt) && (ws->style & WS_MAXIMIZEBOX)) {
+      if (parts.caption.contains(wpt) && !part_at(wpt) && (ws.Style() & WS_MAXIMIZEBOX)) {
         InputScope scope(*this);
         if (maximized) input::Restore(wnd);
         else input::Maximize(wnd);
@@ -561,8 +559,8 @@ bool QtBackend::FrameMouse(HWND h, View& v, WindowState* ws, const QPoint& wpt, 
 }
 
 // A splitter's bars: dragged when the splitter says the point is its client area.
-bool QtBackend::SplitterMouse(HWND h, View& v, WindowState* ws, const QPoint& wpt, QMouseEvent* me) {
-  auto* sp = dynamic_cast<CSplitterWnd*>(ws->object);
+bool QtBackend::SplitterMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me) {
+  auto* sp = dynamic_cast<CSplitterWnd*>(ws.Object());
   if (!sp) return false;
   const QPoint pt = wpt - ClientOriginInWidget(ws);
   auto bar_at = [&](int* row, int* col) {
@@ -570,14 +568,16 @@ bool QtBackend::SplitterMouse(HWND h, View& v, WindowState* ws, const QPoint& wp
     for (int r = 0; r + 1 < sp->GetRowCount(); ++r) {
       CWnd* a = sp->GetPane(r, 0);
       CWnd* b = sp->GetPane(r + 1, 0);
-      if (!a || !b || !a->State() || !b->State()) continue;
-      if (pt.y() >= a->State()->rect.bottom && pt.y() < b->State()->rect.top) *row = r;
+      const WindowView av = WindowView::Of(a), bv = WindowView::Of(b);
+      if (!av || !bv) continue;
+      if (pt.y() >= av.Rect().bottom && pt.y() < bv.Rect().top) *row = r;
     }
     for (int c = 0; c + 1 < sp->GetColumnCount(); ++c) {
       CWnd* a = sp->GetPane(0, c);
       CWnd* b = sp->GetPane(0, c + 1);
-      if (!a || !b || !a->State() || !b->State()) continue;
-      if (pt.x() >= a->State()->rect.right && pt.x() < b->State()->rect.left) *col = c;
+      const WindowView av = WindowView::Of(a), bv = WindowView::Of(b);
+      if (!av || !bv) continue;
+      if (pt.x() >= av.Rect().right && pt.x() < bv.Rect().left) *col = c;
     }
     return *row >= 0 || *col >= 0;
   };
@@ -599,11 +599,11 @@ bool QtBackend::SplitterMouse(HWND h, View& v, WindowState* ws, const QPoint& wp
         InputScope scope(*this);
         if (drag_.row >= 0) {
           CWnd* a = sp->GetPane(drag_.row, 0);
-          if (a && a->State()) sp->TrackRowSize(std::max(pt.y() - a->State()->rect.top, 0), drag_.row);
+          if (const WindowView av = WindowView::Of(a)) sp->TrackRowSize(std::max(pt.y() - av.Rect().top, 0), drag_.row);
         }
         if (drag_.col >= 0) {
           CWnd* a = sp->GetPane(0, drag_.col);
-          if (a && a->State()) sp->TrackColumnSize(std::max(pt.x() - a->State()->rect.left, 0), drag_.col);
+          if (const WindowView av = WindowView::Of(a)) sp->TrackColumnSize(std::max(pt.x() - av.Rect().left, 0), drag_.col);
         }
         return true;
       }
@@ -623,7 +623,7 @@ bool QtBackend::SplitterMouse(HWND h, View& v, WindowState* ws, const QPoint& wp
 
 // ---- Mouse on controls
 
-bool QtBackend::ControlMouse(HWND h, View& v, WindowState* ws, QWidget* target, QMouseEvent* me) {
+bool QtBackend::ControlMouse(HWND h, View& v, const WindowView& ws, QWidget* target, QMouseEvent* me) {
   QWidget* w = v.widget;
   const Family f = static_cast<Family>(w->property("fw_family").toInt());
   CWnd* wnd = Wnd(h);
@@ -635,9 +635,9 @@ bool QtBackend::ControlMouse(HWND h, View& v, WindowState* ws, QWidget* target, 
   auto context_menu = [&] {
     InputScope scope(*this);
     input::MouseDown(wnd, pt, MK_RBUTTON);
-    if (!Lookup(h)) return;
+    if (!WindowView::Of(h)) return;
     input::MouseUp(wnd, pt, MK_RBUTTON);
-    if (Lookup(h)) wnd->SendMessage(WM_CONTEXTMENU, h, Pack(me->globalPosition().toPoint()));
+    if (WindowView::Of(h)) wnd->SendMessage(WM_CONTEXTMENU, h, Pack(me->globalPosition().toPoint()));
   };
   switch (f) {
     case Family::kStatic:
@@ -701,11 +701,8 @@ bool QtBackend::ControlMouse(HWND h, View& v, WindowState* ws, QWidget* target, 
       if (right) {
         if (type == QEvent::MouseButtonPress) {
           InputScope scope(*this);
-          NMITEMACTIVATE nm;
-          nm.hdr.code = NM_RCLICK;
-          nm.iItem = row;
-          detail::NotifyParent(ws, &nm.hdr);
-        } else if (type == QEvent::MouseButtonRelease && Lookup(h)) {
+          input::RightClickItem(wnd, row);
+        } else if (type == QEvent::MouseButtonRelease && WindowView::Of(h)) {
           context_menu();
         }
         return true;
@@ -722,10 +719,8 @@ bool QtBackend::ControlMouse(HWND h, View& v, WindowState* ws, QWidget* target, 
       if (right) {
         if (type == QEvent::MouseButtonPress) {
           InputScope scope(*this);
-          NMHDR nm;
-          nm.code = NM_RCLICK;
-          detail::NotifyParent(ws, &nm);
-        } else if (type == QEvent::MouseButtonRelease && Lookup(h)) {
+          input::RightClickItem(wnd);
+        } else if (type == QEvent::MouseButtonRelease && WindowView::Of(h)) {
           context_menu();
         }
         return true;
@@ -736,21 +731,15 @@ bool QtBackend::ControlMouse(HWND h, View& v, WindowState* ws, QWidget* target, 
       InputScope scope(*this);
       if (type == QEvent::MouseButtonPress) {
         input::SetFocus(wnd);
-        if (!item) return true;
+        const TreePart* tree = WindowView::Of(h).Part<TreePart>();
+        if (!item || !tree) return true;
         bool expanded = false;
-        for (const auto& it : detail::PartOf<TreePart>(ws).items)
+        for (const auto& it : tree->items)
           if (it.handle == item) expanded = it.expanded;
         if (on_button) input::ExpandTreeItem(wnd, item, !expanded);
         else input::SelectTreeItem(wnd, item);
       } else if (type == QEvent::MouseButtonDblClick && item && !on_button) {
-        NMHDR nm;
-        nm.code = NM_DBLCLK;
-        if (detail::NotifyParent(ws, &nm) == 0 && (ws = Lookup(h))) {
-          bool expanded = false;
-          for (const auto& it : detail::PartOf<TreePart>(ws).items)
-            if (it.handle == item) expanded = it.expanded;
-          input::ExpandTreeItem(wnd, item, !expanded);
-        }
+        input::DoubleClickTreeItem(wnd, item);
       }
       return true;
     }
@@ -760,7 +749,7 @@ bool QtBackend::ControlMouse(HWND h, View& v, WindowState* ws, QWidget* target, 
         InputScope scope(*this);
         const int index = tw->bar()->tabAt(tw->bar()->mapFrom(w, wpt));
         input::MouseDown(wnd, pt, MK_LBUTTON);
-        if (index >= 0 && Lookup(h)) input::SelectTab(wnd, index);
+        if (index >= 0 && WindowView::Of(h)) input::SelectTab(wnd, index);
       } else if (type == QEvent::MouseButtonRelease && left) {
         InputScope scope(*this);
         input::MouseUp(wnd, pt, MK_LBUTTON);

@@ -18,8 +18,6 @@
 
 namespace fw::qt {
 
-using detail::Lookup;
-using detail::WindowState;
 
 namespace {
 
@@ -134,8 +132,8 @@ Chosen FrameCommand(HWND frame) {
     QTimer::singleShot(0, [frame, id] {
       QtBackend* be = Instance();
       CWnd* w = CWnd::FromHandlePermanent(frame);
-      if (!be || !w || !detail::Exists(frame)) return;
-      if (const WindowState* ws = Lookup(frame); ws && (ws->style & WS_DISABLED)) return;
+      if (!be || !w || !IsWindow(frame)) return;
+      if (WindowView ws = WindowView::Of(frame); ws && (ws.Style() & WS_DISABLED)) return;
       QtBackend::InputScope scope(*be);
       input::Command(w, id);
     });
@@ -149,9 +147,9 @@ void QtBackend::MenuChanged(CMenu*) {
     if (v->menubar) MarkDirty(h, kDirtyMenu, false);
 }
 
-void QtBackend::RebuildMenuBar(View& v, WindowState* ws) {
+void QtBackend::RebuildMenuBar(View& v, const WindowView& ws) {
   if (!v.top || !v.widget) return;
-  CMenu* menu = ws->menu;
+  CMenu* menu = ws.Menu();
   if (!menu || !menu->IsMenu()) {
     if (v.menubar) v.menubar->hide();
     v.menu_shape.clear();
@@ -211,8 +209,8 @@ void QtBackend::RebuildMenuBar(View& v, WindowState* ws) {
   bar->show();
 }
 
-void QtBackend::SyncMdiButtons(View& v, WindowState* ws) {
-  auto* mdi = dynamic_cast<CMDIFrameWnd*>(ws->object);
+void QtBackend::SyncMdiButtons(View& v, const WindowView& ws) {
+  auto* mdi = dynamic_cast<CMDIFrameWnd*>(ws.Object());
   if (!mdi || !v.menubar) return;
   bool zoomed = false;
   CMDIChildWnd* child = mdi->MDIGetActive(&zoomed);
@@ -275,9 +273,9 @@ UINT QtBackend::TrackPopupMenu(const MenuTrackRequest& req) {
   QObject::connect(&menu, &QMenu::aboutToHide, &menu, [&done] { done = true; });
   // The point is on the model's screen; the window may sit elsewhere on the real one.
   QPoint at(req.pt.x, req.pt.y);
-  if (const WindowState* ows = Lookup(req.owner)) {
+  if (WindowView ows = WindowView::Of(req.owner)) {
     if (QWidget* ow = WidgetOf(req.owner)) {
-      const CPoint model = detail::ClientOriginOnScreen(ows);
+      const CPoint model = ows.ClientOriginOnScreen();
       const QPoint real = ow->mapToGlobal(ClientOriginInWidget(ows));
       at += real - QPoint(model.x, model.y);
     }

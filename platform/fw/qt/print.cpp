@@ -46,7 +46,7 @@ void QtBackend::Print(const std::string& doc_name, const std::vector<std::vector
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(ToQ(doc_name));
   printer.setPageOrientation(caps.horz_res > caps.vert_res ? QPageLayout::Landscape : QPageLayout::Portrait);
-  QWidget* owner = OwnerWidget(detail::ActiveWindow());
+  QWidget* owner = OwnerWidget(GetActiveHwnd());
   bool done = false;
   if (preview) {
     QPrintPreviewDialog dlg(&printer, owner);

@@ -26,41 +26,39 @@
 
 namespace fw::qt {
 
-using detail::Lookup;
-using detail::WindowState;
 
 // ---- Geometry
 
-int FrameEdge(const WindowState* ws) {
-  const DWORD s = ws->style;
+int FrameEdge(const WindowView& ws) {
+  const DWORD s = ws.Style();
   if (s & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
-  if ((s & WS_DLGFRAME) || (ws->ex_style & WS_EX_DLGMODALFRAME) ||
-      (ws->kind == WndKind::kDialog && (s & DS_MODALFRAME) && !(s & WS_CHILD)))
+  if ((s & WS_DLGFRAME) || (ws.ExStyle() & WS_EX_DLGMODALFRAME) ||
+      (ws.Kind() == WndKind::kDialog && (s & DS_MODALFRAME) && !(s & WS_CHILD)))
     return GetSystemMetrics(SM_CXDLGFRAME);
   if (s & WS_BORDER) return GetSystemMetrics(SM_CXBORDER);
   return 0;
 }
 
-QMargins Decoration(const WindowState* ws) {
-  if (ws->IsChild()) return {};
+QMargins Decoration(const WindowView& ws) {
+  if (ws.IsChild()) return {};
   const int e = FrameEdge(ws);
-  const int cap = (ws->style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  const int cap = (ws.Style() & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
   return {e, e + cap, e, e};
 }
 
-int MenuBarHeight(const WindowState* ws) { return (!ws->IsChild() && ws->menu) ? GetSystemMetrics(SM_CYMENU) : 0; }
+int MenuBarHeight(const WindowView& ws) { return (!ws.IsChild() && ws.Menu()) ? GetSystemMetrics(SM_CYMENU) : 0; }
 
-QPoint ClientOriginInWidget(const WindowState* ws) {
-  const CRect c = detail::ClientRectOf(ws);
+QPoint ClientOriginInWidget(const WindowView& ws) {
+  const CRect c = ws.ClientRect();
   const QMargins d = Decoration(ws);
   return {c.left - d.left(), c.top - d.top()};
 }
 
-QRect WidgetGeometry(const WindowState* ws) {
-  const CRect& r = ws->rect;
-  if (ws->IsChild()) {
+QRect WidgetGeometry(const WindowView& ws) {
+  const CRect& r = ws.Rect();
+  if (ws.IsChild()) {
     QPoint o;
-    if (const WindowState* p = Lookup(ws->parent)) o = ClientOriginInWidget(p);
+    if (WindowView p = WindowView::Of(ws.Parent())) o = ClientOriginInWidget(p);
     return QRect(r.left + o.x(), r.top + o.y(), std::max(r.Width(), 0), std::max(r.Height(), 0));
   }
   const QMargins d = Decoration(ws);
@@ -68,22 +66,22 @@ QRect WidgetGeometry(const WindowState* ws) {
                std::max(r.Height() - d.top() - d.bottom(), 1));
 }
 
-CaptionParts CaptionOf(const WindowState* ws) {
+CaptionParts CaptionOf(const WindowView& ws) {
   CaptionParts parts;
-  if (!ws->IsChild() || (ws->style & WS_CAPTION) != WS_CAPTION) return parts;
+  if (!ws.IsChild() || (ws.Style() & WS_CAPTION) != WS_CAPTION) return parts;
   const int e = FrameEdge(ws);
   const int h = GetSystemMetrics(SM_CYCAPTION);
-  const int w = ws->rect.Width();
+  const int w = ws.Rect().Width();
   parts.caption = QRect(e, e, std::max(w - 2 * e, 0), h);
   const int bw = 16, bh = h - 6;
   const int y = e + 3;
   int x = w - e - 2 - bw;
   parts.close = QRect(x, y, bw, bh);
-  if (ws->style & WS_MAXIMIZEBOX) {
+  if (ws.Style() & WS_MAXIMIZEBOX) {
     x -= bw + 2;
     parts.max = QRect(x, y, bw, bh);
   }
-  if (ws->style & WS_MINIMIZEBOX) {
+  if (ws.Style() & WS_MINIMIZEBOX) {
     x -= bw;
     parts.min = QRect(x, y, bw, bh);
   }
@@ -92,29 +90,29 @@ CaptionParts CaptionOf(const WindowState* ws) {
 
 namespace {
 
-QFont FontOf(const WindowState* ws) {
-  if (ws->font) return ToQFont(ws->font->Info());
+QFont FontOf(const WindowView& ws) {
+  if (ws.Font()) return ToQFont(ws.Font()->Info());
   return DefaultGuiFont();
 }
 
-bool Disabled(const WindowState* ws) { return (ws->style & WS_DISABLED) != 0; }
+bool Disabled(const WindowView& ws) { return (ws.Style() & WS_DISABLED) != 0; }
 
 QColor Face() { return SysColor(COLOR_BTNFACE); }
 
 // The rectangle of the window's client area with its own scroll bars, in widget coordinates.
-QRect ClientAndBars(const WindowState* ws) {
+QRect ClientAndBars(const WindowView& ws) {
   const QPoint o = ClientOriginInWidget(ws);
-  const CRect c = detail::ClientRectOf(ws);
+  const CRect c = ws.ClientRect();
   int w = c.Width(), h = c.Height();
-  if (ws->style & WS_VSCROLL) w += GetSystemMetrics(SM_CXVSCROLL);
-  if (ws->style & WS_HSCROLL) h += GetSystemMetrics(SM_CYHSCROLL);
+  if (ws.Style() & WS_VSCROLL) w += GetSystemMetrics(SM_CXVSCROLL);
+  if (ws.Style() & WS_HSCROLL) h += GetSystemMetrics(SM_CYHSCROLL);
   return QRect(o, QSize(w, h));
 }
 
-bool IsFormView(const WindowState* ws) { return dynamic_cast<CFormView*>(ws->object) != nullptr; }
+bool IsFormView(const WindowView& ws) { return dynamic_cast<CFormView*>(ws.Object()) != nullptr; }
 
-QColor ClientBackground(const WindowState* ws) {
-  switch (ws->kind) {
+QColor ClientBackground(const WindowView& ws) {
+  switch (ws.Kind()) {
     case WndKind::kMDIClient: return QColor(171, 171, 171);
     case WndKind::kDialog:
     case WndKind::kFrame:
@@ -125,17 +123,17 @@ QColor ClientBackground(const WindowState* ws) {
   }
 }
 
-bool ActiveChildFrame(const WindowState* ws) {
-  const WindowState* client = Lookup(ws->parent);
+bool ActiveChildFrame(const WindowView& ws) {
+  WindowView client = WindowView::Of(ws.Parent());
   if (!client) return false;
-  const WindowState* frame = Lookup(client->parent);
-  auto* mdi = frame ? dynamic_cast<CMDIFrameWnd*>(frame->object) : nullptr;
-  if (!mdi) return detail::ActiveWindow() != 0;
+  WindowView frame = WindowView::Of(client.Parent());
+  auto* mdi = frame ? dynamic_cast<CMDIFrameWnd*>(frame.Object()) : nullptr;
+  if (!mdi) return GetActiveHwnd() != 0;
   CMDIChildWnd* active = mdi->MDIGetActive();
-  return active && active->m_hWnd == ws->hwnd;
+  return active && active->m_hWnd == ws.Hwnd();
 }
 
-void PaintCaption(QPainter& p, const WindowState* ws, const QRect& whole) {
+void PaintCaption(QPainter& p, const WindowView& ws, const QRect& whole) {
   const int e = FrameEdge(ws);
   // The frame: a raised edge around the face colour.
   p.fillRect(QRect(whole.left(), whole.top(), whole.width(), e), Face());
@@ -154,7 +152,7 @@ void PaintCaption(QPainter& p, const WindowState* ws, const QRect& whole) {
   const QRect& first = !parts.min.isNull() ? parts.min : !parts.max.isNull() ? parts.max : parts.close;
   text.setRight(first.left() - 4);
   p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-             QFontMetrics(f).elidedText(ToQ(ws->text), Qt::ElideRight, text.width()));
+             QFontMetrics(f).elidedText(ToQ(ws.Text()), Qt::ElideRight, text.width()));
   auto button = [&](const QRect& r, int glyph) {
     if (r.isNull()) return;
     p.fillRect(r, Face());
@@ -169,27 +167,27 @@ void PaintCaption(QPainter& p, const WindowState* ws, const QRect& whole) {
     }
   };
   button(parts.min, 0);
-  button(parts.max, ws->show_state == SW_SHOWMAXIMIZED ? 2 : 1);
+  button(parts.max, ws.ShowState() == SW_SHOWMAXIMIZED ? 2 : 1);
   button(parts.close, 3);
 }
 
 // Borders and edges a child window draws outside its client area.
-void PaintNonClient(QPainter& p, const WindowState* ws, const QRect& whole) {
-  if (ws->IsChild()) {
-    if ((ws->style & WS_CAPTION) == WS_CAPTION) {
+void PaintNonClient(QPainter& p, const WindowView& ws, const QRect& whole) {
+  if (ws.IsChild()) {
+    if ((ws.Style() & WS_CAPTION) == WS_CAPTION) {
       PaintCaption(p, ws, whole);
-    } else if (ws->style & WS_THICKFRAME) {
+    } else if (ws.Style() & WS_THICKFRAME) {
       DrawEdge3d(p, whole, EDGE_RAISED, BF_RECT);
-    } else if (ws->style & WS_BORDER) {
+    } else if (ws.Style() & WS_BORDER) {
       p.setPen(QPen(SysColor(COLOR_WINDOWFRAME), 0));
       p.setBrush(Qt::NoBrush);
       p.drawRect(whole.adjusted(0, 0, -1, -1));
     }
   }
   const QRect inner = ClientAndBars(ws);
-  if (ws->ex_style & WS_EX_CLIENTEDGE) DrawEdge3d(p, inner.adjusted(-2, -2, 2, 2), EDGE_SUNKEN, BF_RECT);
-  else if (ws->ex_style & WS_EX_STATICEDGE) DrawEdge3d(p, inner.adjusted(-1, -1, 1, 1), BDR_SUNKENOUTER, BF_RECT);
-  if ((ws->style & WS_VSCROLL) && (ws->style & WS_HSCROLL))
+  if (ws.ExStyle() & WS_EX_CLIENTEDGE) DrawEdge3d(p, inner.adjusted(-2, -2, 2, 2), EDGE_SUNKEN, BF_RECT);
+  else if (ws.ExStyle() & WS_EX_STATICEDGE) DrawEdge3d(p, inner.adjusted(-1, -1, 1, 1), BDR_SUNKENOUTER, BF_RECT);
+  if ((ws.Style() & WS_VSCROLL) && (ws.Style() & WS_HSCROLL))
     p.fillRect(QRect(inner.right() - GetSystemMetrics(SM_CXVSCROLL) + 1, inner.bottom() - GetSystemMetrics(SM_CYHSCROLL) + 1,
                      GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)),
                Face());
@@ -198,8 +196,8 @@ void PaintNonClient(QPainter& p, const WindowState* ws, const QRect& whole) {
 // Status bar panes: text from the bar, the message pane stretched, sunken borders.
 constexpr UINT kPaneDisabled = 0x04000000, kPaneStretch = 0x08000000, kPaneNoBorders = 0x0100;
 
-void PaintStatusBar(QPainter& p, const WindowState* ws, const QRect& area) {
-  auto* bar = dynamic_cast<CStatusBar*>(ws->object);
+void PaintStatusBar(QPainter& p, const WindowView& ws, const QRect& area) {
+  auto* bar = dynamic_cast<CStatusBar*>(ws.Object());
   p.fillRect(area, Face());
   if (!bar) return;
   const QFont f = FontOf(ws);
@@ -284,22 +282,22 @@ Surface::Surface(HWND h, QWidget* parent, Qt::WindowFlags flags) : QWidget(paren
 }
 
 void Surface::paintEvent(QPaintEvent*) {
-  const WindowState* ws = Lookup(hwnd_);
+  WindowView ws = WindowView::Of(hwnd_);
   View* v = Instance() ? Instance()->Find(hwnd_) : nullptr;
   if (!ws || !v) return;
   QPainter p(this);
   p.fillRect(rect(), Face());
   const QPoint o = ClientOriginInWidget(ws);
-  const CRect c = detail::ClientRectOf(ws);
+  const CRect c = ws.ClientRect();
   const QRect client(o, QSize(c.Width(), c.Height()));
   const OutsidePainter* painter =
-      ws->kind == WndKind::kOutside && ws->outside ? FindOutsidePainter(ws->outside_class) : nullptr;
-  if (ws->kind == WndKind::kStatusBar) {
+      ws.Kind() == WndKind::kOutside && ws.Outside() ? FindOutsidePainter(ws.OutsideClass()) : nullptr;
+  if (ws.Kind() == WndKind::kStatusBar) {
     PaintStatusBar(p, ws, client);
   } else if (painter) {
     p.save();
     p.setClipRect(client);
-    (*painter)(p, *ws->outside, client);
+    (*painter)(p, *ws.Outside(), client);
     p.restore();
   } else {
     p.fillRect(client, ClientBackground(ws));
@@ -320,7 +318,7 @@ void Surface::paintEvent(QPaintEvent*) {
 StaticWidget::StaticWidget(HWND h, QWidget* parent) : QWidget(parent), hwnd_(h) { setFocusPolicy(Qt::NoFocus); }
 
 void StaticWidget::paintEvent(QPaintEvent*) {
-  const WindowState* ws = Lookup(hwnd_);
+  WindowView ws = WindowView::Of(hwnd_);
   View* v = Instance() ? Instance()->Find(hwnd_) : nullptr;
   if (!ws || !v) return;
   QPainter p(this);
@@ -329,7 +327,7 @@ void StaticWidget::paintEvent(QPaintEvent*) {
     Replay(p, v->overlay);
     return;
   }
-  const DWORD type = ws->style & SS_TYPEMASK;
+  const DWORD type = ws.Style() & SS_TYPEMASK;
   const QRect r = rect();
   const bool text_kind = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
   // The parent's brush (the face colour unless it chose another) behind the text.
@@ -364,7 +362,7 @@ void StaticWidget::paintEvent(QPaintEvent*) {
     case SS_BITMAP:
     case SS_ICON: {
       QImage img;
-      const StaticPart& pic = detail::PartOf<StaticPart>(ws);
+      const StaticPart& pic = (*ws.Part<StaticPart>());
       if (pic.image && pic.image_type >= 0) {
         const auto* b = static_cast<const CBitmap*>(pic.image);
         if (b->Data()) img = CachedImage(b->Data());
@@ -379,29 +377,29 @@ void StaticWidget::paintEvent(QPaintEvent*) {
       }
       if (!img.isNull()) {
         QPoint at(0, 0);
-        if (ws->style & SS_CENTERIMAGE) at = QPoint((r.width() - img.width()) / 2, (r.height() - img.height()) / 2);
+        if (ws.Style() & SS_CENTERIMAGE) at = QPoint((r.width() - img.width()) / 2, (r.height() - img.height()) / 2);
         p.drawImage(at, img);
       }
-      if (ws->style & SS_SUNKEN) DrawEdge3d(p, r, BDR_SUNKENOUTER, BF_RECT);
+      if (ws.Style() & SS_SUNKEN) DrawEdge3d(p, r, BDR_SUNKENOUTER, BF_RECT);
       return;
     }
     default: break;
   }
   if (!text_kind) return;
   QRect tr = r;
-  if (ws->style & SS_SUNKEN) {
+  if (ws.Style() & SS_SUNKEN) {
     DrawEdge3d(p, r, BDR_SUNKENOUTER, BF_RECT);
     tr.adjust(2, 1, -1, -1);
   }
   int flags = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
-  if (ws->style & SS_CENTERIMAGE) flags |= Qt::AlignVCenter;
+  if (ws.Style() & SS_CENTERIMAGE) flags |= Qt::AlignVCenter;
   else flags |= Qt::AlignTop | Qt::TextWordWrap;
-  if (!(ws->style & SS_NOPREFIX)) flags |= Qt::TextShowMnemonic;
+  if (!(ws.Style() & SS_NOPREFIX)) flags |= Qt::TextShowMnemonic;
   QColor ink = v->paint.has_ctl_color ? ToQColor(v->paint.text_color) : SysColor(COLOR_WINDOWTEXT);
   if (Disabled(ws)) ink = SysColor(COLOR_GRAYTEXT);
   p.setFont(FontOf(ws));
   p.setPen(ink);
-  QString text = ToQ(ws->text);
+  QString text = ToQ(ws.Text());
   text.remove(u'\r');
   p.drawText(tr, flags, text);
 }
@@ -415,7 +413,7 @@ GroupWidget::GroupWidget(HWND h, QWidget* parent) : QWidget(parent), hwnd_(h) {
 }
 
 void GroupWidget::paintEvent(QPaintEvent*) {
-  const WindowState* ws = Lookup(hwnd_);
+  WindowView ws = WindowView::Of(hwnd_);
   View* v = Instance() ? Instance()->Find(hwnd_) : nullptr;
   if (!ws || !v) return;
   QPainter p(this);
@@ -426,7 +424,7 @@ void GroupWidget::paintEvent(QPaintEvent*) {
   const QFont f = FontOf(ws);
   p.setFont(f);
   const QFontMetrics fm(f);
-  QString text = ToQ(ws->text);
+  QString text = ToQ(ws.Text());
   text.remove(u'\r');
   const int top = fm.height() / 2;
   const QRect r(0, top, width(), height() - top);
@@ -456,9 +454,9 @@ SpinWidget::SpinWidget(HWND h, QWidget* parent) : QWidget(parent), hwnd_(h) {
 }
 
 int SpinWidget::PartAt(const QPoint& pt) const {
-  const WindowState* ws = Lookup(hwnd_);
+  WindowView ws = WindowView::Of(hwnd_);
   if (!ws || !rect().contains(pt)) return 0;
-  if (ws->style & UDS_HORZ) return pt.x() >= width() / 2 ? 1 : -1;
+  if (ws.Style() & UDS_HORZ) return pt.x() >= width() / 2 ? 1 : -1;
   return pt.y() < height() / 2 ? 1 : -1;
 }
 
@@ -492,10 +490,10 @@ void SpinWidget::Step() {
 }
 
 void SpinWidget::paintEvent(QPaintEvent*) {
-  const WindowState* ws = Lookup(hwnd_);
+  WindowView ws = WindowView::Of(hwnd_);
   if (!ws) return;
   QPainter p(this);
-  const bool horz = (ws->style & UDS_HORZ) != 0;
+  const bool horz = (ws.Style() & UDS_HORZ) != 0;
   QRect a, b;  // "up" (or right) and "down" (or left) halves
   if (horz) {
     b = QRect(0, 0, width() / 2, height());
@@ -571,8 +569,8 @@ void AnimationWidget::SetPlaying(bool playing) {
 }
 
 void AnimationWidget::paintEvent(QPaintEvent*) {
-  const WindowState* ws = Lookup(hwnd_);
-  const AnimationPart* anim = detail::PartIf<AnimationPart>(ws);
+  WindowView ws = WindowView::Of(hwnd_);
+  const AnimationPart* anim = ws.Part<AnimationPart>();
   if (!anim || !anim->open) return;
   // Clips are no video here: an open clip shows as a travelling strip of
   // blocks that moves while it plays and stands at its frame otherwise.
@@ -593,24 +591,24 @@ void AnimationWidget::paintEvent(QPaintEvent*) {
 
 // ---- Families and making widgets
 
-Family FamilyOf(const WindowState* ws) {
-  switch (ws->kind) {
+Family FamilyOf(const WindowView& ws) {
+  switch (ws.Kind()) {
     case WndKind::kStatic: return Family::kStatic;
     case WndKind::kButton:
-      switch (ws->style & BS_TYPEMASK) {
+      switch (ws.Style() & BS_TYPEMASK) {
         case BS_CHECKBOX:
         case BS_AUTOCHECKBOX:
         case BS_3STATE:
-        case BS_AUTO3STATE: return (ws->style & BS_PUSHLIKE) ? Family::kPush : Family::kCheck;
+        case BS_AUTO3STATE: return (ws.Style() & BS_PUSHLIKE) ? Family::kPush : Family::kCheck;
         case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON: return (ws->style & BS_PUSHLIKE) ? Family::kPush : Family::kRadio;
+        case BS_AUTORADIOBUTTON: return (ws.Style() & BS_PUSHLIKE) ? Family::kPush : Family::kRadio;
         case BS_GROUPBOX: return Family::kGroup;
         default: return Family::kPush;
       }
-    case WndKind::kEdit: return (ws->style & ES_MULTILINE) ? Family::kTextEdit : Family::kLineEdit;
+    case WndKind::kEdit: return (ws.Style() & ES_MULTILINE) ? Family::kTextEdit : Family::kLineEdit;
     case WndKind::kComboBox: return Family::kCombo;
     case WndKind::kListBox: return Family::kList;
-    case WndKind::kListView: return (ws->style & LVS_TYPEMASK) == LVS_ICON ? Family::kIcons : Family::kReport;
+    case WndKind::kListView: return (ws.Style() & LVS_TYPEMASK) == LVS_ICON ? Family::kIcons : Family::kReport;
     case WndKind::kTreeView: return Family::kTree;
     case WndKind::kTabControl: return Family::kTab;
     case WndKind::kSpin: return Family::kSpin;
@@ -622,38 +620,38 @@ Family FamilyOf(const WindowState* ws) {
   }
 }
 
-QWidget* MakeListWidget(View& v, WindowState* ws, QWidget* parent, Family family);  // views_lists.cpp
+QWidget* MakeListWidget(View& v, const WindowView& ws, QWidget* parent, Family family);  // views_lists.cpp
 void ConnectInput(QWidget* w, HWND h, Family family);                              // events.cpp
 
-QWidget* MakeWidget(View& v, WindowState* ws, QWidget* parent) {
-  const HWND h = ws->hwnd;
+QWidget* MakeWidget(View& v, const WindowView& ws, QWidget* parent) {
+  const HWND h = ws.Hwnd();
   const Family family = FamilyOf(ws);
   QWidget* w = nullptr;
   switch (family) {
     case Family::kSurface: {
       Qt::WindowFlags flags;
       if (!parent) {
-        if (ws->kind == WndKind::kDialog) {
-          const bool modeless = !(ws->object && ((dynamic_cast<CDialog*>(ws->object) &&
-                                                  static_cast<CDialog*>(ws->object)->IsModal()) ||
-                                                 (dynamic_cast<CPropertySheet*>(ws->object) &&
-                                                  static_cast<CPropertySheet*>(ws->object)->IsModal())));
+        if (ws.Kind() == WndKind::kDialog) {
+          const bool modeless = !(ws.Object() && ((dynamic_cast<CDialog*>(ws.Object()) &&
+                                                  static_cast<CDialog*>(ws.Object())->IsModal()) ||
+                                                 (dynamic_cast<CPropertySheet*>(ws.Object()) &&
+                                                  static_cast<CPropertySheet*>(ws.Object())->IsModal())));
           flags = modeless ? Qt::Tool : Qt::Dialog;
-        } else if (ws->ex_style & WS_EX_TOOLWINDOW) {
+        } else if (ws.ExStyle() & WS_EX_TOOLWINDOW) {
           flags = Qt::Tool;
-        } else if ((ws->style & WS_POPUP) && (ws->style & WS_CAPTION) != WS_CAPTION) {
+        } else if ((ws.Style() & WS_POPUP) && (ws.Style() & WS_CAPTION) != WS_CAPTION) {
           flags = Qt::Tool | Qt::FramelessWindowHint;
         } else {
           flags = Qt::Window;
         }
         if (flags & (Qt::Dialog | Qt::Tool)) {
           flags |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
-          if (ws->style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-          if (ws->style & DS_CONTEXTHELP) flags |= Qt::WindowContextHelpButtonHint;
+          if (ws.Style() & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+          if (ws.Style() & DS_CONTEXTHELP) flags |= Qt::WindowContextHelpButtonHint;
         }
       }
       w = new Surface(h, parent, flags);
-      if (!parent && ws->kind == WndKind::kDialog) w->setAttribute(Qt::WA_OpaquePaintEvent);
+      if (!parent && ws.Kind() == WndKind::kDialog) w->setAttribute(Qt::WA_OpaquePaintEvent);
       break;
     }
     case Family::kStatic: w = new StaticWidget(h, parent); break;
@@ -698,7 +696,7 @@ QWidget* MakeWidget(View& v, WindowState* ws, QWidget* parent) {
         if (!be || !wnd || action == QAbstractSlider::SliderNoAction) return;
         QtBackend::InputScope scope(*be);
         input::SliderMove(wnd, s->sliderPosition());
-        if (const SliderPart* now = detail::PartIf<SliderPart>(Lookup(h))) s->setSliderPosition(now->pos);
+        if (const SliderPart* now = WindowView::Of(h).Part<SliderPart>()) s->setSliderPosition(now->pos);
       });
       w = s;
       break;
@@ -727,7 +725,7 @@ QWidget* MakeWidget(View& v, WindowState* ws, QWidget* parent) {
 
 // ---- Bringing widgets up to date
 
-void SyncListWidget(View& v, WindowState* ws, QWidget* w, Family family);  // views_lists.cpp
+void SyncListWidget(View& v, const WindowView& ws, QWidget* w, Family family);  // views_lists.cpp
 void ConnectScrollBar(QScrollBar* bar, HWND h, int which);               // events.cpp
 
 namespace {
@@ -736,21 +734,21 @@ void SetText(QAbstractButton* b, const QString& t) {
   if (b->text() != t) b->setText(t);
 }
 
-QImage ButtonImage(const WindowState* ws) {
-  if (CBitmap* b = detail::PartOf<ButtonPart>(ws).image; b && b->Data()) return CachedImage(b->Data());
+QImage ButtonImage(const WindowView& ws) {
+  if (CBitmap* b = (*ws.Part<ButtonPart>()).image; b && b->Data()) return CachedImage(b->Data());
   return {};
 }
 
-void SyncButton(WindowState* ws, QWidget* w, Family family) {
-  const DWORD type = ws->style & BS_TYPEMASK;
-  QString text = ToQ(ws->text);
+void SyncButton(const WindowView& ws, QWidget* w, Family family) {
+  const DWORD type = ws.Style() & BS_TYPEMASK;
+  QString text = ToQ(ws.Text());
   text.remove(u'\r');
   if (family == Family::kGroup) {
     w->update();
     return;
   }
   auto* b = static_cast<QAbstractButton*>(w);
-  const QImage img = (ws->style & (BS_BITMAP | BS_ICON)) ? ButtonImage(ws) : QImage();
+  const QImage img = (ws.Style() & (BS_BITMAP | BS_ICON)) ? ButtonImage(ws) : QImage();
   if (!img.isNull()) {
     SetText(b, QString());
     b->setIcon(QIcon(QPixmap::fromImage(img)));
@@ -759,16 +757,16 @@ void SyncButton(WindowState* ws, QWidget* w, Family family) {
     if (!b->icon().isNull()) b->setIcon(QIcon());
     SetText(b, text);
   }
-  const ButtonPart& part = detail::PartOf<ButtonPart>(ws);
+  const ButtonPart& part = (*ws.Part<ButtonPart>());
   if (b->isDown() != part.pushed) b->setDown(part.pushed);
   switch (family) {
     case Family::kPush: {
       auto* pb = static_cast<QPushButton*>(b);
       pb->setDefault(type == BS_DEFPUSHBUTTON);
-      const bool checkable = (ws->style & BS_PUSHLIKE) && type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON;
+      const bool checkable = (ws.Style() & BS_PUSHLIKE) && type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON;
       pb->setCheckable(checkable);
       if (checkable) pb->setChecked(part.check == BST_CHECKED);
-      pb->setFlat((ws->style & BS_FLAT) != 0);
+      pb->setFlat((ws.Style() & BS_FLAT) != 0);
       break;
     }
     case Family::kCheck: {
@@ -778,13 +776,13 @@ void SyncButton(WindowState* ws, QWidget* w, Family family) {
                                : part.check == BST_INDETERMINATE ? Qt::PartiallyChecked
                                                                     : Qt::Unchecked;
       if (cb->checkState() != s) cb->setCheckState(s);
-      cb->setLayoutDirection((ws->style & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
+      cb->setLayoutDirection((ws.Style() & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
       break;
     }
     case Family::kRadio: {
       auto* rb = static_cast<QRadioButton*>(b);
       if (rb->isChecked() != (part.check == BST_CHECKED)) rb->setChecked(part.check == BST_CHECKED);
-      rb->setLayoutDirection((ws->style & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
+      rb->setLayoutDirection((ws.Style() & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
       break;
     }
     default: break;
@@ -807,19 +805,19 @@ int ModelToWidgetPos(const std::string& t, int byte_pos) {
   return chars;
 }
 
-void SyncLineEdit(WindowState* ws, QLineEdit* e) {
-  const QString text = ToQ(ws->text);
+void SyncLineEdit(const WindowView& ws, QLineEdit* e) {
+  const QString text = ToQ(ws.Text());
   if (e->text() != text) e->setText(text);
-  e->setFrame((ws->style & WS_BORDER) || (ws->ex_style & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)));
-  const EditPart& part = detail::PartOf<EditPart>(ws);
+  e->setFrame((ws.Style() & WS_BORDER) || (ws.ExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)));
+  const EditPart& part = (*ws.Part<EditPart>());
   e->setReadOnly(part.read_only);
-  const bool password = (ws->style & ES_PASSWORD) && part.password_char;
+  const bool password = (ws.Style() & ES_PASSWORD) && part.password_char;
   e->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
-  const DWORD align = ws->style & ES_ALIGNMASK;
+  const DWORD align = ws.Style() & ES_ALIGNMASK;
   e->setAlignment((align == ES_CENTER ? Qt::AlignHCenter : align == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
                   Qt::AlignVCenter);
-  const int anchor = ByteToChar(ws->text, part.sel_start);
-  const int caret = ByteToChar(ws->text, part.sel_end);
+  const int anchor = ByteToChar(ws.Text(), part.sel_start);
+  const int caret = ByteToChar(ws.Text(), part.sel_end);
   if (anchor == caret) {
     if (e->hasSelectedText() || e->cursorPosition() != caret) e->setCursorPosition(caret);
   } else if (e->selectionStart() != std::min(anchor, caret) || e->selectionLength() != std::abs(caret - anchor) ||
@@ -828,20 +826,20 @@ void SyncLineEdit(WindowState* ws, QLineEdit* e) {
   }
 }
 
-void SyncTextEdit(WindowState* ws, QPlainTextEdit* e) {
-  QString text = ToQ(ws->text);
+void SyncTextEdit(const WindowView& ws, QPlainTextEdit* e) {
+  QString text = ToQ(ws.Text());
   text.remove(u'\r');
   if (e->toPlainText() != text) e->setPlainText(text);
-  const EditPart& part = detail::PartOf<EditPart>(ws);
+  const EditPart& part = (*ws.Part<EditPart>());
   e->setReadOnly(part.read_only);
-  e->setFrameShape(((ws->style & WS_BORDER) || (ws->ex_style & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE))) ? QFrame::StyledPanel
+  e->setFrameShape(((ws.Style() & WS_BORDER) || (ws.ExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE))) ? QFrame::StyledPanel
                                                                                                     : QFrame::NoFrame);
-  e->setVerticalScrollBarPolicy((ws->style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  e->setHorizontalScrollBarPolicy((ws->style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  e->setLineWrapMode(((ws->style & ES_AUTOHSCROLL) || (ws->style & WS_HSCROLL)) ? QPlainTextEdit::NoWrap
+  e->setVerticalScrollBarPolicy((ws.Style() & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  e->setHorizontalScrollBarPolicy((ws.Style() & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  e->setLineWrapMode(((ws.Style() & ES_AUTOHSCROLL) || (ws.Style() & WS_HSCROLL)) ? QPlainTextEdit::NoWrap
                                                                              : QPlainTextEdit::WidgetWidth);
-  const int anchor = ModelToWidgetPos(ws->text, part.sel_start);
-  const int caret = ModelToWidgetPos(ws->text, part.sel_end);
+  const int anchor = ModelToWidgetPos(ws.Text(), part.sel_start);
+  const int caret = ModelToWidgetPos(ws.Text(), part.sel_end);
   QTextCursor c = e->textCursor();
   if (c.anchor() != anchor || c.position() != caret) {
     c.setPosition(std::min(anchor, static_cast<int>(text.size())));
@@ -860,21 +858,21 @@ void SyncScrollBar(QScrollBar* sb, const SCROLLINFO& info, bool enabled, bool ve
   sb->setEnabled(enabled && info.nMax > info.nMin);
 }
 
-void SyncSlider(WindowState* ws, QSlider* s) {
-  const auto& c = detail::PartOf<SliderPart>(ws);
-  s->setOrientation((ws->style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal);
+void SyncSlider(const WindowView& ws, QSlider* s) {
+  const auto& c = (*ws.Part<SliderPart>());
+  s->setOrientation((ws.Style() & TBS_VERT) ? Qt::Vertical : Qt::Horizontal);
   const int lo = std::min(c.range_min, c.range_max), hi = std::max(c.range_min, c.range_max);
   if (s->minimum() != lo || s->maximum() != hi) s->setRange(lo, hi);
   s->setPageStep(std::max(c.page_size, 1));
   s->setSingleStep(std::max(c.line_size, 1));
-  s->setTickPosition((ws->style & TBS_NOTICKS) ? QSlider::NoTicks : QSlider::TicksBelow);
+  s->setTickPosition((ws.Style() & TBS_NOTICKS) ? QSlider::NoTicks : QSlider::TicksBelow);
   s->setTickInterval(std::max(c.tic_freq, 1));
   if (!s->isSliderDown() && s->sliderPosition() != c.pos) s->setSliderPosition(c.pos);
 }
 
-void SyncProgress(WindowState* ws, QProgressBar* pb) {
-  const auto& c = detail::PartOf<ProgressPart>(ws);
-  pb->setOrientation((ws->style & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
+void SyncProgress(const WindowView& ws, QProgressBar* pb) {
+  const auto& c = (*ws.Part<ProgressPart>());
+  pb->setOrientation((ws.Style() & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
   const int lo = std::min(c.range_min, c.range_max), hi = std::max(c.range_min, c.range_max);
   if (pb->minimum() != lo || pb->maximum() != std::max(hi, lo + 1)) pb->setRange(lo, std::max(hi, lo + 1));
   const int v = std::clamp(c.pos, lo, std::max(hi, lo + 1));
@@ -913,14 +911,14 @@ void ApplyCtlColors(View& v, QWidget* w) {
   }
 }
 
-void SyncWindowBars(View& v, WindowState* ws) {
+void SyncWindowBars(View& v, const WindowView& ws) {
   QWidget* w = v.widget;
   if (!w) return;
-  const bool plain = FamilyOf(ws) == Family::kSurface && ws->kind != WndKind::kOutside;
+  const bool plain = FamilyOf(ws) == Family::kSurface && ws.Kind() != WndKind::kOutside;
   const QRect inner = ClientAndBars(ws);
   const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
-  const bool hs = plain && (ws->style & WS_HSCROLL), vs = plain && (ws->style & WS_VSCROLL);
-  auto place = [&](QPointer<QScrollBar>& bar, bool want, bool vertical, const QRect& r, const detail::WindowScroll& s) {
+  const bool hs = plain && (ws.Style() & WS_HSCROLL), vs = plain && (ws.Style() & WS_VSCROLL);
+  auto place = [&](QPointer<QScrollBar>& bar, bool want, bool vertical, const QRect& r) {
     if (!want) {
       if (bar) bar->hide();
       return;
@@ -929,17 +927,18 @@ void SyncWindowBars(View& v, WindowState* ws) {
       bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, w);
       bar->setFocusPolicy(Qt::NoFocus);
       bar->setProperty("fw_part", true);
-      ConnectScrollBar(bar, ws->hwnd, vertical ? SB_VERT : SB_HORZ);
+      ConnectScrollBar(bar, ws.Hwnd(), vertical ? SB_VERT : SB_HORZ);
     }
     if (bar->geometry() != r) bar->setGeometry(r);
-    SyncScrollBar(bar, s.info, s.enabled && !Disabled(ws), vertical);
+    const int which = vertical ? SB_VERT : SB_HORZ;
+    SyncScrollBar(bar, ws.ScrollInfo(which), ws.ScrollEnabled(which) && !Disabled(ws), vertical);
     bar->show();
   };
-  place(v.vbar, vs, true, QRect(inner.right() - cx + 1, inner.top(), cx, inner.height() - (hs ? cy : 0)), ws->vscroll);
-  place(v.hbar, hs, false, QRect(inner.left(), inner.bottom() - cy + 1, inner.width() - (vs ? cx : 0), cy), ws->hscroll);
+  place(v.vbar, vs, true, QRect(inner.right() - cx + 1, inner.top(), cx, inner.height() - (hs ? cy : 0)));
+  place(v.hbar, hs, false, QRect(inner.left(), inner.bottom() - cy + 1, inner.width() - (vs ? cx : 0), cy));
 }
 
-void SyncWidget(View& v, WindowState* ws) {
+void SyncWidget(View& v, const WindowView& ws) {
   QWidget* w = v.widget;
   if (!w) return;
   const Family family = static_cast<Family>(w->property("fw_family").toInt());
@@ -951,7 +950,7 @@ void SyncWidget(View& v, WindowState* ws) {
     case Family::kSurface:
       SyncWindowBars(v, ws);
       if (v.top) {
-        QString title = ToQ(ws->text);
+        QString title = ToQ(ws.Text());
         if (w->windowTitle() != title) w->setWindowTitle(title);
       }
       break;
@@ -975,11 +974,11 @@ void SyncWidget(View& v, WindowState* ws) {
     case Family::kSlider: SyncSlider(ws, static_cast<QSlider*>(w)); break;
     case Family::kProgress: SyncProgress(ws, static_cast<QProgressBar*>(w)); break;
     case Family::kScrollBar:
-      SyncScrollBar(static_cast<QScrollBar*>(w), detail::PartOf<ScrollBarPart>(ws).info, detail::PartOf<ScrollBarPart>(ws).enabled && !Disabled(ws),
-                    (ws->style & SBS_VERT) != 0);
+      SyncScrollBar(static_cast<QScrollBar*>(w), (*ws.Part<ScrollBarPart>()).info, (*ws.Part<ScrollBarPart>()).enabled && !Disabled(ws),
+                    (ws.Style() & SBS_VERT) != 0);
       break;
     case Family::kAnimation:
-      static_cast<AnimationWidget*>(w)->SetPlaying(detail::PartOf<AnimationPart>(ws).open && detail::PartOf<AnimationPart>(ws).playing);
+      static_cast<AnimationWidget*>(w)->SetPlaying((*ws.Part<AnimationPart>()).open && (*ws.Part<AnimationPart>()).playing);
       w->update();
       break;
     default: SyncListWidget(v, ws, w, family); break;

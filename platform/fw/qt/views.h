@@ -46,7 +46,7 @@ enum class Family {
   kScrollBar,
   kAnimation,
 };
-Family FamilyOf(const detail::WindowState* ws);
+Family FamilyOf(const WindowView& ws);
 
 // Widgets that draw the model's recorded painting when the window paints
 // itself (owner-drawn, or a handler of its own), else their own look.
@@ -195,11 +195,11 @@ class ComboWidget : public Painted<QComboBox> {
 };
 
 // Makes the widget of a window (`parent` null for a window of its own).
-QWidget* MakeWidget(View& v, detail::WindowState* ws, QWidget* parent);
+QWidget* MakeWidget(View& v, const WindowView& ws, QWidget* parent);
 // Brings a window's widget up to date with the model.
-void SyncWidget(View& v, detail::WindowState* ws);
+void SyncWidget(View& v, const WindowView& ws);
 // The window's own scroll bars (views, dialogs) placed and set.
-void SyncWindowBars(View& v, detail::WindowState* ws);
+void SyncWindowBars(View& v, const WindowView& ws);
 // Colours the window's parent chose for it (control-colour answer).
 void ApplyCtlColors(View& v, QWidget* w);
 
@@ -208,9 +208,9 @@ void ApplyCtlColors(View& v, QWidget* w);
 struct CaptionParts {
   QRect caption, min, max, close;
 };
-CaptionParts CaptionOf(const detail::WindowState* ws);
+CaptionParts CaptionOf(const WindowView& ws);
 // The margins of the window frame that is outside a top-level window's widget.
-QMargins Decoration(const detail::WindowState* ws);
-int FrameEdge(const detail::WindowState* ws);
+QMargins Decoration(const WindowView& ws);
+int FrameEdge(const WindowView& ws);
 
 }  // namespace fw::qt

@@ -14,8 +14,6 @@
 
 namespace fw::qt {
 
-using detail::Lookup;
-using detail::WindowState;
 
 namespace {
 
@@ -28,13 +26,13 @@ QIcon IconOf(CImageList* list, int index) {
   return QIcon(QPixmap::fromImage(CachedImage(img)));
 }
 
-bool OwnerDrawn(const WindowState* ws) {
-  if (ws->kind == WndKind::kComboBox) return (ws->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
-  return (ws->style & LBS_OWNERDRAWFIXED) != 0;
+bool OwnerDrawn(const WindowView& ws) {
+  if (ws.Kind() == WndKind::kComboBox) return (ws.Style() & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+  return (ws.Style() & LBS_OWNERDRAWFIXED) != 0;
 }
 
-int ItemHeight(const WindowState* ws, const QFont& font) {
-  if (OwnerDrawn(ws)) return std::max(detail::PartOf<ItemList>(ws).item_height, 1);
+int ItemHeight(const WindowView& ws, const QFont& font) {
+  if (OwnerDrawn(ws)) return std::max((*ws.Part<ItemList>()).item_height, 1);
   return QFontMetrics(font).height() + 2;
 }
 
@@ -63,9 +61,9 @@ void OwnerDrawDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 }
 
 QSize OwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const WindowState* ws = Lookup(hwnd_);
+  WindowView ws = WindowView::Of(hwnd_);
   QSize s = QStyledItemDelegate::sizeHint(option, index);
-  if (const ItemList* list = detail::PartIf<ItemList>(ws)) s.setHeight(std::max(list->item_height, 1));
+  if (const ItemList* list = ws.Part<ItemList>()) s.setHeight(std::max(list->item_height, 1));
   return s;
 }
 
@@ -83,12 +81,12 @@ void TabStopDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   const QWidget* w = option.widget;
   QStyle* style = w ? w->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
-  const WindowState* ws = Lookup(hwnd_);
+  WindowView ws = WindowView::Of(hwnd_);
   // Stops in dialog template units (a quarter of the font's average width); every 32 by default.
-  const LOGFONT lf = ws && ws->font ? ws->font->Info() : LOGFONT{};
+  const LOGFONT lf = ws && ws.Font() ? ws.Font()->Info() : LOGFONT{};
   const int unit = BaseUnits(lf).cx;
   QList<QTextOption::Tab> tabs;
-  if (const ListBoxPart* list = detail::PartIf<ListBoxPart>(ws); list && !list->tab_stops.empty()) {
+  if (const ListBoxPart* list = ws.Part<ListBoxPart>(); list && !list->tab_stops.empty()) {
     for (int s : list->tab_stops) tabs.append(QTextOption::Tab(s * unit / 4.0, QTextOption::LeftTab));
   }
   QTextOption to;
@@ -127,10 +125,10 @@ void ComboWidget::hidePopup() {
   const HWND h = hwnd();
   // A choice is reported after the list closes; only a list left without one is cancelled.
   QTimer::singleShot(0, [h] {
-    const WindowState* ws = Lookup(h);
+    WindowView ws = WindowView::Of(h);
     QtBackend* be = Instance();
     CWnd* wnd = CWnd::FromHandlePermanent(h);
-    const ComboPart* combo = detail::PartIf<ComboPart>(ws);
+    const ComboPart* combo = ws.Part<ComboPart>();
     if (!combo || !be || !wnd || !combo->dropped) return;
     QtBackend::InputScope scope(*be);
     input::CancelDropDown(wnd);
@@ -138,7 +136,7 @@ void ComboWidget::hidePopup() {
 }
 
 void ComboWidget::paintEvent(QPaintEvent* e) {
-  const WindowState* ws = Lookup(hwnd());
+  WindowView ws = WindowView::Of(hwnd());
   View* v = Instance() ? Instance()->Find(hwnd()) : nullptr;
   if (!ws || !v || !OwnerDrawn(ws) || !v->painted) {
     QComboBox::paintEvent(e);
@@ -177,14 +175,14 @@ class GridDelegate : public QStyledItemDelegate {
 
 // ---- Making the item widgets
 
-QWidget* MakeListWidget(View& v, WindowState* ws, QWidget* parent, Family family) {
-  const HWND h = ws->hwnd;
+QWidget* MakeListWidget(View& v, const WindowView& ws, QWidget* parent, Family family) {
+  const HWND h = ws.Hwnd();
   switch (family) {
     case Family::kCombo: {
       auto* c = new ComboWidget(h, parent);
       c->setFocusPolicy(Qt::ClickFocus);
       c->setInsertPolicy(QComboBox::NoInsert);
-      const bool editable = (ws->style & CBS_TYPEMASK) != CBS_DROPDOWNLIST;
+      const bool editable = (ws.Style() & CBS_TYPEMASK) != CBS_DROPDOWNLIST;
       c->setEditable(editable);
       if (editable) {
         c->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
@@ -258,8 +256,8 @@ namespace {
 
 void Applying(QWidget* w, bool on) { w->setProperty("fw_applying", on); }
 
-void SyncCombo(View& v, WindowState* ws, ComboWidget* c) {
-  const auto& d = detail::PartOf<ComboPart>(ws);
+void SyncCombo(View& v, const WindowView& ws, ComboWidget* c) {
+  const auto& d = (*ws.Part<ComboPart>());
   QSignalBlocker block(c);
   Applying(c, true);
   if ((v.dirty & kDirtyItems) || c->count() != static_cast<int>(d.items.size())) {
@@ -275,9 +273,9 @@ void SyncCombo(View& v, WindowState* ws, ComboWidget* c) {
   if (c->currentIndex() != d.cur_sel) c->setCurrentIndex(d.cur_sel);
   if (c->isEditable()) {
     QLineEdit* e = c->lineEdit();
-    const QString text = ToQ(ws->text);
+    const QString text = ToQ(ws.Text());
     if (e->text() != text) e->setText(text);
-    const int anchor = ByteToChar(ws->text, d.sel_start), caret = ByteToChar(ws->text, d.sel_end);
+    const int anchor = ByteToChar(ws.Text(), d.sel_start), caret = ByteToChar(ws.Text(), d.sel_end);
     if (anchor == caret) {
       if (e->cursorPosition() != caret || e->hasSelectedText()) e->setCursorPosition(caret);
     } else if (e->selectionStart() != std::min(anchor, caret) || e->selectionLength() != std::abs(anchor - caret)) {
@@ -291,15 +289,15 @@ void SyncCombo(View& v, WindowState* ws, ComboWidget* c) {
   ApplyCtlColors(v, c);
 }
 
-void SyncList(View& v, WindowState* ws, QListWidget* l) {
-  const auto& d = detail::PartOf<ListBoxPart>(ws);
+void SyncList(View& v, const WindowView& ws, QListWidget* l) {
+  const auto& d = (*ws.Part<ListBoxPart>());
   QSignalBlocker block(l);
-  const bool multi = (ws->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
-  l->setSelectionMode(multi ? ((ws->style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+  const bool multi = (ws.Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+  l->setSelectionMode(multi ? ((ws.Style() & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
                                                              : QAbstractItemView::MultiSelection)
                             : QAbstractItemView::SingleSelection);
-  l->setVerticalScrollBarPolicy((ws->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  l->setFrameShape(((ws->style & WS_BORDER) || (ws->ex_style & WS_EX_CLIENTEDGE)) ? QFrame::StyledPanel : QFrame::NoFrame);
+  l->setVerticalScrollBarPolicy((ws.Style() & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  l->setFrameShape(((ws.Style() & WS_BORDER) || (ws.ExStyle() & WS_EX_CLIENTEDGE)) ? QFrame::StyledPanel : QFrame::NoFrame);
   const int item_h = ItemHeight(ws, l->font());
   if ((v.dirty & kDirtyItems) || l->count() != static_cast<int>(d.items.size())) {
     l->clear();
@@ -326,10 +324,10 @@ void SyncList(View& v, WindowState* ws, QListWidget* l) {
   ApplyCtlColors(v, l);
 }
 
-void SyncReport(View& v, WindowState* ws, QTreeWidget* t) {
-  const auto& d = detail::PartOf<ListViewPart>(ws);
+void SyncReport(View& v, const WindowView& ws, QTreeWidget* t) {
+  const auto& d = (*ws.Part<ListViewPart>());
   QSignalBlocker block(t);
-  t->setSelectionMode((ws->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+  t->setSelectionMode((ws.Style() & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                   : QAbstractItemView::ExtendedSelection);
   t->setSelectionBehavior(QAbstractItemView::SelectRows);
   const int cols = std::max<int>(1, static_cast<int>(d.columns.size()));
@@ -338,7 +336,7 @@ void SyncReport(View& v, WindowState* ws, QTreeWidget* t) {
     QStringList heads;
     for (const auto& c : d.columns) heads << ToQ(c.text);
     t->setHeaderLabels(heads);
-    t->setHeaderHidden(d.columns.empty() || (ws->style & LVS_TYPEMASK) != LVS_REPORT);
+    t->setHeaderHidden(d.columns.empty() || (ws.Style() & LVS_TYPEMASK) != LVS_REPORT);
     // Widths the program set; the user's own changes stay until the program sets them again.
     QVariantList applied = t->property("fw_widths").toList();
     for (int i = 0; i < static_cast<int>(d.columns.size()); ++i) {
@@ -383,10 +381,10 @@ void SyncReport(View& v, WindowState* ws, QTreeWidget* t) {
   ApplyCtlColors(v, t);
 }
 
-void SyncIcons(View& v, WindowState* ws, QListWidget* l) {
-  const auto& d = detail::PartOf<ListViewPart>(ws);
+void SyncIcons(View& v, const WindowView& ws, QListWidget* l) {
+  const auto& d = (*ws.Part<ListViewPart>());
   QSignalBlocker block(l);
-  l->setSelectionMode((ws->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+  l->setSelectionMode((ws.Style() & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                   : QAbstractItemView::ExtendedSelection);
   CImageList* icons = d.image_lists[LVSIL_NORMAL];
   if (v.dirty & kDirtyItems) {
@@ -408,10 +406,10 @@ void SyncIcons(View& v, WindowState* ws, QListWidget* l) {
   ApplyCtlColors(v, l);
 }
 
-void SyncTree(View& v, WindowState* ws, QTreeWidget* t) {
-  const auto& d = detail::PartOf<TreePart>(ws);
+void SyncTree(View& v, const WindowView& ws, QTreeWidget* t) {
+  const auto& d = (*ws.Part<TreePart>());
   QSignalBlocker block(t);
-  t->setRootIsDecorated((ws->style & TVS_LINESATROOT) != 0 || (ws->style & TVS_HASBUTTONS) != 0);
+  t->setRootIsDecorated((ws.Style() & TVS_LINESATROOT) != 0 || (ws.Style() & TVS_HASBUTTONS) != 0);
   CImageList* icons = d.images;
   if (v.dirty & kDirtyItems) {
     t->clear();
@@ -456,8 +454,8 @@ void SyncTree(View& v, WindowState* ws, QTreeWidget* t) {
   ApplyCtlColors(v, t);
 }
 
-void SyncTab(View& v, WindowState* ws, TabWidget* tw) {
-  const auto& d = detail::PartOf<TabPart>(ws);
+void SyncTab(View& v, const WindowView& ws, TabWidget* tw) {
+  const auto& d = (*ws.Part<TabPart>());
   QTabBar* bar = tw->bar();
   QSignalBlocker block(bar);
   if (bar->font() != tw->font()) bar->setFont(tw->font());
@@ -471,13 +469,13 @@ void SyncTab(View& v, WindowState* ws, TabWidget* tw) {
     if (d.images) bar->setTabIcon(i, IconOf(d.images, tab.image));
   }
   if (bar->currentIndex() != d.sel && d.sel < n) bar->setCurrentIndex(d.sel);
-  bar->setEnabled(!(ws->style & WS_DISABLED));
+  bar->setEnabled(!(ws.Style() & WS_DISABLED));
   tw->update();
 }
 
 }  // namespace
 
-void SyncListWidget(View& v, WindowState* ws, QWidget* w, Family family) {
+void SyncListWidget(View& v, const WindowView& ws, QWidget* w, Family family) {
   switch (family) {
     case Family::kCombo: SyncCombo(v, ws, static_cast<ComboWidget*>(w)); break;
     case Family::kList: SyncList(v, ws, static_cast<QListWidget*>(w)); break;
