@@ -7,17 +7,19 @@
 // its callers: byte 0 STR1, byte 1 STR2, then the data.
 //
 // The parameter memory by number (memory kinds 0x20-0x27, 0x30-0x37) is
-// emulator/param_state.h, the positioning points emulator/points.h. Left for
-// later work, each in its own handler file: the older parameter memories
-// (memory kinds 3, 4, 5, 6), the trace memory (kind 0x0E, command 0x52) and the
-// monitor values (kind 1). Until then those reads answer zero-filled data of
-// the asked length.
+// emulator/param_state.h, the positioning points emulator/points.h, the motor
+// with its loops, runs, conditions and watchdogs emulator/drive.h, and what the
+// reads show of them emulator/signals.h. Left for later work, each in its own
+// handler file: the older parameter memories (memory kinds 3, 4, 5, 6) and the
+// trace memory (kind 0x0E, command 0x52). Until then those reads answer
+// zero-filled data of the asked length.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "emulator/drive.h"
 #include "emulator/points.h"
 #include "emulator/param_state.h"
 
@@ -36,7 +38,14 @@ constexpr std::uint8_t kStr1Error = 0x80;
 // ---- Sequence mode (byte 3 from STR1 of the sequence-mode read) --------------------
 
 constexpr std::uint8_t kSeqServoOff = 0;
-constexpr std::uint8_t kSeqServoOn = 1;
+constexpr std::uint8_t kSeqServoOn = 1;       // ready: servo on, nothing commanded
+constexpr std::uint8_t kSeqRunning = 2;       // running under a command
+constexpr std::uint8_t kSeqCommandZero = 3;   // speed or torque command 0
+constexpr std::uint8_t kSeqPulseZero = 4;     // position command (pulses) 0
+constexpr std::uint8_t kSeqPlusOt = 5;
+constexpr std::uint8_t kSeqMinusOt = 6;
+constexpr std::uint8_t kSeqMainPowerLow = 7;
+constexpr std::uint8_t kSeqPositioning = 8;
 constexpr std::uint8_t kSeqHoming = 9;
 
 // The special operating modes the PC enters with the mode commands.
@@ -114,13 +123,16 @@ struct AmpState {
   //   [1] model kind (0 VEL)  [2] series code (0x70)  [3] amplifier model selector
   //   [4] amplifier option selector  [5] capacity selector  [6] series flag
   //   [7] motor code (0xFF none)  [8] motor option selector  [9] motor capacity selector
-  //   [10] encoder selector  [11] amplifier kind / interface type  [12] option bits
-  // The default is a 400 W general-interface amplifier with a 400 W low-inertia motor.
+  //   [10] encoder code  [11] amplifier kind / interface type  [12] option bits
+  // The default is a 400 W general-interface amplifier with a 400 W low-inertia
+  // motor and a 24-bit encoder (code 12); the drive takes the encoder's
+  // resolution from the code.
   std::array<std::uint8_t, 15> sys_condition{0x00, 0x00, 0x70, 0x00, 0x00, 0x03, 0x01, 0x04,
-                                             0x00, 0x03, 0x02, 0x00, 0x00, 0x00, 0x00};
+                                             0x00, 0x03, 0x0C, 0x00, 0x00, 0x00, 0x00};
 
-  // Sequence-mode read (row 3): bytes 2, 3 and 4 from STR1.
-  std::uint8_t seq_first = 0;  // 0, or a fault code of the sequence (homing refuses then)
+  // Sequence-mode read (row 3): bytes 2, 3 and 4 from STR1. The drive derives
+  // the first two (Derive); what is set here is overwritten.
+  std::uint8_t seq_first = 0;  // the control-mode code: 0 position, 1 speed, 2 torque (homing needs 0)
   std::uint8_t seq_mode = kSeqServoOff;
   std::uint8_t seq_state = 0;
 
@@ -132,8 +144,8 @@ struct AmpState {
   std::array<std::uint8_t, 32> forced_pattern{};  // kind 0x0D code 4
   std::uint8_t forced_fz = 0;       // kind 0x0D code 7
 
-  Jog jog = Jog::kStopped;
-  std::uint8_t manual_speed = 1;    // 1 to 7 (code 0x09)
+  Jog jog = Jog::kStopped;          // derived from the drive's run
+  std::uint8_t manual_speed = 1;    // 1 to 7 (code 0x09): PA1_41-47
   std::uint8_t up_down_time = 0;    // code 0x10
   std::uint8_t overlaid_select = 0; // code 0x11
   // Switches of the mode commands with value 0 / 1 (pulse inputs 1 and 2,
@@ -147,19 +159,13 @@ struct AmpState {
   bool sequence_test_supported = true;
   bool teach_supported = true;
 
-  // Homing: how many sequence-mode reads it takes, and the reads still to go.
-  int homing_reads = 3;
-  int homing_left = 0;
   bool homing_done = false;         // byte 19 bit 7 of the operation state
 
-  // Positioning run (code 0x15): the point (BCD) and the place-state reads still to go.
-  int place_reads = 3;
-  int place_left = 0;
-  std::uint8_t place_point = 0;     // executing point, BCD; 0 none
-  std::int64_t position = 0;        // feedback position in command units
+  // Derived from the drive: the executing point of a positioning run (BCD; 0
+  // none), the feedback position and the run's stop position in command units.
+  std::uint8_t place_point = 0;
+  std::int64_t position = 0;
   std::int64_t stop_position = 0;
-  std::int32_t jog_step[8] = {0, 10, 20, 50, 100, 200, 500, 1000};  // per jog command, by speed
-  std::int32_t skip_step = 1000;
 
   // Initialisations (codes 0x19, 0x20, 0x22): the status reads during which the
   // amplifier reports bit 3 (still running). 0: done at once.
@@ -173,7 +179,9 @@ struct AmpState {
   std::uint16_t main_hours = 1200, control_hours = 1500, motor_time = 0x8000 | 900;
   std::vector<AlarmEntry> history;
 
-  // Inputs and outputs: 4 input bytes, 4 output bytes, the extended bytes e0-e3.
+  // Terminal bits held on beside those of the functions (signals.h,
+  // TerminalBytes): 4 input bytes, 4 output bytes; in the forced signal mode
+  // the outputs are these alone. The extended bytes e0-e3.
   std::array<std::uint8_t, 4> di{};
   std::array<std::uint8_t, 4> dout{};
   std::array<std::uint8_t, 4> ext_io{};
@@ -205,13 +213,15 @@ struct AmpState {
 
   ParamStore params;  // loaded from the definition table at the first parameter request
 
+  DriveState drive;   // the motor, its loops, runs and conditions (drive.h)
+
   bool Offline() const { return (str1 & kStr1Offline) != 0; }
-  bool ServoOn() const { return seq_mode != kSeqServoOff; }
+  bool ServoOn() const { return Energised(*this); }
 };
 
 // Raises an alarm as the amplifier does: the servo goes off, the current alarm
-// and STR1 bit 0 are set, and the alarm becomes the newest history entry (the
-// history keeps its 20 newest).
+// and STR1 bit 0 are set, and the alarm becomes the newest history entry with
+// the motor's values of that moment (the history keeps its 20 newest).
 void RaiseAlarm(AmpState& s, std::uint8_t code, std::uint16_t sub_code = 0);
 
 }  // namespace emu

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 
 #include "emulator/handlers.h"
 
@@ -80,25 +81,6 @@ void PutBcd10(std::uint8_t* out, std::int64_t value) {
   }
 }
 
-void RaiseAlarm(AmpState& s, std::uint8_t code, std::uint16_t sub_code) {
-  s.alarm = code;
-  s.alarm_sub_code = sub_code;
-  s.str1 |= kStr1Alarm;
-  s.seq_mode = kSeqServoOff;
-  s.jog = Jog::kStopped;
-  AlarmEntry e;
-  e.code = code;
-  e.main_hours = s.main_hours;
-  e.control_hours = s.control_hours;
-  e.motor_time = s.motor_time;
-  e.sub_code = sub_code;
-  const std::uint64_t p = static_cast<std::uint64_t>(s.position);
-  e.position_high = static_cast<std::uint16_t>(p >> 16);
-  e.position_low = static_cast<std::uint16_t>(p);
-  s.history.insert(s.history.begin(), e);
-  if (s.history.size() > kAlarmHistorySize) s.history.resize(kAlarmHistorySize);
-}
-
 Amplifier::Amplifier() : stations_{FreshStation(1)} { InstallAllHandlers(*this); }
 
 void Amplifier::SetHandler(std::uint8_t command, std::uint8_t key1, std::uint8_t key2, Handler handler) {
@@ -127,6 +109,7 @@ AmpState* Amplifier::Route(const Request& r) {
 }
 
 Bytes Amplifier::BuildAnswer(AmpState& station, const Request& r) {
+  station.drive.last_request_us = station.drive.time_us;
   AnswerBody body;
   body.str1 = station.str1;
   body.str2 = station.str2;
@@ -144,6 +127,7 @@ Bytes Amplifier::BuildAnswer(AmpState& station, const Request& r) {
   } else if (r.command() == kCmdRead || r.command() == kCmdTrace || r.command() == kCmdProgram) {
     body.data.assign(WantedData(r), 0);  // memory not modelled: zeros of the asked length
   }
+  Derive(station);
   return Assemble(r, body);
 }
 
@@ -187,6 +171,7 @@ Reply Amplifier::Exchange(const std::uint8_t* data, std::size_t size) {
     reply.kind = ReplyKind::kSilent;
     return reply;
   }
+  SyncLocked();
   if (IsBusyReask(r)) {
     reply.bytes = BusyReask(r);
     return reply;
@@ -295,19 +280,19 @@ void Amplifier::UpdateState(std::uint8_t station, const std::function<void(AmpSt
 
 void Amplifier::PowerCycle() {
   std::lock_guard lock(mu_);
+  SyncLocked();
   for (AmpState& s : stations_) {
+    PowerCycleDrive(s);
     s.forced = ForcedMode::kNone;
     s.pulse_output = false;
     s.operating = OperatingMode::kNormal;
-    s.jog = Jog::kStopped;
-    s.seq_mode = kSeqServoOff;
-    s.homing_left = s.place_left = s.init_left = 0;
-    s.place_point = 0;
+    s.init_left = 0;
     s.str1 = static_cast<std::uint8_t>((s.str1 & kStr1Alarm) | kStr1NoPlaceRun);
     s.str2 = 0;
     s.safety.logged_in = s.safety.maintenance = false;
     s.safety.written.clear();
     s.safety.password_pending = false;
+    Derive(s);
   }
   pending_.clear();
 }
@@ -341,8 +326,46 @@ void Amplifier::Reset() {
     kind_handlers_.clear();
     pacing_ = LinePacing{};
     traffic_ = LineTraffic{};
+    clock_ = nullptr;
+    manual_us_ = 0;
   }
   InstallAllHandlers(*this);
+}
+
+// ---- Clock ----------------------------------------------------------------------------
+
+std::int64_t SteadyMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void Amplifier::SetClock(Clock clock) {
+  std::lock_guard lock(mu_);
+  clock_ = std::move(clock);
+  // A new clock counts from elsewhere: every station takes its time afresh.
+  for (AmpState& s : stations_) s.drive.time_us = -1;
+}
+
+void Amplifier::AdvanceClock(std::int64_t us) {
+  std::lock_guard lock(mu_);
+  if (us > 0) manual_us_ += us;
+}
+
+std::int64_t Amplifier::Now() const {
+  std::lock_guard lock(mu_);
+  return NowLocked();
+}
+
+std::int64_t Amplifier::NowLocked() const { return clock_ ? clock_() : manual_us_; }
+
+void Amplifier::Sync() {
+  std::lock_guard lock(mu_);
+  SyncLocked();
+}
+
+void Amplifier::SyncLocked() {
+  const std::int64_t now = NowLocked();
+  for (AmpState& s : stations_) SyncDrive(s, now);
 }
 
 void Amplifier::SetPacing(const LinePacing& pacing) {

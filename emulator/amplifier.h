@@ -26,6 +26,12 @@
 // other type byte 2; 0 means the first station); a station that is not on the
 // line does not answer.
 //
+// Time. The stations' motors move on the amplifier's clock: before answering
+// a request the amplifier integrates every station up to the clock's time
+// (emulator/drive.h). In a process the clock is a manual one that only
+// AdvanceClock moves (tests), unless SetClock binds another: v9amp binds
+// SteadyMicros; a test or the shell may bind the framework's clock.
+//
 // Thread-safe: the servers call Exchange from their connection threads while a
 // test sets faults and looks at the state.
 #include <array>
@@ -101,9 +107,14 @@ struct Reply {
   Bytes bytes;  // the answer (also for kDrop: the line drops halfway through it)
 };
 
+// Monotonic microseconds of the machine.
+std::int64_t SteadyMicros();
+
 class Amplifier {
  public:
   using Handler = std::function<void(AmpState&, const Request&, AnswerBody&)>;
+  // Microseconds since any start; never going back while bound.
+  using Clock = std::function<std::int64_t()>;
 
   // A line with one station, number 1, and the built-in handlers.
   Amplifier();
@@ -113,6 +124,16 @@ class Amplifier {
 
   void SetFault(const Fault& fault);
   Fault CurrentFault() const;
+
+  // ---- Clock ----------------------------------------------------------------------
+  // Binds a clock (nullptr: back to the manual clock). Each station takes the
+  // new clock's time at the next request without moving in between.
+  void SetClock(Clock clock);
+  // Moves the manual clock on (no effect while another clock is bound).
+  void AdvanceClock(std::int64_t us);
+  std::int64_t Now() const;
+  // Integrates every station up to the clock now, as a request would.
+  void Sync();
 
   // ---- Stations -----------------------------------------------------------------
   // Replaces the stations by fresh ones with these numbers (at least one; an
@@ -125,8 +146,8 @@ class Amplifier {
   void UpdateState(const std::function<void(AmpState&)>& change);
   void UpdateState(std::uint8_t station, const std::function<void(AmpState&)>& change);
   // Switches every station off and on: the forced output modes end, the
-  // amplifier comes up online with the servo off and nothing running; stored
-  // memories, alarms and history stay.
+  // amplifier comes up online with the servo off and nothing running, the
+  // motor at rest where it stood; stored memories, alarms and history stay.
   void PowerCycle();
 
   // Every request received, in order (busy re-asks and route commands included).
@@ -135,8 +156,8 @@ class Amplifier {
   void ClearRequests();
 
   // Stations back to one fresh station 1, fault, pending busy answers, the
-  // request list, the handlers (the built-in ones), the pacing and the
-  // traffic count back to the start.
+  // request list, the handlers (the built-in ones), the pacing, the traffic
+  // count and the clock (the manual one at 0) back to the start.
   void Reset();
 
   // ---- Line pacing (emulator/line_pacing.h) -------------------------------------
@@ -161,6 +182,8 @@ class Amplifier {
   Bytes BusyReask(const Request& req);
   bool TakeFault(const Request& req, Fault& applied);
   AmpState* Route(const Request& req);
+  std::int64_t NowLocked() const;
+  void SyncLocked();
 
   mutable std::mutex mu_;
   std::vector<AmpState> stations_;
@@ -174,6 +197,8 @@ class Amplifier {
   std::vector<Bytes> requests_;
   LinePacing pacing_;
   LineTraffic traffic_;
+  Clock clock_;
+  std::int64_t manual_us_ = 0;
 };
 
 // The amplifier of this process that the communication library reaches when no

@@ -73,6 +73,11 @@ inline void Put16(Bytes& b, std::size_t at, std::size_t value) {
   b[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
+inline void Put32(Bytes& b, std::size_t at, std::int32_t value) {
+  const auto u = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
 // Packed BCD of 0-99 and back (0xFF for a byte that is no BCD).
 inline std::uint8_t ToBcd(unsigned v) { return static_cast<std::uint8_t>(((v / 10) % 10) << 4 | (v % 10)); }
 inline unsigned FromBcd(std::uint8_t b) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "emulator/handlers.h"
+#include "emulator/signals.h"
 
 namespace emu {
 
@@ -57,9 +58,9 @@ enum ForcedCode : std::uint8_t {
 };
 
 // Motion needs the PC in control (offline) and the servo on.
-bool CanDrive(const AmpState& s) { return s.Offline() && s.ServoOn(); }
+bool CanDrive(const AmpState& s) { return s.Offline() && Energised(s); }
 
-void StartInit(AmpState& s, AnswerBody& b) {
+void StartInit(AmpState& s) {
   if (s.init_reads > 0) {
     s.init_left = s.init_reads;
     s.str1 |= kStr1InitRunning;
@@ -70,23 +71,20 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
   const std::uint8_t v = r.adr_mid();
   switch (r.adr_high()) {
     case kOnline:
+      // A motor running under the host's commands stays online.
       if (v == 0) {
-        s.str1 |= kStr1Offline;
+        GoOffline(s);
       } else {
-        s.str1 &= static_cast<std::uint8_t>(~kStr1Offline);
-        s.operating = OperatingMode::kNormal;  // back under its own control
-        s.jog = Jog::kStopped;
+        GoOnline(s);
       }
       break;
     case kRun:
       if (v == 0) {
-        s.seq_mode = kSeqServoOff;
-        s.jog = Jog::kStopped;
-        s.homing_left = 0;
+        SetPcServo(s, false);
       } else if (!s.Offline() || s.alarm != 0) {
         Refuse(b);
-      } else if (s.seq_mode == kSeqServoOff) {
-        s.seq_mode = kSeqServoOn;
+      } else {
+        SetPcServo(s, true);  // a forced stop, free run or no main power keep it off
       }
       break;
     case kManuSpeed:
@@ -99,17 +97,13 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
     case kUpDownTime: s.up_down_time = v; break;
     case kOverlaidSel: s.overlaid_select = v; break;
     case kPlaceCancel:
-      s.place_left = 0;
-      s.place_point = 0;
-      s.str1 |= kStr1NoPlaceRun;
+      if (s.drive.run == Run::kPoint) StopRun(s);
       break;
     case kHoming:
-      if (!CanDrive(s) || s.seq_first != 0) {
+      if (!CanDrive(s) || ControlModeCode(s) != 0) {
         Refuse(b);
       } else {
-        s.seq_mode = kSeqHoming;
-        s.homing_left = s.homing_reads;
-        s.homing_done = false;
+        StartHoming(s);
       }
       break;
     case kJogOld:
@@ -117,27 +111,23 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
       if (!CanDrive(s)) {
         Refuse(b);
       } else {
-        s.jog = v == 0 ? Jog::kPlus : Jog::kMinus;
-        const std::int32_t step = s.jog_step[s.manual_speed & 7];
-        s.position += v == 0 ? step : -step;
+        StartJog(s, v == 0 ? 1 : -1);
       }
       break;
-    case kJogStop: s.jog = Jog::kStopped; break;
+    case kJogStop:
+      if (s.drive.run == Run::kJog) StopRun(s);
+      break;
     case kPlaceRun:
-      if (!CanDrive(s) || FromBcd(v) == 0xFF) {
+      // A point that is not there, or not set, is refused as well.
+      if (!CanDrive(s) || FromBcd(v) == 0xFF || ControlModeCode(s) != 0 ||
+          !StartPointRun(s, static_cast<int>(FromBcd(v))))
         Refuse(b);
-      } else {
-        s.place_point = v;
-        s.place_left = s.place_reads;
-        s.str1 &= static_cast<std::uint8_t>(~kStr1NoPlaceRun);
-        if (s.place_left == 0) s.str1 |= kStr1NoPlaceRun;
-      }
       break;
     case kSkip:
       if (!CanDrive(s)) {
         Refuse(b);
       } else {
-        s.position += v == 0 ? s.skip_step : -s.skip_step;
+        StartSkip(s, v == 0 ? 1 : -1);
       }
       break;
     case kAlarmReset:
@@ -145,18 +135,18 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
       s.alarm_sub_code = 0;
       s.str1 &= static_cast<std::uint8_t>(~kStr1Alarm);
       break;
-    case kPreset:
-      s.position = 0;
-      s.stop_position = 0;
-      break;
-    case kStdParaInit: ++s.std_para_inits; StartInit(s, b); break;
-    case kSysParaInit: ++s.sys_para_inits; StartInit(s, b); break;
-    case kPlaceInit: ++s.place_inits; StartInit(s, b); break;
+    case kPreset: PresetPosition(s); break;
+    case kStdParaInit: ++s.std_para_inits; StartInit(s); break;
+    case kSysParaInit: ++s.sys_para_inits; StartInit(s); break;
+    case kPlaceInit: ++s.place_inits; StartInit(s); break;
     case kTraceParaInit: ++s.trace_para_inits; break;
     case kAlarmHisInit: s.history.clear(); break;
     case kAutoOffset: ++s.auto_offsets; break;
     case kZPhase: ++s.z_phase_sets; break;
-    case kPulseClear: ++(v != 0 ? s.feedback_clears : s.command_clears); break;
+    case kPulseClear:
+      ++(v != 0 ? s.feedback_clears : s.command_clears);
+      ClearPulseCounts(s, v != 0);
+      break;
     case kEasy:
       if (v == 1) {
         if (!s.Offline()) {
@@ -169,6 +159,12 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
         break;
       }
       s.easy_operation = v;
+      // Tuning and pattern operation run back and forth (PA1_20-23); stop ends it.
+      if (v >= 2 && v <= 4 && CanDrive(s)) {
+        StartBackAndForth(s);
+      } else if (v == 0 && s.drive.run == Run::kBackAndForth) {
+        StopRun(s);
+      }
       break;
     case kManualMode:
       if (!s.Offline()) {
@@ -190,6 +186,7 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
       if (r.adr_high() < s.switches.size()) s.switches[r.adr_high()] = v;
       break;
   }
+  Derive(s);
   // STR1 of the answer shows the state after the command (bit 6 kept when refused).
   b.str1 = static_cast<std::uint8_t>(s.str1 | (b.str1 & kStr1SettingError));
   b.str2 = s.str2;
@@ -248,31 +245,29 @@ void StatusRead(AmpState& s, const Request& r, AnswerBody& b) {
   if (s.init_left > 0 && --s.init_left == 0) s.str1 &= static_cast<std::uint8_t>(~kStr1InitRunning);
 }
 
-// Sequence mode (row 3): from STR1 on, byte 2 the first data byte, 3 the
-// sequence mode, 4 a further state. A homing run ends after its reads.
+// Sequence mode (row 3): from STR1 on, byte 2 the control-mode code, 3 the
+// sequence mode, 4 a further state.
 void SeqModeRead(AmpState& s, const Request& r, AnswerBody& b) {
   const std::uint8_t record[3] = {s.seq_first, s.seq_mode, s.seq_state};
   b.data.assign(WantedData(r), 0);
   std::memcpy(b.data.data(), record, std::min(b.data.size(), sizeof record));
-  if (s.seq_mode == kSeqHoming && --s.homing_left <= 0) {
-    s.homing_left = 0;
-    s.seq_mode = kSeqServoOn;
-    s.homing_done = true;
-    s.position = 0;
-    s.stop_position = 0;
-  }
 }
 
 // Operation and signal state (kind 2, address 0/0/0x13, 34 bytes from STR1):
-// big-endian words from byte 2. Word 0 bit 15: servo on; byte 19 bit 7: the
-// homing has completed.
+// the signal words W0-W15, big-endian from byte 2 (signals.h). Byte 19 bit 7
+// is the homing completion, byte 23 bit 3 the battery warning.
 void OpStateRead(AmpState& s, const Request& r, AnswerBody& b) {
   b.data.assign(WantedData(r), 0);
-  auto put = [&](std::size_t from_str1, std::uint8_t value) {
-    if (from_str1 >= 2 && from_str1 - 2 < b.data.size()) b.data[from_str1 - 2] |= value;
-  };
-  if (s.ServoOn()) put(2, 0x80);
-  if (s.homing_done) put(19, 0x80);
+  for (int w = 0; w < 16; ++w) {
+    const std::uint16_t word = SignalWord(s, w);
+    const std::size_t at = static_cast<std::size_t>(w) * 2;
+    if (at + 1 < b.data.size()) {
+      b.data[at] = static_cast<std::uint8_t>(word >> 8);
+      b.data[at + 1] = static_cast<std::uint8_t>(word & 0xFF);
+    } else if (at < b.data.size()) {
+      b.data[at] = static_cast<std::uint8_t>(word >> 8);
+    }
+  }
 }
 
 }  // namespace

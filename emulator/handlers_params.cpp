@@ -107,6 +107,7 @@ std::string FindTable(int model, int motor) {
 
 void LoadTable(const std::string& path, ParamStore& store) {
   store.cells.assign(kParamCount, ParamCell{});
+  ++store.generation;
   store.ss_number = 0;
   std::string text;
   if (path.empty() || !win::ReadFile(path, text)) return;
@@ -235,6 +236,7 @@ bool SetParamValue(AmpState& s, int number, double value) {
   ParamCell* c = Cell(s, number);
   if (!c || !Present(s, *c)) return false;
   c->value = std::llround(value * static_cast<double>(Pow10(ShownDecimals(s.params, *c))));
+  ++s.params.generation;
   c->set = true;
   return true;
 }
@@ -333,6 +335,7 @@ void ParamValueWrite(AmpState& s, const Request& r, AnswerBody& b) {
     ParamCell& c = *Cell(s, first + i);
     if (!Present(s, c)) continue;
     c.value = values[static_cast<std::size_t>(i)];
+    ++p.generation;
     c.set = true;
     ++p.values_written;
   }

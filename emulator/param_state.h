@@ -48,6 +48,9 @@ struct ParamStore {
   // For tests: block writes still to refuse with STR1 bit 6 (whatever they hold).
   int refuse_writes = 0;
   std::uint32_t values_written = 0;  // values the amplifier took
+  // Grows with every change of a value (writes, SetParamValue, a load), so
+  // that what follows the memory knows when to look again.
+  std::uint64_t generation = 0;
   std::uint32_t writes_refused = 0;  // write requests it refused
 };
 

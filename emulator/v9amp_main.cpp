@@ -36,11 +36,17 @@ const char* const kUsage =
     "Each amplifier starts online with the servo off, no alarm, an empty alarm history,\n"
     "zeroed memories and its parameters at the initial values of the installed\n"
     "definition table of its model kind and motor (the RSC folder beside the program).\n"
-    "It follows the mode commands (offline and online, servo on and off, manual,\n"
-    "easy and forced output modes, jog, homing, positioning runs,\n"
-    "initialisations), answers the system condition of a 400 W general-interface\n"
-    "amplifier with a 400 W motor, inputs and outputs, alarms, versions, the\n"
-    "positioning monitor, RAM (0xFFF80000-0xFFF9FFFF) and EEPROM (0x400000-0x401FFF)\n"
+    "Its motor is simulated in real time: a 400 W motor with a 24-bit encoder and a\n"
+    "load of four times its inertia on a shaft that resonates near 560 Hz, under the\n"
+    "position and velocity loops, filters, notches and torque limits its parameters\n"
+    "set. It follows the mode commands (offline and online, servo on and off, manual,\n"
+    "easy and forced output modes, jog, homing, positioning runs, back-and-forth\n"
+    "runs, initialisations); a jog stops 300 ms after the last jog command and the\n"
+    "PC's test-run control ends after 5 s without a request. It raises overspeed,\n"
+    "deviation and overload alarms into its history, answers the system condition\n"
+    "of a 400 W general-interface amplifier, the sequence mode, signals, inputs\n"
+    "and outputs, monitor values, alarms, versions, the positioning monitor, the\n"
+    "IQ area, RAM (0xFFF80000-0xFFF9FFFF) and EEPROM (0x400000-0x401FFF)\n"
     "by address, the parameters by number (values, attributes and limits; writes\n"
     "outside the limits and writes while the write prohibition PA2 74 holds are\n"
     "refused) and the safety function's parameters through the safety relay\n"
@@ -124,6 +130,7 @@ int main(int argc, char** argv) {
   ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
 
   emu::Amplifier amp;
+  amp.SetClock(emu::SteadyMicros);  // the motors move in real time
   if (!stations.empty()) amp.SetStations(stations);
   amp.SetFault(fault);
   amp.SetPacing(pacing);

@@ -77,7 +77,7 @@ TEST(EmulatorStations, PowerCycleEndsTheModesAndKeepsTheMemories) {
   emu::Amplifier amp;
   amp.UpdateState([](emu::AmpState& s) {
     s.str1 |= emu::kStr1Offline;
-    s.seq_mode = emu::kSeqServoOn;
+    s.drive.pc_servo = true;
     s.forced = emu::ForcedMode::kPulse;
     s.pulse_output = true;
     s.operating = emu::OperatingMode::kEasy;
@@ -100,9 +100,13 @@ TEST(EmulatorStations, PowerCycleEndsTheModesAndKeepsTheMemories) {
 
 TEST(EmulatorStations, AlarmsServoOffAndTheHistoryKeepsTwentyNewestFirst) {
   emu::AmpState s;
-  s.seq_mode = emu::kSeqServoOn;
+  s.str1 |= emu::kStr1Offline;
+  s.drive.pc_servo = true;
+  emu::Derive(s);
+  EXPECT_EQ(s.seq_mode, emu::kSeqServoOn);
   for (int code = 1; code <= 25; ++code) emu::RaiseAlarm(s, static_cast<std::uint8_t>(code));
   EXPECT_EQ(s.seq_mode, emu::kSeqServoOff);
+  EXPECT_FALSE(s.drive.pc_servo);
   ASSERT_EQ(s.history.size(), emu::kAlarmHistorySize);
   EXPECT_EQ(s.history.front().code, 25);
   EXPECT_EQ(s.history.back().code, 6);

@@ -96,13 +96,18 @@ TEST_F(OncCmdTest, OfflineServoOnJogAndBackOnline) {
   ASSERT_EQ(Onc_Seqmod_Rd(1, 6, seq), kOncSuccess);
   EXPECT_EQ(seq[3], emu::kSeqServoOn);
 
-  // Manual mode and jog: each jog command moves by the step of the selected speed.
+  // Manual mode and jog: the motor turns while the jog commands keep coming.
   ASSERT_EQ(srvPrd_Onc_General_Acs2(1, 0x51, 0, 0x08, 0, 1, 0x36, 0, nullptr, 0, nullptr, 2, seq), kOncSuccess);
   EXPECT_EQ(State().operating, emu::OperatingMode::kManual);
   ASSERT_EQ(Onc_ManuSpeed_Sel(1, 4, &w), kOncSuccess);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(Onc_ManuPluse_Snd2(1, &w), kOncSuccess);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Onc_ManuPluse_Snd2(1, &w), kOncSuccess);
+    Amp().AdvanceClock(100'000);
+  }
+  ASSERT_EQ(Onc_ManuPluse_Snd2(1, &w), kOncSuccess);
+  EXPECT_GT(State().position, 0);
+  EXPECT_EQ(State().jog, emu::Jog::kPlus);
   ASSERT_EQ(Onc_ManuMinus_Snd2(1, &w), kOncSuccess);
-  EXPECT_EQ(State().position, 2 * State().jog_step[4]);
   EXPECT_EQ(State().jog, emu::Jog::kMinus);
   ASSERT_EQ(Onc_Manu_Stop(1, &w), kOncSuccess);
   EXPECT_EQ(State().jog, emu::Jog::kStopped);
@@ -117,7 +122,7 @@ TEST_F(OncCmdTest, OfflineServoOnJogAndBackOnline) {
   EXPECT_EQ(OncSigned(srvPrd_Onc_STR_ERR_Chk(reinterpret_cast<std::uint8_t*>(&w))), -27);
 }
 
-TEST_F(OncCmdTest, HomingRunsForItsSequenceReadsThenReportsCompletion) {
+TEST_F(OncCmdTest, HomingRunsUntilItHasFoundItsReferenceThenReportsCompletion) {
   std::uint16_t w = 0;
   std::uint8_t seq[6] = {}, op[34] = {};
   ASSERT_EQ(Onc_Offline_Set(1, &w), kOncSuccess);
@@ -126,10 +131,9 @@ TEST_F(OncCmdTest, HomingRunsForItsSequenceReadsThenReportsCompletion) {
   EXPECT_EQ(srvPrd_Onc_STR_ERR_Chk(reinterpret_cast<std::uint8_t*>(&w)), kOncSuccess);
   ASSERT_EQ(srvPrd_Onc_General_Acs(1, 0x50, 0, 0x02, 0, 0, 0x13, 0, nullptr, 34, op), kOncSuccess);
   EXPECT_FALSE(op[19] & 0x80);
-  for (int i = 0; i < State().homing_reads; ++i) {
-    ASSERT_EQ(Onc_Seqmod_Rd(1, 6, seq), kOncSuccess);
-    EXPECT_EQ(seq[3], emu::kSeqHoming);
-  }
+  ASSERT_EQ(Onc_Seqmod_Rd(1, 6, seq), kOncSuccess);
+  EXPECT_EQ(seq[3], emu::kSeqHoming);
+  Amp().AdvanceClock(2'000'000);
   ASSERT_EQ(Onc_Seqmod_Rd(1, 6, seq), kOncSuccess);
   EXPECT_EQ(seq[2], 0);
   EXPECT_EQ(seq[3], emu::kSeqServoOn);
@@ -149,8 +153,7 @@ TEST_F(OncCmdTest, PositioningRunClearsAndRestoresStr1Bit1) {
   ASSERT_EQ(srvPrd_Onc_General_Acs(1, 0x50, 0, 0x01, 0, 0, 0x03, 0, nullptr, 35, place), kOncSuccess);
   EXPECT_EQ(place[2], 0x12);  // the executing point
   EXPECT_FALSE(place[0] & emu::kStr1NoPlaceRun);
-  for (int i = 1; i < State().place_reads; ++i)
-    ASSERT_EQ(srvPrd_Onc_General_Acs(1, 0x50, 0, 0x01, 0, 0, 0x03, 0, nullptr, 35, place), kOncSuccess);
+  Amp().AdvanceClock(1'000'000);
   ASSERT_EQ(srvPrd_Onc_General_Acs(1, 0x50, 0, 0x01, 0, 0, 0x03, 0, nullptr, 35, place), kOncSuccess);
   EXPECT_TRUE(place[0] & emu::kStr1NoPlaceRun);
   EXPECT_EQ(place[2], 0);

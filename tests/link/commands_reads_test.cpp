@@ -90,8 +90,8 @@ TEST_F(OncCmdTest, ReadsHandBackTheAmplifiersRecords) {
     s.di = {0x01, 0x02, 0x04, 0x08};
     s.dout = {0x10, 0x20, 0x40, 0x80};
     s.ext_io = {1, 3, 1, 1};
-    s.seq_first = 0;
-    s.seq_mode = emu::kSeqServoOn;
+    s.str1 |= emu::kStr1Offline;  // under the PC's control with the servo on
+    s.drive.pc_servo = true;
     s.seq_state = 7;
   });
   std::uint8_t io[10] = {};
