@@ -8,6 +8,10 @@ if(V9_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Includes are written from the root of the tree ("link/core/frame.h"), so the
+# root is every target's include path: an include path cannot keep one folder
+# from naming another's headers. What a folder may include (the README's layout
+# table, a folder's detail/ headers being its own) is held by tests/layers.
 function(v9_apply_options target)
   target_compile_options(${target} PRIVATE ${V9_COMPILE_OPTIONS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -29,6 +33,17 @@ function(v9_library name)
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   endif()
+endfunction()
+
+# v9_subfolders(): adds each subfolder of the current folder that has a
+# CMakeLists.txt of its own: a layer of its own with its own target (as
+# trace/engine), whose sources the folder's own target does not take.
+function(v9_subfolders)
+  file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list ${lists})
+    get_filename_component(dir ${list} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
 endfunction()
 
 # v9_program(<name> [DEPS <targets>...] SOURCES <files>...)

@@ -1,7 +1,7 @@
 #include "shell/file_dialogs.h"
 
 #include "link/files/setup_files.h"
-#include "shell/uie_settings.h"
+#include "uikit/uie_settings.h"
 
 int CUieAmpSelDlg::ShowIfNeeded() {
   SPrdSup_Data setup;

@@ -22,8 +22,8 @@
 #include "resources/mqd9/ids.h"
 #include "shell/file_dialogs.h"
 #include "shell/motiq_app.h"
-#include "shell/uie_settings.h"
-#include "trace/trace_engine.h"
+#include "uikit/uie_settings.h"
+#include "trace/engine/trace_engine.h"
 
 namespace V9 {
 

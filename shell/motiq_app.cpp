@@ -27,7 +27,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/main_frame.h"
 #include "shell/setup_data.h"
-#include "shell/uie_settings.h"
+#include "uikit/uie_settings.h"
 #include "trace/fft_doc.h"
 #include "uikit/dialog_bases.h"
 #include "uikit/frames.h"

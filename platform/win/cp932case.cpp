@@ -1,6 +1,6 @@
 // Case folding of CP932 text: ASCII letters only, never a trail byte.
 #include "platform/win/codepage.h"
-#include "platform/win/internal.h"
+#include "platform/win/detail/internal.h"
 
 namespace win {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/win/internal.h"
+#include "platform/win/detail/internal.h"
 
 namespace win {
 

@@ -14,7 +14,7 @@
 #include <mutex>  // also std::chrono: <chrono> itself cannot be compiled with CP932 literals
 
 #include "platform/win/codepage.h"
-#include "platform/win/internal.h"
+#include "platform/win/detail/internal.h"
 
 extern char** environ;
 

@@ -20,7 +20,7 @@
 #include <set>
 
 #include "platform/win/codepage.h"
-#include "platform/win/internal.h"
+#include "platform/win/detail/internal.h"
 #include "platform/win/paths.h"
 
 extern char** environ;

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "platform/win/codepage.h"
-#include "platform/win/internal.h"
+#include "platform/win/detail/internal.h"
 #include "platform/win/paths.h"
 
 namespace win {

@@ -1,7 +1,7 @@
 #include "platform/win/registry.h"
 
 #include "platform/win/codepage.h"
-#include "platform/win/internal.h"
+#include "platform/win/detail/internal.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 

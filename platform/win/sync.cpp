@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/win/internal.h"
+#include "platform/win/detail/internal.h"
 #include "platform/win/paths.h"
 
 namespace win {

@@ -3,8 +3,8 @@
 
 #include "link/texts/status_texts.h"
 #include "platform/fw/messages.h"
-#include "shell/uie_montable.h"
-#include "shell/uie_settings.h"
+#include "uikit/uie_montable.h"
+#include "uikit/uie_settings.h"
 #include "shell_fixture.h"
 
 namespace {

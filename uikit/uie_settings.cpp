@@ -1,4 +1,4 @@
-#include "shell/uie_settings.h"
+#include "uikit/uie_settings.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "shell/uie_montable.h"
+#include "uikit/uie_montable.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "link/texts/languages.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
-#include "shell/uie_settings.h"
+#include "uikit/uie_settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trace/trace_engine.h"
+#include "trace/engine/trace_engine.h"
 
 #include "link/core/connection.h"
 
