@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "link/amplifier/session.h"
 #include "link/core/commands.h"
 #include "link/core/connection.h"
 #include "link/detail/exchange.h"
@@ -271,16 +271,14 @@ int srvPrd_MotorSpec_Rd(int motor_code, int& speed, int& torque, int& third) {
 
 OncStatus srvPrd_TargetAmpKyoku_Rd(int& station) {
   std::string row_text;
-  const std::int16_t status = srvPrd_Amp_Rd(row_text);
-  if (status != 0) return static_cast<OncStatus>(status);
-  char* end = nullptr;
-  const long row = std::strtol(row_text.c_str(), &end, 10);
-  if (row_text.empty() || *end != '\0') return kOncWrongKind;
+  const OncStatus status = OncOf(srvPrd_Amp_Rd(row_text));
+  if (status != kOncSuccess) return status;
+  const std::optional<int> row = PrdStationRow_Parse(row_text.c_str());
+  if (!row) return kOncWrongKind;
   int row_count = 0, row_station = 0, flag = 0;
   std::string name;
-  const std::int16_t row_status =
-      srvPrd_AmpData_Rd(static_cast<int>(row), 0, row_count, row_station, name, flag);
-  if (row_status != 0) return static_cast<OncStatus>(row_status);
+  const OncStatus row_status = OncOf(srvPrd_AmpData_Rd(*row, 0, row_count, row_station, name, flag));
+  if (row_status != kOncSuccess) return row_status;
   station = row_station;
   return kOncSuccess;
 }

@@ -1,4 +1,5 @@
 #include "link/core/bcd.h"
+#include "link/core/status.h"
 
 #include <charconv>
 #include <cmath>
@@ -35,20 +36,20 @@ double ParseDecimal(const std::string& digits, bool negative) {
 
 // The zero-padded text of x: an optional "-", I = W - d integer digits and,
 // when d > 0, "." and d decimals. Independent of the file-output mode.
-std::int16_t FormatPadded(double x, int decimals, int width, std::string& out) {
+OncStatus FormatPadded(double x, int decimals, int width, std::string& out) {
   out.clear();
   const int d = decimals;
   const int int_digits = width - d;
-  if (int_digits > 10 || int_digits < 0) return kPrdBcdBadWidth;
-  if (!std::isfinite(x)) return kPrdBcdBadWidth;
+  if (int_digits > 10 || int_digits < 0) return kOncOutOfRange;
+  if (!std::isfinite(x)) return kOncOutOfRange;
   const bool negative = x < 0;
   const double ax = std::fabs(x);
-  if (ax >= 1e11) return kPrdBcdBadWidth;  // more than the 10 integer digits any width has
+  if (ax >= 1e11) return kOncOutOfRange;  // more than the 10 integer digits any width has
 
   // Rounded at d + 1 decimals, then the last decimal cut off.
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed, d > 0 ? d + 1 : 0);
-  if (res.ec != std::errc()) return kPrdBcdBadWidth;
+  if (res.ec != std::errc()) return kOncOutOfRange;
   std::string text(buf, res.ptr);
   if (d > 0) text.pop_back();
 
@@ -56,7 +57,7 @@ std::int16_t FormatPadded(double x, int decimals, int width, std::string& out) {
   std::string fraction = d > 0 ? text.substr(text.find('.') + 1) : std::string();
   const auto first = int_part.find_first_not_of('0');
   int_part = first == std::string::npos ? std::string() : int_part.substr(first);
-  if (static_cast<int>(int_part.size()) > int_digits) return kPrdBcdBadWidth;
+  if (static_cast<int>(int_part.size()) > int_digits) return kOncOutOfRange;
 
   if (negative) out += '-';
   out.append(static_cast<std::size_t>(int_digits) - int_part.size(), '0');
@@ -65,7 +66,7 @@ std::int16_t FormatPadded(double x, int decimals, int width, std::string& out) {
     out += '.';
     out += fraction;
   }
-  return 0;
+  return kOncSuccess;
 }
 
 std::string Printf(const char* format, long long value, int width = -1) {
@@ -108,19 +109,17 @@ std::string FileForm(const std::string& padded, std::uint32_t attr, int options,
   return Printf("%*lld", signed_int, field) + decimals;
 }
 
-}  // namespace
-
-std::int16_t srvPrd_Bcd_to_Double(const std::uint8_t* bcd, int width, double& out) {
+OncStatus BcdToDouble(const std::uint8_t* bcd, int width, double& out) {
   if (width == 16) {
     std::uint64_t v = 0;
     for (int i = 1; i <= 5; ++i) v = (v << 8) | bcd[i];
     out = static_cast<double>(v);
-    return 0;
+    return kOncSuccess;
   }
   const int bytes = DigitBytes(width);
   const int digits = bytes * 2;
   const int d = bcd[0] >> 4;
-  if (width < d || digits < d) return kPrdBcdBadValue;
+  if (width < d || digits < d) return kOncBadBcd;
 
   // The value of the digits up to the first nibble above 9; such a nibble
   // makes the status -26.
@@ -137,21 +136,21 @@ std::int16_t srvPrd_Bcd_to_Double(const std::uint8_t* bcd, int width, double& ou
     text += static_cast<char>('0' + nibble);
   }
   out = ParseDecimal(text, (bcd[0] & kPrdBcdSignBit) != 0);
-  return bad ? kPrdBcdBadValue : 0;
+  return bad ? kOncBadBcd : kOncSuccess;
 }
 
-std::int16_t srvPrd_ParaBcd_to_Double(const std::uint8_t* bcd, std::uint32_t attr, double& out) {
+OncStatus ParaBcdToDouble(const std::uint8_t* bcd, std::uint32_t attr, double& out) {
   std::uint8_t copy[kPrdBcdSize];
   copy[0] = static_cast<std::uint8_t>((attr >> 4) & 0xF0);
   for (std::size_t i = 1; i < kPrdBcdSize; ++i) copy[i] = bcd[i];
   double value = 0.0;
-  const std::int16_t status = srvPrd_Bcd_to_Double(copy, (attr & kPrdAttrHex) ? 16 : 10, value);
+  const OncStatus status = BcdToDouble(copy, (attr & kPrdAttrHex) ? 16 : 10, value);
   if (status != 0) return status;
   out = ((bcd[0] & kPrdBcdSignBit) && value != 0.0) ? -value : value;
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_Bcd_to_Str(const std::uint8_t* bcd, int width, std::string& out) {
+OncStatus BcdToText(const std::uint8_t* bcd, int width, std::string& out) {
   out.assign(1, (bcd[0] & kPrdBcdSignBit) ? '-' : ' ');
   const int available = DigitBytes(width);
   int d = bcd[0] >> 4;
@@ -179,10 +178,10 @@ std::int16_t srvPrd_Bcd_to_Str(const std::uint8_t* bcd, int width, std::string& 
     if (!split) out += '.';
     for (int k = 0; k < d / 2 && index <= available; ++k, ++index) AppendHexByte(out, bcd[index]);
   }
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_Double_to_Bcd(double x, std::uint32_t attr, int width, std::uint8_t* out) {
+OncStatus DoubleToBcd(double x, std::uint32_t attr, int width, std::uint8_t* out) {
   if (width == 16) {
     std::int64_t v = 0;
     if (std::isfinite(x)) {
@@ -197,15 +196,15 @@ std::int16_t srvPrd_Double_to_Bcd(double x, std::uint32_t attr, int width, std::
     }
     const auto u = static_cast<std::uint64_t>(v);
     for (int i = 0; i < 6; ++i) out[i] = static_cast<std::uint8_t>(u >> (8 * (5 - i)));
-    return 0;
+    return kOncSuccess;
   }
-  if (width != 6 && width != 8 && width != 10) return kPrdBcdBadWidth;
+  if (width != 6 && width != 8 && width != 10) return kOncOutOfRange;
 
   // Always the zero-padded form: the file-output mode is process-wide, and a
   // file writer on another thread must not change the digits that go to the
   // amplifier.
   std::string text;
-  const std::int16_t status = FormatPadded(x, PrdAttrDecimals(attr), width, text);
+  const OncStatus status = FormatPadded(x, PrdAttrDecimals(attr), width, text);
   if (status != 0) return status;
 
   std::uint8_t flag = static_cast<std::uint8_t>((attr >> 4) & 0xF0);
@@ -217,23 +216,45 @@ std::int16_t srvPrd_Double_to_Bcd(double x, std::uint32_t attr, int width, std::
   std::string digits;
   for (; p < text.size(); ++p)
     if (text[p] != '.') digits += text[p];
-  if (static_cast<int>(digits.size()) != width) return kPrdBcdBadWidth;
+  if (static_cast<int>(digits.size()) != width) return kOncOutOfRange;
 
   out[0] = flag;
   for (int i = 0; i < width / 2; ++i)
     out[1 + i] = static_cast<std::uint8_t>(((digits[2 * i] - '0') << 4) | (digits[2 * i + 1] - '0'));
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_Double_to_StrEx(double x, std::uint32_t attr, int options, int width, std::string& out) {
+OncStatus DoubleToText(double x, std::uint32_t attr, int options, int width, std::string& out) {
   std::string padded;
-  const std::int16_t status = FormatPadded(x, PrdAttrDecimals(attr), width, padded);
+  const OncStatus status = FormatPadded(x, PrdAttrDecimals(attr), width, padded);
   if (status != 0) {
     out.clear();
     return status;
   }
   out = PrdFileTextMode.load() ? FileForm(padded, attr, options, width) : padded;
-  return 0;
+  return kOncSuccess;
+}
+
+}  // namespace
+
+std::int16_t srvPrd_Bcd_to_Double(const std::uint8_t* bcd, int width, double& out) {
+  return OncSigned(BcdToDouble(bcd, width, out));
+}
+
+std::int16_t srvPrd_ParaBcd_to_Double(const std::uint8_t* bcd, std::uint32_t attr, double& out) {
+  return OncSigned(ParaBcdToDouble(bcd, attr, out));
+}
+
+std::int16_t srvPrd_Bcd_to_Str(const std::uint8_t* bcd, int width, std::string& out) {
+  return OncSigned(BcdToText(bcd, width, out));
+}
+
+std::int16_t srvPrd_Double_to_Bcd(double x, std::uint32_t attr, int width, std::uint8_t* out) {
+  return OncSigned(DoubleToBcd(x, attr, width, out));
+}
+
+std::int16_t srvPrd_Double_to_StrEx(double x, std::uint32_t attr, int options, int width, std::string& out) {
+  return OncSigned(DoubleToText(x, attr, options, width, out));
 }
 
 std::int16_t srvPrd_Double_to_Str(double x, std::uint32_t attr, int width, std::string& out) {

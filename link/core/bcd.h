@@ -15,8 +15,10 @@
 // W/2 digit bytes; all six for widths 10 and 16), so a 4-byte field of a
 // point image can be converted in place with W = 6.
 //
-// Every function returns a 16-bit status: 0, kPrdBcdBadValue (-26) or
-// kPrdBcdBadWidth (-15).
+// Every function returns a 16-bit status: 0, -26 (kOncBadBcd: decimals in
+// the flag byte exceed the width, or a digit nibble is above 9) or -15
+// (kOncOutOfRange: the integer part of the requested width is above 10 digits
+// or negative, or the value does not fit into it).
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -25,12 +27,6 @@ constexpr std::size_t kPrdBcdSize = 6;
 
 constexpr std::uint8_t kPrdBcdSignBit = 0x01;
 constexpr std::uint8_t kPrdBcdNotSetBit = 0x08;
-
-// Decimals in the flag byte exceed the width, or a digit nibble is above 9.
-constexpr std::int16_t kPrdBcdBadValue = -26;
-// The integer part of the requested width is above 10 digits or negative, or
-// the value does not fit into it.
-constexpr std::int16_t kPrdBcdBadWidth = -15;
 
 // Bits of a parameter's attribute word as the conversions read them.
 constexpr std::uint16_t kPrdAttrHex = 0x0002;  // raw form, width 16 instead of 10

@@ -64,7 +64,7 @@ OncStatus SimZeros(int n, std::uint8_t* out) {
 }  // namespace
 
 std::int16_t srvPrd_NewParaNo_Split(int number, int& group, int& number_in_group) {
-  if (number < 1) return -1;
+  if (number < 1) return OncSigned(kOncInvalid);
   if (number <= 99) {
     group = 1, number_in_group = number;
   } else if (number <= 198) {

@@ -97,14 +97,14 @@ void StoreLastLines(const OncLinkState& link) {
 void WriteRequestLine(OncLinkState& link, const SOncFrame_Data& frame) {
   FormatRequestLine(frame, link.last_request_line);
   StoreLastLines(link);
-  LogLine(link.last_request_line, kOncLogPlain);
+  LogLine(link.last_request_line, kPrdLogPlain);
 }
 
 void WriteResultLine(OncLinkState& link, OncStatus status, std::uint8_t str1, std::uint8_t str2) {
   std::snprintf(link.last_result_line, sizeof link.last_result_line,
                 "復帰値=%d [ 0x%04X ] : STR1=0x%02X : STR2=0x%02X\n", OncSigned(status), status, str1, str2);
   StoreLastLines(link);
-  LogLine(link.last_result_line, kOncLogPlain);
+  LogLine(link.last_result_line, kPrdLogPlain);
 }
 
 // The simulated link: a fixed answer pattern, STR1 from the mode commands and

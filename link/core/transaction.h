@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/core/debug_log.h"
 #include "link/core/frame.h"
 #include "link/core/status.h"
 #include "platform/win/sync.h"
@@ -81,9 +82,6 @@ std::string Onc_SimMarker_Path();
 
 // ---- Log hooks ----------------------------------------------------------------
 
-// Code of a plain line of the command log.
-constexpr int kOncLogPlain = -12;
-
 // Where the transaction's log lines go: by default the log writers of
 // link/core/debug_log.h, that is
 //   Onc_SetLogHooks({&srvPrd_Onc_Log_Wt, &Onc_WriteLog, &srvPrd_OncLog_SetLastLines});
@@ -92,7 +90,7 @@ constexpr int kOncLogPlain = -12;
 // (srvPrd_OncLog_IsOn); the lock-file failure lines are passed in any case, as
 // the writer itself looks at the flag.
 struct OncLogHooks {
-  // One line of the command log "MOTIQ.TXT" (CP932 text; code -12 a plain line,
+  // One line of the command log "MOTIQ.TXT" (CP932 text; code kPrdLogPlain a plain line,
   // 0 nothing, other codes tagged).
   void (*line)(const char* text, int code) = nullptr;
   // The block of the per-command log, from Onc_Acs_End while logging is on;

@@ -1,6 +1,7 @@
 #include "link/files/file_ids.h"
 
 #include "link/core/debug_log.h"
+#include "link/core/status.h"
 #include "link/texts/languages.h"
 #include "platform/win/paths.h"
 
@@ -113,33 +114,37 @@ std::string TempPath(const char* prefix, const char* extension) {
   return result;
 }
 
-}  // namespace
-
-std::int16_t srvPrd_RscPath_Get(std::string_view name, std::string& path) {
+OncStatus RscPath(std::string_view name, std::string& path) {
   std::string file(name);
   CICMCountry().AddLangIDToFileName(file);
   path = BaseFolder() + "RSC/" + file;
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_FullPath_Get(int id, std::string& path) {
+OncStatus FullPath(int id, std::string& path) {
   if (id >= kPrdFileTempSdp && id <= kPrdFileTempPld) {
     static const char* const prefixes[] = {"SdpTemp", "SypTemp", "PldTemp"};
     static const char* const extensions[] = {".v9p", ".syp", ".v9l"};
     std::string temp = TempPath(prefixes[id - kPrdFileTempSdp], extensions[id - kPrdFileTempSdp]);
     if (temp.empty()) {
       srvPrd_Onc_Log_Wt("srvPrd_FullPath_Get()", -1);
-      return -1;
+      return kOncInvalid;
     }
     path = temp;
-    return 0;
+    return kOncSuccess;
   }
   const Entry entry = Lookup(id);
   if (entry.name == nullptr) {
     srvPrd_Onc_Log_Wt("srvPrd_FullPath_Get()", -1);
-    return -1;
+    return kOncInvalid;
   }
-  if (entry.where == Where::kRsc) return srvPrd_RscPath_Get(entry.name, path);
+  if (entry.where == Where::kRsc) return RscPath(entry.name, path);
   path = BaseFolder() + entry.name;
-  return 0;
+  return kOncSuccess;
 }
+
+}  // namespace
+
+std::int16_t srvPrd_RscPath_Get(std::string_view name, std::string& path) { return OncSigned(RscPath(name, path)); }
+
+std::int16_t srvPrd_FullPath_Get(int id, std::string& path) { return OncSigned(FullPath(id, path)); }

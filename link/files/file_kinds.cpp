@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "link/core/status.h"
 #include "platform/win/paths.h"
 
 namespace {
@@ -71,43 +72,25 @@ VersionTag& Version() {
   return *v;
 }
 
-}  // namespace
-
-PrdFileKind PrdFileKind_Of(std::string_view path) {
-  if (path.size() < 4) return kPrdKindNone;
-  static constexpr const char* kExtensions[] = {".V9P", ".SYP", ".V9L", ".SET", ".CON", ".CSV", ".V9S", ".V9V"};
-  const std::string_view ext = path.substr(path.size() - 4);
-  for (int k = 0; k < 8; ++k) {
-    bool same = true;
-    for (int i = 0; i < 4 && same; ++i) {
-      char c = ext[i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      same = c == kExtensions[k][i];
-    }
-    if (same) return static_cast<PrdFileKind>(k);
-  }
-  return kPrdKindNone;
-}
-
-std::int16_t srvPrd_File_Chk(std::string_view path, std::int32_t& kind, std::int32_t& model_kind,
-                             std::int32_t& code, std::string& station, std::uint32_t* identity) {
-  if (path.size() < 5) return -5;
+OncStatus CheckFile(std::string_view path, std::int32_t& kind, std::int32_t& model_kind, std::int32_t& code,
+                    std::string& station, std::uint32_t* identity) {
+  if (path.size() < 5) return kOncWrongKind;
   kind = kPrdKindNone;
   model_kind = 0;
   code = 0;
 
   kind = PrdFileKind_Of(path);
-  if (kind == kPrdKindNone) return -5;
+  if (kind == kPrdKindNone) return kOncWrongKind;
 
   std::FILE* f = win::OpenFile(path, "rt");
-  if (f == nullptr) return -3;
+  if (f == nullptr) return kOncFileError;
   std::string line;
   line.resize(kPrdHeaderLineMax + 1);
   const bool got = std::fgets(line.data(), static_cast<int>(line.size()), f) != nullptr;
   std::fclose(f);
   if (!got) {
     model_kind = kPrdModelEmptyFile;
-    return 0;
+    return kOncSuccess;
   }
   line.resize(std::char_traits<char>::length(line.c_str()));
   // The line ends at its line break; a longer line is read only as far as the limit.
@@ -116,10 +99,10 @@ std::int16_t srvPrd_File_Chk(std::string_view path, std::int32_t& kind, std::int
 
   std::string word;
   std::size_t pos = Token(line, 0, word, 64);
-  if (word != "SERVO") return -5;
-  if (kind == kPrdKindSET || kind == kPrdKindCON || kind == kPrdKindCSV) return 0;
+  if (word != "SERVO") return kOncWrongKind;
+  if (kind == kPrdKindSET || kind == kPrdKindCON || kind == kPrdKindCSV) return kOncSuccess;
 
-  std::int16_t status = 0;
+  OncStatus status = kOncSuccess;
   pos = Token(line, pos, word, 64);
   if (word == "ROR") {
     model_kind = 1;
@@ -130,7 +113,7 @@ std::int16_t srvPrd_File_Chk(std::string_view path, std::int32_t& kind, std::int
   } else if (word == "ETC") {
     model_kind = 3;
   } else {
-    status = -5;
+    status = kOncWrongKind;
   }
 
   // The station text is bounded: a longer third field is no station.
@@ -147,7 +130,7 @@ std::int16_t srvPrd_File_Chk(std::string_view path, std::int32_t& kind, std::int
     pos = Token(line, pos, field, kPrdStationTextMax + 1);
     if (pos == kNone && field.empty()) {
       station.clear();
-      return -5;
+      return kOncWrongKind;
     }
   }
   station = field;
@@ -178,9 +161,32 @@ std::int16_t srvPrd_File_Chk(std::string_view path, std::int32_t& kind, std::int
   }
   if (present) {
     code = std::atoi(value.c_str());
-    if (code < 0 || code > 9) status = -5;
+    if (code < 0 || code > 9) status = kOncWrongKind;
   }
   return status;
+}
+
+}  // namespace
+
+PrdFileKind PrdFileKind_Of(std::string_view path) {
+  if (path.size() < 4) return kPrdKindNone;
+  static constexpr const char* kExtensions[] = {".V9P", ".SYP", ".V9L", ".SET", ".CON", ".CSV", ".V9S", ".V9V"};
+  const std::string_view ext = path.substr(path.size() - 4);
+  for (int k = 0; k < 8; ++k) {
+    bool same = true;
+    for (int i = 0; i < 4 && same; ++i) {
+      char c = ext[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      same = c == kExtensions[k][i];
+    }
+    if (same) return static_cast<PrdFileKind>(k);
+  }
+  return kPrdKindNone;
+}
+
+std::int16_t srvPrd_File_Chk(std::string_view path, std::int32_t& kind, std::int32_t& model_kind, std::int32_t& code,
+                             std::string& station, std::uint32_t* identity) {
+  return OncSigned(CheckFile(path, kind, model_kind, code, station, identity));
 }
 
 void srvPrd_Version_Set(std::string_view version) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "link/files/file_ids.h"
+#include "link/core/status.h"
 #include "link/files/file_kinds.h"
 #include "link/texts/languages.h"
 #include "platform/win/codepage.h"
@@ -211,39 +212,39 @@ struct Row {
 };
 
 // The connection file's lines, checked for the "SERVO" header.
-std::int16_t ReadConnection(std::vector<std::string>& lines) {
-  if (!ReadLines(ConnectionPath(), lines)) return -3;
-  if (lines.empty() || SplitFields(lines[0])[0] != "SERVO") return -5;
-  return 0;
+OncStatus ReadConnection(std::vector<std::string>& lines) {
+  if (!ReadLines(ConnectionPath(), lines)) return kOncFileError;
+  if (lines.empty() || SplitFields(lines[0])[0] != "SERVO") return kOncWrongKind;
+  return kOncSuccess;
 }
 
 // Row `row` of the lines (line row + 3). -5 when missing or damaged.
-std::int16_t ParseRow(const std::vector<std::string>& lines, int row, Row& out) {
+OncStatus ParseRow(const std::vector<std::string>& lines, int row, Row& out) {
   const std::size_t index = static_cast<std::size_t>(row) + 2;
-  if (index >= lines.size() || lines[index].size() > kLineMax) return -5;
+  if (index >= lines.size() || lines[index].size() > kLineMax) return kOncWrongKind;
   const std::string& line = lines[index];
   const auto fields = SplitFields(line);
-  if (ParseInt(fields[0], out.station) != Num::kOk) return -5;
+  if (ParseInt(fields[0], out.station) != Num::kOk) return kOncWrongKind;
   out.station_text = Trim(fields[0]);
   out.flag = 0;
   out.flag_text.clear();
   if (fields.size() > 1) {
     out.flag_text = Trim(fields[1]);
-    if (ParseInt(fields[1], out.flag) == Num::kBad) return -5;
+    if (ParseInt(fields[1], out.flag) == Num::kBad) return kOncWrongKind;
   }
   out.name.clear();
   std::size_t pos = line.find(',');
   if (pos != std::string::npos) pos = line.find(',', pos + 1);
   if (pos != std::string::npos) out.name = CsvField(line, pos + 1);
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t RowCount(const std::vector<std::string>& lines, int& count) {
-  if (lines.size() < 2) return -5;
+OncStatus RowCount(const std::vector<std::string>& lines, int& count) {
+  if (lines.size() < 2) return kOncWrongKind;
   std::int32_t n = 0;
-  if (ParseInt(SplitFields(lines[1])[0], n) != Num::kOk) return -5;
+  if (ParseInt(SplitFields(lines[1])[0], n) != Num::kOk) return kOncWrongKind;
   count = n;
-  return 0;
+  return kOncSuccess;
 }
 
 char* Format(char* buf, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -257,10 +258,10 @@ char* Format(char* buf, std::size_t size, const char* format, ...) {
 
 // The row rewrite of srvPrd_AmpData_Wt; with `refresh` the line becomes
 // station, refresh flag and the row's own name.
-std::int16_t WriteRow(int row, int station, const char* name, bool refresh, int refresh_flag) {
-  if (row < 1 || row > kPrdStationRows) return -1;
+OncStatus WriteRow(int row, int station, const char* name, bool refresh, int refresh_flag) {
+  if (row < 1 || row > kPrdStationRows) return kOncInvalid;
   std::vector<std::string> lines;
-  const std::int16_t status = ReadConnection(lines);
+  const OncStatus status = ReadConnection(lines);
   if (status != 0) return status;
 
   std::array<int, kPrdStationMax + 1> users{};
@@ -273,28 +274,28 @@ std::int16_t WriteRow(int row, int station, const char* name, bool refresh, int 
   }
   if (station >= 0 && station <= kPrdStationMax) {
     const int others = users[static_cast<std::size_t>(station)] - (own_station == station ? 1 : 0);
-    if (others > 0) return -17;
+    if (others > 0) return kOncStationUsed;
   } else if (station != kPrdStationUnused && station != kPrdStationKeep) {
-    return -15;
+    return kOncOutOfRange;
   }
 
   Row old;
-  if (ParseRow(lines, row, old) != 0) return -5;
+  if (ParseRow(lines, row, old) != 0) return kOncWrongKind;
   std::string& line = lines[static_cast<std::size_t>(row) + 2];
   char buf[32];
   std::string updated;
   if (refresh) {
     updated = std::string(Format(buf, sizeof buf, "%03d,%d,", station, refresh_flag)) + FieldText(old.name);
   } else if (station == kPrdStationKeep) {
-    if (name == nullptr) return 0;  // nothing to change
+    if (name == nullptr) return kOncSuccess;  // nothing to change
     updated = old.station_text + "," + old.flag_text + "," + FieldText(name);
   } else {
     updated = std::string(Format(buf, sizeof buf, "%03d,", station)) + old.flag_text + "," +
               FieldText(name != nullptr ? std::string_view(name) : std::string_view(old.name));
   }
-  if (updated == line) return 0;
+  if (updated == line) return kOncSuccess;
   line = updated;
-  return WriteLines(ConnectionPath(), lines) ? 0 : 253;
+  return WriteLines(ConnectionPath(), lines) ? kOncSuccess : kOncCopyOpenFailed;
 }
 
 std::string FoldForCompare(std::string_view path) {
@@ -325,40 +326,13 @@ bool SameFile(std::string_view a, std::string_view b) {
   }
 }
 
-}  // namespace
+// ---- The services, by status ------------------------------------------------------
 
-// ---- Words ------------------------------------------------------------------------
-
-std::string PrdModelKind_Text(std::int32_t model_kind) {
-  static constexpr const char* kWords[] = {"VEL", "ROR", "LIN", "ETC", "LIN_QX", "VEL_QX"};
-  return (model_kind >= 0 && model_kind <= 5) ? kWords[model_kind] : "ETC";
-}
-
-std::int32_t PrdModelKind_Number(std::string_view text) {
-  static constexpr const char* kWords[] = {"VEL", "ROR", "LIN", "ETC", "LIN_QX", "VEL_QX"};
-  for (std::int32_t k = 0; k < 6; ++k)
-    if (text == kWords[k]) return k;
-  return -1;
-}
-
-const char* PrdBaud_Text(std::int32_t code) {
-  static constexpr const char* kBauds[] = {"9600", "19200", "38400", "2400", "4800", "57600", "115200"};
-  return (code >= 0 && code <= 6) ? kBauds[code] : "38400";
-}
-
-std::int32_t PrdBaud_Code(std::string_view text) {
-  for (std::int32_t k = 0; k <= 6; ++k)
-    if (text == PrdBaud_Text(k)) return k;
-  return -1;
-}
-
-// ---- Setup file -------------------------------------------------------------------
-
-std::int16_t srvPrd_Set_Rd(SPrdSup_Data& setup) {
+OncStatus ReadSetup(SPrdSup_Data& setup) {
   setup = SPrdSup_Data{};
   std::vector<std::string> lines;
-  if (!ReadLines(SetupPath(), lines)) return -3;
-  if (lines.size() < 3) return -5;
+  if (!ReadLines(SetupPath(), lines)) return kOncFileError;
+  if (lines.size() < 3) return kOncWrongKind;
 
   bool damaged = false;
   auto fields_of = [&](std::size_t index) {
@@ -420,15 +394,15 @@ std::int16_t srvPrd_Set_Rd(SPrdSup_Data& setup) {
   read_text(9, setup.CustomText, sizeof setup.CustomText);
   ReadInt(fields_of(10), 0, setup.CustomFlag, damaged);
   ReadInt(fields_of(11), 0, setup.ToolStartFlag, damaged);
-  return damaged ? -5 : 0;
+  return damaged ? kOncWrongKind : kOncSuccess;
 }
 
-std::int16_t srvPrd_SetOnc_Wt(const SPrdSup_Data& setup) {
+OncStatus WriteCommSettings(const SPrdSup_Data& setup) {
   const std::string path = SetupPath();
   std::vector<std::string> old;
-  if (!ReadLines(path, old)) return -3;
+  if (!ReadLines(path, old)) return kOncFileError;
   SPrdSup_Data current;
-  srvPrd_Set_Rd(current);  // a damaged file still gives the model kind it holds, or the default
+  ReadSetup(current);  // a damaged file still gives the model kind it holds, or the default
 
   const std::int32_t port = (setup.ComIndex >= 0 && setup.ComIndex <= 255) ? setup.ComIndex + 1 : 1;
   char buf[256];
@@ -449,43 +423,39 @@ std::int16_t srvPrd_SetOnc_Wt(const SPrdSup_Data& setup) {
   lines.push_back(std::to_string(setup.CustomFlag));
   lines.push_back(std::to_string(setup.ToolStartFlag));
   for (std::size_t i = 12; i < old.size(); ++i) lines.push_back(old[i]);
-  return WriteLines(path, lines) ? 0 : -3;
+  return WriteLines(path, lines) ? kOncSuccess : kOncFileError;
 }
 
-std::int16_t srvPrd_SetKisyu_Wt(std::int32_t model_kind) {
+OncStatus WriteModelKind(std::int32_t model_kind) {
   const std::string path = SetupPath();
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines)) return -3;
+  if (!ReadLines(path, lines)) return kOncFileError;
   const std::string caption = CaptionLine(lines);
   if (lines.size() < 3) lines.resize(3);
   lines[0] = "SERVO";
   lines[1] = caption;
   lines[2] = WithModelKind(lines[2], model_kind);
-  return WriteLines(path, lines) ? 0 : -3;
+  return WriteLines(path, lines) ? kOncSuccess : kOncFileError;
 }
 
-std::int16_t srvPrd_SetKisyu_Wt2(std::int32_t model_kind, std::int32_t motor_type, std::int32_t motor2,
-                                 std::int32_t motor3) {
+OncStatus WriteModelAndMotor(std::int32_t model_kind, std::int32_t motor_type, std::int32_t motor2,
+                             std::int32_t motor3) {
   const std::string path = SetupPath();
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines)) return -3;
+  if (!ReadLines(path, lines)) return kOncFileError;
   const std::string caption = CaptionLine(lines);
   if (lines.size() < 5) lines.resize(5);
   lines[1] = caption;
   lines[2] = WithModelKind(lines[2], model_kind);
   char buf[64];
   lines[4] = Format(buf, sizeof buf, "%d,%d,%d", motor_type, motor2, motor3);
-  return WriteLines(path, lines) ? 0 : -3;
+  return WriteLines(path, lines) ? kOncSuccess : kOncFileError;
 }
 
-// ---- Connection file ----------------------------------------------------------------
-
-void srvPrd_AmpData_SetProbe(PrdStationProbe probe) { g_probe = probe; }
-
-std::int16_t srvPrd_AmpData_Rd(int row, int refresh, int& row_count, int& station, std::string& name, int& flag) {
-  if (row < 0 || row > kPrdStationRows) return -1;
+OncStatus ReadStationRow(int row, int refresh, int& row_count, int& station, std::string& name, int& flag) {
+  if (row < 0 || row > kPrdStationRows) return kOncInvalid;
   std::vector<std::string> lines;
-  std::int16_t status = ReadConnection(lines);
+  OncStatus status = ReadConnection(lines);
   if (status != 0) return status;
   int count = 0;
   status = RowCount(lines, count);
@@ -497,32 +467,30 @@ std::int16_t srvPrd_AmpData_Rd(int row, int refresh, int& row_count, int& statio
   station = r.station;
   name = r.name;
   flag = r.flag;
-  if (refresh != 1) return 0;
+  if (refresh != 1) return kOncSuccess;
 
   // Ask the row's own amplifier, so that each row shows its own state.
   const PrdStationProbe probe = g_probe.load();
   flag = (r.station >= 0 && r.station <= kPrdStationMax && probe != nullptr && probe(r.station)) ? 1 : 0;
-  if (flag == r.flag && r.flag_text == std::to_string(r.flag)) return 0;  // the row already says so
+  if (flag == r.flag && r.flag_text == std::to_string(r.flag)) return kOncSuccess;  // the row already says so
   return WriteRow(row, r.station, nullptr, true, flag);
 }
 
-std::int16_t srvPrd_AmpData_Wt(int row, int station, const char* name) {
-  return WriteRow(row, station, name, false, 0);
-}
+OncStatus WriteStationRow(int row, int station, const char* name) { return WriteRow(row, station, name, false, 0); }
 
-std::int16_t srvPrd_Amp_Rd(std::string& text) {
+OncStatus ReadCurrentRow(std::string& text) {
   std::vector<std::string> lines;
-  const std::int16_t status = ReadConnection(lines);
+  const OncStatus status = ReadConnection(lines);
   if (status != 0) return status;
   const auto fields = SplitFields(lines[0]);
-  if (fields.size() < 2 || Trim(fields[1]).empty()) return -5;
+  if (fields.size() < 2 || Trim(fields[1]).empty()) return kOncWrongKind;
   text = Trim(fields[1]);
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_Yukou_AmpData_Rd(int& count, int& row, int& station, std::string& name, int& flag) {
+OncStatus FirstRowInUse(int& count, int& row, int& station, std::string& name, int& flag) {
   std::vector<std::string> lines;
-  const std::int16_t status = ReadConnection(lines);
+  const OncStatus status = ReadConnection(lines);
   if (status != 0) return status;
   count = 0;
   for (int r = 1; r <= kPrdStationRows; ++r) {
@@ -535,34 +503,32 @@ std::int16_t srvPrd_Yukou_AmpData_Rd(int& count, int& row, int& station, std::st
       flag = data.flag;
     }
   }
-  return 0;
+  return kOncSuccess;
 }
 
-// ---- Copy and installation ----------------------------------------------------------
-
-std::int16_t srvPrd_File_Copy(std::string_view source, std::string_view target) {
-  if (SameFile(source, target)) return -8;
+OncStatus CopyTextFile(std::string_view source, std::string_view target) {
+  if (SameFile(source, target)) return kOncSamePath;
   std::string data;
-  if (!win::ReadFile(source, data)) return 253;
-  return win::WriteFileAtomic(target, data) ? 0 : 253;
+  if (!win::ReadFile(source, data)) return kOncCopyOpenFailed;
+  return win::WriteFileAtomic(target, data) ? kOncSuccess : kOncCopyOpenFailed;
 }
 
-std::int16_t srvPrd_SupLnk_Init(SPrdSupLnk_Data& link) {
+OncStatus FillPaths(SPrdSupLnk_Data& link) {
   std::string setup, connection;
-  std::int16_t status = srvPrd_FullPath_Get(kPrdFileSetup, setup);
+  OncStatus status = OncOf(srvPrd_FullPath_Get(kPrdFileSetup, setup));
   if (status != 0) return status;
-  status = srvPrd_FullPath_Get(kPrdFileConnection, connection);
+  status = OncOf(srvPrd_FullPath_Get(kPrdFileConnection, connection));
   if (status != 0) return status;
   if (!StoreText(link.SetupPath, sizeof link.SetupPath, setup) ||
       !StoreText(link.ConnectionPath, sizeof link.ConnectionPath, connection))
-    return -1;
-  return 0;
+    return kOncInvalid;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_SupLnk_Open(std::string_view path, SPrdSupLnk_Data& link) {
+OncStatus InstallFile(std::string_view path, SPrdSupLnk_Data& link) {
   std::int32_t kind = 0, model = 0, code = 0;
   std::string station;
-  const std::int16_t status = srvPrd_File_Chk(path, kind, model, code, station, nullptr);
+  const OncStatus status = OncOf(srvPrd_File_Chk(path, kind, model, code, station, nullptr));
   if (status != 0) return status;
   int id = 0;
   char* field = nullptr;
@@ -573,13 +539,83 @@ std::int16_t srvPrd_SupLnk_Open(std::string_view path, SPrdSupLnk_Data& link) {
     id = kPrdFileConnection;
     field = link.ConnectionPath;
   } else {
-    return -5;
+    return kOncWrongKind;
   }
   std::string installed;
-  if (srvPrd_FullPath_Get(id, installed) != 0) return -1;
-  std::int16_t copied = srvPrd_File_Copy(path, installed);
-  if (copied == -8) copied = 0;
+  if (srvPrd_FullPath_Get(id, installed) != 0) return kOncInvalid;
+  OncStatus copied = CopyTextFile(path, installed);
+  if (copied == kOncSamePath) copied = kOncSuccess;
   if (copied != 0) return copied;
-  if (!StoreText(field, 260, std::string(path))) return -1;
-  return 0;
+  if (!StoreText(field, 260, std::string(path))) return kOncInvalid;
+  return kOncSuccess;
+}
+
+}  // namespace
+
+// ---- Words ------------------------------------------------------------------------
+
+std::string PrdModelKind_Text(std::int32_t model_kind) {
+  static constexpr const char* kWords[] = {"VEL", "ROR", "LIN", "ETC", "LIN_QX", "VEL_QX"};
+  return (model_kind >= 0 && model_kind <= 5) ? kWords[model_kind] : "ETC";
+}
+
+std::int32_t PrdModelKind_Number(std::string_view text) {
+  static constexpr const char* kWords[] = {"VEL", "ROR", "LIN", "ETC", "LIN_QX", "VEL_QX"};
+  for (std::int32_t k = 0; k < 6; ++k)
+    if (text == kWords[k]) return k;
+  return -1;
+}
+
+const char* PrdBaud_Text(std::int32_t code) {
+  static constexpr const char* kBauds[] = {"9600", "19200", "38400", "2400", "4800", "57600", "115200"};
+  return (code >= 0 && code <= 6) ? kBauds[code] : "38400";
+}
+
+std::int32_t PrdBaud_Code(std::string_view text) {
+  for (std::int32_t k = 0; k <= 6; ++k)
+    if (text == PrdBaud_Text(k)) return k;
+  return -1;
+}
+
+// ---- Setup file -------------------------------------------------------------------
+
+std::int16_t srvPrd_Set_Rd(SPrdSup_Data& setup) { return OncSigned(ReadSetup(setup)); }
+
+std::int16_t srvPrd_SetOnc_Wt(const SPrdSup_Data& setup) { return OncSigned(WriteCommSettings(setup)); }
+
+std::int16_t srvPrd_SetKisyu_Wt(std::int32_t model_kind) { return OncSigned(WriteModelKind(model_kind)); }
+
+std::int16_t srvPrd_SetKisyu_Wt2(std::int32_t model_kind, std::int32_t motor_type, std::int32_t motor2,
+                                 std::int32_t motor3) {
+  return OncSigned(WriteModelAndMotor(model_kind, motor_type, motor2, motor3));
+}
+
+// ---- Connection file ----------------------------------------------------------------
+
+void srvPrd_AmpData_SetProbe(PrdStationProbe probe) { g_probe = probe; }
+
+std::int16_t srvPrd_AmpData_Rd(int row, int refresh, int& row_count, int& station, std::string& name, int& flag) {
+  return OncSigned(ReadStationRow(row, refresh, row_count, station, name, flag));
+}
+
+std::int16_t srvPrd_AmpData_Wt(int row, int station, const char* name) {
+  return OncSigned(WriteStationRow(row, station, name));
+}
+
+std::int16_t srvPrd_Amp_Rd(std::string& text) { return OncSigned(ReadCurrentRow(text)); }
+
+std::int16_t srvPrd_Yukou_AmpData_Rd(int& count, int& row, int& station, std::string& name, int& flag) {
+  return OncSigned(FirstRowInUse(count, row, station, name, flag));
+}
+
+// ---- Copy and installation ----------------------------------------------------------
+
+std::int16_t srvPrd_File_Copy(std::string_view source, std::string_view target) {
+  return OncSigned(CopyTextFile(source, target));
+}
+
+std::int16_t srvPrd_SupLnk_Init(SPrdSupLnk_Data& link) { return OncSigned(FillPaths(link)); }
+
+std::int16_t srvPrd_SupLnk_Open(std::string_view path, SPrdSupLnk_Data& link) {
+  return OncSigned(InstallFile(path, link));
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "link/core/status.h"
 #include "link/files/file_ids.h"
 #include "link/texts/line_parsing.h"
 #include "platform/win/paths.h"
@@ -18,6 +19,75 @@ struct FileCloser {
     if (f) std::fclose(f);
   }
 };
+
+OncStatus ReadTable(const std::string& path, int modelKind, int motorType, int kind, SPrdNewPara_Data& set,
+                    const PrdParaTableRead& how) {
+  std::FILE* f = nullptr;
+  try {
+    f = win::OpenFile(path, "rb");
+  } catch (const std::exception&) {
+    f = nullptr;
+  }
+  if (!f) return kOncFileError;
+  FileCloser closer{f};
+
+  set.Station[0] = 0;
+  set.AmpName[0] = 0;
+  set.FilePath[0] = 0;
+  PrdSetText(set.TablePath, path);
+  set.Kind = kind;
+  set.ModelKind = modelKind;
+  set.AmpCode13 = motorType;
+  set.ParamCount = kPrdParaCount;
+  set.ItemCount = 10;
+  set.AmpCode5 = 0xFF;
+  set.AmpCode7 = 0xFF;
+  set.AmpCode6 = 0xFF;
+  set.SpareByte1 = 0;
+  set.AmpCode8 = 0;
+  set.SpareByte2 = 0;
+  set.ExtFlags = 0;
+  set.AmpFlags14 = 0;
+  set.FixedCode = 3;
+  set.AmpWord11 = -1;
+  set.MotorCode9 = 0xFF;
+  set.MotorCode11 = 0xFF;
+  set.SpareByte3 = 0;
+  set.MotorCode12 = 0;
+  set.SpareWord1 = 0;
+  set.SpareWord2 = 0;
+  set.SetupCode = 0;
+
+  std::string line;
+  if (!prdpara::ReadLine(f, how.headerLimit, line)) return kOncSuccess;
+  PrdParaTable_ParseHeader(line, set);
+
+  for (int k = 0; k < kPrdParaCount; ++k) {
+    if (!prdpara::ReadLine(f, kLineLimit, line)) break;
+    SPrdParaItem_Data& item = set.Items[k];
+    bool complete = PrdParaTable_ParseLine(line, item, how.keepEdited);
+    if (how.initialData) {
+      if (complete) {
+        item.Value = item.Initial;
+        item.Error = 0;
+      }
+      (how.progressDone ? *how.progressDone : set.ProgressDone) += 1;
+      if ((how.cancel ? *how.cancel : set.CancelRequest).load() == OncSigned(kOncCancelled)) return kOncCancelled;
+    }
+  }
+  return kOncSuccess;
+}
+
+OncStatus ReadInitialTable(int modelKind, int motorType, int kind, SPrdNewPara_Data* set, bool keepEdited) {
+  if (!set) return kOncInvalid;
+  int id = PrdParaTable_FileId(modelKind, motorType, kind);
+  if (id < 0) return kOncInvalid;
+  std::string path;
+  if (srvPrd_FullPath_Get(id, path) != 0) return kOncInvalid;
+  PrdParaTableRead how;
+  how.keepEdited = keepEdited;
+  return ReadTable(path, modelKind, motorType, kind, *set, how);
+}
 
 }  // namespace
 
@@ -127,70 +197,10 @@ bool PrdParaTable_ParseLine(const std::string& text, SPrdParaItem_Data& item, bo
 
 std::int16_t PrdParaTable_ReadFile(const std::string& path, int modelKind, int motorType, int kind,
                                    SPrdNewPara_Data& set, const PrdParaTableRead& how) {
-  std::FILE* f = nullptr;
-  try {
-    f = win::OpenFile(path, "rb");
-  } catch (const std::exception&) {
-    f = nullptr;
-  }
-  if (!f) return -3;
-  FileCloser closer{f};
-
-  set.Station[0] = 0;
-  set.AmpName[0] = 0;
-  set.FilePath[0] = 0;
-  PrdSetText(set.TablePath, path);
-  set.Kind = kind;
-  set.ModelKind = modelKind;
-  set.AmpCode13 = motorType;
-  set.ParamCount = kPrdParaCount;
-  set.ItemCount = 10;
-  set.AmpCode5 = 0xFF;
-  set.AmpCode7 = 0xFF;
-  set.AmpCode6 = 0xFF;
-  set.SpareByte1 = 0;
-  set.AmpCode8 = 0;
-  set.SpareByte2 = 0;
-  set.ExtFlags = 0;
-  set.AmpFlags14 = 0;
-  set.FixedCode = 3;
-  set.AmpWord11 = -1;
-  set.MotorCode9 = 0xFF;
-  set.MotorCode11 = 0xFF;
-  set.SpareByte3 = 0;
-  set.MotorCode12 = 0;
-  set.SpareWord1 = 0;
-  set.SpareWord2 = 0;
-  set.SetupCode = 0;
-
-  std::string line;
-  if (!prdpara::ReadLine(f, how.headerLimit, line)) return 0;
-  PrdParaTable_ParseHeader(line, set);
-
-  for (int k = 0; k < kPrdParaCount; ++k) {
-    if (!prdpara::ReadLine(f, kLineLimit, line)) break;
-    SPrdParaItem_Data& item = set.Items[k];
-    bool complete = PrdParaTable_ParseLine(line, item, how.keepEdited);
-    if (how.initialData) {
-      if (complete) {
-        item.Value = item.Initial;
-        item.Error = 0;
-      }
-      (how.progressDone ? *how.progressDone : set.ProgressDone) += 1;
-      if ((how.cancel ? *how.cancel : set.CancelRequest).load() == -31) return -31;
-    }
-  }
-  return 0;
+  return OncSigned(ReadTable(path, modelKind, motorType, kind, set, how));
 }
 
 std::int16_t srvPrd_NewParaIni_Rd(int modelKind, int motorType, int kind, SPrdNewPara_Data* set,
                                   bool keepEdited) {
-  if (!set) return -1;
-  int id = PrdParaTable_FileId(modelKind, motorType, kind);
-  if (id < 0) return -1;
-  std::string path;
-  if (srvPrd_FullPath_Get(id, path) != 0) return -1;
-  PrdParaTableRead how;
-  how.keepEdited = keepEdited;
-  return PrdParaTable_ReadFile(path, modelKind, motorType, kind, *set, how);
+  return OncSigned(ReadInitialTable(modelKind, motorType, kind, set, keepEdited));
 }

@@ -8,6 +8,7 @@
 
 #include "link/core/bcd.h"
 #include "link/core/debug_log.h"
+#include "link/core/status.h"
 #include "link/detail/parameter_text_ids.h"
 #include "link/files/file_ids.h"
 #include "link/files/file_kinds.h"
@@ -90,64 +91,53 @@ thread_local bool tCsvMode = false;
 constexpr int kPrintNameWidth = 40;
 constexpr int kPrintRangeWidth = 90;
 
-}  // namespace
+// ---- The services, by status ------------------------------------------------------
 
-int PrdParaClassGroup(const char* code) {
-  if (!code) return kPrdClassNone;
-  for (const ClassEntry& e : kClasses)
-    if (std::strcmp(e.code, code) == 0) return e.group;
-  return kPrdClassNone;
-}
+OncStatus NumberOfGroup(const SPrdNewPara_Data* set, int group, int fromEnd, int* n);
+OncStatus ApplyDecimals(SPrdNewPara_Data* set, int change, int apply, const char* text, int motorLimits);
 
-const char* PrdParaGroupClass(int group) {
-  for (const ClassEntry& e : kClasses)
-    if (e.group == group) return e.code;
-  return nullptr;
-}
-
-std::int16_t PrdPara_Range_Chk(const SPrdNewPara_Data* set, int n, double value) {
+OncStatus CheckRange(const SPrdNewPara_Data* set, int n, double value) {
   const SPrdParaItem_Data* r = Record(set, n);
-  if (!r) return -1;
+  if (!r) return kOncInvalid;
   double v = GroupOf(*r) == kPrdClassZZ ? std::fabs(value) : value;
-  if (!(v >= r->Min && v <= r->Max)) return -15;
-  return 0;
+  if (!(v >= r->Min && v <= r->Max)) return kOncOutOfRange;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_NewPara_Dat_Chg(SPrdNewPara_Data* set, int n, double value) {
-  std::int16_t status = PrdPara_Range_Chk(set, n, value);
+OncStatus ChangeValue(SPrdNewPara_Data* set, int n, double value) {
+  OncStatus status = CheckRange(set, n, value);
   if (status != 0) return status;
   SPrdParaItem_Data& r = set->Items[n - 1];
   int mode = 0;
   if (GroupOf(r) == kPrdClassSS) mode = value == r.Value ? 2 : 1;
   r.Value = value;
   r.Edited = 1;
-  if (mode == 1) return srvPrd_NewPara_Syousuh_Chg(set, 1, 1, nullptr, 0);
-  if (mode == 2) return srvPrd_NewPara_Syousuh_Chg(set, 0, 1, nullptr, 0);
-  return 0;
+  if (mode == 1) return ApplyDecimals(set, 1, 1, nullptr, 0);
+  if (mode == 2) return ApplyDecimals(set, 0, 1, nullptr, 0);
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_NewPara_Dat_Init(SPrdNewPara_Data* set, int n) {
+OncStatus ResetValue(SPrdNewPara_Data* set, int n) {
   SPrdParaItem_Data* r = Record(set, n);
   if (!r) {
     char text[64];
     std::snprintf(text, sizeof(text), "srvPrd_NewPara_Dat_Init():No.%02d", n);
     srvPrd_Onc_Log_Wt(text, -1);
-    return -1;
+    return kOncInvalid;
   }
-  if (r->Attr == 0 && !(r->Value == r->Initial)) return -6;
+  if (r->Attr == 0 && !(r->Value == r->Initial)) return kOncNoParameter;
   r->Value = r->Initial;
   r->Edited = 1;
   r->Error = 0;
   int ss = 0;
-  if (srvPrd_NewPara_Skubun_No_Rd(set, kPrdClassSS, 0, &ss) == 0 && ss == n)
-    srvPrd_NewPara_Syousuh_Chg(set, 1, 1, nullptr, 1);
-  return 0;
+  if (NumberOfGroup(set, kPrdClassSS, 0, &ss) == 0 && ss == n) ApplyDecimals(set, 1, 1, nullptr, 1);
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_NewPara_Dat_Rd(const SPrdNewPara_Data* set, int n, SPrdParaItem_Data* out) {
+OncStatus ReadRecord(const SPrdNewPara_Data* set, int n, SPrdParaItem_Data* out) {
   const SPrdParaItem_Data* r = Record(set, n);
-  if (!r || !out) return -1;
-  if (r->Attr == 0) return -6;
+  if (!r || !out) return kOncInvalid;
+  if (r->Attr == 0) return kOncNoParameter;
   out->Edited = r->Edited;
   PrdSetText(out->Name, PrdGetText(r->Name));
   out->Attr = r->Attr;
@@ -164,21 +154,21 @@ std::int16_t srvPrd_NewPara_Dat_Rd(const SPrdNewPara_Data* set, int n, SPrdParaI
   out->Error = r->Error;
   PrdSetText(out->ChoiceTitle, PrdGetText(r->ChoiceTitle));
   for (int c = 0; c < 10; ++c) PrdSetText(out->Choice[c], PrdGetText(r->Choice[c]));
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_NewPara_No_Skubun_Rd(const SPrdNewPara_Data* set, int n, int* group) {
+OncStatus GroupOfNumber(const SPrdNewPara_Data* set, int n, int* group) {
   const SPrdParaItem_Data* r = Record(set, n);
-  if (!r || !group) return -1;
+  if (!r || !group) return kOncInvalid;
   *group = GroupOf(*r);
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_NewPara_Skubun_No_Rd(const SPrdNewPara_Data* set, int group, int fromEnd, int* n) {
-  if (!set || !n) return -1;
+OncStatus NumberOfGroup(const SPrdNewPara_Data* set, int group, int fromEnd, int* n) {
+  if (!set || !n) return kOncInvalid;
   bool searchable = (group >= 0 && group <= 10) || group == 12 || group == 14 || group == 15 || group == 16 ||
                     group == 20;
-  if (!searchable) return -1;
+  if (!searchable) return kOncInvalid;
   const char* code = PrdParaGroupClass(group);
   bool backward = fromEnd == 1 && ((group >= 2 && group <= 5) || group == 9 || group == 12 || group == 14);
   int count = set->Count();
@@ -186,43 +176,30 @@ std::int16_t srvPrd_NewPara_Skubun_No_Rd(const SPrdNewPara_Data* set, int group,
     int k = backward ? count - 1 - i : i;
     if (PrdGetText(set->Items[k].ClassCode) == code) {
       *n = k + 1;
-      return 0;
+      return kOncSuccess;
     }
   }
-  return -1;
+  return kOncInvalid;
 }
 
-std::int16_t srvPrd_NewPara_ValueString_Rd(const SPrdNewPara_Data* set, int n, int choice, std::string& text) {
+OncStatus ChoiceText(const SPrdNewPara_Data* set, int n, int choice, std::string& text) {
   text.clear();
   const SPrdParaItem_Data* r = Record(set, n);
-  if (!r || choice < 1 || choice > 10) return -1;
+  if (!r || choice < 1 || choice > 10) return kOncInvalid;
   text = PrdGetText(r->Choice[choice - 1]);
-  return text.empty() ? -1 : 0;
+  return text.empty() ? kOncInvalid : kOncSuccess;
 }
 
-bool srvPrd_NewPara_Value_Chk(const SPrdNewPara_Data* set, int n, const std::string& input, double* value) {
-  const SPrdParaItem_Data* r = Record(set, n);
-  if (!r) return false;
-  std::string text = input;
-  double x = 0;
-  bool ok = (r->Attr & kPrdParaAttrHex) ? srvPrd_HexToDouble_Chk(text, x) : srvPrd_StrToDouble_Chk(text, x);
-  if (!ok) return false;
-  if (value) *value = x;
-  double v = GroupOf(*r) == kPrdClassZZ ? std::fabs(x) : x;
-  return v >= r->Min && v <= r->Max;
-}
-
-std::int16_t srvPrd_NewPara_Syousuh_Chg(SPrdNewPara_Data* set, int change, int apply, const char* text,
-                                        int motorLimits) {
+OncStatus ApplyDecimals(SPrdNewPara_Data* set, int change, int apply, const char* text, int motorLimits) {
   (void)change;
   (void)text;
-  if (!set) return -1;
+  if (!set) return kOncInvalid;
 
   // The decimal-point position of the position values.
   int d = 0;
   int ss = 0;
   SPrdParaItem_Data probe;
-  if (srvPrd_NewPara_Skubun_No_Rd(set, kPrdClassSS, 0, &ss) == 0 && srvPrd_NewPara_Dat_Rd(set, ss, &probe) == 0) {
+  if (NumberOfGroup(set, kPrdClassSS, 0, &ss) == 0 && ReadRecord(set, ss, &probe) == 0) {
     double v = probe.Value;
     if (v >= 0 && v <= 5) {
       d = static_cast<int>(v);
@@ -301,14 +278,14 @@ std::int16_t srvPrd_NewPara_Syousuh_Chg(SPrdNewPara_Data* set, int change, int a
       r.Step = std::pow(10.0, -d);
     }
   }
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_NewPara_Ctl_Inf_Rd(const SPrdNewPara_Data* set, int item, int* count, std::string& text) {
+OncStatus IdentityText(const SPrdNewPara_Data* set, int item, int* count, std::string& text) {
   text.clear();
   if (count) *count = 9;
-  if (!set || item < 1 || item > 12) return -1;
-  if (item == 6 || item == 7) return 0;
+  if (!set || item < 1 || item > 12) return kOncInvalid;
+  if (item == 6 || item == 7) return kOncSuccess;
   Prd9Texts t;
   switch (item) {
     case 1: {
@@ -391,17 +368,17 @@ std::int16_t srvPrd_NewPara_Ctl_Inf_Rd(const SPrdNewPara_Data* set, int item, in
     default:
       break;
   }
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_NewParaTitle_Rd(const SPrdNewPara_Data* set, std::string& drive, std::string& folder,
-                                    std::string& fileName, std::string& title, std::string& kindText) {
+OncStatus TitleParts(const SPrdNewPara_Data* set, std::string& drive, std::string& folder, std::string& fileName,
+                     std::string& title, std::string& kindText) {
   drive.clear();
   folder.clear();
   fileName.clear();
   title.clear();
   kindText.clear();
-  if (!set) return -1;
+  if (!set) return kOncInvalid;
   std::string path = PrdGetText(set->FilePath);
   if (path.size() >= 2 && path[1] == ':') drive = path.substr(0, 2);
   std::size_t sep = path.find_last_of("\\/");
@@ -410,16 +387,13 @@ std::int16_t srvPrd_NewParaTitle_Rd(const SPrdNewPara_Data* set, std::string& dr
   Prd9Texts t;
   title = fileName.empty() ? t.Text(txt::kNoFile) : fileName;
   int count = 0;
-  srvPrd_NewPara_Ctl_Inf_Rd(set, 1, &count, kindText);
-  return 0;
+  IdentityText(set, 1, &count, kindText);
+  return kOncSuccess;
 }
 
-PrdParaPrintCsvScope::PrdParaPrintCsvScope() : previous_(tCsvMode) { tCsvMode = true; }
-PrdParaPrintCsvScope::~PrdParaPrintCsvScope() { tCsvMode = previous_; }
-
-std::int16_t srvPrd_NewParaPrint_Mak(SPrdNewPara_Data* set, SPrdNewParaPrint_Data* block, int allGroups,
-                                     int filter, int mask, PrdPrintDevice* printer) {
-  if (!set || !block) return -1;
+OncStatus MakePrint(SPrdNewPara_Data* set, SPrdNewParaPrint_Data* block, int allGroups, int filter, int mask,
+                    PrdPrintDevice* printer) {
+  if (!set || !block) return kOncInvalid;
   const bool csv = tCsvMode;
   if (printer) {
     int lang = CICMCountry().GetLangID();
@@ -436,8 +410,8 @@ std::int16_t srvPrd_NewParaPrint_Mak(SPrdNewPara_Data* set, SPrdNewParaPrint_Dat
   for (int n = 1; n <= end; ++n) {
     SPrdParaItem_Data& r = set->Items[n - 1];
     if (r.Attr == 0) continue;
-    std::int16_t status = PrdPara_Range_Chk(set, n, r.Value);
-    if (status != 0) r.Error = status;
+    OncStatus status = CheckRange(set, n, r.Value);
+    if (status != 0) r.Error = OncSigned(status);
   }
 
   Prd9Texts t;
@@ -450,9 +424,9 @@ std::int16_t srvPrd_NewParaPrint_Mak(SPrdNewPara_Data* set, SPrdNewParaPrint_Dat
   }
   block->CommentText = t.Text(txt::kCommentLabel) + comment;
   std::string drive, folder;
-  srvPrd_NewParaTitle_Rd(set, drive, folder, block->FileName, block->Title, block->KindText);
+  TitleParts(set, drive, folder, block->FileName, block->Title, block->KindText);
   int count = 0;
-  srvPrd_NewPara_Ctl_Inf_Rd(set, 4, &count, block->IdentText);
+  IdentityText(set, 4, &count, block->IdentText);
 
   if (csv) {
     block->Caption = t.Text(txt::kCaptionNumber) + " ," + t.Text(txt::kCaptionItem) + " ," +
@@ -503,5 +477,80 @@ std::int16_t srvPrd_NewParaPrint_Mak(SPrdNewPara_Data* set, SPrdNewParaPrint_Dat
     if (group <= 6) block->GroupEnd[group - 1] = static_cast<int>(block->Lines.size());
   }
   block->LineCount = static_cast<int>(block->Lines.size());
-  return 0;
+  return kOncSuccess;
+}
+
+}  // namespace
+
+int PrdParaClassGroup(const char* code) {
+  if (!code) return kPrdClassNone;
+  for (const ClassEntry& e : kClasses)
+    if (std::strcmp(e.code, code) == 0) return e.group;
+  return kPrdClassNone;
+}
+
+const char* PrdParaGroupClass(int group) {
+  for (const ClassEntry& e : kClasses)
+    if (e.group == group) return e.code;
+  return nullptr;
+}
+
+std::int16_t PrdPara_Range_Chk(const SPrdNewPara_Data* set, int n, double value) {
+  return OncSigned(CheckRange(set, n, value));
+}
+
+std::int16_t srvPrd_NewPara_Dat_Chg(SPrdNewPara_Data* set, int n, double value) {
+  return OncSigned(ChangeValue(set, n, value));
+}
+
+std::int16_t srvPrd_NewPara_Dat_Init(SPrdNewPara_Data* set, int n) { return OncSigned(ResetValue(set, n)); }
+
+std::int16_t srvPrd_NewPara_Dat_Rd(const SPrdNewPara_Data* set, int n, SPrdParaItem_Data* out) {
+  return OncSigned(ReadRecord(set, n, out));
+}
+
+std::int16_t srvPrd_NewPara_No_Skubun_Rd(const SPrdNewPara_Data* set, int n, int* group) {
+  return OncSigned(GroupOfNumber(set, n, group));
+}
+
+std::int16_t srvPrd_NewPara_Skubun_No_Rd(const SPrdNewPara_Data* set, int group, int fromEnd, int* n) {
+  return OncSigned(NumberOfGroup(set, group, fromEnd, n));
+}
+
+std::int16_t srvPrd_NewPara_ValueString_Rd(const SPrdNewPara_Data* set, int n, int choice, std::string& text) {
+  return OncSigned(ChoiceText(set, n, choice, text));
+}
+
+bool srvPrd_NewPara_Value_Chk(const SPrdNewPara_Data* set, int n, const std::string& input, double* value) {
+  const SPrdParaItem_Data* r = Record(set, n);
+  if (!r) return false;
+  std::string text = input;
+  double x = 0;
+  bool ok = (r->Attr & kPrdParaAttrHex) ? srvPrd_HexToDouble_Chk(text, x) : srvPrd_StrToDouble_Chk(text, x);
+  if (!ok) return false;
+  if (value) *value = x;
+  double v = GroupOf(*r) == kPrdClassZZ ? std::fabs(x) : x;
+  return v >= r->Min && v <= r->Max;
+}
+
+std::int16_t srvPrd_NewPara_Syousuh_Chg(SPrdNewPara_Data* set, int change, int apply, const char* text,
+                                        int motorLimits) {
+  return OncSigned(ApplyDecimals(set, change, apply, text, motorLimits));
+}
+
+std::int16_t srvPrd_NewPara_Ctl_Inf_Rd(const SPrdNewPara_Data* set, int item, int* count, std::string& text) {
+  return OncSigned(IdentityText(set, item, count, text));
+}
+
+std::int16_t srvPrd_NewParaTitle_Rd(const SPrdNewPara_Data* set, std::string& drive, std::string& folder,
+                                    std::string& fileName, std::string& title, std::string& kindText) {
+  return OncSigned(TitleParts(set, drive, folder, fileName, title, kindText));
+}
+
+PrdParaPrintCsvScope::PrdParaPrintCsvScope() : previous_(tCsvMode) { tCsvMode = true; }
+PrdParaPrintCsvScope::~PrdParaPrintCsvScope() { tCsvMode = previous_; }
+
+std::int16_t srvPrd_NewParaPrint_Mak(SPrdNewPara_Data* set, SPrdNewParaPrint_Data* block, int allGroups, int filter,
+                                     int mask, PrdPrintDevice* printer) {
+  return OncSigned(MakePrint(set, block, allGroups, filter, mask, printer));
 }

@@ -11,6 +11,7 @@
 #include "link/amplifier/amplifier_names.h"
 #include "link/core/bcd.h"
 #include "link/core/debug_log.h"
+#include "link/core/status.h"
 #include "link/detail/parameter_text_ids.h"
 #include "link/files/file_ids.h"
 #include "link/files/file_kinds.h"
@@ -143,30 +144,30 @@ int BaseModelKind(int modelKind) {
 
 // The table of (model kind, motor type, kind) as the file and initial-data
 // reads choose it: the Scp table of identifier 700 for kind 2.
-std::int16_t TablePath(int modelKind, int motorType, int kind, std::string& path) {
+OncStatus TablePath(int modelKind, int motorType, int kind, std::string& path) {
   int id = kind == kPrmKindScp ? kPrdFileScpDef00 : PrdParaTable_FileId(modelKind, motorType, kind);
-  if (id < 0) return -1;
-  return srvPrd_FullPath_Get(id, path) == 0 ? 0 : -1;
+  if (id < 0) return kOncInvalid;
+  return srvPrd_FullPath_Get(id, path) == 0 ? kOncSuccess : kOncInvalid;
 }
 
 // Reads the header line of a parameter file into the set. The result is -5
 // when a field is missing or damaged; the field then keeps the table's value.
-std::int16_t ReadHeader(const std::string& line, SPrdNewPara_Data& set) {
+OncStatus ReadHeader(const std::string& line, SPrdNewPara_Data& set) {
   bool closed = true;
   std::vector<std::string> f = SplitCsv(WithoutLineEnd(line), closed);
-  std::int16_t status = closed ? 0 : -5;
+  OncStatus status = closed ? kOncSuccess : kOncWrongKind;
   auto field = [&](std::size_t i) -> const std::string* { return i < f.size() ? &f[i] : nullptr; };
   if (const std::string* s = field(2)) {
     std::string_view station = prdpara::Trim(*s);
     PrdSetText(set.Station, std::string(station));
   } else {
-    status = -5;
+    status = kOncWrongKind;
   }
   if (const std::string* s = field(3)) {
     // A name that was empty is written as one blank.
     PrdSetText(set.AmpName, *s == " " ? std::string() : *s);
   } else {
-    status = -5;
+    status = kOncWrongKind;
   }
   // The identity fields in hexadecimal. Bytes keep their low 8 bits; the
   // 16- and 32-bit words keep their whole value, as they were written.
@@ -177,28 +178,28 @@ std::int16_t ReadHeader(const std::string& line, SPrdNewPara_Data& set) {
   for (std::uint8_t* b : bytes) {
     const std::string* s = field(i++);
     if (s && StrictHex(*s, v)) *b = static_cast<std::uint8_t>(v & 0xFF);
-    else status = -5;
+    else status = kOncWrongKind;
   }
   {
     const std::string* s = field(i++);
     if (s && StrictHex(*s, v)) set.AmpWord11 = static_cast<std::int16_t>(v & 0xFFFF);
-    else status = -5;
+    else status = kOncWrongKind;
   }
   std::uint8_t* motor[] = {&set.MotorCode9, &set.MotorCode11, &set.SpareByte3, &set.MotorCode12};
   for (std::uint8_t* b : motor) {
     const std::string* s = field(i++);
     if (s && StrictHex(*s, v)) *b = static_cast<std::uint8_t>(v & 0xFF);
-    else status = -5;
+    else status = kOncWrongKind;
   }
   for (std::int32_t* w : {&set.SpareWord1, &set.SpareWord2, &set.AmpCode13}) {
     const std::string* s = field(i++);
     if (s && StrictHex(*s, v)) *w = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-    else status = -5;
+    else status = kOncWrongKind;
   }
   {
     const std::string* s = field(i++);
     if (s && StrictHex(*s, v)) set.MotorCode10 = static_cast<std::uint8_t>(v & 0xFF);
-    else status = -5;
+    else status = kOncWrongKind;
     if (set.MotorCode11 == 0xFF) set.MotorCode10 = 0xFF;
   }
   return status;
@@ -247,21 +248,18 @@ int ReadParamLine(const std::string& line, SPrdParaItem_Data& r) {
 }
 
 // The initial data of a table into the set (no file follows).
-std::int16_t ReadInitial(int kind, SPrdNewPara_Data& set, const PrdParaTableRead& how, int modelKind,
-                         int motorType) {
+OncStatus ReadInitial(int kind, SPrdNewPara_Data& set, const PrdParaTableRead& how, int modelKind, int motorType) {
   std::string path;
-  if (TablePath(modelKind, motorType, kind, path) != 0) return -1;
-  return PrdParaTable_ReadFile(path, modelKind, motorType, kind, set, how) ;
+  if (TablePath(modelKind, motorType, kind, path) != 0) return kOncInvalid;
+  return OncOf(PrdParaTable_ReadFile(path, modelKind, motorType, kind, set, how));
 }
 
-}  // namespace
+// ---- The services, by status ------------------------------------------------------
 
-std::int16_t srvPrd_NewPara_Rd(const char* path, int kind, SPrdNewPara_Data* set) {
-  return PrdPara_Rd(path, kind, set, std::nullopt);
-}
+OncStatus WriteCsv(const char* path, SPrdNewPara_Data* set);
 
-std::int16_t PrdPara_Rd(const char* path, int kind, SPrdNewPara_Data* set, std::optional<int> initialModelKind) {
-  if (!set) return -1;
+OncStatus ReadSet(const char* path, int kind, SPrdNewPara_Data* set, std::optional<int> initialModelKind) {
+  if (!set) return kOncInvalid;
   PrdParaTableRead how;
   how.initialData = true;
   how.headerLimit = kFileLineLimit;
@@ -275,8 +273,8 @@ std::int16_t PrdPara_Rd(const char* path, int kind, SPrdNewPara_Data* set, std::
     int motorType = setup.MotorType;
     int motorMax = initialModelKind ? 3 : 9;
     if (motorType < 0 || motorType > motorMax) motorType = 0;
-    std::int16_t status = ReadInitial(kind, *set, how, modelKind, motorType);
-    if (status == -1 || status == -3) return status;
+    OncStatus status = ReadInitial(kind, *set, how, modelKind, motorType);
+    if (status == kOncInvalid || status == kOncFileError) return status;
     PrdSetText(set->Station, "0");
     set->AmpCode13 = setup.MotorType;
     set->MotorCode9 = static_cast<std::uint8_t>(setup.MotorValue2);
@@ -292,11 +290,11 @@ std::int16_t PrdPara_Rd(const char* path, int kind, SPrdNewPara_Data* set, std::
   set->ProgressTotal = 2 * kPrdParaCount;
   std::int32_t fileKind = -1, modelKind = 0, motorType = 0;
   std::string station;
-  std::int16_t status = srvPrd_File_Chk(file, fileKind, modelKind, motorType, station, nullptr);
+  OncStatus status = OncOf(srvPrd_File_Chk(file, fileKind, modelKind, motorType, station, nullptr));
   if (status != 0) return status;
-  if (modelKind == kPrdModelEmptyFile) return -5;  // an empty file holds no set
+  if (modelKind == kPrdModelEmptyFile) return kOncWrongKind;  // an empty file holds no set
   if (fileKind != kPrdKindV9P && fileKind != kPrdKindSYP && fileKind != kPrdKindV9S && fileKind != kPrdKindV9V)
-    return -5;
+    return kOncWrongKind;
 
   auto work = std::make_unique<SPrdNewPara_Data>(*set);
   how.progressDone = &set->ProgressDone;
@@ -307,24 +305,24 @@ std::int16_t PrdPara_Rd(const char* path, int kind, SPrdNewPara_Data* set, std::
   PrdSetText(work->FilePath, file);
 
   std::FILE* f = OpenRead(file);
-  if (!f) return -3;
+  if (!f) return kOncFileError;
   FileCloser closer{f};
   std::string line;
-  std::int16_t result = 0;
-  if (!prdpara::ReadLine(f, kFileLineLimit, line)) return -5;
-  if (ReadHeader(line, *work) != 0) result = -5;
-  if (!prdpara::ReadLine(f, kFileLineLimit, line)) result = -5;  // the caption line
+  OncStatus result = kOncSuccess;
+  if (!prdpara::ReadLine(f, kFileLineLimit, line)) return kOncWrongKind;
+  if (ReadHeader(line, *work) != 0) result = kOncWrongKind;
+  if (!prdpara::ReadLine(f, kFileLineLimit, line)) result = kOncWrongKind;  // the caption line
 
   int count = work->Count();
   for (int k = 0; k < count; ++k) {
     if (!prdpara::ReadLine(f, kFileLineLimit, line)) {
-      result = -5;
+      result = kOncWrongKind;
       break;
     }
     int ok = ReadParamLine(line, work->Items[k]);
-    if (ok <= 0) result = -5;
+    if (ok <= 0) result = kOncWrongKind;
     set->ProgressDone += 1;
-    if (set->CancelRequest.load() == -31) return -31;
+    if (set->CancelRequest.load() == OncSigned(kOncCancelled)) return kOncCancelled;
     if (ok < 0) break;
   }
 
@@ -340,7 +338,7 @@ std::int16_t PrdPara_Rd(const char* path, int kind, SPrdNewPara_Data* set, std::
     bool lf = line.back() == '\n';
     std::string text = lf ? line.substr(0, line.size() - 1) : line;
     if (comment.size() + text.size() + (lf ? 2 : 0) > kPrdParaCommentMax) {
-      result = -5;
+      result = kOncWrongKind;
       break;
     }
     comment += text;
@@ -359,18 +357,18 @@ std::int16_t PrdPara_Rd(const char* path, int kind, SPrdNewPara_Data* set, std::
   set->ProgressDone = done;
   set->CancelRequest = cancel;
   srvPrd_FileAmpName_Wt(ampName);
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_NewPara_Wt(const char* path, SPrdNewPara_Data* set) {
-  if (!set) return -1;
+OncStatus WriteSet(const char* path, SPrdNewPara_Data* set) {
+  if (!set) return kOncInvalid;
   set->ProgressTotal = set->ParamCount;
   std::string file = path && *path ? std::string(path) : PrdGetText(set->FilePath);
-  if (file.empty()) return -7;
-  if (file.size() <= 4) return -5;
+  if (file.empty()) return kOncNoPath;
+  if (file.size() <= 4) return kOncWrongKind;
   PrdFileKind kind = PrdFileKind_Of(file);
-  if (kind == kPrdKindCSV) return srvPrd_NewParaCsvType_Wt(file.c_str(), set);
-  if (kind != kPrdKindV9P && kind != kPrdKindSYP && kind != kPrdKindV9S && kind != kPrdKindV9V) return -5;
+  if (kind == kPrdKindCSV) return WriteCsv(file.c_str(), set);
+  if (kind != kPrdKindV9P && kind != kPrdKindSYP && kind != kPrdKindV9S && kind != kPrdKindV9V) return kOncWrongKind;
 
   PrdFileTextModeScope fileMode;
   std::string out;
@@ -408,10 +406,10 @@ std::int16_t srvPrd_NewPara_Wt(const char* path, SPrdNewPara_Data* set) {
     out += caption + "\n";
   }
 
-  std::int16_t status = 0;
+  OncStatus status = kOncSuccess;
   auto valueText = [&](const SPrdParaItem_Data& r, double v) {
     std::string s;
-    std::int16_t st = srvPrd_Double_to_Str(v, r.Attr, 10, s);
+    OncStatus st = OncOf(srvPrd_Double_to_Str(v, r.Attr, 10, s));
     if (st != 0) {
       if (status == 0) status = st;
       s = PrdFormat("%10.2f", v);
@@ -429,26 +427,26 @@ std::int16_t srvPrd_NewPara_Wt(const char* path, SPrdNewPara_Data* set) {
     out += quoted + "\n";
     set->ProgressDone += 1;
     // A cancelled save writes nothing: the previous file stays.
-    if (set->CancelRequest.load() == -31) return -31;
+    if (set->CancelRequest.load() == OncSigned(kOncCancelled)) return kOncCancelled;
   }
   std::string ampName = srvPrd_AmpName_Rd();
   if (!ampName.empty()) out += "ampname=" + ampName + "\n";
   for (char c : PrdGetText(set->Comment))
     if (c != '\r') out += c;
 
-  if (!win::WriteFileAtomic(file, out)) return -24;
+  if (!win::WriteFileAtomic(file, out)) return kOncCreateFailed;
   return status;
 }
 
-std::int16_t srvPrd_NewParaCsvType_Wt(const char* path, SPrdNewPara_Data* set) {
+OncStatus WriteCsv(const char* path, SPrdNewPara_Data* set) {
   int all = gnCsvAllGroups.exchange(0);
-  if (!path || !*path) return -1;
-  if (!set) return -1;
+  if (!path || !*path) return kOncInvalid;
+  if (!set) return kOncInvalid;
   auto block = std::make_unique<SPrdNewParaPrint_Data>();
-  std::int16_t status;
+  OncStatus status;
   {
     PrdParaPrintCsvScope csv;
-    status = srvPrd_NewParaPrint_Mak(set, block.get(), all ? 1 : 0, 0, 0, nullptr);
+    status = OncOf(srvPrd_NewParaPrint_Mak(set, block.get(), all ? 1 : 0, 0, 0, nullptr));
   }
   if (status != 0) return status;
   std::string out;
@@ -462,19 +460,19 @@ std::int16_t srvPrd_NewParaCsvType_Wt(const char* path, SPrdNewPara_Data* set) {
   out += block->Caption;
   for (const std::string& l : block->Lines) out += l;
   std::string file(path);
-  if (!win::WriteFileAtomic(file, out)) return -3;
-  return 0;
+  if (!win::WriteFileAtomic(file, out)) return kOncFileError;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_NewPara_FileCmt_Rd(const SPrdNewPara_Data* set, std::string& text) {
+OncStatus ReadComment(const SPrdNewPara_Data* set, std::string& text) {
   text = set ? PrdGetText(set->Comment) : std::string();
-  return 0;
+  return kOncSuccess;
 }
 
-std::int16_t srvPrd_NewPara_FileCmt_Wt(SPrdNewPara_Data* set, const std::string& text) {
-  if (!set) return -1;
+OncStatus WriteComment(SPrdNewPara_Data* set, const std::string& text) {
+  if (!set) return kOncInvalid;
   std::string given = text.substr(0, text.find('\0'));
-  if (given.size() >= 2048) return -1;
+  if (given.size() >= 2048) return kOncInvalid;
   // Line ends are CR LF in memory, whatever the caller used, so that the
   // comment reads back from its file as it was stored.
   std::string normal;
@@ -489,7 +487,31 @@ std::int16_t srvPrd_NewPara_FileCmt_Wt(SPrdNewPara_Data* set, const std::string&
       normal += c;
     }
   }
-  if (normal.size() > kPrdParaCommentMax) return -1;
+  if (normal.size() > kPrdParaCommentMax) return kOncInvalid;
   PrdSetText(set->Comment, normal);
-  return 0;
+  return kOncSuccess;
+}
+
+}  // namespace
+
+std::int16_t srvPrd_NewPara_Rd(const char* path, int kind, SPrdNewPara_Data* set) {
+  return PrdPara_Rd(path, kind, set, std::nullopt);
+}
+
+std::int16_t PrdPara_Rd(const char* path, int kind, SPrdNewPara_Data* set, std::optional<int> initialModelKind) {
+  return OncSigned(ReadSet(path, kind, set, initialModelKind));
+}
+
+std::int16_t srvPrd_NewPara_Wt(const char* path, SPrdNewPara_Data* set) { return OncSigned(WriteSet(path, set)); }
+
+std::int16_t srvPrd_NewParaCsvType_Wt(const char* path, SPrdNewPara_Data* set) {
+  return OncSigned(WriteCsv(path, set));
+}
+
+std::int16_t srvPrd_NewPara_FileCmt_Rd(const SPrdNewPara_Data* set, std::string& text) {
+  return OncSigned(ReadComment(set, text));
+}
+
+std::int16_t srvPrd_NewPara_FileCmt_Wt(SPrdNewPara_Data* set, const std::string& text) {
+  return OncSigned(WriteComment(set, text));
 }

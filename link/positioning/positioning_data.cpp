@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "link/core/bcd.h"
+#include "link/core/status.h"
 
 namespace {
 
@@ -46,18 +47,18 @@ void MoveValues(P& to, const P& from) {
 }
 
 template <typename R>
-std::int16_t Chg(R& rec, int n, const PointValues& v) {
-  if (n < 1 || n > rec.Count()) return -1;
+OncStatus Chg(R& rec, int n, const PointValues& v) {
+  if (n < 1 || n > rec.Count()) return kOncInvalid;
   auto& p = rec.Points[n - 1];
   StoreValues(p, v);
   p.Edit = 1;
-  return 0;
+  return kOncSuccess;
 }
 
 template <typename R>
-std::int16_t Insert(R& rec, int n, const PointValues& v) {
+OncStatus Insert(R& rec, int n, const PointValues& v) {
   const int count = rec.Count();
-  if (n < 1 || n > count) return -1;
+  if (n < 1 || n > count) return kOncInvalid;
   for (int k = count - 1; k >= n; --k) {  // point k moves to k + 1
     auto& to = rec.Points[k];
     MoveValues(to, rec.Points[k - 1]);
@@ -67,12 +68,12 @@ std::int16_t Insert(R& rec, int n, const PointValues& v) {
 }
 
 template <typename R>
-std::int16_t CommentWt(R& rec, const std::string& text) {
-  if (text.size() >= kPrdPldCommentMax) return -1;
+OncStatus CommentWt(R& rec, const std::string& text) {
+  if (text.size() >= kPrdPldCommentMax) return kOncInvalid;
   // What is stored must come back whole from a file written from it.
-  if (PrdPldComment_ReadBackSize(text) > kPrdPldCommentSize - 1) return -1;
+  if (PrdPldComment_ReadBackSize(text) > kPrdPldCommentSize - 1) return kOncInvalid;
   PrdSetText(rec.Comment, text);
-  return 0;
+  return kOncSuccess;
 }
 
 // The digits of x (width digits, `from` decimals) with the decimal point
@@ -89,26 +90,26 @@ double MovePoint(double x, int width, int from, int to) {
 }
 
 template <typename R>
-std::int16_t AttChg(R& rec, int decimals) {
-  if (decimals < 0 || decimals > kPrdPldMaxPosDecimals) return -1;
+OncStatus AttChg(R& rec, int decimals) {
+  if (decimals < 0 || decimals > kPrdPldMaxPosDecimals) return kOncInvalid;
   const int old = rec.StopPosDecimals;
   if (decimals != old) {
     for (int i = 0; i < rec.Count(); ++i) rec.Points[i].StopPos = MovePoint(rec.Points[i].StopPos, 10, old, decimals);
   }
   rec.StopPosDecimals = static_cast<std::uint16_t>(decimals);
-  return 0;
+  return kOncSuccess;
 }
 
 template <typename R>
-std::int16_t AttChg2(R& rec, int decimals) {
-  if (decimals < 0 || decimals > kPrdPldMaxTimerDecimals) return -1;
+OncStatus AttChg2(R& rec, int decimals) {
+  if (decimals < 0 || decimals > kPrdPldMaxTimerDecimals) return kOncInvalid;
   const int old = rec.StopTimerDecimals;
   if (decimals != old) {
     for (int i = 0; i < rec.Count(); ++i)
       rec.Points[i].StopTimer = MovePoint(rec.Points[i].StopTimer, 6, 2 + old, 2 + decimals);
   }
   rec.StopTimerDecimals = static_cast<std::uint16_t>(decimals);
-  return 0;
+  return kOncSuccess;
 }
 
 }  // namespace
@@ -125,13 +126,13 @@ std::size_t PrdPldComment_ReadBackSize(const std::string& text) {
 std::int16_t srvPrd_ItiDat_Chg(SPrdPld_Data& rec, int n, std::int32_t cmdMethod, std::int32_t stepMode,
                                double stopPos, double speed, double stopTimer, std::int32_t mCode,
                                std::int32_t mEnable, std::int32_t mOutTiming) {
-  return Chg(rec, n, {cmdMethod, stepMode, stopPos, speed, 0, 0, stopTimer, mCode, mEnable, mOutTiming});
+  return OncSigned(Chg(rec, n, {cmdMethod, stepMode, stopPos, speed, 0, 0, stopTimer, mCode, mEnable, mOutTiming}));
 }
 
 std::int16_t srvPrd_ItiDat_Insert(SPrdPld_Data& rec, int n, std::int32_t cmdMethod, std::int32_t stepMode,
                                   double stopPos, double speed, double stopTimer, std::int32_t mCode,
                                   std::int32_t mEnable, std::int32_t mOutTiming) {
-  return Insert(rec, n, {cmdMethod, stepMode, stopPos, speed, 0, 0, stopTimer, mCode, mEnable, mOutTiming});
+  return OncSigned(Insert(rec, n, {cmdMethod, stepMode, stopPos, speed, 0, 0, stopTimer, mCode, mEnable, mOutTiming}));
 }
 
 std::int16_t srvPrd_ItiDat_FileCmt_Rd(const SPrdPld_Data& rec, std::string& text) {
@@ -139,24 +140,26 @@ std::int16_t srvPrd_ItiDat_FileCmt_Rd(const SPrdPld_Data& rec, std::string& text
   return 0;
 }
 
-std::int16_t srvPrd_ItiDat_FileCmt_Wt(SPrdPld_Data& rec, const std::string& text) { return CommentWt(rec, text); }
-std::int16_t srvPrd_ItiAtt_Chg(SPrdPld_Data& rec, int decimals) { return AttChg(rec, decimals); }
-std::int16_t srvPrd_ItiAtt_Chg2(SPrdPld_Data& rec, int decimals) { return AttChg2(rec, decimals); }
+std::int16_t srvPrd_ItiDat_FileCmt_Wt(SPrdPld_Data& rec, const std::string& text) {
+  return OncSigned(CommentWt(rec, text));
+}
+std::int16_t srvPrd_ItiAtt_Chg(SPrdPld_Data& rec, int decimals) { return OncSigned(AttChg(rec, decimals)); }
+std::int16_t srvPrd_ItiAtt_Chg2(SPrdPld_Data& rec, int decimals) { return OncSigned(AttChg2(rec, decimals)); }
 
 std::int16_t srvPrd_ItiTqDat_Chg(SPrdPldTq_Data& rec, int n, std::int32_t cmdMethod, std::int32_t stepMode,
                                  double stopPos, double speed, double accelTime, double decelTime,
                                  double stopTimer, std::int32_t mCode, std::int32_t mEnable,
                                  std::int32_t mOutTiming) {
-  return Chg(rec, n,
-             {cmdMethod, stepMode, stopPos, speed, accelTime, decelTime, stopTimer, mCode, mEnable, mOutTiming});
+  return OncSigned(
+      Chg(rec, n, {cmdMethod, stepMode, stopPos, speed, accelTime, decelTime, stopTimer, mCode, mEnable, mOutTiming}));
 }
 
 std::int16_t srvPrd_ItiTqDat_Insert(SPrdPldTq_Data& rec, int n, std::int32_t cmdMethod, std::int32_t stepMode,
                                     double stopPos, double speed, double accelTime, double decelTime,
                                     double stopTimer, std::int32_t mCode, std::int32_t mEnable,
                                     std::int32_t mOutTiming) {
-  return Insert(rec, n,
-                {cmdMethod, stepMode, stopPos, speed, accelTime, decelTime, stopTimer, mCode, mEnable, mOutTiming});
+  return OncSigned(Insert(
+      rec, n, {cmdMethod, stepMode, stopPos, speed, accelTime, decelTime, stopTimer, mCode, mEnable, mOutTiming}));
 }
 
 std::int16_t srvPrd_ItiTqDat_FileCmt_Rd(const SPrdPldTq_Data& rec, std::string& text) {
@@ -165,7 +168,7 @@ std::int16_t srvPrd_ItiTqDat_FileCmt_Rd(const SPrdPldTq_Data& rec, std::string& 
 }
 
 std::int16_t srvPrd_ItiTqDat_FileCmt_Wt(SPrdPldTq_Data& rec, const std::string& text) {
-  return CommentWt(rec, text);
+  return OncSigned(CommentWt(rec, text));
 }
-std::int16_t srvPrd_ItiTqAtt_Chg(SPrdPldTq_Data& rec, int decimals) { return AttChg(rec, decimals); }
-std::int16_t srvPrd_ItiTqAtt_Chg2(SPrdPldTq_Data& rec, int decimals) { return AttChg2(rec, decimals); }
+std::int16_t srvPrd_ItiTqAtt_Chg(SPrdPldTq_Data& rec, int decimals) { return OncSigned(AttChg(rec, decimals)); }
+std::int16_t srvPrd_ItiTqAtt_Chg2(SPrdPldTq_Data& rec, int decimals) { return OncSigned(AttChg2(rec, decimals)); }

@@ -34,13 +34,6 @@ constexpr std::size_t kPrdPldCommentSize = 2058;
 // A new comment of this many characters or more is refused.
 constexpr std::size_t kPrdPldCommentMax = 2048;
 
-// Error of a point that the amplifier reports as not set.
-constexpr std::int32_t kPrdPldNotSet = -25;
-// Error of a point outside the ranges a transfer accepts.
-constexpr std::int32_t kPrdPldOutOfRange = -15;
-// CancelRequest value that stops a running operation.
-constexpr std::int32_t kPrdPldCancel = -31;
-
 #pragma pack(push, 1)
 
 // One point of the first layout, 56 bytes.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "link/amplifier/amplifier_names.h"
+#include "link/amplifier/transfer_progress.h"
+#include "link/core/status.h"
 #include "link/detail/positioning_text_ids.h"
 #include "link/files/file_ids.h"
 #include "link/files/file_kinds.h"
@@ -62,9 +64,9 @@ struct Layout<SPrdPldTq_Data> {
   static constexpr std::int32_t kInitialModelKind = 0;
   // The ids of model kinds 2 and 4 name no file: those kinds have no second layout.
   static int InitialTableId(std::int32_t modelKind) {
-    return kPrdFilePvdTable + (modelKind == 2 ? 2 : modelKind == 4 ? 4 : 0);
+    return kPrdFilePvdTable + (modelKind == 2 ? 2 : modelKind == 4 ? 4 : kOncSuccess);
   }
-  static std::int32_t InitialAmpCode13(const SPrdSup_Data&) { return 0; }
+  static std::int32_t InitialAmpCode13(const SPrdSup_Data&) { return kOncSuccess; }
 };
 
 // Base kind and bus flag of a model kind: 4 is LIN on a bus, 5 VEL on a bus.
@@ -169,31 +171,31 @@ bool IsDecimalText(const std::string& s) {
 // Line 1 of a data file into the record; -5 when a field is missing or
 // malformed (the other fields are still read), else 0.
 template <typename R>
-std::int16_t ParseFullHeader(const std::string& line, R& rec, std::string& tag) {
+OncStatus ParseFullHeader(const std::string& line, R& rec, std::string& tag) {
   const std::vector<std::string> f = HeaderFields(line);
-  std::int16_t status = 0;
+  OncStatus status = kOncSuccess;
   auto field = [&](std::size_t i) -> const std::string* { return i < f.size() ? &f[i] : nullptr; };
-  if (!field(0) || *field(0) != "SERVO") status = -5;
-  if (!field(1) || field(1)->empty()) status = -5;
+  if (!field(0) || *field(0) != "SERVO") status = kOncWrongKind;
+  if (!field(1) || field(1)->empty()) status = kOncWrongKind;
   if (const std::string* s = field(2); s && s->size() <= kStationMax) {
     PrdSetText(rec.Station, *s);
   } else {
-    status = -5;
+    status = kOncWrongKind;
   }
   if (const std::string* s = field(3); s && s->size() <= kNameMax) {
     PrdSetText(rec.AmpName, *s);
   } else {
-    status = -5;
+    status = kOncWrongKind;
   }
   if (const std::string* s = field(4); s && IsDecimalText(*s) && std::stoi(*s) <= kPrdPldMaxPosDecimals) {
     rec.StopPosDecimals = static_cast<std::uint16_t>(std::stoi(*s));
   } else {
-    status = -5;
+    status = kOncWrongKind;
   }
   if (const std::string* s = field(5); s && IsDecimalText(*s) && std::stoi(*s) <= kPrdPldMaxTimerDecimals) {
     rec.StopTimerDecimals = static_cast<std::uint16_t>(std::stoi(*s));
   } else {
-    status = -5;
+    status = kOncWrongKind;
   }
   std::uint32_t hex[kHexFields] = {};
   bool present[kHexFields] = {};
@@ -203,7 +205,7 @@ std::int16_t ParseFullHeader(const std::string& line, R& rec, std::string& tag) 
       hex[i] = static_cast<std::uint32_t>(prdpara::ParseHex(*s));
       present[i] = true;
     } else {
-      status = -5;
+      status = kOncWrongKind;
     }
   }
   // The fields in the order written; a field that was not read keeps its default.
@@ -233,7 +235,7 @@ std::int16_t ParseFullHeader(const std::string& line, R& rec, std::string& tag) 
   if (const std::string* s = field(6 + kHexFields); s && s->size() <= kTagMax) {
     tag = *s;
   } else {
-    status = -5;
+    status = kOncWrongKind;
   }
   return status;
 }
@@ -265,14 +267,14 @@ void ParseInitialHeader(const std::string& line, R& rec) {
 // One point line; -5 when a field is missing, too long, or a value text
 // longer than 15 characters (what was read is still stored).
 template <typename P>
-std::int16_t ParsePoint(const std::string& line, int items, P& p) {
+OncStatus ParsePoint(const std::string& line, int items, P& p) {
   constexpr bool kTimes = std::is_same_v<P, SPrdPldTqPoint_Data>;
-  std::int16_t status = 0;
+  OncStatus status = kOncSuccess;
   const char* pos = line.c_str();
   char tok[kPointFieldSize];
   for (int i = 0; i < items; ++i) {
     pos = srvPrd_CsvToken_Get(pos, tok, kPointFieldSize);
-    if (pos == nullptr) return -5;
+    if (pos == nullptr) return kOncWrongKind;
     const std::string_view t(tok);
     // Values, never references: the fields of a packed record may lie unaligned.
     const std::int32_t integer = prdpara::ParseInt32(t);
@@ -281,12 +283,12 @@ std::int16_t ParsePoint(const std::string& line, int items, P& p) {
     if constexpr (kTimes) {
       if (k == 6 || k == 7) {
         (k == 6 ? p.AccelTime : p.DecelTime) = real;
-        if (t.size() > kValueTextMax) status = -5;
+        if (t.size() > kValueTextMax) status = kOncWrongKind;
         continue;
       }
       if (k > 7) k -= 2;
     }
-    if ((k == 4 || k == 5 || k == 6) && t.size() > kValueTextMax) status = -5;
+    if ((k == 4 || k == 5 || k == 6) && t.size() > kValueTextMax) status = kOncWrongKind;
     switch (k) {
       case 0: p.No = integer; break;
       case 1: p.Edit = integer; break;
@@ -306,7 +308,7 @@ std::int16_t ParsePoint(const std::string& line, int items, P& p) {
 }
 
 template <typename R>
-std::int16_t FilRd(const char* path, R& out) {
+OncStatus FilRd(const char* path, R& out) {
   using L = Layout<R>;
   out.ProgressTotal = L::kItems;
   const bool initial = path == nullptr || path[0] == '\0';
@@ -319,21 +321,21 @@ std::int16_t FilRd(const char* path, R& out) {
   if (!initial) {
     std::int32_t kind = 0, code = 0;
     std::string station;
-    const std::int16_t check = srvPrd_File_Chk(path, kind, modelKind, code, station, nullptr);
+    const OncStatus check = OncOf(srvPrd_File_Chk(path, kind, modelKind, code, station, nullptr));
     if (check != 0) return check;
-    if (kind != L::kKind || modelKind == kPrdModelEmptyFile) return -5;
+    if (kind != L::kKind || modelKind == kPrdModelEmptyFile) return kOncWrongKind;
     file = path;
   } else {
     SPrdSup_Data setup;
     srvPrd_Set_Rd(setup);  // without a setup file its defaults choose the table
-    const std::int16_t lookup = srvPrd_FullPath_Get(L::InitialTableId(setup.ModelKind), file);
+    const OncStatus lookup = OncOf(srvPrd_FullPath_Get(L::InitialTableId(setup.ModelKind), file));
     if (lookup != 0) return lookup;
     busFlag = BusFlagOf(setup.ModelKind);
     ampCode13 = L::InitialAmpCode13(setup);
   }
 
   std::FILE* f = win::OpenFile(file, "rt");
-  if (f == nullptr) return -3;
+  if (f == nullptr) return kOncFileError;
   Lines lines(f);
   out.ProgressDone = 0;
   out.CancelRequest = 0;
@@ -353,17 +355,17 @@ std::int16_t FilRd(const char* path, R& out) {
   rec->PointCount = R::kPoints;
   rec->ItemCount = L::kItems;
 
-  std::int16_t status = 0;
+  OncStatus status = kOncSuccess;
   std::string line;
   std::string tag;
   if (lines.Next(line, kLineMax)) {
     if (initial) {
       ParseInitialHeader(line, *rec);
     } else if (ParseFullHeader(line, *rec, tag) != 0) {
-      status = -5;
+      status = kOncWrongKind;
     }
   } else {
-    status = -5;
+    status = kOncWrongKind;
   }
 
   const bool captionLine = !(L::kOldTagHasNoCaption && !initial && tag == kOldTag);
@@ -371,12 +373,12 @@ std::int16_t FilRd(const char* path, R& out) {
 
   for (int i = 0; i < rec->Count(); ++i) {
     if (!lines.Next(line, kLineMax)) {
-      status = -5;
+      status = kOncWrongKind;
       break;
     }
-    if (ParsePoint(line, rec->ItemCount, rec->Points[i]) != 0) status = -5;
+    if (ParsePoint(line, rec->ItemCount, rec->Points[i]) != 0) status = kOncWrongKind;
     out.ProgressDone += 1;
-    if (out.CancelRequest == kPrdPldCancel) return kPrdPldCancel;
+    if (PrdTransferProgress(out).Cancelled()) return kOncCancelled;
   }
 
   std::string ampName;
@@ -394,7 +396,7 @@ std::int16_t FilRd(const char* path, R& out) {
       comment += line;
       if (ended) comment += "\r\n";
       if (comment.size() > kPrdPldCommentSize - 1) {
-        status = -5;
+        status = kOncWrongKind;
         break;
       }
       more = lines.Next(line, kPrdPldCommentSize, &ended);
@@ -406,7 +408,7 @@ std::int16_t FilRd(const char* path, R& out) {
   out.CopyContents(*rec);
   if (!initial || L::kInitialHasTail) srvPrd_FileAmpName_Wt(ampName);
   if (!initial) srvPrd_FileAmpNameFlg_Wt(1);
-  return 0;
+  return kOncSuccess;
 }
 
 // ---- Writing --------------------------------------------------------------------
@@ -475,22 +477,22 @@ std::string PointLine(const R& rec, const typename R::PointType& p) {
 }
 
 template <typename R>
-std::int16_t FilWt(const char* path, R& rec) {
+OncStatus FilWt(const char* path, R& rec) {
   using L = Layout<R>;
   rec.ProgressTotal = rec.PointCount;
   rec.ProgressDone = 0;
   const std::string target = path != nullptr && path[0] != '\0' ? std::string(path) : PrdGetText(rec.FilePath);
-  if (target.empty()) return -7;
-  if (target.size() <= 4) return -5;
+  if (target.empty()) return kOncNoPath;
+  if (target.size() <= 4) return kOncWrongKind;
   const PrdFileKind kind = PrdFileKind_Of(target);
   if (kind == kPrdKindCSV) {
     if constexpr (L::kTimes) {
-      return srvPrd_ItiTqDatCsvType_Wt(target.c_str(), rec);
+      return OncOf(srvPrd_ItiTqDatCsvType_Wt(target.c_str(), rec));
     } else {
-      return srvPrd_ItiDatCsvType_Wt(target.c_str(), rec);
+      return OncOf(srvPrd_ItiDatCsvType_Wt(target.c_str(), rec));
     }
   }
-  if (kind != L::kKind) return -5;
+  if (kind != L::kKind) return kOncWrongKind;
 
   std::string out = HeaderLine(rec);
   {
@@ -503,7 +505,7 @@ std::int16_t FilWt(const char* path, R& rec) {
   for (int i = 0; i < rec.Count(); ++i) {
     out += PointLine(rec, rec.Points[i]);
     rec.ProgressDone += 1;
-    if (rec.CancelRequest == kPrdPldCancel) return kPrdPldCancel;
+    if (PrdTransferProgress(rec).Cancelled()) return kOncCancelled;
   }
   const std::string ampName = srvPrd_AmpName_Rd();
   const std::string comment = PrdGetText(rec.Comment);
@@ -514,14 +516,14 @@ std::int16_t FilWt(const char* path, R& rec) {
   for (char c : comment)
     if (c != '\r') out += c;
 
-  if (!win::WriteFileAtomic(target, TextMode(out))) return -24;
+  if (!win::WriteFileAtomic(target, TextMode(out))) return kOncCreateFailed;
   for (int i = 0; i < rec.Count(); ++i) rec.Points[i].Edit = 0;
-  return 0;
+  return kOncSuccess;
 }
 
 }  // namespace
 
-std::int16_t srvPrd_ItiDatFil_Rd(const char* path, SPrdPld_Data& rec) { return FilRd(path, rec); }
-std::int16_t srvPrd_ItiDatFil_Wt(const char* path, SPrdPld_Data& rec) { return FilWt(path, rec); }
-std::int16_t srvPrd_ItiTqDatFil_Rd(const char* path, SPrdPldTq_Data& rec) { return FilRd(path, rec); }
-std::int16_t srvPrd_ItiTqDatFil_Wt(const char* path, SPrdPldTq_Data& rec) { return FilWt(path, rec); }
+std::int16_t srvPrd_ItiDatFil_Rd(const char* path, SPrdPld_Data& rec) { return OncSigned(FilRd(path, rec)); }
+std::int16_t srvPrd_ItiDatFil_Wt(const char* path, SPrdPld_Data& rec) { return OncSigned(FilWt(path, rec)); }
+std::int16_t srvPrd_ItiTqDatFil_Rd(const char* path, SPrdPldTq_Data& rec) { return OncSigned(FilRd(path, rec)); }
+std::int16_t srvPrd_ItiTqDatFil_Wt(const char* path, SPrdPldTq_Data& rec) { return OncSigned(FilWt(path, rec)); }

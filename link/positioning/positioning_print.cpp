@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "link/core/bcd.h"
+#include "link/core/status.h"
 #include "link/detail/positioning_text_ids.h"
 #include "link/files/file_kinds.h"
 #include "platform/win/codepage.h"
@@ -140,20 +141,20 @@ bool Identity(const PldTexts& t, const R& rec, int kind, std::string& label, std
 }
 
 template <typename R>
-std::int16_t CtlInf(const R& rec, int kind, std::int32_t& value, std::string& text) {
+OncStatus CtlInf(const R& rec, int kind, std::int32_t& value, std::string& text) {
   value = 0;
   text.clear();
-  if (kind < 1 || kind > 12) return kPrdPldUnknownKind;
+  if (kind < 1 || kind > 12) return kOncUnknownItem;
   PldTexts t;
   std::string label, v;
-  if (!Identity(t, rec, kind, label, v)) return kPrdPldNoStation;
+  if (!Identity(t, rec, kind, label, v)) return kOncNoStationNumber;
   text = label + v;
-  return 0;
+  return kOncSuccess;
 }
 
 template <typename R>
-std::int16_t Title(const PldTexts& t, const R& rec, std::string& drive, std::string& folder, std::string& fileName,
-                   std::string& title) {
+OncStatus Title(const PldTexts& t, const R& rec, std::string& drive, std::string& folder, std::string& fileName,
+                std::string& title) {
   drive.clear();
   folder.clear();
   fileName.clear();
@@ -171,7 +172,7 @@ std::int16_t Title(const PldTexts& t, const R& rec, std::string& drive, std::str
   if (dot != std::string::npos) fileName.resize(dot);
   title = t.Text(txt::kKindLabel);
   if (!fileName.empty()) title += "    " + fileName;
-  return 0;
+  return kOncSuccess;
 }
 
 // The status word of a print line: the table's text for 0..9, else "?".
@@ -180,11 +181,11 @@ std::string StatusWord(const PldTexts& t, int base, std::int32_t value) {
 }
 
 template <typename R, typename B>
-std::int16_t PrintMak(const R& rec, B& block, bool csv) {
+OncStatus PrintMak(const R& rec, B& block, bool csv) {
   std::memset(static_cast<void*>(&block), 0, sizeof(block));
   PldTexts t;
   std::string drive, folder, fileName, title;
-  const std::int16_t status = Title(t, rec, drive, folder, fileName, title);
+  const OncStatus status = Title(t, rec, drive, folder, fileName, title);
   PrdSetText(block.Title, title.empty() ? t.Text(txt::kNoFile) : title);
 
   const int caption = kTq<R> ? (csv ? txt::kTqCsvCaption : txt::kTqPrintCaption)
@@ -269,10 +270,10 @@ std::string TextMode(const std::string& text) {
 }
 
 template <typename R, typename B>
-std::int16_t CsvWt(const char* path, const R& rec) {
-  if (path == nullptr || path[0] == '\0') return -1;
+OncStatus CsvWt(const char* path, const R& rec) {
+  if (path == nullptr || path[0] == '\0') return kOncInvalid;
   auto block = std::make_unique<B>();
-  const std::int16_t status = PrintMak(rec, *block, true);
+  const OncStatus status = PrintMak(rec, *block, true);
   if (status != 0) return status;
   std::string out;
   {
@@ -286,7 +287,7 @@ std::int16_t CsvWt(const char* path, const R& rec) {
   out += PrdGetText(block->CommentBlock);
   out += PrdGetText(block->Caption);
   for (int i = 0; i < rec.Count(); ++i) out += PrdGetText(block->Lines[i]);
-  return win::WriteFileAtomic(path, TextMode(out)) ? 0 : -3;
+  return win::WriteFileAtomic(path, TextMode(out)) ? kOncSuccess : kOncFileError;
 }
 
 bool ValueText(double x, int decimals, int width, const char* fallback, std::string& text) {
@@ -310,34 +311,34 @@ PrdPldPrintCsvScope::PrdPldPrintCsvScope() : previous_(tCsvMode) { tCsvMode = tr
 PrdPldPrintCsvScope::~PrdPldPrintCsvScope() { tCsvMode = previous_; }
 
 std::int16_t srvPrd_ItiDat_Ctl_Inf_Rd(const SPrdPld_Data& rec, int kind, std::int32_t& value, std::string& text) {
-  return CtlInf(rec, kind, value, text);
+  return OncSigned(CtlInf(rec, kind, value, text));
 }
 std::int16_t srvPrd_ItiTqDat_Ctl_Inf_Rd(const SPrdPldTq_Data& rec, int kind, std::int32_t& value,
                                         std::string& text) {
-  return CtlInf(rec, kind, value, text);
+  return OncSigned(CtlInf(rec, kind, value, text));
 }
 
 std::int16_t srvPrd_ItiTitle_Rd(const SPrdPld_Data& rec, std::string& drive, std::string& folder,
                                 std::string& fileName, std::string& title) {
   PldTexts t;
-  return Title(t, rec, drive, folder, fileName, title);
+  return OncSigned(Title(t, rec, drive, folder, fileName, title));
 }
 std::int16_t srvPrd_ItiTqTitle_Rd(const SPrdPldTq_Data& rec, std::string& drive, std::string& folder,
                                   std::string& fileName, std::string& title) {
   PldTexts t;
-  return Title(t, rec, drive, folder, fileName, title);
+  return OncSigned(Title(t, rec, drive, folder, fileName, title));
 }
 
 std::int16_t srvPrd_ItiDatPrint_mak(const SPrdPld_Data& rec, SPrdPldPrint_Data& block) {
-  return PrintMak(rec, block, tCsvMode);
+  return OncSigned(PrintMak(rec, block, tCsvMode));
 }
 std::int16_t srvPrd_ItiTqDatPrint_mak(const SPrdPldTq_Data& rec, SPrdPldTqPrint_Data& block) {
-  return PrintMak(rec, block, tCsvMode);
+  return OncSigned(PrintMak(rec, block, tCsvMode));
 }
 
 std::int16_t srvPrd_ItiDatCsvType_Wt(const char* path, const SPrdPld_Data& rec) {
-  return CsvWt<SPrdPld_Data, SPrdPldPrint_Data>(path, rec);
+  return OncSigned(CsvWt<SPrdPld_Data, SPrdPldPrint_Data>(path, rec));
 }
 std::int16_t srvPrd_ItiTqDatCsvType_Wt(const char* path, const SPrdPldTq_Data& rec) {
-  return CsvWt<SPrdPldTq_Data, SPrdPldTqPrint_Data>(path, rec);
+  return OncSigned(CsvWt<SPrdPldTq_Data, SPrdPldTqPrint_Data>(path, rec));
 }

@@ -12,10 +12,6 @@
 
 #include "link/positioning/positioning_data.h"
 
-// Results of srvPrd_ItiDat_Ctl_Inf_Rd besides 0.
-constexpr std::int16_t kPrdPldNoStation = 237;    // kind 11 of a record without a station
-constexpr std::int16_t kPrdPldUnknownKind = 255;  // kind outside 1..12
-
 // The print block of a record of N points.
 template <int N>
 struct SPrdPldPrintSet_Data {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "link/amplifier/amplifier_names.h"
+#include "link/core/status.h"
 #include "link/files/file_ids.h"
 #include "tests/link/positioning_fixture.h"
 
@@ -231,8 +232,8 @@ TEST_F(PldFileTest, CancelledWriteLeavesThePreviousFile) {
   const std::string before = Read("c.V9L");
   rec->Points[3].MCode = 77;
   rec->Points[3].Edit = 1;
-  rec->CancelRequest = kPrdPldCancel;
-  EXPECT_EQ(srvPrd_ItiDatFil_Wt(Path("c.V9L").c_str(), *rec), kPrdPldCancel);
+  rec->CancelRequest = OncSigned(kOncCancelled);
+  EXPECT_EQ(srvPrd_ItiDatFil_Wt(Path("c.V9L").c_str(), *rec), OncSigned(kOncCancelled));
   EXPECT_EQ(Read("c.V9L"), before);
   EXPECT_EQ(+rec->Points[3].Edit, 1);
   EXPECT_EQ(rec->ProgressTotal, 99);
@@ -356,7 +357,7 @@ TEST_F(PldFileTest, DamagedFilesLeaveTheRecord) {
 TEST_F(PldFileTest, StaleCancelRequestDoesNotStopARead) {
   GoodV9L();
   auto rec = std::make_unique<SPrdPld_Data>();
-  rec->CancelRequest = kPrdPldCancel;  // a stale request of an earlier operation does not count
+  rec->CancelRequest = OncSigned(kOncCancelled);  // a stale request of an earlier operation does not count
   ASSERT_EQ(srvPrd_ItiDatFil_Rd(Path("good.V9L").c_str(), *rec), 0);
   EXPECT_EQ(rec->ProgressTotal, 10);
   EXPECT_EQ(rec->ProgressDone, 99);

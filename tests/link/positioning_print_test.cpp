@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "link/core/status.h"
 #include "tests/link/positioning_fixture.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(PldPrintTest, IdentityLines) {
   EXPECT_EQ(Identity(*rec, 12), "バージョン：Vs-V1.20");
   for (int kind : {0, 13, -1}) {
     EXPECT_EQ(Identity(*rec, kind, &status), "");
-    EXPECT_EQ(status, kPrdPldUnknownKind) << kind;
+    EXPECT_EQ(status, OncSigned(kOncUnknownItem)) << kind;
   }
 
   PrdSetText(rec->Station, "12");
@@ -56,7 +57,7 @@ TEST_F(PldPrintTest, IdentityLines) {
   for (const char* none : {"", "0", "000"}) {
     PrdSetText(rec->Station, none);
     EXPECT_EQ(Identity(*rec, 11, &status), "") << none;
-    EXPECT_EQ(status, kPrdPldNoStation) << none;
+    EXPECT_EQ(status, OncSigned(kOncNoStationNumber)) << none;
   }
   PrdSetText(rec->Station, "");
   EXPECT_EQ(Identity(*rec, 9), "局名： - ") << "without a station";

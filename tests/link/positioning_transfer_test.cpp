@@ -182,7 +182,7 @@ TEST_F(PldTransferTest, ReadTakesEveryPointTwoPerRequest) {
   EXPECT_EQ(+p1.MCode, 0x42);
   EXPECT_EQ(+p1.Error, 0);
   const auto& p2 = rec->Points[1];
-  EXPECT_EQ(+p2.Error, kPrdPldNotSet);
+  EXPECT_EQ(+p2.Error, OncSigned(kOncNotSet));
   EXPECT_EQ(+p2.CmdMethod, 1);
   EXPECT_EQ(+p2.MCode, 255);
   EXPECT_DOUBLE_EQ(+p2.Speed, 0.01);
@@ -273,7 +273,7 @@ TEST_F(PldTransferTest, SecondLayoutRoundTrip) {
   // The amplifier's not-set points come back with zero times.
   Amp().UpdateState([](emu::AmpState& s) { s.points.second[4][0] = emu::kPointNotSet; });
   ASSERT_EQ(srvPrd_ItiTqDat_ComRd(nullptr, "1", *back), 0);
-  EXPECT_EQ(+back->Points[4].Error, kPrdPldNotSet);
+  EXPECT_EQ(+back->Points[4].Error, OncSigned(kOncNotSet));
   EXPECT_EQ(+back->Points[4].AccelTime, 0);
 }
 
@@ -339,7 +339,7 @@ TEST_F(PldTransferTest, CancelHalfWay) {
   SPrdPld_Data* target = rec.get();
   Amp().UpdateState([target](emu::AmpState& s) {
     s.points.on_request = [target](bool, int first, int) {
-      if (first == 21) target->CancelRequest = kPrdPldCancel;  // the user presses cancel meanwhile
+      if (first == 21) target->CancelRequest = OncSigned(kOncCancelled);  // the user presses cancel meanwhile
     };
   });
   EXPECT_EQ(OncSigned(srvPrd_ItiDat_ComRd(nullptr, "1", *rec)), -31);
@@ -355,7 +355,7 @@ TEST_F(PldTransferTest, CancelHalfWay) {
   SPrdPld_Data* wt = w.get();
   Amp().UpdateState([wt](emu::AmpState& s) {
     s.points.on_request = [wt](bool write, int first, int) {
-      if (write && first == 41) wt->CancelRequest = kPrdPldCancel;
+      if (write && first == 41) wt->CancelRequest = OncSigned(kOncCancelled);
     };
   });
   Amp().ClearRequests();

@@ -298,7 +298,7 @@ struct LockWatch {
   static inline win::File held;
   static inline char during = 0;
   static void OnLine(const char* text, int code) {
-    if (code != kOncLogPlain || std::strncmp(text, "[", 1) != 0) return;  // the request line
+    if (code != kPrdLogPlain || std::strncmp(text, "[", 1) != 0) return;  // the request line
     held.Open(Onc_LockFile_Path(), win::File::Mode::kRead);
     held.Seek(0);
     held.Read(&during, 1);
@@ -350,7 +350,7 @@ TEST_F(OncTransactionTest, LogLinesAndTheCommandBlockWhileLoggingIsOn) {
   ASSERT_EQ(OncRequest(53, {0, 0}, answer), kOncSuccess);
   std::vector<std::string> plain;
   for (const auto& line : g_lines)
-    if (line.second == kOncLogPlain) plain.push_back(line.first);
+    if (line.second == kPrdLogPlain) plain.push_back(line.first);
   ASSERT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain[0], "[ｱﾝﾌﾟへ]ｺﾏﾝﾄﾞ=0x51 ﾓｰﾄﾞ=0x00 ﾒ種別=0x08 adr(L)=0x00 adr(M)=0x01 adr(H)=0x23");
   EXPECT_EQ(plain[1], "復帰値=0 [ 0x0000 ] : STR1=0x04 : STR2=0x00\n");
@@ -368,7 +368,7 @@ TEST_F(OncTransactionTest, LogLinesAndTheCommandBlockWhileLoggingIsOn) {
   EXPECT_EQ(OncRequest(61, {1, 2, 3, 4, 5, 6, 7}, answer), kOncRouteMismatch);
   plain.clear();
   for (const auto& line : g_lines)
-    if (line.second == kOncLogPlain) plain.push_back(line.first);
+    if (line.second == kPrdLogPlain) plain.push_back(line.first);
   ASSERT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain[0],
             "[ｱﾝﾌﾟへ]ｺﾏﾝﾄﾞ=0x52 ﾓｰﾄﾞ=0x00 ﾒ種別=0x0E adr(L)=0x00 adr(M)=0x00 adr(H)=0x00"
