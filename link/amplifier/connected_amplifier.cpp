@@ -286,7 +286,7 @@ OncStatus srvPrd_TargetAmpKyoku_Rd(int& station) {
 bool PrdAmp_StationAnswers(int station) {
   if (station < 0 || station > kPrdStationMax) return false;
   if (srvPrd_Onc_Net_Open() != kOncSuccess) return false;
-  onc_cmd::Exchange x(6);
+  onc_cmd::Exchange x(OncRow::Onc_SysCondition_Rd);
   x.Station(static_cast<std::uint8_t>(station)).Data16(17);
   const OncStatus status = x.Run();
   x.End(status, 0, nullptr, 2, x.answer().bytes() + 25);

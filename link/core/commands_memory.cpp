@@ -18,35 +18,35 @@ using onc_cmd::WriteBlock;
 // ---- RAM data, outputs --------------------------------------------------------------
 
 OncStatus Onc_RamDat_Rd(int, std::uint8_t low, std::uint8_t mid, int n, std::uint8_t* out) {
-  return ReadBytes(69, static_cast<std::uint16_t>(n), n, out, LowMid(low, mid));
+  return ReadBytes(OncRow::Onc_RamDat_Rd, static_cast<std::uint16_t>(n), n, out, LowMid(low, mid));
 }
 OncStatus Onc_RamDat_Wt(int, std::uint8_t low, std::uint8_t mid, int count, const std::uint8_t* data,
                         std::uint16_t* out) {
-  return WriteBlock(70, LowMid(low, mid), count, data, out);
+  return WriteBlock(OncRow::Onc_RamDat_Wt, LowMid(low, mid), count, data, out);
 }
 OncStatus Onc_DaOut1_set(int, std::uint8_t low, std::uint8_t mid, int count, const std::uint8_t* data,
                          std::uint16_t* out) {
-  return WriteBlock(71, LowMid(low, mid), count, data, out);
+  return WriteBlock(OncRow::Onc_DaOut1_set, LowMid(low, mid), count, data, out);
 }
 OncStatus Onc_DaOut2_set(int, std::uint8_t low, std::uint8_t mid, int count, const std::uint8_t* data,
                          std::uint16_t* out) {
-  return WriteBlock(72, LowMid(low, mid), count, data, out);
+  return WriteBlock(OncRow::Onc_DaOut2_set, LowMid(low, mid), count, data, out);
 }
 OncStatus Onc_ForceIO_Regist(int, std::uint8_t low, std::uint8_t mid, int count, const std::uint8_t* data,
                              std::uint16_t* out) {
-  return WriteBlock(73, LowMid(low, mid), count, data, out);
+  return WriteBlock(OncRow::Onc_ForceIO_Regist, LowMid(low, mid), count, data, out);
 }
 OncStatus Onc_ForceIO_Cancel(int, std::uint8_t low, std::uint8_t mid, int count, const std::uint8_t* data,
                              std::uint16_t* out) {
-  return WriteBlock(74, LowMid(low, mid), count, data, out);
+  return WriteBlock(OncRow::Onc_ForceIO_Cancel, LowMid(low, mid), count, data, out);
 }
-OncStatus Onc_AllForceIO_Cancel(int, std::uint16_t* out) { return onc_cmd::StrWord(75, out); }
+OncStatus Onc_AllForceIO_Cancel(int, std::uint16_t* out) { return onc_cmd::StrWord(OncRow::Onc_AllForceIO_Cancel, out); }
 
 // ---- Physical addresses ---------------------------------------------------------------
 
 OncStatus Onc_PhysicalAdrs_Rd(int, std::uint32_t address, int words, std::uint8_t* out) {
   if (words < 0 || !FitsAnswer(2LL * words) || (words > 0 && !out)) return kOncNotStarted;
-  Exchange x(76);
+  Exchange x(OncRow::Onc_PhysicalAdrs_Rd);
   x.Address32(address).Data16(static_cast<std::uint16_t>(words));
   const OncStatus status = x.Run();
   onc_cmd::CopyOut(x.answer(), 25, 2 * words, out);
@@ -56,7 +56,7 @@ OncStatus Onc_PhysicalAdrs_Rd(int, std::uint32_t address, int words, std::uint8_
 
 OncStatus Onc_PhysicalAdrs_Wt(int, std::uint32_t address, int words, const std::uint8_t* values) {
   if (words < 0 || 2LL * words + 2 > onc_cmd::kDataRoom || (words > 0 && !values)) return kOncNotStarted;
-  Exchange x(77);
+  Exchange x(OncRow::Onc_PhysicalAdrs_Wt);
   x.Address32(address).Data16(static_cast<std::uint16_t>(words)).Data(values, static_cast<std::size_t>(2 * words));
   const OncStatus status = x.Run();
   x.End(status, 2 * words, values, 0, nullptr);
@@ -66,19 +66,19 @@ OncStatus Onc_PhysicalAdrs_Wt(int, std::uint32_t address, int words, const std::
 // ---- Program -----------------------------------------------------------------------
 
 OncStatus Onc_Program_Rd(int, int count, const std::uint8_t* data, int n, std::uint8_t* out) {
-  return onc_cmd::RawRead(78, {}, count, data, n, out);
+  return onc_cmd::RawRead(OncRow::Onc_Program_Rd, {}, count, data, n, out);
 }
 OncStatus Onc_Program_Wt(int, int count, const std::uint8_t* data, int n, std::uint8_t* out) {
-  return onc_cmd::RawRead(79, {}, count, data, n, out);
+  return onc_cmd::RawRead(OncRow::Onc_Program_Wt, {}, count, data, n, out);
 }
-OncStatus Onc_ProgWtMode_On(int, std::uint16_t* out) { return onc_cmd::StrWord(80, out); }
-OncStatus Onc_ProgWt_Finish(int, std::uint16_t* out) { return onc_cmd::StrWord(82, out); }
+OncStatus Onc_ProgWtMode_On(int, std::uint16_t* out) { return onc_cmd::StrWord(OncRow::Onc_ProgWtMode_On, out); }
+OncStatus Onc_ProgWt_Finish(int, std::uint16_t* out) { return onc_cmd::StrWord(OncRow::Onc_ProgWt_Finish, out); }
 
 // ---- Safety relay ----------------------------------------------------------------------
 
 extern "C" OncStatus Onc_WardlokRead(int, std::uint8_t* out) {
   if (!out) return kOncNotStarted;
-  Exchange x(100);
+  Exchange x(OncRow::Onc_Wardlok_Read);
   static constexpr std::uint8_t kAsk[4] = {0x10, 0x00, 0x00, 0x00};
   x.Data(kAsk, sizeof kAsk);
   const OncStatus status = x.Run();
@@ -89,7 +89,7 @@ extern "C" OncStatus Onc_WardlokRead(int, std::uint8_t* out) {
 
 extern "C" OncStatus Onc_WardlokWrite(int, const std::uint8_t* request, std::uint16_t* out) {
   if (!request) return kOncNotStarted;
-  Exchange x(101);
+  Exchange x(OncRow::Onc_Wardlok_Write);
   x.Data16(10).Data(request, 10).Envelope(35);
   const OncStatus status = x.Run();
   const std::uint16_t word = x.answer().StrWord();
@@ -103,7 +103,7 @@ extern "C" OncStatus Onc_WardlokWrite(int, const std::uint8_t* request, std::uin
 
 namespace {
 
-OncStatus BareStrWord(int row, std::uint16_t* out) {
+OncStatus BareStrWord(OncRow row, std::uint16_t* out) {
   Exchange x(row);
   x.Bare();
   const OncStatus status = x.Run();
@@ -118,7 +118,7 @@ OncStatus BareStrWord(int row, std::uint16_t* out) {
 constexpr int kUnitFrom = 19;
 constexpr int kUnitRoom = static_cast<int>(kOncFrameSize) - kUnitFrom;
 
-OncStatus BareRead(int row, int n, std::uint8_t* out) {
+OncStatus BareRead(OncRow row, int n, std::uint8_t* out) {
   if (n < 0 || n > kUnitRoom || (n > 0 && !out)) return kOncNotStarted;
   Exchange x(row);
   x.Bare();
@@ -130,14 +130,14 @@ OncStatus BareRead(int row, int n, std::uint8_t* out) {
 
 }  // namespace
 
-OncStatus Onc_InterLock_Set(int, std::uint16_t* out) { return BareStrWord(110, out); }
-OncStatus Onc_InterLock_Reset(int, std::uint16_t* out) { return BareStrWord(111, out); }
-OncStatus Onc_IdCode_Rd(int, int n, std::uint8_t* out) { return BareRead(113, n, out); }
-OncStatus Onc_ModuleStateRd(int, int n, std::uint8_t* out) { return BareRead(115, n, out); }
+OncStatus Onc_InterLock_Set(int, std::uint16_t* out) { return BareStrWord(OncRow::Onc_InterLock_Set, out); }
+OncStatus Onc_InterLock_Reset(int, std::uint16_t* out) { return BareStrWord(OncRow::Onc_InterLock_Reset, out); }
+OncStatus Onc_IdCode_Rd(int, int n, std::uint8_t* out) { return BareRead(OncRow::Onc_IdCode_Rd, n, out); }
+OncStatus Onc_ModuleStateRd(int, int n, std::uint8_t* out) { return BareRead(OncRow::Onc_ModuleStateRd, n, out); }
 
 OncStatus Onc_CheckResourceStatus(std::uint8_t* out, int station) {
   if (!out) return kOncNotStarted;
-  constexpr int kRow = 114;
+  constexpr int kRow = OncRowNumber(OncRow::Onc_CheckResourceStatus);
   SOncFrame_Data frame;
   Onc_Frame_Header(frame);
   // Asked through the bus unit whatever the link's own type.
@@ -200,7 +200,8 @@ OncStatus Onc_Keiro_Snd(int, int mode_flag, int a_len, const std::uint8_t* a, in
   if (b_len > 0) std::memcpy(f + kBlocksFrom + a_len, b, static_cast<std::size_t>(b_len));
 
   SOncAns_Data answer{};
-  const OncStatus status = srvPrd_Onc_TransRecv(1, frame, envelope, answer);
+  // Runs as the generic row 1, whose echo rule is the default one.
+  const OncStatus status = srvPrd_Onc_TransRecv(OncRowNumber(OncRow::Onc_Mondat_Rd), frame, envelope, answer);
   if (status == kOncSuccess) onc_cmd::CopyOut(answer, kAnswerFrom, m, out);
   Onc_CloseMutex(mutex);
   return status;

@@ -24,7 +24,7 @@ std::uint8_t Bcd(int v) {
 
 // A write of `count` items of `size` bytes: the 16-bit count x size, then the
 // items; the STR word back. `log_count` is what the log shows as sent.
-OncStatus WriteItems(int row, const Address& adr, int count, int size, int log_count, const std::uint8_t* items,
+OncStatus WriteItems(OncRow row, const Address& adr, int count, int size, int log_count, const std::uint8_t* items,
                      std::uint16_t* out, std::uint16_t envelope = 0) {
   const int bytes = count * size;
   if (bytes + 2 > onc_cmd::kDataRoom || (bytes > 0 && !items)) return kOncNotStarted;
@@ -87,7 +87,7 @@ std::int16_t srvPrd_NewParaNo_Split(int number, int& group, int& number_in_group
 
 OncStatus Onc_StdPara_Rd(int, int count, std::uint8_t number, int n, std::uint8_t* out) {
   if (count < 1 || count > 4) return kOncNotStarted;
-  return ReadBytes(8, static_cast<std::uint16_t>(count * 5 + 2), n, out,
+  return ReadBytes(OncRow::Onc_StdPara_Rd, static_cast<std::uint16_t>(count * 5 + 2), n, out,
                    Address{std::nullopt, static_cast<std::uint8_t>(count), number, std::nullopt});
 }
 
@@ -101,67 +101,67 @@ OncStatus Onc_SysPara_Rd(int, int count, std::uint8_t number, int n, std::uint8_
     std::memcpy(out, sim, static_cast<std::size_t>(std::min<int>(n, 2 + count * 5)));
     return kOncSuccess;
   }
-  return ReadBytes(9, static_cast<std::uint16_t>(count * 5 + 2), n, out,
+  return ReadBytes(OncRow::Onc_SysPara_Rd, static_cast<std::uint16_t>(count * 5 + 2), n, out,
                    Address{std::nullopt, static_cast<std::uint8_t>(count), number, std::nullopt});
 }
 
 OncStatus Onc_StdPara_Wt(int, int count, std::uint8_t number, int log_count, const std::uint8_t* values,
                          std::uint16_t* out) {
   if (count < 1 || count > 4) return kOncNotStarted;
-  return WriteItems(11, Address{std::nullopt, static_cast<std::uint8_t>(count), number, std::nullopt}, count, 5,
+  return WriteItems(OncRow::Onc_StdPara_Wt, Address{std::nullopt, static_cast<std::uint8_t>(count), number, std::nullopt}, count, 5,
                     log_count, values, out);
 }
 
 OncStatus Onc_SysPara_Wt(int, int count, std::uint8_t number, int log_count, const std::uint8_t* values,
                          std::uint16_t* out) {
   if (count < 1 || count > 4) return kOncNotStarted;
-  return WriteItems(12, Address{std::nullopt, static_cast<std::uint8_t>(count), number, std::nullopt}, count, 5,
+  return WriteItems(OncRow::Onc_SysPara_Wt, Address{std::nullopt, static_cast<std::uint8_t>(count), number, std::nullopt}, count, 5,
                     log_count, values, out);
 }
 
 OncStatus Onc_StdParaTbl_Rd(int, std::uint8_t count, std::uint8_t number, int n, std::uint8_t* out) {
   if (n < 0 || n > onc_cmd::kAnswerRoom - 2) return kOncNotStarted;
-  return ReadBytes(14, static_cast<std::uint16_t>(count * 14), n + 2, out,
+  return ReadBytes(OncRow::Onc_StdParaTbl_Rd, static_cast<std::uint16_t>(count * 14), n + 2, out,
                    Address{std::nullopt, count, number, std::nullopt});
 }
 
 OncStatus Onc_SysParaTbl_Rd(int, std::uint8_t count, std::uint8_t number, int n, std::uint8_t* out) {
   if (n < 0 || n > onc_cmd::kAnswerRoom - 2) return kOncNotStarted;
-  return ReadBytes(15, static_cast<std::uint16_t>(count * 14), n + 2, out,
+  return ReadBytes(OncRow::Onc_SysParaTbl_Rd, static_cast<std::uint16_t>(count * 14), n + 2, out,
                    Address{std::nullopt, count, number, std::nullopt});
 }
 
 OncStatus Onc_TraceParaTbl_Rd(int, std::uint8_t low, std::uint8_t mid, int n, std::uint8_t* out) {
-  return ReadBytes(16, static_cast<std::uint16_t>(n), n, out, Address{std::nullopt, low, mid, std::nullopt});
+  return ReadBytes(OncRow::Onc_TraceParaTbl_Rd, static_cast<std::uint16_t>(n), n, out, Address{std::nullopt, low, mid, std::nullopt});
 }
 
-OncStatus Onc_TracePara_Rd(int, int n, std::uint8_t* out) { return ReadBytes(10, static_cast<std::uint16_t>(n), n, out); }
+OncStatus Onc_TracePara_Rd(int, int n, std::uint8_t* out) { return ReadBytes(OncRow::Onc_TracePara_Rd, static_cast<std::uint16_t>(n), n, out); }
 OncStatus Onc_TracePara_Wt(int, int count, const std::uint8_t* data, std::uint16_t* out) {
-  return WriteBlock(13, {}, count, data, out);
+  return WriteBlock(OncRow::Onc_TracePara_Wt, {}, count, data, out);
 }
 
 // ---- Copy memory -------------------------------------------------------------
 
 OncStatus Onc_CpyStdPara_Rd(int, std::uint8_t low, std::uint8_t mid, int n, std::uint8_t* out) {
-  return ReadBytes(54, static_cast<std::uint16_t>(n), n, out, LowMid(low, mid));
+  return ReadBytes(OncRow::Onc_CpyStdPara_Rd, static_cast<std::uint16_t>(n), n, out, LowMid(low, mid));
 }
 OncStatus Onc_CpySysPara_Rd(int, std::uint8_t low, std::uint8_t mid, int n, std::uint8_t* out) {
-  return ReadBytes(55, static_cast<std::uint16_t>(n), n, out, LowMid(low, mid));
+  return ReadBytes(OncRow::Onc_CpySysPara_Rd, static_cast<std::uint16_t>(n), n, out, LowMid(low, mid));
 }
 OncStatus Onc_CpyPlaceDat_Rd(int, std::uint8_t low, std::uint8_t mid, int n, std::uint8_t* out) {
-  return ReadBytes(58, static_cast<std::uint16_t>(n), n, out, LowMid(low, mid));
+  return ReadBytes(OncRow::Onc_CpyPlaceDat_Rd, static_cast<std::uint16_t>(n), n, out, LowMid(low, mid));
 }
 OncStatus Onc_CpyStdPara_Wt(int, std::uint8_t low, std::uint8_t mid, int count, const std::uint8_t* data,
                             std::uint16_t* out) {
-  return WriteBlock(56, LowMid(low, mid), count, data, out);
+  return WriteBlock(OncRow::Onc_CpyStdPara_Wt, LowMid(low, mid), count, data, out);
 }
 OncStatus Onc_CpySysPara_Wt(int, std::uint8_t low, std::uint8_t mid, int count, const std::uint8_t* data,
                             std::uint16_t* out) {
-  return WriteBlock(57, LowMid(low, mid), count, data, out);
+  return WriteBlock(OncRow::Onc_CpySysPara_Wt, LowMid(low, mid), count, data, out);
 }
 OncStatus Onc_CpyPlaceDat_Wt(int, std::uint8_t low, std::uint8_t mid, int count, const std::uint8_t* data,
                              std::uint16_t* out) {
-  return WriteBlock(59, LowMid(low, mid), count, data, out);
+  return WriteBlock(OncRow::Onc_CpyPlaceDat_Wt, LowMid(low, mid), count, data, out);
 }
 
 // ---- Parameters by number -----------------------------------------------------------
@@ -170,7 +170,7 @@ OncStatus Onc_Para_Rd2(int, int count, int number, int n, std::uint8_t* out) {
   if (count < 1 || count > 50) return kOncNotStarted;
   Address adr;
   if (!ParaAddress(0x20, count, number, adr)) return kOncNotStarted;
-  return ReadBytes(87, static_cast<std::uint16_t>(count * 6 + 2), n, out, adr);
+  return ReadBytes(OncRow::Onc_Para_Rd2, static_cast<std::uint16_t>(count * 6 + 2), n, out, adr);
 }
 
 OncStatus Onc_ParaTbl_Rd2(int, int count, int number, int n, std::uint8_t* out) {
@@ -178,31 +178,31 @@ OncStatus Onc_ParaTbl_Rd2(int, int count, int number, int n, std::uint8_t* out) 
   if (count < 0 || count > 99) return kOncNotStarted;
   Address adr;
   if (!ParaAddress(0x30, count, number, adr)) return kOncNotStarted;
-  return ReadBytes(88, static_cast<std::uint16_t>(count * 20 + 2), n, out, adr);
+  return ReadBytes(OncRow::Onc_ParaTbl_Rd2, static_cast<std::uint16_t>(count * 20 + 2), n, out, adr);
 }
 
 OncStatus Onc_Para_Wt2(int, int count, int number, int log_count, const std::uint8_t* values, std::uint16_t* out) {
   if (count < 1 || count > 50) return kOncNotStarted;
   Address adr;
   if (!ParaAddress(0x20, count, number, adr)) return kOncNotStarted;
-  return WriteItems(89, adr, count, 6, log_count, values, out);
+  return WriteItems(OncRow::Onc_Para_Wt2, adr, count, 6, log_count, values, out);
 }
 
 // ---- Positioning points -------------------------------------------------------------
 
 OncStatus Onc_PlaceDat_Rd(int, std::uint8_t low, std::uint8_t mid, int n, std::uint8_t* out) {
-  return ReadBytes(17, static_cast<std::uint16_t>(n), n, out, LowMid(low, mid));
+  return ReadBytes(OncRow::Onc_PlaceDat_Rd, static_cast<std::uint16_t>(n), n, out, LowMid(low, mid));
 }
 OncStatus Onc_PlaceDat_Wt(int, std::uint8_t low, std::uint8_t mid, int count, const std::uint8_t* data,
                           std::uint16_t* out) {
-  return WriteBlock(18, LowMid(low, mid), count, data, out);
+  return WriteBlock(OncRow::Onc_PlaceDat_Wt, LowMid(low, mid), count, data, out);
 }
 
 OncStatus Onc_PlaceDat_Rd2(int, int count, std::uint8_t first, int n, std::uint8_t* out) {
   if (count < 1 || count > 6) return kOncNotStarted;
   if (!FitsAnswer(n) || (n > 0 && !out)) return kOncNotStarted;
   if (Onc_Link().simulation) return SimZeros(n, out);
-  return ReadBytes(96, static_cast<std::uint16_t>(count * 16 + 2), n, out,
+  return ReadBytes(OncRow::Onc_PlaceDat_Rd2, static_cast<std::uint16_t>(count * 16 + 2), n, out,
                    LowMid(static_cast<std::uint8_t>(count), first));
 }
 
@@ -210,22 +210,22 @@ OncStatus Onc_PlaceDat_Rd3(int, int count, std::uint8_t first, int n, std::uint8
   if (count < 1 || count > 4) return kOncNotStarted;
   if (!FitsAnswer(n) || (n > 0 && !out)) return kOncNotStarted;
   if (Onc_Link().simulation) return SimZeros(n, out);
-  return ReadBytes(98, static_cast<std::uint16_t>(count * 24 + 2), n, out,
+  return ReadBytes(OncRow::Onc_PlaceDat_Rd3, static_cast<std::uint16_t>(count * 24 + 2), n, out,
                    LowMid(static_cast<std::uint8_t>(count), first));
 }
 
 OncStatus Onc_PlaceDat_Wt2(int, int count, std::uint8_t first, int log_count, const std::uint8_t* points,
                            std::uint16_t* out) {
   if (count < 1 || count > 6) return kOncNotStarted;
-  return WriteItems(97, LowMid(static_cast<std::uint8_t>(count), first), count, 16, log_count, points, out);
+  return WriteItems(OncRow::Onc_PlaceDat_Wt2, LowMid(static_cast<std::uint8_t>(count), first), count, 16, log_count, points, out);
 }
 
 OncStatus Onc_PlaceDat_Wt3(int, int count, std::uint8_t first, int log_count, const std::uint8_t* points,
                            std::uint16_t* out) {
   if (count < 1 || count > 4) return kOncNotStarted;
-  return WriteItems(99, LowMid(static_cast<std::uint8_t>(count), first), count, 24, log_count, points, out);
+  return WriteItems(OncRow::Onc_PlaceDat_Wt3, LowMid(static_cast<std::uint8_t>(count), first), count, 24, log_count, points, out);
 }
 
 OncStatus Onc_CurrentPlace_Wt(int, int count, const std::uint8_t* data, std::uint16_t* out) {
-  return WriteBlock(83, {}, count, data, out);
+  return WriteBlock(OncRow::Onc_CurrentPlace_Wt, {}, count, data, out);
 }

@@ -31,15 +31,15 @@ std::uint16_t Wanted(int n) { return static_cast<std::uint16_t>(n); }
 }  // namespace
 
 OncStatus Onc_Mondat_Rd(int, std::uint8_t low, std::uint8_t mid, int n, std::uint8_t* out) {
-  return ReadBytes(1, Wanted(n), n, out, Address{std::nullopt, low, mid, std::nullopt});
+  return ReadBytes(OncRow::Onc_Mondat_Rd, Wanted(n), n, out, Address{std::nullopt, low, mid, std::nullopt});
 }
-OncStatus Onc_PlaceCondition_Rd(int, int n, std::uint8_t* out) { return ReadBytes(2, Wanted(n), n, out); }
-OncStatus Onc_DiDo_Rd(int, int n, std::uint8_t* out) { return ReadBytes(4, Wanted(n), n, out); }
-OncStatus Onc_AlarmHis_Rd(int, int n, std::uint8_t* out) { return ReadBytes(5, Wanted(n), n, out); }
-OncStatus Onc_IoLink_Rd(int, int n, std::uint8_t* out) { return ReadBytes(7, Wanted(n), n, out); }
+OncStatus Onc_PlaceCondition_Rd(int, int n, std::uint8_t* out) { return ReadBytes(OncRow::Onc_PlaceCondition_Rd, Wanted(n), n, out); }
+OncStatus Onc_DiDo_Rd(int, int n, std::uint8_t* out) { return ReadBytes(OncRow::Onc_DiDo_Rd, Wanted(n), n, out); }
+OncStatus Onc_AlarmHis_Rd(int, int n, std::uint8_t* out) { return ReadBytes(OncRow::Onc_AlarmHis_Rd, Wanted(n), n, out); }
+OncStatus Onc_IoLink_Rd(int, int n, std::uint8_t* out) { return ReadBytes(OncRow::Onc_IoLink_Rd, Wanted(n), n, out); }
 
 OncStatus Onc_Seqmod_Rd(int, int n, std::uint8_t* out) {
-  return ReadBytes(3, 5, n, out, {}, [](std::uint8_t* o, int size) {
+  return ReadBytes(OncRow::Onc_Seqmod_Rd, 5, n, out, {}, [](std::uint8_t* o, int size) {
     if (!srvPrd_OncLog_IsOn()) return;
     SetByte(o, size, 2, 0x01);
     SetByte(o, size, 3, 0x01);
@@ -48,14 +48,14 @@ OncStatus Onc_Seqmod_Rd(int, int n, std::uint8_t* out) {
 }
 
 OncStatus Onc_SysCondition_Rd(int, int n, std::uint8_t* out) {
-  return ReadBytes(6, 17, n, out, {}, [](std::uint8_t* o, int size) { SetByte(o, size, 4, 2); });
+  return ReadBytes(OncRow::Onc_SysCondition_Rd, 17, n, out, {}, [](std::uint8_t* o, int size) { SetByte(o, size, 4, 2); });
 }
 
-OncStatus Onc_Status_Rd(int, std::uint16_t* out) { return onc_cmd::StrWordWanted(81, 2, out); }
-OncStatus Onc_Status_Rd2(int, std::uint16_t* out) { return onc_cmd::StrWordWanted(86, 2, out); }
+OncStatus Onc_Status_Rd(int, std::uint16_t* out) { return onc_cmd::StrWordWanted(OncRow::Onc_Status_Rd, 2, out); }
+OncStatus Onc_Status_Rd2(int, std::uint16_t* out) { return onc_cmd::StrWordWanted(OncRow::Onc_Status_Rd2, 2, out); }
 
 OncStatus Onc_DiDo_Rd2(int, int n, std::uint8_t* out) {
-  return ReadBytes(93, 10, n, out, {}, [](std::uint8_t* o, int size) {
+  return ReadBytes(OncRow::Onc_DiDo_Rd2, 10, n, out, {}, [](std::uint8_t* o, int size) {
     static std::array<std::uint8_t, 8> counters{};  // under the command mutex
     for (std::size_t i = 0; i < counters.size(); ++i) {
       ++counters[i];
@@ -67,7 +67,7 @@ OncStatus Onc_DiDo_Rd2(int, int n, std::uint8_t* out) {
 OncStatus Onc_AlarmHis_Rd2(int, int count, int first, int n, std::uint8_t* out) {
   // Both go into one address byte as BCD.
   if (count < 0 || count > 99 || first < 0 || first > 99) return kOncNotStarted;
-  return ReadBytes(94, static_cast<std::uint16_t>(count * 32 + 2), n, out,
+  return ReadBytes(OncRow::Onc_AlarmHis_Rd2, static_cast<std::uint16_t>(count * 32 + 2), n, out,
                    Address{std::nullopt, Bcd(count), Bcd(first), std::nullopt});
 }
 
@@ -86,26 +86,26 @@ OncStatus Onc_Mondat_Rd2(int, int n, std::uint8_t* out) {
     SetByte(out, n, 1, 0);
     return kOncSuccess;
   }
-  return ReadBytes(95, 0, n, out);
+  return ReadBytes(OncRow::Onc_Mondat_Rd2, 0, n, out);
 }
 
-OncStatus Onc_ExtDiDo_Rd(int, int n, std::uint8_t* out) { return ReadBytes(119, 6, n, out); }
+OncStatus Onc_ExtDiDo_Rd(int, int n, std::uint8_t* out) { return ReadBytes(OncRow::Onc_ExtDiDo_Rd, 6, n, out); }
 
 OncStatus Onc_ObjDic_Rd(int, std::uint16_t index, std::uint8_t sub_index, int n, std::uint8_t* out, int* count) {
-  return onc_cmd::Capped(120,
+  return onc_cmd::Capped(OncRow::Onc_ObjDic_Rd,
                          Address{std::nullopt, sub_index, static_cast<std::uint8_t>(index & 0xFF),
                                  static_cast<std::uint8_t>(index >> 8)},
                          n, out, count);
 }
 
-OncStatus Onc_VerAndZNo_Rd(int, int n, std::uint8_t* out, int* count) { return onc_cmd::Capped(121, {}, n, out, count); }
-OncStatus Onc_RomNo_Rd(int, int n, std::uint8_t* out, int* count) { return onc_cmd::Capped(122, {}, n, out, count); }
-OncStatus Onc_OpNo_Rd(int, int n, std::uint8_t* out, int* count) { return onc_cmd::Capped(123, {}, n, out, count); }
+OncStatus Onc_VerAndZNo_Rd(int, int n, std::uint8_t* out, int* count) { return onc_cmd::Capped(OncRow::Onc_VerAndZNo_Rd, {}, n, out, count); }
+OncStatus Onc_RomNo_Rd(int, int n, std::uint8_t* out, int* count) { return onc_cmd::Capped(OncRow::Onc_RomNo_Rd, {}, n, out, count); }
+OncStatus Onc_OpNo_Rd(int, int n, std::uint8_t* out, int* count) { return onc_cmd::Capped(OncRow::Onc_OpNo_Rd, {}, n, out, count); }
 
 OncStatus Onc_DiagnoseData_Rd(int, std::uint8_t low, std::uint8_t mid, int n, std::uint8_t* out) {
-  return ReadBytes(84, Wanted(n), n, out, Address{std::nullopt, low, mid, std::nullopt});
+  return ReadBytes(OncRow::Onc_DiagnoseData_Rd, Wanted(n), n, out, Address{std::nullopt, low, mid, std::nullopt});
 }
 OncStatus Onc_DiagnoseData_Wt(int, std::uint8_t low, std::uint8_t mid, int count, const std::uint8_t* data,
                               std::uint16_t* out) {
-  return onc_cmd::WriteBlock(85, Address{std::nullopt, low, mid, std::nullopt}, count, data, out);
+  return onc_cmd::WriteBlock(OncRow::Onc_DiagnoseData_Wt, Address{std::nullopt, low, mid, std::nullopt}, count, data, out);
 }

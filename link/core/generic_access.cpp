@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "link/core/command_table.h"
 #include "link/core/transaction.h"
 #include "link/detail/exchange.h"
 
 namespace {
 
-constexpr int kGenericRow = 1;
+// Requests of the caller's bytes run as row 1, whose per-command log they write.
+constexpr int kGenericRow = OncRowNumber(OncRow::Onc_Mondat_Rd);
 
 bool NeedsOwnFunction(std::uint8_t command, std::uint8_t mode, std::uint8_t kind, std::uint8_t high) {
   if (command == 0x52 && mode == 0 && kind == 0x0E && high == 0) return true;

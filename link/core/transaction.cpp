@@ -53,15 +53,57 @@ constexpr std::array<bool, 256> MakeRefused() {
 }
 constexpr std::array<bool, 256> kRefused = MakeRefused();
 
-// Requests whose answers do not echo the memory kind and address: the generic
-// rows 107-114 and the trace-data requests of memory kind 0x0E.
-bool EchoExempt(int row, const std::uint8_t* req) {
-  if (row >= 107 && row <= 114) return true;
+// How an answer shows that it belongs to its request, by row. By default the
+// answer echoes the request's memory kind and address (request bytes 16-19);
+// the sampling, line and unit rows do not, and the trace and program rows compare
+// bytes of their own: the frame's bytes from `frame_at` against the answer
+// record's from `record_at`, as little-endian values of 1 or 2 bytes.
+struct RowEcho {
+  bool address = true;
+  int frame_at = 0, frame_width = 0;
+  int record_at = 0, record_width = 0;
+};
+struct RowEchoEntry {
+  OncRow row;
+  RowEcho echo;
+};
+constexpr RowEchoEntry kRowEchoes[] = {
+    {OncRow::Onc_RealTraceDat_Rd, {true, 29, 1, 19, 1}},
+    {OncRow::Onc_RealTraceDat_Rd2, {true, 23, 2, 19, 1}},
+    {OncRow::Onc_Program_Rd, {true, 26, 2, 26, 2}},
+    {OncRow::Onc_Program_Wt, {true, 26, 2, 26, 2}},
+    {OncRow::Onc_RealTraceDat_Rd3, {true, 23, 2, 19, 2}},
+    {OncRow::Onc_RealTraceDat_Rd4, {true, 23, 2, 19, 2}},
+    {OncRow::Onc_RealTraceDat_Rd7, {true, 23, 2, 23, 2}},
+    {OncRow::Onc_RealTraceDat_Rd7_2, {true, 23, 2, 23, 2}},
+    {OncRow::Onc_SamplingTrace2Para_Wt, {false}},
+    {OncRow::Onc_SamplingTrace2Para_Rd, {false}},
+    {OncRow::Onc_SamplingTrace2Dat_Rd, {false}},
+    {OncRow::Onc_InterLock_Set, {false}},
+    {OncRow::Onc_InterLock_Reset, {false}},
+    {OncRow::Onc_SamplingTraceState_Rd, {false}},
+    {OncRow::Onc_IdCode_Rd, {false}},
+    {OncRow::Onc_CheckResourceStatus, {false}},
+};
+
+constexpr std::array<RowEcho, kOncCmdRows> MakeRowEchoes() {
+  std::array<RowEcho, kOncCmdRows> t{};
+  for (const RowEchoEntry& e : kRowEchoes) t[static_cast<std::size_t>(OncRowNumber(e.row))] = e.echo;
+  return t;
+}
+constexpr std::array<RowEcho, kOncCmdRows> kEchoByRow = MakeRowEchoes();
+
+RowEcho EchoOf(int row) {
+  return row >= 0 && row < static_cast<int>(kOncCmdRows) ? kEchoByRow[static_cast<std::size_t>(row)] : RowEcho{};
+}
+
+// The trace-data blocks (memory kind 0x0E, address 00 00 and these high
+// bytes) do not echo kind and address either, whichever row carries them.
+constexpr std::uint8_t kTraceDataHigh[] = {0x00, 0x05, 0x14, 0x15, 0x19};
+
+bool TraceDataRequest(const std::uint8_t* req) {
   if (req[16] != 0x0E || req[17] != 0 || req[18] != 0) return false;
-  switch (req[19]) {
-    case 0x00: case 0x05: case 0x14: case 0x15: case 0x19: return true;
-    default: return false;
-  }
+  return std::find(std::begin(kTraceDataHigh), std::end(kTraceDataHigh), req[19]) != std::end(kTraceDataHigh);
 }
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -175,19 +217,15 @@ std::uint16_t RouteReask(OncLinkState& link) {
   return r;
 }
 
+std::uint32_t LittleEndian(const std::uint8_t* p, int width) {
+  return width == 2 ? U16(p) : width == 1 ? p[0] : 0u;
+}
+
 // The row's own check that a trace or program answer belongs to its request.
 bool RowEchoMatches(int row, const std::uint8_t* f, const std::uint8_t* rec) {
-  switch (row) {
-    case 61: return f[29] == rec[19];
-    case 68: return U16(f + 23) == rec[19];
-    case 78:
-    case 79: return U16(f + 26) == U16(rec + 26);
-    case 90:
-    case 91: return U16(f + 23) == U16(rec + 19);
-    case 102:
-    case 106: return U16(f + 23) == U16(rec + 23);
-    default: return true;
-  }
+  const RowEcho e = EchoOf(row);
+  if (e.frame_width == 0) return true;
+  return LittleEndian(f + e.frame_at, e.frame_width) == LittleEndian(rec + e.record_at, e.record_width);
 }
 
 }  // namespace
@@ -343,7 +381,7 @@ OncStatus srvPrd_Onc_TransRecv(int row, const SOncFrame_Data& frame, int total_l
   std::uint8_t req[kOncFrameSize] = {};
   if (total > 3) std::memcpy(req, frame.bytes() + 3, total - 3);
   std::uint8_t ans[kOncFrameSize];
-  const bool echo_checked = !EchoExempt(row, req);
+  const bool echo_checked = EchoOf(row).address && !TraceDataRequest(req);
   const int tries = link.retry_count + 1;
   std::uint16_t r = 0;
   bool accepted = false;

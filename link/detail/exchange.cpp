@@ -8,7 +8,7 @@
 
 namespace onc_cmd {
 
-Exchange::Exchange(int row) : row_(row) { Onc_Frame_Header(frame_); }
+Exchange::Exchange(OncRow row) : row_(OncRowNumber(row)) { Onc_Frame_Header(frame_); }
 
 Exchange::~Exchange() {
   if (!ended_) Onc_CloseMutex(mutex_);
@@ -88,7 +88,7 @@ std::uint8_t WordBytes(std::uint16_t w, int i) { return static_cast<std::uint8_t
 
 }  // namespace
 
-OncStatus StrWord(int row, std::uint16_t* out, std::optional<std::uint8_t> mid, SimWord sim) {
+OncStatus StrWord(OncRow row, std::uint16_t* out, std::optional<std::uint8_t> mid, SimWord sim) {
   Exchange x(row);
   if (mid) x.Mid(*mid);
   x.Data16(0);
@@ -101,7 +101,7 @@ OncStatus StrWord(int row, std::uint16_t* out, std::optional<std::uint8_t> mid, 
   return status;
 }
 
-OncStatus StrWordWanted(int row, std::uint16_t wanted, std::uint16_t* out) {
+OncStatus StrWordWanted(OncRow row, std::uint16_t wanted, std::uint16_t* out) {
   Exchange x(row);
   x.Data16(wanted);
   const OncStatus status = x.Run();
@@ -112,7 +112,7 @@ OncStatus StrWordWanted(int row, std::uint16_t wanted, std::uint16_t* out) {
   return status;
 }
 
-OncStatus ReadBytes(int row, std::uint16_t wanted, int n, std::uint8_t* out, const Address& adr, SimBytes sim) {
+OncStatus ReadBytes(OncRow row, std::uint16_t wanted, int n, std::uint8_t* out, const Address& adr, SimBytes sim) {
   if (!FitsAnswer(n) || (n > 0 && !out)) return kOncNotStarted;
   Exchange x(row);
   ApplyAddress(x, adr);
@@ -124,7 +124,7 @@ OncStatus ReadBytes(int row, std::uint16_t wanted, int n, std::uint8_t* out, con
   return status;
 }
 
-OncStatus WriteBlock(int row, const Address& adr, int count, const std::uint8_t* data, std::uint16_t* out) {
+OncStatus WriteBlock(OncRow row, const Address& adr, int count, const std::uint8_t* data, std::uint16_t* out) {
   if (count < 0 || count + 2 > kDataRoom || (count > 0 && !data)) return kOncNotStarted;
   Exchange x(row);
   ApplyAddress(x, adr);
@@ -137,7 +137,7 @@ OncStatus WriteBlock(int row, const Address& adr, int count, const std::uint8_t*
   return status;
 }
 
-OncStatus RawRead(int row, const Address& adr, int count, const std::uint8_t* data, int n, std::uint8_t* out) {
+OncStatus RawRead(OncRow row, const Address& adr, int count, const std::uint8_t* data, int n, std::uint8_t* out) {
   if (count < 0 || count > kDataRoom || (count > 0 && !data)) return kOncNotStarted;
   if (!FitsAnswer(n) || (n > 0 && !out)) return kOncNotStarted;
   Exchange x(row);
@@ -149,7 +149,7 @@ OncStatus RawRead(int row, const Address& adr, int count, const std::uint8_t* da
   return status;
 }
 
-OncStatus Capped(int row, const Address& adr, int n, std::uint8_t* out, int* count) {
+OncStatus Capped(OncRow row, const Address& adr, int n, std::uint8_t* out, int* count) {
   if (!FitsAnswer(n) || (n > 0 && !out)) return kOncNotStarted;
   Exchange x(row);
   ApplyAddress(x, adr);

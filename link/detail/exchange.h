@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "link/core/command_table.h"
 #include "link/core/frame.h"
 #include "link/core/status.h"
 #include "link/core/transaction.h"
@@ -28,7 +29,7 @@ class Exchange {
  public:
   // Clears the frame and writes the fixed header of the open link; the row's
   // command, mode, memory kind and address are taken unless set below.
-  explicit Exchange(int row);
+  explicit Exchange(OncRow row);
   ~Exchange();
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
@@ -87,10 +88,10 @@ using SimBytes = void (*)(std::uint8_t* out, int n);
 // ---- Shapes ------------------------------------------------------------------
 
 // STR word: request data 0 (a 16-bit zero), output the answer's STR1 | STR2 << 8.
-OncStatus StrWord(int row, std::uint16_t* out, std::optional<std::uint8_t> mid = std::nullopt,
+OncStatus StrWord(OncRow row, std::uint16_t* out, std::optional<std::uint8_t> mid = std::nullopt,
                   SimWord sim = nullptr);
 // STR word of the status reads: request data = the 16-bit value `wanted`.
-OncStatus StrWordWanted(int row, std::uint16_t wanted, std::uint16_t* out);
+OncStatus StrWordWanted(OncRow row, std::uint16_t wanted, std::uint16_t* out);
 
 // n bytes: request data = the 16-bit value `wanted`; output n bytes from
 // answer-record byte 25. Address bytes, when given, replace the row's.
@@ -99,19 +100,19 @@ struct Address {
 };
 // The caller's address low and middle bytes over the row's kind and high byte.
 inline Address LowMid(std::uint8_t low, std::uint8_t mid) { return Address{std::nullopt, low, mid, std::nullopt}; }
-OncStatus ReadBytes(int row, std::uint16_t wanted, int n, std::uint8_t* out, const Address& adr = {},
+OncStatus ReadBytes(OncRow row, std::uint16_t wanted, int n, std::uint8_t* out, const Address& adr = {},
                     SimBytes sim = nullptr);
 
 // A block write: the 16-bit count, then the bytes; output the STR word.
-OncStatus WriteBlock(int row, const Address& adr, int count, const std::uint8_t* data, std::uint16_t* out);
+OncStatus WriteBlock(OncRow row, const Address& adr, int count, const std::uint8_t* data, std::uint16_t* out);
 
 // The caller's own request data; output n bytes from answer-record byte 25.
-OncStatus RawRead(int row, const Address& adr, int count, const std::uint8_t* data, int n, std::uint8_t* out);
+OncStatus RawRead(OncRow row, const Address& adr, int count, const std::uint8_t* data, int n, std::uint8_t* out);
 
 // Capped: request data n; the output is cleared to n bytes, then
 // min(n, answer-record bytes 23-24) bytes from byte 25 are copied and their
 // number handed back.
-OncStatus Capped(int row, const Address& adr, int n, std::uint8_t* out, int* count);
+OncStatus Capped(OncRow row, const Address& adr, int n, std::uint8_t* out, int* count);
 
 // Copies n bytes of the answer from record byte `from`.
 void CopyOut(const SOncAns_Data& answer, int from, int n, std::uint8_t* out);

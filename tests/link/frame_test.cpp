@@ -28,6 +28,30 @@ TEST(OncTable, RowsAreNumberedAndNamed) {
   EXPECT_EQ(Onc_CmdRow(87), &OncCmdTable[87]);
 }
 
+// The rows' names in the code are the table's name column: each name stands
+// for the row whose name it is, and every row has one.
+TEST(OncTable, TheRowNamesAreTheNameColumn) {
+  struct Named {
+    OncRow row;
+    int number;
+    std::string name;
+  };
+  const Named named[] = {
+#define V9_NAMED_ROW(name, number) {OncRow::name, number, #name},
+      V9_ONC_ROWS(V9_NAMED_ROW)
+#undef V9_NAMED_ROW
+  };
+  ASSERT_EQ(std::size(named), kOncCmdRows);
+  for (std::size_t i = 0; i < kOncCmdRows; ++i) {
+    const Named& n = named[i];
+    SCOPED_TRACE(n.name);
+    EXPECT_EQ(OncRowNumber(n.row), n.number);
+    EXPECT_EQ(n.number, static_cast<int>(i)) << "in the order of the rows";
+    EXPECT_EQ(Onc_CmdRow(n.row).number, n.number);
+    EXPECT_EQ(Onc_CmdRow(n.row).name, n.name == "Dummy60" ? std::string("Dummy") : n.name);
+  }
+}
+
 TEST(OncTable, SampleRowsCarryTheirBytes) {
   struct Case {
     int row;
