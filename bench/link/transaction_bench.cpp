@@ -18,6 +18,7 @@
 
 #include "emulator/amplifier.h"
 #include "emulator/server.h"
+#include "link/amplifier/link_reset.h"
 #include "link/core/command_table.h"
 #include "link/core/frame.h"
 #include "link/core/link_state.h"
@@ -41,7 +42,7 @@ class LinkSetup {
     } else {
       ::setenv("V9_QLI_TARGET", target.c_str(), 1);
     }
-    Onc_Link() = OncLinkState{};
+    PrdLink_Reset();
     Onc_Link().station = 1;
     char config[kQliConfigSize] = "KTUSB 0";
     const std::int32_t time_block[4] = {2000};
@@ -51,7 +52,7 @@ class LinkSetup {
   ~LinkSetup() {
     qliDisconnectConfig(Onc_Link().handle);
     qliExit();
-    Onc_Link() = OncLinkState{};
+    PrdLink_Reset();
     win::SetProgramFolder("");
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);

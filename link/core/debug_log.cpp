@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "link/detail/state_reset.h"
 #include "link/files/file_ids.h"
 #include "platform/win/codepage.h"
 #include "platform/win/file.h"
@@ -180,4 +181,13 @@ void Onc_WriteLog(const char* row_name, std::int16_t status, int sent_count, con
   if (f == nullptr) return;
   std::fwrite(block.data(), 1, block.size(), f);
   std::fclose(f);
+}
+
+void PrdDebugLog_Reset() {
+  g_debug_level = -1;
+  g_logging = false;
+  LastLines& last = Last();
+  std::lock_guard lock(last.mutex);
+  last.request.clear();
+  last.result.clear();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "link/detail/state_reset.h"
 #include "link/texts/languages.h"
 #include "link/texts/text_helpers.h"
 #include "platform/win/module.h"
@@ -75,4 +76,9 @@ void srvPrd_NotifyEnd_Post() {
   const win::Hwnd window = g_notify_window.load();
   if (window == 0) return;
   win::PostMessage(window, kPrdNotifyEndMsg, 0, 0);
+}
+
+void PrdNotify_Reset() {
+  g_notify_window = 0;
+  g_last_progress = 0;
 }

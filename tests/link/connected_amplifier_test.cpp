@@ -20,11 +20,6 @@ class AmpIdentityTest : public OncCmdTest {
   void SetUp() override {
     OncCmdTest::SetUp();
     InstallLanguages({0x0411}, 0x0411, "prd9", "prd9");
-    PrdAmpCode_Forget();
-  }
-  void TearDown() override {
-    PrdAmpCode_Forget();
-    OncCmdTest::TearDown();
   }
   // The system condition from STR1 on (17 bytes): bytes 3 to 14 as given.
   static void Condition(const std::array<std::uint8_t, 12>& bytes3to14) {
@@ -297,18 +292,14 @@ class AmpStationProbeTest : public PrdFolderTest {
     PrdFolderTest::SetUp();
     ::unsetenv("V9_QLI_TARGET");
     emu::InProcessAmplifier().Reset();
-    Onc_Net_State() = OncNetState{};
-    Onc_Link() = OncLinkState{};
     srvPrd_AmpData_SetProbe(&PrdAmp_StationAnswers);
     // A serial link (the built-in emulator, no USB check), one try, a short time-out.
     Write("V9_SERVO.SET", "SERVO\ncaption\nVEL,COM1,38400,0,100,8,2,0,0\n\n0,1,0\n1\n2\n1,254,0,0\n\n\n0\n0\n");
     Write("V9_SERVO.CON", "SERVO,1\n3\nheader\n001,0,one\n005,0,five\n009,1,nine\n");
   }
   void TearDown() override {
-    while (Onc_Net_State().open_count > 0) Onc_Net_Close();
+    PrdLink_Reset();
     qliExit();
-    Onc_Net_State() = OncNetState{};
-    Onc_Link() = OncLinkState{};
     emu::InProcessAmplifier().Reset();
     PrdFolderTest::TearDown();
   }

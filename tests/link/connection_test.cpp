@@ -77,13 +77,7 @@ class OncNetTest : public PrdFolderTest {
     PrdFolderTest::TearDown();
   }
 
-  static void ResetState() {
-    Onc_Net_State() = OncNetState{};
-    OncLinkState& link = Onc_Link();
-    link.lock_file.Close();
-    link = OncLinkState{};
-    srvPrd_CurAmpKyoku_Wt(1);
-  }
+  static void ResetState() { PrdLink_Reset(); }
 
   // The library presents its driver host as the setting says at a connection.
   static void SyncDriverSetting() {

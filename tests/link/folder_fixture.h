@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "link/amplifier/link_reset.h"
 #include "link/core/debug_log.h"
 #include "link/texts/languages.h"
 #include "platform/win/paths.h"
@@ -22,7 +23,7 @@ class PrdFolderTest : public ::testing::Test {
     runtime_ = MakeTempDir("v9prd-rt");
     ::setenv("V9_RUNTIME_DIR", runtime_.c_str(), 1);
     win::SetProgramFolder(root_);
-    srvPrd_OncLog_SetOn(false);
+    PrdLink_Reset();
     // The language chooser reports to the test instead of ending the process.
     CountryHooks hooks;
     hooks.ask_yes_no = [](const std::string&) { return true; };
@@ -33,7 +34,7 @@ class PrdFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     SetCountryHooks({});
-    srvPrd_OncLog_SetOn(false);
+    PrdLink_Reset();
     win::SetProgramFolder("");
     ::unsetenv("V9_RUNTIME_DIR");
     std::error_code ec;

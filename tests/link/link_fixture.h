@@ -64,14 +64,12 @@ class OncLinkTest : public PrdFolderTest {
     PrdFolderTest::SetUp();
     ::unsetenv("V9_QLI_TARGET");
     Amp().Reset();
-    Onc_SetLogHooks({});
     ResetLink();
     ASSERT_EQ(Connect(), kQliConnected);
   }
   void TearDown() override {
     Disconnect();
     qliExit();
-    Onc_SetLogHooks({});
     ResetLink();
     Amp().Reset();
     PrdFolderTest::TearDown();
@@ -79,11 +77,11 @@ class OncLinkTest : public PrdFolderTest {
 
   static emu::Amplifier& Amp() { return emu::InProcessAmplifier(); }
 
+  // The link's state as a process starts, without log hooks, station 3 in the frames.
   static void ResetLink() {
-    OncLinkState& link = Onc_Link();
-    link.lock_file.Close();
-    link = OncLinkState{};
-    link.station = 3;
+    PrdLink_Reset();
+    Onc_SetLogHooks({});
+    Onc_Link().station = 3;
   }
 
   // Connects the link (the built-in emulator unless V9_QLI_TARGET says otherwise).

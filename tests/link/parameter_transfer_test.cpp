@@ -60,19 +60,13 @@ class ParaTransferTest : public ParaFolderTest {
     ParaFolderTest::SetUp();
     ::unsetenv("V9_QLI_TARGET");
     Amp().Reset();
-    Onc_Net_State() = OncNetState{};
-    Onc_Link() = OncLinkState{};
-    PrdAmpCode_Forget();
     // A serial link without a device (the built-in emulator), direct, one retry.
     Setup(1, 0);
     Write("V9_SERVO.CON", "SERVO,1\n3\nheader\n001,0,one\n999,0,\n005,0,five\n");
   }
   void TearDown() override {
-    while (Onc_Net_State().open_count > 0) Onc_Net_Close();
+    PrdLink_Reset();
     qliExit();
-    Onc_Net_State() = OncNetState{};
-    Onc_Link() = OncLinkState{};
-    PrdAmpCode_Forget();
     Amp().Reset();
     ParaFolderTest::TearDown();
   }

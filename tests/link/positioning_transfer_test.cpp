@@ -38,7 +38,6 @@ class PldTransferTest : public ParaFolderTest {
       fs::copy_file(fs::path(V9_BIN_DIR) / name, fs::path(root_) / name);
     srvPrd_Version_Set("1.20.3.0");
     ::unsetenv("V9_QLI_TARGET");
-    ResetLink();
     Amp().Reset();
     WriteSetup(0);
     // Row 0 (the direct connection) is the header's third line; row 1 is station 1.
@@ -47,21 +46,13 @@ class PldTransferTest : public ParaFolderTest {
     AnswerDecimals();
   }
   void TearDown() override {
-    while (Onc_Net_State().open_count > 0) Onc_Net_Close();
+    PrdLink_Reset();
     qliExit();
-    ResetLink();
     Amp().Reset();
     ParaFolderTest::TearDown();
   }
 
   static emu::Amplifier& Amp() { return emu::InProcessAmplifier(); }
-  static void ResetLink() {
-    Onc_Net_State() = OncNetState{};
-    OncLinkState& link = Onc_Link();
-    link.lock_file.Close();
-    link = OncLinkState{};
-    srvPrd_CurAmpKyoku_Wt(1);
-  }
 
   // A direct link over USB (medium 0) or a serial line (1), one try, a short wait.
   void WriteSetup(int medium) {
