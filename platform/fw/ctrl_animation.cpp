@@ -1,8 +1,9 @@
-// The animation control: opening a clip (a resource or a file), playing,
-// stopping, seeking, and its class.
+// The animation control: opening a clip (a resource or a file), playing on
+// the model's clock, stopping, seeking, and its class.
 #include <algorithm>
 #include <string>
 
+#include "platform/fw/clock.h"
 #include "platform/fw/ctrl_animation.h"
 #include "platform/fw/detail/controls.h"
 #include "platform/fw/resources.h"
@@ -19,6 +20,41 @@ constinit const KindDescriptor kAnimationKind{.kind = WndKind::kAnimation, .name
 
 namespace fw {
 
+namespace {
+
+// The frames of a play: [first, last] of the clip.
+bool PlayRange(const AnimationPart& a, int& first, int& last) {
+  if (!a.clip || a.clip->frames.empty()) return false;
+  const int n = a.clip->FrameCount();
+  first = std::clamp(a.from, 0, n - 1);
+  last = a.to < 0 ? n - 1 : std::clamp(a.to, first, n - 1);
+  return true;
+}
+
+// Frames played since the play began.
+std::uint64_t Elapsed(const AnimationPart& a, std::uint64_t now_ms) {
+  return now_ms <= a.started_ms ? 0 : (now_ms - a.started_ms) * 1000 / a.clip->frame_us;
+}
+
+}  // namespace
+
+int AnimationPart::FrameAt(std::uint64_t now_ms) const {
+  int first = 0, last = 0;
+  if (!open || !PlayRange(*this, first, last)) return -1;
+  if (!playing) return std::clamp(frame, 0, clip->FrameCount() - 1);
+  const std::uint64_t round = static_cast<std::uint64_t>(last - first + 1);
+  const std::uint64_t done = Elapsed(*this, now_ms);
+  if (repeat >= 0 && done >= round * static_cast<std::uint64_t>(std::max(repeat, 1))) return last;
+  return first + static_cast<int>(done % round);
+}
+
+bool AnimationPart::PlayingAt(std::uint64_t now_ms) const {
+  int first = 0, last = 0;
+  if (!open || !playing || !PlayRange(*this, first, last)) return false;
+  if (repeat < 0) return true;
+  return Elapsed(*this, now_ms) < static_cast<std::uint64_t>(last - first + 1) * std::max(repeat, 1);
+}
+
 using detail::OnUi;
 using detail::WindowState;
 
@@ -33,14 +69,19 @@ bool CAnimateCtrl::Open(const char* file_or_resource) {
     AnimationPart* c = detail::PartIf<AnimationPart>(ws);
     if (!c) return false;
     const std::string name = file_or_resource ? file_or_resource : "";
-    bool ok = false;
+    std::shared_ptr<const Clip> clip;
     if (!name.empty()) {
       const std::string digits = name[0] == '#' ? name.substr(1) : name;
-      const bool number = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-      if (number) ok = FindBinaryResource(std::stoi(digits), "AVI") != nullptr;
-      if (!ok) ok = win::FileExists(name);
+      const bool number = digits.size() < 10 && !digits.empty() &&
+                          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (number)
+        if (const win::ResBinary* r = FindBinaryResource(std::stoi(digits), "AVI"); r && r->data && r->size > 0)
+          clip = ReadClip(std::string_view(reinterpret_cast<const char*>(r->data), static_cast<std::size_t>(r->size)));
+      if (!clip && win::FileExists(name)) clip = LoadClipFile(name);
     }
+    const bool ok = clip != nullptr;
     c->source = ok ? name : std::string();
+    c->clip = std::move(clip);
     c->open = ok;
     c->playing = false;
     c->frame = 0;
@@ -59,6 +100,7 @@ bool CAnimateCtrl::Play(UINT from, UINT to, UINT repeat) {
     c->to = static_cast<int>(to);
     c->repeat = static_cast<int>(repeat);
     c->frame = static_cast<int>(from);
+    c->started_ms = GetTickCount64();
     c->playing = true;
     detail::Changed(ws, Change::kAnimation);
     detail::NotifyParent(ws, ACN_START);
@@ -71,6 +113,7 @@ bool CAnimateCtrl::Stop() {
     AnimationPart* c = detail::PartIf<AnimationPart>(ws);
     if (!c) return false;
     const bool was = c->playing;
+    if (was) c->frame = std::max(c->FrameAt(GetTickCount64()), 0);
     c->playing = false;
     detail::Changed(ws, Change::kAnimation);
     if (was) detail::NotifyParent(ws, ACN_STOP);
@@ -85,6 +128,7 @@ bool CAnimateCtrl::Close() {
     c->open = false;
     c->playing = false;
     c->source.clear();
+    c->clip.reset();
     detail::Changed(ws, Change::kAnimation);
     return true;
   });
@@ -109,7 +153,7 @@ bool CAnimateCtrl::IsOpen() const {
 bool CAnimateCtrl::IsPlaying() const {
   return OnUi([&]() -> bool {
     const AnimationPart* c = detail::PartIf<AnimationPart>(State());
-    return c && c->playing;
+    return c && c->PlayingAt(GetTickCount64());
   });
 }
 std::string CAnimateCtrl::GetSource() const {
@@ -121,7 +165,13 @@ std::string CAnimateCtrl::GetSource() const {
 int CAnimateCtrl::GetFrame() const {
   return OnUi([&]() -> int {
     const AnimationPart* c = detail::PartIf<AnimationPart>(State());
-    return c ? c->frame : 0;
+    return c ? std::max(c->FrameAt(GetTickCount64()), 0) : 0;
+  });
+}
+std::shared_ptr<const Clip> CAnimateCtrl::GetClip() const {
+  return OnUi([&]() -> std::shared_ptr<const Clip> {
+    const AnimationPart* c = detail::PartIf<AnimationPart>(State());
+    return c ? c->clip : nullptr;
   });
 }
 int CAnimateCtrl::GetRepeat() const {

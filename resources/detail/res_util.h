@@ -34,6 +34,21 @@ constexpr std::array<T, (N + ...)> Join(const T (&... parts)[N]) {
   return out;
 }
 
+// The decimal text of a resource id, for template items that name a picture
+// by its id (kIdText<IDB_X>.data()), so the number is written once.
+template <int N>
+inline constexpr std::array<char, 12> kIdText = [] {
+  static_assert(N >= 0, "resource ids are not negative");
+  std::array<char, 12> digits{}, text{};
+  int n = N, count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+  return text;
+}();
+
 // Short names for dialog items, so a template reads like a resource script.
 using K = win::ControlKind;
 namespace st = win::style;

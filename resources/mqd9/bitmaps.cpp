@@ -16,6 +16,45 @@ constexpr std::uint32_t kFrame = 0xFF808080;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kInk = 0xFF000000;
 
+// The plug-in's icon: an amplifier with its display and a motor.
+constexpr auto kAppIcon = Pixmap<32, 32>(
+    {
+        "                                ",
+        "                                ",
+        "    oooooooooooooooooo          ",
+        "    o################o          ",
+        "    o################offf       ",
+        "    o##oooooooooooo##o          ",
+        "    o##odgggddgggdo##o          ",
+        "    o##odgdgddgdgdo##offf       ",
+        "    o##odgggddgggdo##o          ",
+        "    o##oddddddddddo##o          ",
+        "    o##oooooooooooo##offf       ",
+        "    o################o          ",
+        "    o################o          ",
+        "    o##ll############offf       ",
+        "    o##ll############o          ",
+        "    o################o          ",
+        "    o################offf       ",
+        "    o################o          ",
+        "    o##tt#tt#tt#tt###o          ",
+        "    o################offfooo    ",
+        "    o################o oommmoo  ",
+        "    o##tt#tt#tt#tt###oommmmmmmo ",
+        "    o################oommmmmmmo ",
+        "    o################ommmmmmmmmo",
+        "    o##tt#tt#tt#tt###ommmmommmmo",
+        "    o################ommmmmmmmmo",
+        "    o################oommmmmmmo ",
+        "    o################oommmmmmmo ",
+        "    o################o oommmoo  ",
+        "    oooooooooooooooooo   ooo    ",
+        "                                ",
+        "                                ",
+    },
+    {{'o', 0xFF303840}, {'#', 0xFF8C9AA8}, {'d', 0xFF102010}, {'g', 0xFF40E040}, {'l', 0xFFFF8000},
+     {'t', 0xFFD8D8D8}, {'f', 0xFF606870}, {'m', 0xFF505860}});
+
 // Grid check-box cells: the empty box and the ticked box.
 constexpr auto kBoxEmpty = Pixmap<13, 13>(
     {
@@ -75,6 +114,7 @@ constexpr auto kSpinMark = Pixmap<15, 15>(
     {{'x', kInk}});
 
 constexpr win::ResBitmap kBitmapTable[] = {
+    {IDB_APP_ICON, 32, 32, kAppIcon.data()},
     {IDB_GRID_SPIN, 15, 15, kSpinMark.data()},
     {IDB_GRID_UNCHECKED, 13, 13, kBoxEmpty.data()},
     {IDB_GRID_CHECKED, 13, 13, kBoxTicked.data()},

@@ -29,9 +29,10 @@ constexpr std::uint32_t kPage = st::kDialogChild;
 constexpr std::uint32_t kModal = st::kDialogModalFrame | st::kDialogSysMenu;
 
 #include "resources/mqd9/dialogs_shell.inc"
+#include "resources/mqd9/dialogs_uikit.inc"
 #include "resources/mqd9/dialogs_editors.inc"
 
-constexpr auto kDialogTable = Join(kShellDialogs, kEditorDialogs);
+constexpr auto kDialogTable = Join(kShellDialogs, kUikitDialogs, kEditorDialogs);
 
 }  // namespace
 
