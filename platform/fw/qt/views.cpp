@@ -14,11 +14,13 @@
 
 #include "platform/fw/qt/painters.h"
 
+#include "platform/fw/clock.h"
 #include "platform/fw/dialog.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/input.h"
 #include "platform/fw/propsheet.h"
 #include "platform/fw/qt/fonts.h"
+#include "platform/fw/qt/paint.h"
 #include "platform/fw/qt/text.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/view.h"
@@ -556,37 +558,43 @@ void TabWidget::paintEvent(QPaintEvent*) {
 
 AnimationWidget::AnimationWidget(HWND h, QWidget* parent) : QWidget(parent), hwnd_(h) {
   setFocusPolicy(Qt::NoFocus);
-  tick_.setInterval(100);
-  QObject::connect(&tick_, &QTimer::timeout, [this] {
-    ++phase_;
-    update();
-  });
+  QObject::connect(&tick_, &QTimer::timeout, [this] { update(); });
 }
 
-void AnimationWidget::SetPlaying(bool playing) {
-  if (playing && !tick_.isActive()) tick_.start();
-  if (!playing) tick_.stop();
+void AnimationWidget::SetPlaying(bool playing, int frame_ms) {
+  if (!playing) {
+    tick_.stop();
+    return;
+  }
+  const int interval = std::max(frame_ms, 15);
+  if (tick_.interval() != interval) tick_.setInterval(interval);
+  if (!tick_.isActive()) tick_.start();
 }
 
 void AnimationWidget::paintEvent(QPaintEvent*) {
   WindowView ws = WindowView::Of(hwnd_);
   const AnimationPart* anim = ws.Part<AnimationPart>();
-  if (!anim || !anim->open) return;
-  // Clips are no video here: an open clip shows as a travelling strip of
-  // blocks that moves while it plays and stands at its frame otherwise.
-  QPainter p(this);
-  const int frame = anim->playing ? phase_ : anim->frame;
-  const int n = 8;
-  const int bw = std::max(4, width() / (n * 2));
-  const int bh = std::max(4, std::min(height() - 4, bw));
-  const int y = (height() - bh) / 2;
-  const int span = n * bw * 2;
-  const int x0 = (width() - span) / 2;
-  for (int i = 0; i < n; ++i) {
-    const int lit = frame % n;
-    const QColor c = i == lit ? QColor(0, 102, 204) : (i == (lit + n - 1) % n ? QColor(102, 153, 221) : QColor(200, 208, 216));
-    p.fillRect(QRect(x0 + i * bw * 2, y, bw, bh), c);
+  if (!anim || !anim->open || !anim->clip) return;
+  // The model says which frame shows now; a counted play that has ended stops ticking.
+  const std::uint64_t now = GetTickCount64();
+  const int frame = anim->FrameAt(now);
+  if (frame < 0) return;
+  if (!anim->PlayingAt(now)) tick_.stop();
+  QImage img = CachedImage(anim->clip->frames[static_cast<std::size_t>(frame)]);
+  if (ws.Style() & ACS_TRANSPARENT) {
+    // The colour of the top-left pixel is the clip's background.
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = img.pixel(0, 0);
+    for (int y = 0; y < img.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x)
+        if (line[x] == key) line[x] = 0;
+    }
   }
+  QPainter p(this);
+  QPoint at(0, 0);
+  if (ws.Style() & ACS_CENTER) at = QPoint((width() - img.width()) / 2, (height() - img.height()) / 2);
+  p.drawImage(at, img);
 }
 
 // ---- Families and making widgets
@@ -978,7 +986,9 @@ void SyncWidget(View& v, const WindowView& ws) {
                     (ws.Style() & SBS_VERT) != 0);
       break;
     case Family::kAnimation:
-      static_cast<AnimationWidget*>(w)->SetPlaying((*ws.Part<AnimationPart>()).open && (*ws.Part<AnimationPart>()).playing);
+      if (const AnimationPart* anim = ws.Part<AnimationPart>())
+        static_cast<AnimationWidget*>(w)->SetPlaying(anim->open && anim->clip && anim->PlayingAt(GetTickCount64()),
+                                                     anim->clip ? static_cast<int>(anim->clip->frame_us / 1000) : 0);
       w->update();
       break;
     default: SyncListWidget(v, ws, w, family); break;

@@ -152,7 +152,8 @@ class TabWidget : public QWidget {
 class AnimationWidget : public QWidget {
  public:
   AnimationWidget(HWND h, QWidget* parent);
-  void SetPlaying(bool playing);
+  // Ticks once a frame while the clip plays.
+  void SetPlaying(bool playing, int frame_ms);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -160,7 +161,6 @@ class AnimationWidget : public QWidget {
  private:
   HWND hwnd_;
   QTimer tick_;
-  int phase_ = 0;
 };
 
 // Items of owner-drawn lists and combo boxes are drawn by their owner.
