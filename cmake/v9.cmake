@@ -4,7 +4,8 @@
 # sources are UTF-8 and the compiler converts every narrow literal.
 set(V9_COMPILE_OPTIONS -Wall -Wextra -Wno-unused-parameter -finput-charset=UTF-8 -fexec-charset=CP932)
 if(V9_SANITIZE)
-  list(APPEND V9_COMPILE_OPTIONS -fsanitize=address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour ends the program at its first report, as a memory error does.
+  list(APPEND V9_COMPILE_OPTIONS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -325,7 +325,7 @@ int WriteSeeds(const std::string& folder) {
   std::filesystem::create_directories(folder);
   const auto seeds = g_target->seeds ? g_target->seeds() : std::vector<std::string>{};
   for (std::size_t i = 0; i < seeds.size(); ++i)
-    WriteFile(folder + "/good-written-" + std::to_string(i + 1), seeds[i]);
+    WriteFile(folder + "/seed-" + std::to_string(i + 1), seeds[i]);
   std::printf("%s: %zu seeds written to %s\n", g_target->name, seeds.size(), folder.c_str());
   return 0;
 }

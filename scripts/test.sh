@@ -6,5 +6,10 @@ bash "$here/scripts/deps.sh" xvfb xauth
 bash "$here/scripts/build.sh"
 build=${BUILD_DIR:-$here/build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# A sanitizer build (CMAKE_ARGS=-DV9_SANITIZE=ON) halts on its first report,
+# with leaks on; scripts/lsan.supp says which leaks are not ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp:print_suppressions=0}
 cd "$build"
 ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600

@@ -225,8 +225,11 @@ int ReadParamLine(const std::string& line, SPrdParaItem_Data& r) {
     double x = 0;
     bool good = has(i) && prdpara::Trim(f[i]).size() <= kLimitFieldMax && StrictDouble(f[i], x);
     if (!good) ok = 0;
-    double& target = i == 3 ? r.Initial : i == 4 ? r.Max : r.Min;
-    target = good ? x : 0;  // a missing limit reads as 0
+    // Assigned, never bound to a reference: the packed record's fields may lie unaligned.
+    const double value = good ? x : 0;  // a missing limit reads as 0
+    if (i == 3) r.Initial = value;
+    else if (i == 4) r.Max = value;
+    else r.Min = value;
   }
   std::int32_t error = 0;
   if (has(6) && StrictInt(f[6], error)) r.Error = error;

@@ -62,8 +62,10 @@ struct CRect {
   constexpr CRect() = default;
   constexpr CRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
   constexpr CRect(CPoint p, CSize s) : left(p.x), top(p.y), right(p.x + s.cx), bottom(p.y + s.cy) {}
-  constexpr int Width() const { return right - left; }
-  constexpr int Height() const { return bottom - top; }
+  // Modulo 2^32 as on the platform, where the default-position rectangle
+  // (CW_USEDEFAULT, CW_USEDEFAULT, 0, 0) is CW_USEDEFAULT wide and high.
+  constexpr int Width() const { return static_cast<int>(static_cast<unsigned>(right) - static_cast<unsigned>(left)); }
+  constexpr int Height() const { return static_cast<int>(static_cast<unsigned>(bottom) - static_cast<unsigned>(top)); }
   constexpr CSize Size() const { return {Width(), Height()}; }
   constexpr CPoint TopLeft() const { return {left, top}; }
   constexpr CPoint BottomRight() const { return {right, bottom}; }

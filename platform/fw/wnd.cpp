@@ -408,6 +408,11 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 namespace {
+// A spin button or a slider reaches the scroll handlers as their scroll-bar
+// argument too, as on the platform. The pointer only carries the window: it
+// is converted, never cast to a CScrollBar it is not (see OnHScroll in wnd.h).
+CScrollBar* AsScrollBarArgument(CWnd* wnd) { return reinterpret_cast<CScrollBar*>(wnd); }
+
 UINT CtlColorKind(UINT msg) {
   switch (msg) {
     case WM_CTLCOLOREDIT: return CTLCOLOR_EDIT;
@@ -475,11 +480,11 @@ bool CWnd::OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       *result = OnMouseWheel(LOWORD(wp), static_cast<short>(HIWORD(wp)), {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}) ? 1 : 0;
       return true;
     case WM_HSCROLL:
-      OnHScroll(LOWORD(wp), HIWORD(wp), static_cast<CScrollBar*>(lp ? FromHandle(static_cast<HWND>(lp)) : nullptr));
+      OnHScroll(LOWORD(wp), HIWORD(wp), AsScrollBarArgument(lp ? FromHandle(static_cast<HWND>(lp)) : nullptr));
       *result = def();
       return true;
     case WM_VSCROLL:
-      OnVScroll(LOWORD(wp), HIWORD(wp), static_cast<CScrollBar*>(lp ? FromHandle(static_cast<HWND>(lp)) : nullptr));
+      OnVScroll(LOWORD(wp), HIWORD(wp), AsScrollBarArgument(lp ? FromHandle(static_cast<HWND>(lp)) : nullptr));
       *result = def();
       return true;
     case WM_SHOWWINDOW: OnShowWindow(wp != 0, static_cast<UINT>(lp)); *result = def(); return true;
@@ -665,7 +670,7 @@ void CWnd::OnHScroll(UINT, UINT, CScrollBar* bar) {
   if (bar && !current_.empty()) {
     const CurrentMsg m = current_.back();
     LRESULT r = 0;
-    if (ReflectLastMsg(bar->m_hWnd, m.msg, m.wparam, m.lparam, &r)) return;
+    if (ReflectLastMsg(reinterpret_cast<CWnd*>(bar)->m_hWnd, m.msg, m.wparam, m.lparam, &r)) return;
   }
   Default();
 }
@@ -673,7 +678,7 @@ void CWnd::OnVScroll(UINT, UINT, CScrollBar* bar) {
   if (bar && !current_.empty()) {
     const CurrentMsg m = current_.back();
     LRESULT r = 0;
-    if (ReflectLastMsg(bar->m_hWnd, m.msg, m.wparam, m.lparam, &r)) return;
+    if (ReflectLastMsg(reinterpret_cast<CWnd*>(bar)->m_hWnd, m.msg, m.wparam, m.lparam, &r)) return;
   }
   Default();
 }

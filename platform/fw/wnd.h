@@ -205,6 +205,9 @@ class CWnd : public CCmdTarget {
   virtual void OnRButtonUp(UINT flags, CPoint pt);
   virtual void OnMouseMove(UINT flags, CPoint pt);
   virtual bool OnMouseWheel(UINT flags, short delta, CPoint pt);
+  // `bar`: the control that scrolls, null for the window's own bars. A spin
+  // button or slider comes as this argument too: take it back with
+  // reinterpret_cast<CWnd*>(bar) (or to its own class) before use.
   virtual void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
   virtual void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
   virtual void OnShowWindow(bool show, UINT status);

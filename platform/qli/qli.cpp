@@ -110,7 +110,8 @@ class Link {
     while (true) {
       while (decoder_.Next(m)) {
         if (m.seq != seq) continue;  // a late answer to an earlier try
-        if (m.payload.size() > kQliBufferSize) return kQliBadAnswer;
+        // An answer holds at least its end code; an empty one is no answer to take.
+        if (m.payload.empty() || m.payload.size() > kQliBufferSize) return kQliBadAnswer;
         std::memset(answer, 0, kQliBufferSize);
         std::memcpy(answer, m.payload.data(), m.payload.size());
         return kQliAnswered;

@@ -62,7 +62,7 @@ constexpr std::uint16_t kQliAnswered = 0;      // answer byte 0 is the end code
 constexpr std::uint16_t kQliBadHandle = 100;   // no such link
 constexpr std::uint16_t kQliBadRequest = 101;  // the request's L does not fit the frame
 constexpr std::uint16_t kQliLinkLost = 102;    // the line closed or failed; reopened on the next call
-constexpr std::uint16_t kQliBadAnswer = 103;   // a complete message too long for the answer buffer
+constexpr std::uint16_t kQliBadAnswer = 103;   // a complete message empty or too long for the answer buffer
 constexpr std::uint16_t kQliNoAnswer = 107;    // no (complete) answer within the time-out
 
 extern "C" {

@@ -85,6 +85,9 @@ struct Ini {
       Line line;
       if (nl == std::string_view::npos) {
         line.text = std::string(content.substr(pos));
+        // A CR LF cut short after its CR still ends the last line: the CR is
+        // not part of its value (a write would otherwise make it one).
+        if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
         pos = content.size();
       } else {
         std::size_t end = nl;

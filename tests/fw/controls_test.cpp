@@ -20,6 +20,7 @@ class Parent : public CWnd {
   std::vector<std::pair<UINT, UINT>> commands;  // (id, code)
   std::vector<std::pair<UINT, UINT>> notes;     // (id, code)
   std::vector<UINT> scrolls;
+  std::vector<CWnd*> scroll_sources;  // the controls the scroll messages came from
   std::function<LRESULT(NMHDR*)> on_notify;
   bool Make() { return CreateKind(WndKind::kGeneric, 0, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0); }
   bool OnCommand(WPARAM wp, LPARAM lp) override {
@@ -37,6 +38,7 @@ class Parent : public CWnd {
   }
   void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override {
     scrolls.push_back(code);
+    scroll_sources.push_back(reinterpret_cast<CWnd*>(bar));
     CWnd::OnVScroll(code, pos, bar);
   }
   std::vector<UINT> CodesOf(UINT id) const {
@@ -124,6 +126,8 @@ TEST_F(ControlsTest, SpinStepsTowardTheMaximumAlsoInAnInvertedRange) {
   EXPECT_EQ(spin.GetPos32(), 32765);
   EXPECT_EQ(deltas, (std::vector<int>{1, 1}));
   EXPECT_EQ(parent.scrolls, (std::vector<UINT>{SB_THUMBPOSITION, SB_ENDSCROLL, SB_THUMBPOSITION, SB_ENDSCROLL}));
+  // The spin button itself comes as the scroll handler's bar argument.
+  EXPECT_EQ(parent.scroll_sources, (std::vector<CWnd*>(4, &spin)));
   // Acceleration after two seconds held; a hexadecimal buddy.
   parent.on_notify = nullptr;
   spin.SetRange32(0, 255);
@@ -293,6 +297,20 @@ TEST_F(ControlsTest, MenuFromResourcesFindsPopupsByCommandAndTracksContextMenus)
   parent.commands.clear();
   s.Pump();
   EXPECT_EQ(parent.commands, (std::vector<std::pair<UINT, UINT>>{{32772, 0}}));
+}
+
+// The platform's rectangle arithmetic wraps: the default-position rectangle
+// is CW_USEDEFAULT wide and high, and a frame created with it gets the
+// default placement.
+TEST_F(ControlsTest, TheDefaultPositionRectangleIsDefaultWideAndHigh) {
+  static_assert(CRect(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0).Width() == CW_USEDEFAULT);
+  static_assert(CRect(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0).Height() == CW_USEDEFAULT);
+  static_assert(CRect(10, 20, 5, 25).Width() == -5);
+  auto* frame = new CFrameWnd;  // a frame deletes itself when destroyed
+  ASSERT_TRUE(frame->CreateFrame("frame", WS_OVERLAPPEDWINDOW, CRect(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0), nullptr, 0,
+                                 0, nullptr));
+  EXPECT_EQ(frame->GetWindowRect().Width(), 800);
+  frame->DestroyWindow();
 }
 
 }  // namespace

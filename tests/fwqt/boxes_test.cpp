@@ -23,14 +23,15 @@ namespace {
 
 using namespace fw;
 
-// Runs `fn` on the box (or dialog) Qt shows next, once it is up.
-void WhenShown(std::function<void(QWidget*)> fn) {
-  auto tries = std::make_shared<int>(0);
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [fn, tries, poll] {
+// Runs `fn` on the box (or dialog) Qt shows next, once it is up. Each poll
+// schedules a copy of itself, so nothing keeps the callable alive once done.
+struct WhenShownPoll {
+  std::function<void(QWidget*)> fn;
+  int tries = 0;
+  void operator()() {
     QWidget* w = QApplication::activeModalWidget();
-    if ((!w || !w->isVisible()) && ++*tries < 200) {
-      QTimer::singleShot(10, *poll);
+    if ((!w || !w->isVisible()) && ++tries < 200) {
+      QTimer::singleShot(10, *this);
       return;
     }
     if (!w) return;
@@ -40,9 +41,9 @@ void WhenShown(std::function<void(QWidget*)> fn) {
     QTimer::singleShot(5000, [left] {
       if (left && left->isVisible()) left->close();
     });
-  };
-  QTimer::singleShot(0, *poll);
-}
+  }
+};
+void WhenShown(std::function<void(QWidget*)> fn) { QTimer::singleShot(0, WhenShownPoll{std::move(fn)}); }
 
 QPushButton* ButtonNamed(QWidget* box, const char16_t* text) {
   for (QPushButton* b : box->findChildren<QPushButton*>())
@@ -73,16 +74,20 @@ TEST_F(Boxes, AnswerTheButtonClickedWhileTimersGoOn) {
     auto* mb = qobject_cast<QMessageBox*>(box);
     default_is_no = mb && mb->defaultButton() == ButtonNamed(box, u"いいえ(&N)");
     // Time passes with the box up: the program's timer keeps ticking meanwhile.
-    auto step = std::make_shared<std::function<void(int)>>();
-    *step = [box, step, &clock](int left) {
-      if (left == 0) {
-        ButtonNamed(box, u"いいえ(&N)")->click();
-        return;
+    struct Step {
+      QWidget* box;
+      ManualClock* clock;
+      int left;
+      void operator()() const {
+        if (left == 0) {
+          ButtonNamed(box, u"いいえ(&N)")->click();
+          return;
+        }
+        clock->Advance(10);
+        QTimer::singleShot(0, Step{box, clock, left - 1});
       }
-      clock.Advance(10);
-      QTimer::singleShot(0, [step, left] { (*step)(left - 1); });
     };
-    (*step)(5);
+    Step{box, &clock, 5}();
   });
   const int r = ShowMessageBox(0, "パラメータを書き込みますか?\n書き込み中は電源を切らないでください。", "確認",
                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 0);

@@ -137,20 +137,21 @@ class SheetView : public CScrollView {
 int SheetView::chosen = -1;
 FW_IMPLEMENT_DYNCREATE(SheetView, CScrollView)
 
-// Runs `fn` on the popup menu Qt shows next.
-void WhenMenuShown(std::function<void(QMenu*)> fn) {
-  auto tries = std::make_shared<int>(0);
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [fn, tries, poll] {
+// Runs `fn` on the popup menu Qt shows next. Each poll schedules a copy of
+// itself, so nothing keeps the callable alive once done.
+struct WhenMenuShownPoll {
+  std::function<void(QMenu*)> fn;
+  int tries = 0;
+  void operator()() {
     auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!m && ++*tries < 200) {
-      QTimer::singleShot(10, *poll);
+    if (!m && ++tries < 200) {
+      QTimer::singleShot(10, *this);
       return;
     }
     if (m) fn(m);
-  };
-  QTimer::singleShot(0, *poll);
-}
+  }
+};
+void WhenMenuShown(std::function<void(QMenu*)> fn) { QTimer::singleShot(0, WhenMenuShownPoll{std::move(fn)}); }
 
 QSize WidgetSizeOf(CWnd* w) { return fw::qt::WidgetGeometry(fw::WindowView::Of(w)).size(); }
 

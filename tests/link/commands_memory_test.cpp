@@ -9,6 +9,7 @@
 #include "link/core/debug_log.h"
 #include "link/core/link_state.h"
 #include "platform/qli/qli_wire.h"
+#include "tests/link/packed.h"
 
 namespace {
 
@@ -130,8 +131,8 @@ TEST_F(OncCmdTest, RouteCommandFramesItsBlocksAndKeepsTheFrame) {
   EXPECT_EQ(Tail(r), Bytes(b, b + 12));
   EXPECT_EQ(Amp().RequestCount(), 1u);  // its echo holds: one try
   const SOncFrame_Data& kept = Onc_Link().route_frame;
-  EXPECT_EQ(kept.envelope_length, 31);
-  EXPECT_EQ(kept.length, 12);
+  EXPECT_EQ(ByValue(kept.envelope_length), 31);
+  EXPECT_EQ(ByValue(kept.length), 12);
   EXPECT_EQ(kept.bytes()[19], 2);
   // The output from answer-record byte 20; the route number where the main
   // frame's reader looks, 2 + 8 x its byte 0.

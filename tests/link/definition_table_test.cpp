@@ -8,6 +8,7 @@
 #include "link/parameters/definition_table.h"
 #include "platform/win/codepage.h"
 #include "tests/link/parameter_fixture.h"
+#include "tests/link/packed.h"
 
 namespace {
 
@@ -51,12 +52,12 @@ TEST(ParaTableLine, ColumnsIntoTheRecord) {
   EXPECT_EQ(r.No, 12);
   EXPECT_EQ(r.Edited, 0);
   EXPECT_STREQ(r.Name, "名前");
-  EXPECT_EQ(r.Attr, 0x0100);
-  EXPECT_EQ(r.Attr2, 0);
-  EXPECT_EQ(r.Initial, 1.5);
-  EXPECT_EQ(r.Max, 10);
-  EXPECT_EQ(r.Min, 0);
-  EXPECT_EQ(r.Step, 0.1);
+  EXPECT_EQ(ByValue(r.Attr), 0x0100);
+  EXPECT_EQ(ByValue(r.Attr2), 0);
+  EXPECT_EQ(ByValue(r.Initial), 1.5);
+  EXPECT_EQ(ByValue(r.Max), 10);
+  EXPECT_EQ(ByValue(r.Min), 0);
+  EXPECT_EQ(ByValue(r.Step), 0.1);
   EXPECT_STREQ(r.RangeText, "範囲");
   EXPECT_STREQ(r.HelpText, "範囲");
   EXPECT_STREQ(r.Description, "説明1説明2説明3");
@@ -67,7 +68,7 @@ TEST(ParaTableLine, ColumnsIntoTheRecord) {
   EXPECT_STREQ(r.Choice[0], "c1");
   EXPECT_STREQ(r.Choice[9], "c10");
   EXPECT_STREQ(r.PictureKey, "KEY");
-  EXPECT_EQ(r.GroupMask, 5);
+  EXPECT_EQ(ByValue(r.GroupMask), 5);
 }
 
 TEST(ParaTableLine, AMissingWordLeavesTheRestAsItWas) {
@@ -80,15 +81,15 @@ TEST(ParaTableLine, AMissingWordLeavesTheRestAsItWas) {
   EXPECT_FALSE(PrdParaTable_ParseLine("4\t1\tname\t0x0201\t0x0000\n", r, false));
   EXPECT_EQ(r.No, 4);
   EXPECT_EQ(r.Edited, 1);
-  EXPECT_EQ(r.Attr, 0x0201);
-  EXPECT_EQ(r.Initial, 7);
-  EXPECT_EQ(r.Max, 8);
+  EXPECT_EQ(ByValue(r.Attr), 0x0201);
+  EXPECT_EQ(ByValue(r.Initial), 7);
+  EXPECT_EQ(ByValue(r.Max), 8);
   EXPECT_STREQ(r.RangeText, "old");
-  EXPECT_EQ(r.GroupMask, 3);
+  EXPECT_EQ(ByValue(r.GroupMask), 3);
   // A word column that begins with a text byte has no word either.
   EXPECT_FALSE(PrdParaTable_ParseLine("5\t0\tname\t0x0001\t0x0000\t初期\t1\t0\t1\n", r, false));
   EXPECT_EQ(r.No, 5);
-  EXPECT_EQ(r.Initial, 7);
+  EXPECT_EQ(ByValue(r.Initial), 7);
   // An empty field, too.
   EXPECT_FALSE(PrdParaTable_ParseLine("6\t\tname\n", r, false));
   EXPECT_EQ(r.No, 6);
@@ -150,7 +151,7 @@ TEST(ParaTableHeader, EmptyFieldsAreSkipped) {
   EXPECT_STREQ(set->Groups[0].GroupName, "A");
   EXPECT_STREQ(set->Groups[1].GroupName, "B");
   EXPECT_STREQ(set->Groups[2].GroupName, "");  // fewer than 33 fields: the rest stay empty
-  for (int g = 0; g < 5; ++g) EXPECT_EQ(set->Groups[g].GroupMaskBit, 1 << g);
+  for (int g = 0; g < 5; ++g) EXPECT_EQ(ByValue(set->Groups[g].GroupMaskBit), 1 << g);
 }
 
 class ParaTableFile : public ParaFolderTest {};
@@ -165,22 +166,22 @@ TEST_F(ParaTableFile, LinePositionDecidesTheItem) {
   PrdSetText(set->Items[2].Name, "keep");
   set->MotorCode10 = 0x12;
   ASSERT_EQ(PrdParaTable_ReadFile(Path("t.TBL"), 2, 3, 0, *set, {}), 0);
-  EXPECT_EQ(set->Items[1].No, 12);
+  EXPECT_EQ(ByValue(set->Items[1].No), 12);
   EXPECT_STREQ(set->Items[1].Name, "b");
   EXPECT_EQ(set->Items[10].No, 0);
   EXPECT_EQ(set->Items[2].No, 77);  // a short table keeps the items after it
   EXPECT_STREQ(set->Items[2].Name, "keep");
-  EXPECT_EQ(set->Items[1].Value, 0);  // the table reader sets no values
+  EXPECT_EQ(ByValue(set->Items[1].Value), 0);  // the table reader sets no values
   EXPECT_STREQ(set->Title, "題名");
-  EXPECT_EQ(set->ParamCount, 693);
-  EXPECT_EQ(set->ItemCount, 10);
-  EXPECT_EQ(set->ModelKind, 2);
+  EXPECT_EQ(ByValue(set->ParamCount), 693);
+  EXPECT_EQ(ByValue(set->ItemCount), 10);
+  EXPECT_EQ(ByValue(set->ModelKind), 2);
   EXPECT_EQ(set->AmpCode13, 3);
   EXPECT_EQ(set->AmpCode5, 0xFF);
   EXPECT_EQ(set->AmpCode7, 0xFF);
   EXPECT_EQ(set->AmpCode6, 0xFF);
   EXPECT_EQ(set->FixedCode, 3);
-  EXPECT_EQ(set->AmpWord11, -1);
+  EXPECT_EQ(ByValue(set->AmpWord11), -1);
   EXPECT_EQ(set->MotorCode9, 0xFF);
   EXPECT_EQ(set->MotorCode11, 0xFF);
   EXPECT_EQ(set->MotorCode10, 0x12);  // left as it was
@@ -211,21 +212,21 @@ TEST_F(ParaTableFile, DamagedTables) {
     auto set = NewSet();
     for (int k = 0; k < 693; ++k) set->Items[k].No = 1000;
     EXPECT_EQ(PrdParaTable_ReadFile(Path("d.TBL"), 0, 0, 0, *set, {}), 0) << c.what;
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(set->Items[k].No, c.no[k]) << c.what << " item " << k;
-    EXPECT_EQ(set->ParamCount, 693) << c.what;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(ByValue(set->Items[k].No), c.no[k]) << c.what << " item " << k;
+    EXPECT_EQ(ByValue(set->ParamCount), 693) << c.what;
   }
   // An overlong line is cut, so the line after it still fills the next item.
   Write("d.TBL", Header() + "1\t0\t" + std::string(6000, 'n') + "\t0x0001\n" + second);
   auto set = NewSet();
   EXPECT_EQ(PrdParaTable_ReadFile(Path("d.TBL"), 0, 0, 0, *set, {}), 0);
   EXPECT_EQ(std::strlen(set->Items[0].Name), 99u);
-  EXPECT_EQ(set->Items[1].No, 2);
+  EXPECT_EQ(ByValue(set->Items[1].No), 2);
 
   set->Items[0].No = 5;
   set->ParamCount = 0;
   EXPECT_EQ(PrdParaTable_ReadFile(Path("none.TBL"), 0, 0, 0, *set, {}), -3);
-  EXPECT_EQ(set->Items[0].No, 5);
-  EXPECT_EQ(set->ParamCount, 0);  // untouched
+  EXPECT_EQ(ByValue(set->Items[0].No), 5);
+  EXPECT_EQ(ByValue(set->ParamCount), 0);  // untouched
 }
 
 TEST_F(ParaTableFile, InitialDataCountsAndStops) {
@@ -239,16 +240,16 @@ TEST_F(ParaTableFile, InitialDataCountsAndStops) {
   how.initialData = true;
   ASSERT_EQ(PrdParaTable_ReadFile(Path("i.TBL"), 0, 0, 0, *set, how), 0);
   EXPECT_EQ(set->ProgressDone.load(), 6);
-  EXPECT_EQ(set->Items[0].Value, 3);
-  EXPECT_EQ(set->Items[0].Edited, 1);
-  EXPECT_EQ(set->Items[5].Value, 42);  // columns 1 to 9 not all read: no value
+  EXPECT_EQ(ByValue(set->Items[0].Value), 3);
+  EXPECT_EQ(ByValue(set->Items[0].Edited), 1);
+  EXPECT_EQ(ByValue(set->Items[5].Value), 42);  // columns 1 to 9 not all read: no value
 
   auto stop = NewSet();
   stop->CancelRequest = -31;
   EXPECT_EQ(PrdParaTable_ReadFile(Path("i.TBL"), 0, 0, 0, *stop, how), -31);
   EXPECT_EQ(stop->ProgressDone.load(), 1);
-  EXPECT_EQ(stop->Items[0].Value, 3);
-  EXPECT_EQ(stop->Items[1].No, 0);
+  EXPECT_EQ(ByValue(stop->Items[0].Value), 3);
+  EXPECT_EQ(ByValue(stop->Items[1].No), 0);
 }
 
 TEST_F(ParaTableFile, SystemParametersHaveNoTable) {
@@ -256,15 +257,15 @@ TEST_F(ParaTableFile, SystemParametersHaveNoTable) {
     auto set = NewSet();
     set->ParamCount = 17;
     EXPECT_EQ(srvPrd_NewParaIni_Rd(model, 0, 1, set.get(), false), -1);
-    EXPECT_EQ(set->ParamCount, 17);
+    EXPECT_EQ(ByValue(set->ParamCount), 17);
   }
   auto set = NewSet();
   EXPECT_EQ(srvPrd_NewParaIni_Rd(0, 4, 0, set.get(), false), -1);  // identifier 504 names no file
   EXPECT_EQ(srvPrd_NewParaIni_Rd(3, 0, 0, set.get(), false), -1);  // ETC
-  EXPECT_EQ(set->ParamCount, 0);
+  EXPECT_EQ(ByValue(set->ParamCount), 0);
   std::filesystem::remove(Path("RSC/V9_SDP000411.TBL"));
   EXPECT_EQ(srvPrd_NewParaIni_Rd(0, 0, 0, set.get(), false), -3);
-  EXPECT_EQ(set->ParamCount, 0);
+  EXPECT_EQ(ByValue(set->ParamCount), 0);
 }
 
 // Every installed table: complete, consistent, and holding the parameters the
@@ -297,9 +298,9 @@ TEST_F(ParaTableFile, InstalledTables) {
       EXPECT_NE(r.Name[0], 0) << r.No;
       if (r.Attr == 0) continue;
       ++defined;
-      EXPECT_LE(r.Min, r.Initial) << r.No;
-      EXPECT_LE(r.Initial, r.Max) << r.No;
-      EXPECT_GT(r.Step, 0) << r.No;
+      EXPECT_LE(ByValue(r.Min), ByValue(r.Initial)) << r.No;
+      EXPECT_LE(ByValue(r.Initial), ByValue(r.Max)) << r.No;
+      EXPECT_GT(ByValue(r.Step), 0) << r.No;
       if (!firstSS && std::string(r.ClassCode) == "SS") firstSS = r.No;
       if (!firstS2 && std::string(r.ClassCode) == "S2") firstS2 = r.No;
     }
@@ -307,17 +308,17 @@ TEST_F(ParaTableFile, InstalledTables) {
     EXPECT_EQ(firstSS, 100);  // PA2_01, the position decimals
     EXPECT_EQ(firstS2, 101);
     EXPECT_STREQ(set->Items[172].Name, "パラメータ書換禁止");  // PA2 74, written first
-    EXPECT_EQ(set->Items[0].Max, 7);                         // control mode 7: positioning
-    EXPECT_NE(set->Items[6].Max, 0);                         // the electronic-gear button needs it
+    EXPECT_EQ(ByValue(set->Items[0].Max), 7);                         // control mode 7: positioning
+    EXPECT_NE(ByValue(set->Items[6].Max), 0);                         // the electronic-gear button needs it
     EXPECT_STREQ(set->Items[99].Choice[5], "0.00001");
     for (int n : {1, 6, 7, 13, 14, 20, 21, 22, 23, 25, 26, 37, 38, 54, 55, 56, 57, 59, 70, 71, 72, 73, 74, 75, 76,
                   77, 78, 79, 80, 81, 82, 83, 84, 85, 95, 97, 100, 173, 348, 349, 350, 351, 352, 353, 354, 355})
-      EXPECT_NE(set->Items[n - 1].Attr, 0) << n;
+      EXPECT_NE(ByValue(set->Items[n - 1].Attr), 0) << n;
     EXPECT_EQ(set->Items[77].Min, 1.0);  // anti-resonance 1.0 .. 300.0 Hz
     EXPECT_EQ(set->Items[77].Max, 300.0);
-    EXPECT_EQ(set->Items[78].Max, 80);  // workpiece inertia ratio 0 .. 80 %
-    EXPECT_EQ(set->Items[55].Max, 2000);
-    EXPECT_GT(set->Items[96].Min, 0);  // a velocity-detection filter of 0 would divide by zero
+    EXPECT_EQ(ByValue(set->Items[78].Max), 80);  // workpiece inertia ratio 0 .. 80 %
+    EXPECT_EQ(ByValue(set->Items[55].Max), 2000);
+    EXPECT_GT(ByValue(set->Items[96].Min), 0);  // a velocity-detection filter of 0 would divide by zero
   }
 }
 
@@ -339,7 +340,7 @@ TEST_F(ParaTableFile, TerminalFunctionsAndClasses) {
   for (int i = 6; i <= 7; ++i) EXPECT_STREQ(set->Items[198 + i - 1].ClassCode, "C1") << i;
   EXPECT_EQ(set->Items[198 + 8 - 1].Attr, 0);
   EXPECT_STREQ(set->Items[248].ClassCode, "O0");
-  EXPECT_EQ(set->Items[250].Attr, 0);  // OUT3
+  EXPECT_EQ(ByValue(set->Items[250].Attr), 0);  // OUT3
   EXPECT_EQ(set->Items[295].Attr, 0);  // no FZ on interface type 1
   // Inputs may not share a function: the initial assignments differ.
   std::set<int> used;
@@ -353,11 +354,11 @@ TEST_F(ParaTableFile, TerminalFunctionsAndClasses) {
   ASSERT_EQ(srvPrd_NewParaIni_Rd(0, 0, 0, set.get(), false), 0);
   EXPECT_STREQ(set->Items[198 + 8 - 1].ClassCode, "C0");
   EXPECT_STREQ(set->Items[198 + 24 - 1].ClassCode, "C1");
-  EXPECT_EQ(set->Items[198 + 25 - 1].Attr, 0);
+  EXPECT_EQ(ByValue(set->Items[198 + 25 - 1].Attr), 0);
   EXPECT_STREQ(set->Items[198 + 31 - 1].ClassCode, "C2");  // CA, CB of the option
   EXPECT_STREQ(set->Items[248 + 32 - 1].ClassCode, "O2");  // FZ
   EXPECT_STREQ(set->Items[295].ClassCode, "O2");           // PA3 98
-  EXPECT_NE(set->Items[295].Initial, 0);
+  EXPECT_NE(ByValue(set->Items[295].Initial), 0);
 }
 
 }  // namespace

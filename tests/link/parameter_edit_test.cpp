@@ -7,6 +7,7 @@
 #include "link/parameters/definition_table.h"
 #include "link/parameters/parameter_edit.h"
 #include "tests/link/parameter_fixture.h"
+#include "tests/link/packed.h"
 
 namespace {
 
@@ -82,11 +83,11 @@ TEST_F(ParaEdit, RangeChecksOfAValueChange) {
     if (c.n >= 1 && c.n <= 10) {
       const SPrdParaItem_Data& r = set->Items[c.n - 1];
       if (c.status == 0) {
-        EXPECT_EQ(r.Value, c.value);
-        EXPECT_EQ(r.Edited, 1);
+        EXPECT_EQ(ByValue(r.Value), c.value);
+        EXPECT_EQ(ByValue(r.Edited), 1);
       } else {
-        EXPECT_EQ(r.Value, before);  // nothing changes
-        EXPECT_EQ(r.Edited, 0);
+        EXPECT_EQ(ByValue(r.Value), before);  // nothing changes
+        EXPECT_EQ(ByValue(r.Edited), 0);
       }
     }
   }
@@ -111,7 +112,7 @@ TEST_F(ParaEdit, ChangingTheDecimalPointMovesThePositionLimits) {
   ASSERT_EQ(srvPrd_NewPara_Dat_Chg(set.get(), 3, 3), 0);
   EXPECT_DOUBLE_EQ(pos.Max, 2000000.000);
   // Records without bit 4 keep their decimals.
-  EXPECT_EQ(set->Items[1].Max, 100);
+  EXPECT_EQ(ByValue(set->Items[1].Max), 100);
   EXPECT_EQ(PrdParaAttrDecimals(set->Items[1].Attr), 0);
   // Back to 0 decimals: the digits stay.
   ASSERT_EQ(srvPrd_NewPara_Dat_Chg(set.get(), 3, 0), 0);
@@ -124,9 +125,9 @@ TEST_F(ParaEdit, ResetToTheInitialValue) {
   set->Items[1].Value = 55;
   set->Items[1].Error = -25;
   EXPECT_EQ(srvPrd_NewPara_Dat_Init(set.get(), 2), 0);
-  EXPECT_EQ(set->Items[1].Value, 10);
-  EXPECT_EQ(set->Items[1].Edited, 1);
-  EXPECT_EQ(set->Items[1].Error, 0);
+  EXPECT_EQ(ByValue(set->Items[1].Value), 10);
+  EXPECT_EQ(ByValue(set->Items[1].Edited), 1);
+  EXPECT_EQ(ByValue(set->Items[1].Error), 0);
   EXPECT_EQ(srvPrd_NewPara_Dat_Init(set.get(), 0), -1);
   EXPECT_EQ(srvPrd_NewPara_Dat_Init(set.get(), 11), -1);
   set->Items[1].Attr = 0;
@@ -148,7 +149,7 @@ TEST_F(ParaEdit, RecordCopyAndCodes) {
   EXPECT_EQ(srvPrd_NewPara_Dat_Rd(set.get(), 9, &out), 0);
   EXPECT_STREQ(out.Name, "名称9");
   EXPECT_STREQ(out.ClassCode, "KK");
-  EXPECT_EQ(out.Max, 7000);
+  EXPECT_EQ(ByValue(out.Max), 7000);
   EXPECT_STREQ(out.Comment, "keep");  // not one of the copied fields
   set->Items[8].Attr = 0;
   EXPECT_EQ(srvPrd_NewPara_Dat_Rd(set.get(), 9, &out), -6);
@@ -215,34 +216,34 @@ TEST_F(ParaEdit, MotorLimitsAndOptionTerminals) {
   set->Items[8].Value = 6000;  // at the old initial value: follows it
   set->Items[9].Value = 1000;
   ASSERT_EQ(srvPrd_NewPara_Syousuh_Chg(set.get(), 1, 1, nullptr, 1), 0);
-  EXPECT_EQ(set->Items[8].Max, 2500);
-  EXPECT_EQ(set->Items[8].Initial, 2500);
-  EXPECT_EQ(set->Items[8].Value, 2500);
-  EXPECT_EQ(set->Items[9].Max, 2500);
-  EXPECT_EQ(set->Items[9].Initial, 2500);  // kept within the maximum
-  EXPECT_EQ(set->Items[9].Value, 1000);
+  EXPECT_EQ(ByValue(set->Items[8].Max), 2500);
+  EXPECT_EQ(ByValue(set->Items[8].Initial), 2500);
+  EXPECT_EQ(ByValue(set->Items[8].Value), 2500);
+  EXPECT_EQ(ByValue(set->Items[9].Max), 2500);
+  EXPECT_EQ(ByValue(set->Items[9].Initial), 2500);  // kept within the maximum
+  EXPECT_EQ(ByValue(set->Items[9].Value), 1000);
   // No option: the option terminal is removed, the basic ones stay.
-  EXPECT_EQ(set->Items[6].Attr, 0);
+  EXPECT_EQ(ByValue(set->Items[6].Attr), 0);
   EXPECT_STREQ(set->Items[6].Name, "(未使用)");
-  EXPECT_EQ(set->Items[6].Max, 0);
+  EXPECT_EQ(ByValue(set->Items[6].Max), 0);
   EXPECT_EQ(set->Items[5].Attr, 1);
 
   auto other = Small();
   other->MotorCode9 = 0xFF;  // no motor: the table's limits stay
   other->AmpFlags14 = 1;     // the I/O option is fitted
   ASSERT_EQ(srvPrd_NewPara_Syousuh_Chg(other.get(), 1, 1, nullptr, 1), 0);
-  EXPECT_EQ(other->Items[8].Max, 7000);
-  EXPECT_EQ(other->Items[6].Attr, 1);
+  EXPECT_EQ(ByValue(other->Items[8].Max), 7000);
+  EXPECT_EQ(ByValue(other->Items[6].Attr), 1);
 
   auto large = Small();
   large->MotorCode9 = 40;  // beyond the table: the largest values
   ASSERT_EQ(srvPrd_NewPara_Syousuh_Chg(large.get(), 1, 1, nullptr, 1), 0);
-  EXPECT_EQ(large->Items[8].Max, 6000);
+  EXPECT_EQ(ByValue(large->Items[8].Max), 6000);
   // Without the motor flag the limits stay.
   auto plain = Small();
   plain->MotorCode9 = 2;
   ASSERT_EQ(srvPrd_NewPara_Syousuh_Chg(plain.get(), 0, 1, nullptr, 0), 0);
-  EXPECT_EQ(plain->Items[8].Max, 7000);
+  EXPECT_EQ(ByValue(plain->Items[8].Max), 7000);
 }
 
 TEST_F(ParaEdit, DecimalPositionOutOfRange) {
@@ -324,9 +325,9 @@ TEST_F(ParaEdit, PrintTextAndCsvLines) {
     PrdParaPrintCsvScope csv;
     ASSERT_EQ(srvPrd_NewParaPrint_Mak(set.get(), block.get(), 0, 0, 0, nullptr), 0);
   }
-  EXPECT_EQ(set->PageFirst, 0);
-  EXPECT_EQ(set->PageLast, 396);
-  EXPECT_EQ(set->Items[2].Error, -15);
+  EXPECT_EQ(ByValue(set->PageFirst), 0);
+  EXPECT_EQ(ByValue(set->PageLast), 396);
+  EXPECT_EQ(ByValue(set->Items[2].Error), -15);
   EXPECT_EQ(block->Lines.size(), static_cast<std::size_t>(block->PrintCount));
   ASSERT_FALSE(block->Lines.empty());
   // Number, name padded to 32 bytes, value and initial value as file texts.
@@ -346,7 +347,7 @@ TEST_F(ParaEdit, PrintTextAndCsvLines) {
   dev.pageHeight = 100000;
   dev.lineHeight = 240;
   ASSERT_EQ(srvPrd_NewParaPrint_Mak(set.get(), print.get(), 1, 0, 0, &dev), 0);
-  EXPECT_EQ(set->PageLast, 693);
+  EXPECT_EQ(ByValue(set->PageLast), 693);
   EXPECT_EQ(dev.fontSize, 0x7E);
   EXPECT_EQ(print->LinesPerPage, 254);
   EXPECT_GT(print->PrintCount, block->PrintCount);

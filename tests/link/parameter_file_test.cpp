@@ -9,6 +9,7 @@
 #include "link/parameters/parameter_file.h"
 #include "link/parameters/parameter_transfer.h"
 #include "tests/link/parameter_fixture.h"
+#include "tests/link/packed.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(ParaFile, InitialDataFromTheSetupFile) {
   auto set = Initial();
   EXPECT_EQ(std::string(set->TablePath), Path("RSC/V9_SDP220411.TBL"));
   EXPECT_STREQ(set->Station, "0");
-  EXPECT_EQ(set->ModelKind, 2);
+  EXPECT_EQ(ByValue(set->ModelKind), 2);
   EXPECT_EQ(set->AmpCode13, 2);
   EXPECT_EQ(set->MotorCode9, 7);
   EXPECT_EQ(set->SetupCode, 7);
@@ -73,8 +74,8 @@ TEST_F(ParaFile, InitialDataFromTheSetupFile) {
   EXPECT_EQ(set->MotorCode10, 0xFF);
   EXPECT_EQ(set->ProgressTotal.load(), 693);
   EXPECT_EQ(set->ProgressDone.load(), 693);
-  EXPECT_EQ(set->Items[0].Value, set->Items[0].Initial);
-  EXPECT_EQ(set->Items[36].Value, 100.0);  // PA1_37
+  EXPECT_EQ(ByValue(set->Items[0].Value), ByValue(set->Items[0].Initial));
+  EXPECT_EQ(ByValue(set->Items[36].Value), 100.0);  // PA1_37
 
   struct Case {
     const char* model;
@@ -103,7 +104,7 @@ TEST_F(ParaFile, InitialDataForAnotherModelKind) {
   auto set = NewSet();
   ASSERT_EQ(srvPrd_NewPara_Create(2, 0, set.get()), 0);
   EXPECT_EQ(std::string(set->TablePath), Path("RSC/V9_SDP230411.TBL"));
-  EXPECT_EQ(set->ModelKind, 2);
+  EXPECT_EQ(ByValue(set->ModelKind), 2);
   Setup("VEL", 5, 1, 0);  // outside 0..3: type 0
   ASSERT_EQ(srvPrd_NewPara_Create(2, 0, set.get()), 0);
   EXPECT_EQ(std::string(set->TablePath), Path("RSC/V9_SDP200411.TBL"));
@@ -166,7 +167,7 @@ TEST_F(ParaFile, RoundTripWithJapaneseNamesAndComments) {
   EXPECT_EQ(back->AmpCode6, 0x04);
   EXPECT_EQ(back->AmpCode8, 0x30);
   EXPECT_EQ(back->AmpFlags14, 0x05);
-  EXPECT_EQ(back->AmpWord11, -2);
+  EXPECT_EQ(ByValue(back->AmpWord11), -2);
   EXPECT_EQ(back->SpareWord1, 0x12345678);
   EXPECT_EQ(back->SpareWord2, static_cast<std::int32_t>(0xDEADBEEF));
   EXPECT_EQ(back->SpareByte1, 0x11);
@@ -176,10 +177,10 @@ TEST_F(ParaFile, RoundTripWithJapaneseNamesAndComments) {
   EXPECT_EQ(back->MotorCode12, 2);
   EXPECT_EQ(back->MotorCode10, 0);
   EXPECT_EQ(back->AmpCode13, 0);
-  EXPECT_EQ(back->Items[0].Value, 7);
-  EXPECT_EQ(back->Items[13].Value, 12.5);
+  EXPECT_EQ(ByValue(back->Items[0].Value), 7);
+  EXPECT_EQ(ByValue(back->Items[13].Value), 12.5);
   EXPECT_EQ(back->Items[99].Value, 2);
-  EXPECT_EQ(back->Items[5].Error, -25);
+  EXPECT_EQ(ByValue(back->Items[5].Error), -25);
   EXPECT_STREQ(back->Items[1].Comment, "一行目\r\n\"引用\"と,カンマ\r\n三行目");
   std::string backComment;
   srvPrd_NewPara_FileCmt_Rd(back.get(), backComment);
@@ -188,9 +189,9 @@ TEST_F(ParaFile, RoundTripWithJapaneseNamesAndComments) {
   EXPECT_EQ(srvPrd_FileAmpName_Rd(), "保存した窓の名前");
   EXPECT_EQ(srvPrd_FileAmpNameFlg_Rd(), 1);
   for (int k = 0; k < 693; ++k) {
-    EXPECT_EQ(back->Items[k].Value, set->Items[k].Value) << k + 1;
-    EXPECT_EQ(back->Items[k].Attr, set->Items[k].Attr) << k + 1;
-    EXPECT_EQ(back->Items[k].Max, set->Items[k].Max) << k + 1;
+    EXPECT_EQ(ByValue(back->Items[k].Value), ByValue(set->Items[k].Value)) << k + 1;
+    EXPECT_EQ(ByValue(back->Items[k].Attr), ByValue(set->Items[k].Attr)) << k + 1;
+    EXPECT_EQ(ByValue(back->Items[k].Max), ByValue(set->Items[k].Max)) << k + 1;
   }
 }
 
@@ -319,7 +320,7 @@ TEST_F(ParaFile, DamagedFiles) {
     } else {
       EXPECT_STREQ(set->Station, "001") << c.what;
       EXPECT_STREQ(set->Comment, "コメント\r\n") << c.what;
-      EXPECT_EQ(set->Items[8].Value, good->Items[8].Value) << c.what;
+      EXPECT_EQ(ByValue(set->Items[8].Value), ByValue(good->Items[8].Value)) << c.what;
     }
   }
   auto set = Initial();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "link/parameters/parameter_set.h"
+#include "tests/link/packed.h"
 
 namespace {
 
@@ -69,20 +70,20 @@ TEST(ParaRecord, ClearKeepsIdentityAndNames) {
   EXPECT_STREQ(r.Name, "名前");
   EXPECT_STREQ(r.Description, "説明");
   EXPECT_STREQ(r.BitmapName, "BMP1");
-  EXPECT_EQ(r.Attr, 0);
-  EXPECT_EQ(r.Attr2, 0);
-  EXPECT_EQ(r.Initial, 0);
-  EXPECT_EQ(r.Max, 0);
-  EXPECT_EQ(r.Min, 0);
-  EXPECT_EQ(r.Step, 0);
+  EXPECT_EQ(ByValue(r.Attr), 0);
+  EXPECT_EQ(ByValue(r.Attr2), 0);
+  EXPECT_EQ(ByValue(r.Initial), 0);
+  EXPECT_EQ(ByValue(r.Max), 0);
+  EXPECT_EQ(ByValue(r.Min), 0);
+  EXPECT_EQ(ByValue(r.Step), 0);
   EXPECT_STREQ(r.ClassCode, "");
   EXPECT_STREQ(r.RangeText, "");
   EXPECT_STREQ(r.Choice[3], "");
   EXPECT_STREQ(r.PictureKey, "");
-  EXPECT_EQ(r.GroupMask, 0);
-  EXPECT_EQ(r.Value, 0);
-  EXPECT_EQ(r.SpareValue, 0);
-  EXPECT_EQ(r.Error, 0);
+  EXPECT_EQ(ByValue(r.GroupMask), 0);
+  EXPECT_EQ(ByValue(r.Value), 0);
+  EXPECT_EQ(ByValue(r.SpareValue), 0);
+  EXPECT_EQ(ByValue(r.Error), 0);
   EXPECT_EQ(r.Comment[0], 0);
   EXPECT_EQ(r.Flag, 0);
 }
@@ -208,18 +209,18 @@ TEST(ParaRecord, SetClearAndCopy) {
   EXPECT_STREQ(b->Station, "003");
   EXPECT_EQ(b->ProgressDone.load(), 12);
   EXPECT_EQ(b->CancelRequest.load(), -31);
-  EXPECT_EQ(b->Items[692].Value, 2.5);
+  EXPECT_EQ(ByValue(b->Items[692].Value), 2.5);
   EXPECT_STREQ(b->Title, "題");
-  EXPECT_EQ(b->Groups[4].GroupMaskBit, 16);
+  EXPECT_EQ(ByValue(b->Groups[4].GroupMaskBit), 16);
   EXPECT_STREQ(b->SparePath, "/x");
 
   b->Clear();
   EXPECT_STREQ(b->Station, "");
-  EXPECT_EQ(b->ParamCount, 0);
+  EXPECT_EQ(ByValue(b->ParamCount), 0);
   EXPECT_EQ(b->Count(), 0);
   EXPECT_EQ(b->ProgressTotal.load(), 0);
-  EXPECT_EQ(b->Items[692].No, 693);  // the record's own Clear keeps the number
-  EXPECT_EQ(b->Items[692].Attr, 0);
+  EXPECT_EQ(ByValue(b->Items[692].No), 693);  // the record's own Clear keeps the number
+  EXPECT_EQ(ByValue(b->Items[692].Attr), 0);
   EXPECT_STREQ(b->Title, "");
   EXPECT_EQ(b->Param(0), nullptr);
   EXPECT_EQ(b->Param(694), nullptr);

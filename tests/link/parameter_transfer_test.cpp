@@ -23,6 +23,7 @@
 #include "link/parameters/parameter_file.h"
 #include "link/parameters/parameter_transfer.h"
 #include "tests/link/parameter_fixture.h"
+#include "tests/link/packed.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST_F(ParaTransferTest, FullReadTakesEveryValueAttributeAndLimitInBlocksWithinT
   EXPECT_EQ(set->ProgressTotal, 693);
   EXPECT_EQ(set->ProgressDone, 693);
   EXPECT_STREQ(set->Station, "001");
-  EXPECT_EQ(set->ModelKind, 0);
+  EXPECT_EQ(ByValue(set->ModelKind), 0);
   EXPECT_EQ(set->MotorCode9, 0x04);
   EXPECT_EQ(set->AmpCode13, 0);
   EXPECT_NE(set->AmpName[0], 0);  // the date and time of the read
@@ -168,13 +169,13 @@ TEST_F(ParaTransferTest, FullReadTakesEveryValueAttributeAndLimitInBlocksWithinT
     const SPrdParaItem_Data& r = P(*set, n);
     if (r.Attr == 0) continue;
     ++defined;
-    EXPECT_EQ(r.Value, AmpValue(n)) << n;
-    EXPECT_EQ(r.Error, 0) << n;
+    EXPECT_EQ(ByValue(r.Value), AmpValue(n)) << n;
+    EXPECT_EQ(ByValue(r.Error), 0) << n;
   }
   EXPECT_EQ(defined, AmpDefined());
   EXPECT_GT(defined, 500);
-  EXPECT_EQ(P(*set, 5).Value, 3);
-  EXPECT_EQ(P(*set, 600).Value, 0x1234);
+  EXPECT_EQ(ByValue(P(*set, 5).Value), 3);
+  EXPECT_EQ(ByValue(P(*set, 600).Value), 0x1234);
 
   // Each defined parameter once, values before the table, at most 4 a block,
   // never across the end of a group.
@@ -207,9 +208,9 @@ TEST_F(ParaTransferTest, TheAmplifiersAttributesAndLimitsComeUpTo495AndTheTables
     s.params.cells[500 - 1].max = 150;  // beyond 495 the table's limits hold
   });
   auto set = ReadAll();
-  EXPECT_EQ(P(*set, 20).Max, 77);
+  EXPECT_EQ(ByValue(P(*set, 20).Max), 77);
   EXPECT_EQ(P(*set, 20).Attr & 0x0060, 0);
-  EXPECT_EQ(P(*set, 500).Max, 200);
+  EXPECT_EQ(ByValue(P(*set, 500).Max), 200);
 }
 
 TEST_F(ParaTransferTest, AValueTheAmplifierHasNotSetTakesTheInitialValueOrZero) {
@@ -219,8 +220,8 @@ TEST_F(ParaTransferTest, AValueTheAmplifierHasNotSetTakesTheInitialValueOrZero) 
     s.params.cells[500 - 1].set = false;
   });
   auto set = ReadAll();
-  EXPECT_EQ(P(*set, 3).Error, -25);
-  EXPECT_EQ(P(*set, 3).Value, P(*set, 3).Initial);
+  EXPECT_EQ(ByValue(P(*set, 3).Error), -25);
+  EXPECT_EQ(ByValue(P(*set, 3).Value), ByValue(P(*set, 3).Initial));
   EXPECT_EQ(P(*set, 500).Error, -25);
   EXPECT_EQ(P(*set, 500).Value, 0);
   EXPECT_EQ(srvPrd_NewPara_FirstError(set.get()), 3);
@@ -276,7 +277,7 @@ TEST_F(ParaTransferTest, AnEditedOnlyReadAsksForTheEditedParametersAndAGapSplits
   for (const ParaRequest& p : ParaRequests())
     if (!p.table) values.emplace_back(p.first, p.count);
   EXPECT_EQ(values, (std::vector<std::pair<int, int>>{{10, 2}, {13, 2}, {300, 1}}));
-  EXPECT_EQ(P(*set, 11).Value, 2);
+  EXPECT_EQ(ByValue(P(*set, 11).Value), 2);
   EXPECT_NE(P(*set, 12).Value, 3);
   EXPECT_EQ(P(*set, 11).Edited, 1);  // the flags stay
   EXPECT_EQ(set->ProgressDone, 693);  // the dialog ends although few were read
@@ -295,7 +296,7 @@ TEST_F(ParaTransferTest, ADirectUsbLinkReadsLargeBlocksWithoutAConnectionRow) {
     EXPECT_LE(p.in_group + p.count - 1, 99);
   }
   EXPECT_EQ(largest, 21);
-  EXPECT_EQ(P(*set, 1).Value, AmpValue(1));
+  EXPECT_EQ(ByValue(P(*set, 1).Value), AmpValue(1));
 }
 
 TEST_F(ParaTransferTest, StationRowsAndAmplifierChecks) {
@@ -337,7 +338,7 @@ TEST_F(ParaTransferTest, TheParametersFollowTheAmplifiersModelKindAndMotor) {
     s.sys_condition[11] = 1;  // motor type 1
   });
   auto set = ReadAll();
-  EXPECT_EQ(set->ModelKind, 2);
+  EXPECT_EQ(ByValue(set->ModelKind), 2);
   EXPECT_EQ(set->AmpCode13, 1);
   EXPECT_NE(PrdGetText(set->TablePath).find("V9_SDP21"), std::string::npos);
   emu::AmpState s = Amp().State();
@@ -416,10 +417,10 @@ TEST_F(ParaTransferTest, FullWriteOf693SendsTheProhibitionFirstThenPairs) {
   EXPECT_EQ(set->ProgressDone, 693);
   for (int n = 1; n <= 693; ++n) {
     const SPrdParaItem_Data& r = P(*set, n);
-    EXPECT_EQ(r.Edited, 0) << n;
-    EXPECT_EQ(r.Error, 0) << n;
+    EXPECT_EQ(ByValue(r.Edited), 0) << n;
+    EXPECT_EQ(ByValue(r.Error), 0) << n;
     if (r.Attr != 0) {
-      EXPECT_EQ(AmpValue(n), r.Value) << n;
+      EXPECT_EQ(AmpValue(n), ByValue(r.Value)) << n;
     }
   }
   const auto writes = Writes();
@@ -457,8 +458,8 @@ TEST_F(ParaTransferTest, AChangedOnlyWriteSendsTheEditedOnesAndNothingWhenNoneIs
   for (const ParaRequest& p : Writes()) blocks.emplace_back(p.first, p.count);
   EXPECT_EQ(blocks, (std::vector<std::pair<int, int>>{{5, 2}, {250, 1}}));
   EXPECT_EQ(AmpValue(5), 2);
-  EXPECT_EQ(AmpValue(250), P(*set, 250).Min);
-  EXPECT_EQ(P(*set, 5).Edited, 0);
+  EXPECT_EQ(AmpValue(250), ByValue(P(*set, 250).Min));
+  EXPECT_EQ(ByValue(P(*set, 5).Edited), 0);
 }
 
 TEST_F(ParaTransferTest, AValueOutsideItsLimitsIsRefusedBeforeAnythingIsSent) {
@@ -467,7 +468,7 @@ TEST_F(ParaTransferTest, AValueOutsideItsLimitsIsRefusedBeforeAnythingIsSent) {
   P(*set, 5).Edited = 1;
   Amp().ClearRequests();
   EXPECT_EQ(srvPrd_NewPara_ComWt(nullptr, "1", 0, 0, set.get()), -15);
-  EXPECT_EQ(P(*set, 5).Error, -15);
+  EXPECT_EQ(ByValue(P(*set, 5).Error), -15);
   EXPECT_EQ(Amp().RequestCount(), 0u);
 }
 
@@ -502,8 +503,8 @@ TEST_F(ParaTransferTest, ABlockRefusedOnceIsResentOneParameterAtATime) {
   std::vector<std::pair<int, int>> blocks;
   for (const ParaRequest& p : Writes()) blocks.emplace_back(p.first, p.count);
   EXPECT_EQ(blocks, (std::vector<std::pair<int, int>>{{5, 2}, {5, 1}, {6, 1}}));
-  EXPECT_EQ(P(*set, 5).Edited, 0);
-  EXPECT_EQ(P(*set, 6).Edited, 0);
+  EXPECT_EQ(ByValue(P(*set, 5).Edited), 0);
+  EXPECT_EQ(ByValue(P(*set, 6).Edited), 0);
   EXPECT_EQ(AmpValue(5), 2);
   EXPECT_EQ(AmpValue(6), 1);
 }
@@ -516,11 +517,11 @@ TEST_F(ParaTransferTest, AParameterTheAmplifierRefusesKeepsItsFlagAndTheWriteGoe
   // The amplifier's limit is narrower than the set's.
   ChangeAmp([&](emu::AmpState& s) { s.params.cells[6 - 1].max = static_cast<std::int64_t>(values[6]) - 1; });
   ASSERT_EQ(srvPrd_NewPara_ComWt(nullptr, "1", 0, 0, set.get()), -27);
-  EXPECT_EQ(P(*set, 5).Edited, 0);
-  EXPECT_EQ(P(*set, 5).Error, 0);
-  EXPECT_EQ(P(*set, 6).Edited, 1);
-  EXPECT_EQ(P(*set, 6).Error, -27);
-  EXPECT_EQ(P(*set, 9).Edited, 0);  // after the refused one
+  EXPECT_EQ(ByValue(P(*set, 5).Edited), 0);
+  EXPECT_EQ(ByValue(P(*set, 5).Error), 0);
+  EXPECT_EQ(ByValue(P(*set, 6).Edited), 1);
+  EXPECT_EQ(ByValue(P(*set, 6).Error), -27);
+  EXPECT_EQ(ByValue(P(*set, 9).Edited), 0);  // after the refused one
   EXPECT_EQ(AmpValue(9), values[9]);
   EXPECT_EQ(AmpValue(6), six);
   EXPECT_EQ(srvPrd_NewPara_FirstError(set.get()), 6);
@@ -541,9 +542,9 @@ TEST_F(ParaTransferTest, ALineDroppedDuringAWriteMarksTheBlockOnTheLine) {
   EXPECT_EQ(set->ProgressDone, -1);
   const int failed = srvPrd_NewPara_FirstError(set.get());
   ASSERT_GT(failed, 0);
-  EXPECT_EQ(P(*set, failed).Error, 6);
-  EXPECT_EQ(P(*set, failed).Edited, 1);
-  for (int n = 1; n < failed; ++n) EXPECT_EQ(P(*set, n).Edited, 0) << n;
+  EXPECT_EQ(ByValue(P(*set, failed).Error), 6);
+  EXPECT_EQ(ByValue(P(*set, failed).Edited), 1);
+  for (int n = 1; n < failed; ++n) EXPECT_EQ(ByValue(P(*set, n).Edited), 0) << n;
   EXPECT_EQ(Onc_Net_State().open_count, 0);
 }
 
@@ -565,8 +566,8 @@ TEST_F(ParaTransferTest, ACancelDuringAWriteStopsAfterTheBlockOnTheLine) {
   // The amplifier took the block that was on the line, and the set says so.
   const auto writes = Writes();
   ASSERT_EQ(writes.size(), 5u);
-  for (int n = 1; n < writes.back().first + writes.back().count; ++n) EXPECT_EQ(P(*set, n).Edited, 0) << n;
-  EXPECT_NE(P(*set, writes.back().first + writes.back().count + 1).Edited, 0);
+  for (int n = 1; n < writes.back().first + writes.back().count; ++n) EXPECT_EQ(ByValue(P(*set, n).Edited), 0) << n;
+  EXPECT_NE(ByValue(P(*set, writes.back().first + writes.back().count + 1).Edited), 0);
   EXPECT_EQ(set->ProgressDone, -1);
 }
 
@@ -575,14 +576,14 @@ TEST_F(ParaTransferTest, ACancelDuringAWriteStopsAfterTheBlockOnTheLine) {
 TEST_F(ParaTransferTest, WhileWritingIsProhibitedTheAmplifierRefusesAndTheWriteEnds) {
   SetAmpValue(kPrdParaWriteProhibit, 1);
   auto set = ReadAll();
-  EXPECT_EQ(P(*set, kPrdParaWriteProhibit).Value, 1);
+  EXPECT_EQ(ByValue(P(*set, kPrdParaWriteProhibit).Value), 1);
   const double five = AmpValue(5);
   for (int n : {5, 6, 9, 10}) Change(*set, n);
   Amp().ClearRequests();
   EXPECT_EQ(srvPrd_NewPara_ComWt(nullptr, "1", 0, 0, set.get()), -35);
   for (int n : {5, 6}) {
-    EXPECT_EQ(P(*set, n).Error, -35);
-    EXPECT_EQ(P(*set, n).Edited, 1);
+    EXPECT_EQ(ByValue(P(*set, n).Error), -35);
+    EXPECT_EQ(ByValue(P(*set, n).Edited), 1);
   }
   // The first refused block and its parameters one by one, then no more.
   EXPECT_EQ(Writes().size(), 3u);
@@ -628,14 +629,14 @@ TEST_F(ParaTransferTest, WithoutAStationTheFlowsReadAndWriteFilesAndInitialData)
   auto set = NewSet();
   ASSERT_EQ(srvPrd_NewPara_ComRd(nullptr, nullptr, 0, set.get(), 0, 0, 0, 0), 0);
   EXPECT_STREQ(set->Station, "0");
-  EXPECT_EQ(P(*set, 1).Value, P(*set, 1).Initial);
+  EXPECT_EQ(ByValue(P(*set, 1).Value), ByValue(P(*set, 1).Initial));
   EXPECT_EQ(set->ProgressDone, set->ProgressTotal);
   ASSERT_EQ(srvPrd_NewPara_Dat_Chg(set.get(), 5, 2), 0);
   const std::string file = Path("saved.V9P");
   ASSERT_EQ(srvPrd_NewPara_ComWt(file.c_str(), nullptr, 0, 1, set.get()), 0);
   auto back = NewSet();
   ASSERT_EQ(srvPrd_NewPara_ComRd(file.c_str(), nullptr, 0, back.get(), 0, 0, 0, 0), 0);
-  EXPECT_EQ(P(*back, 5).Value, 2);
+  EXPECT_EQ(ByValue(P(*back, 5).Value), 2);
   EXPECT_EQ(Amp().RequestCount(), 0u);
   // A file that cannot be read leaves the set as it was.
   const auto before = std::make_unique<SPrdNewPara_Data>(*back);

@@ -285,4 +285,41 @@ TEST_F(QliTest, ALateAnswerToAnEarlierTryIsIgnored) {
   ::close(late_pipe[1]);
 }
 
+// A peer whose answer is an empty message: no end code, so no answer to take.
+TEST_F(QliTest, AnEmptyAnswerIsABadAnswer) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  std::thread peer([&] {
+    const int c = ::accept(listener, nullptr, nullptr);
+    qli_wire::Decoder d(qli_wire::kRequest);
+    qli_wire::Message m;
+    std::uint8_t buf[4096];
+    bool answered = false;
+    while (!answered) {
+      const ssize_t n = ::read(c, buf, sizeof buf);
+      if (n <= 0) break;
+      d.Feed(buf, static_cast<std::size_t>(n));
+      while (d.Next(m)) {
+        const auto f = qli_wire::Encode(qli_wire::kAnswer, m.seq, nullptr, 0);
+        ASSERT_EQ(::write(c, f.data(), f.size()), static_cast<ssize_t>(f.size()));
+        answered = true;
+      }
+    }
+    ::close(c);
+  });
+  const std::string text = "ETHER 127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  ASSERT_EQ(Connect(text.c_str()), kQliConnected);
+  std::memset(answer_, 0xAA, sizeof answer_);
+  EXPECT_EQ(Exchange(SysConditionRead()), kQliBadAnswer);
+  EXPECT_EQ(answer_[0], 0xAA);  // written only for an answer
+  peer.join();
+  ::close(listener);
+}
+
 }  // namespace
