@@ -3,7 +3,7 @@
 // station and name, reads the same and leaves every other row as it was.
 #include "fuzz/fuzz.h"
 #include "fuzz/support.h"
-#include "link/prd_setup.h"
+#include "link/files/setup_files.h"
 
 namespace {
 
@@ -98,4 +98,5 @@ std::vector<std::string> Seeds() {
 
 }  // namespace
 
-V9_FUZZ_TARGET(.name = "connection", .run = Run, .seeds = Seeds, .init = fuzz::InstallProgramFolder, .separators = ",");
+V9_FUZZ_TARGET(.name = "connection", .run = Run, .seeds = Seeds, .init = fuzz::InstallProgramFolder, .separators = ",",
+               .refused_note = "the caller's outputs unchanged");

@@ -117,11 +117,14 @@ int Replay(const std::vector<std::string>& args) {
   for (const auto& path : files) {
     const std::string name = path.filename().string();
     if (name == "README.md") continue;
+    std::printf("%s: %s", g_target->name, name.c_str());
+    std::fflush(stdout);  // a crash still names its file
     const int status = RunOne(ReadFile(path.string()));
     const bool good = name.rfind("good-", 0) == 0, bad = name.rfind("bad-", 0) == 0;
     const bool as_named = good ? status == 0 : bad ? status != 0 : true;
-    std::printf("%s: %s status %d%s\n", g_target->name, name.c_str(), status,
-                as_named ? (status != 0 ? ", refused, record unchanged" : "") : "  <-- not as its name says");
+    std::printf(" status %d%s%s\n", status, status != 0 ? ", refused: " : "", status != 0 ? g_target->refused_note : "");
+    if (!as_named) std::printf("%s: %s is not %s as its name says\n", g_target->name, name.c_str(),
+                               good ? "accepted" : "refused");
     if (!as_named) ++wrong;
   }
   std::printf("%s: %zu files replayed, %d not as named\n", g_target->name, files.size(), wrong);

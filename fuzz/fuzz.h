@@ -24,6 +24,8 @@ struct Target {
   void (*init)() = nullptr;
   // The field separators of the format (for the field splices).
   const char* separators = ",";
+  // What the target checked of a refused input, for the replay's report.
+  const char* refused_note = "record unchanged";
 };
 
 struct Registration {

@@ -20,13 +20,13 @@
 #include "emulator/amplifier.h"
 #include "fuzz/fuzz.h"
 #include "fuzz/support.h"
-#include "link/onc_cmd.h"
-#include "link/onc_net.h"
-#include "link/onc_state.h"
-#include "link/onc_transaction.h"
-#include "link/prd_amp.h"
-#include "link/prd_para_xfer.h"
-#include "link/prd_setup.h"
+#include "link/core/commands.h"
+#include "link/core/connection.h"
+#include "link/core/link_state.h"
+#include "link/core/transaction.h"
+#include "link/amplifier/connected_amplifier.h"
+#include "link/parameters/parameter_transfer.h"
+#include "link/files/setup_files.h"
 #include "platform/qli/qli_wire.h"
 #include "platform/win/sync.h"
 
@@ -258,4 +258,5 @@ std::vector<std::string> Seeds() {
 
 }  // namespace
 
-V9_FUZZ_TARGET(.name = "link_answer", .run = Run, .seeds = Seeds, .init = Init, .separators = "");
+V9_FUZZ_TARGET(.name = "link_answer", .run = Run, .seeds = Seeds, .init = Init, .separators = "",
+               .refused_note = "failed outputs cleared, mutex and lock file free, link closed");

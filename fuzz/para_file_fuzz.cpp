@@ -6,8 +6,9 @@
 
 #include "fuzz/fuzz.h"
 #include "fuzz/support.h"
-#include "link/prd_ampname.h"
-#include "link/prd_para_file.h"
+#include "link/amplifier/amplifier_names.h"
+#include "link/parameters/parameter_file.h"
+#include "link/parameters/parameter_transfer.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "fuzz/fuzz.h"
 #include "fuzz/support.h"
-#include "link/prd_files.h"
-#include "link/prd_para_edit.h"
-#include "link/prd_para_table.h"
+#include "link/files/file_ids.h"
+#include "link/parameters/parameter_edit.h"
+#include "link/parameters/definition_table.h"
 
 namespace {
 
@@ -75,4 +75,5 @@ std::vector<std::string> Seeds() { return {g_installed}; }
 
 }  // namespace
 
-V9_FUZZ_TARGET(.name = "para_table", .run = Run, .seeds = Seeds, .init = Init, .separators = "\t");
+V9_FUZZ_TARGET(.name = "para_table", .run = Run, .seeds = Seeds, .init = Init, .separators = "\t",
+               .refused_note = "texts within their fields, kept Edited flags unchanged");

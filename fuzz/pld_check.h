@@ -11,9 +11,9 @@
 
 #include "fuzz/fuzz.h"
 #include "fuzz/support.h"
-#include "link/prd_ampname.h"
-#include "link/prd_pld_file.h"
-#include "link/prd_pld_print.h"
+#include "link/amplifier/amplifier_names.h"
+#include "link/positioning/positioning_file.h"
+#include "link/positioning/positioning_print.h"
 
 namespace fuzz_pld {
 

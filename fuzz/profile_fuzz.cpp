@@ -67,4 +67,5 @@ std::vector<std::string> Seeds() {
 
 }  // namespace
 
-V9_FUZZ_TARGET(.name = "profile", .run = Run, .seeds = Seeds, .separators = "=[];");
+V9_FUZZ_TARGET(.name = "profile", .run = Run, .seeds = Seeds, .separators = "=[];",
+               .refused_note = "no section to read");

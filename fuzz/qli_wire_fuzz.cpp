@@ -83,4 +83,5 @@ std::vector<std::string> Seeds() {
 
 }  // namespace
 
-V9_FUZZ_TARGET(.name = "qli_wire", .run = Run, .seeds = Seeds, .separators = "");
+V9_FUZZ_TARGET(.name = "qli_wire", .run = Run, .seeds = Seeds, .separators = "",
+               .refused_note = "no message taken");

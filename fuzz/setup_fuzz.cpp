@@ -3,7 +3,7 @@
 // reads as the same record.
 #include "fuzz/fuzz.h"
 #include "fuzz/support.h"
-#include "link/prd_setup.h"
+#include "link/files/setup_files.h"
 
 namespace {
 
@@ -82,4 +82,5 @@ std::vector<std::string> Seeds() {
 
 }  // namespace
 
-V9_FUZZ_TARGET(.name = "setup", .run = Run, .seeds = Seeds, .init = fuzz::InstallProgramFolder, .separators = ",");
+V9_FUZZ_TARGET(.name = "setup", .run = Run, .seeds = Seeds, .init = fuzz::InstallProgramFolder, .separators = ",",
+               .refused_note = "texts within their fields (the reader keeps what it could read)");

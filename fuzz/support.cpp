@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "fuzz/fuzz.h"
-#include "link/icm_country.h"
+#include "link/texts/languages.h"
 #include "platform/win/paths.h"
 
 namespace fuzz {
