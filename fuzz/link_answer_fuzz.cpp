@@ -5,6 +5,8 @@
 // file are free and the link is closed; a failed read leaves the caller's
 // record as it was (outputs of a failed exchange: zeros).
 //
+// Flows: command functions of each output shape, the identity read, a
+// parameter read, a positioning read.
 // Input: byte 0 chooses the flow; then edits of 4 bytes each: the exchange
 // (counted from 0 in the flow, modulo 32), the operation, a position, a value.
 #include <arpa/inet.h>
@@ -26,6 +28,8 @@
 #include "link/core/transaction.h"
 #include "link/amplifier/connected_amplifier.h"
 #include "link/parameters/parameter_transfer.h"
+#include "link/positioning/positioning_file.h"
+#include "link/positioning/positioning_transfer.h"
 #include "link/files/setup_files.h"
 #include "platform/qli/qli_wire.h"
 #include "platform/win/sync.h"
@@ -118,6 +122,10 @@ void Init() {
   s.Medium = 0;
   s.RouteKind = 0;
   if (srvPrd_SetOnc_Wt(s) != 0) fuzz::Fail(__FILE__, __LINE__, "no setup file");
+  // Row 1, the current row, is the amplifier at station 1.
+  std::string rows = "SERVO,1\n31\nNo,Flag,Name\n001,1,AMP1\n";
+  for (int row = 2; row <= kPrdStationRows; ++row) rows += "999,0,\n";
+  fuzz::WriteFile(fuzz::ProgramPath("V9_SERVO.CON"), rows);
 }
 
 // ---- What must hold after every flow --------------------------------------------
@@ -224,6 +232,28 @@ int ParameterFlow() {
   return s;
 }
 
+// Open fault, known: a failed positioning read leaves the points read so far
+// in the caller's record. Until a failed read gives the record back as it
+// was, the positioning flow checks the locks only; set this to false then.
+constexpr bool kPartialPositioningReadOpen = true;
+
+// A positioning read (second layout, as the emulated amplifier holds): a failed read leaves the record as it was.
+int PositioningFlow() {
+  static std::unique_ptr<SPrdPldTq_Data> caller, rec;
+  static std::string caller_bytes;
+  if (!caller) {
+    caller = std::make_unique<SPrdPldTq_Data>();
+    rec = std::make_unique<SPrdPldTq_Data>();
+    if (srvPrd_ItiTqDatFil_Rd(nullptr, *caller) != 0) fuzz::Fail(__FILE__, __LINE__, "no initial data");
+    caller_bytes = fuzz::RecordBytes(*caller);
+  }
+  rec->CopyContents(*caller);
+  const OncStatus s = srvPrd_ItiTqDat_ComRd(nullptr, "1", *rec);
+  if (s != kOncSuccess && !kPartialPositioningReadOpen)
+    V9_FUZZ_CHECK(fuzz::RecordBytes(*rec) == caller_bytes, "a failed positioning read changed the caller's record");
+  return OncSigned(s);
+}
+
 int Run(std::string_view input) {
   {
     std::lock_guard lock(g_mu);
@@ -237,10 +267,11 @@ int Run(std::string_view input) {
   }
   const std::uint8_t flow = input.empty() ? 0 : static_cast<std::uint8_t>(input[0]);
   int status = 0;
-  switch (flow % 3) {
+  switch (flow % 4) {
     case 0: status = CommandFlow(); break;
     case 1: status = IdentityFlow(); break;
     case 2: status = ParameterFlow(); break;
+    case 3: status = PositioningFlow(); break;
   }
   CheckReleased();
   return status;
@@ -249,7 +280,7 @@ int Run(std::string_view input) {
 // Each flow without an edit, and with one edit of each kind on its first exchange.
 std::vector<std::string> Seeds() {
   std::vector<std::string> seeds;
-  for (char flow = 0; flow < 3; ++flow) {
+  for (char flow = 0; flow < 4; ++flow) {
     seeds.push_back(std::string(1, flow));
     for (char op = 0; op < 10; ++op) seeds.push_back(std::string{flow, 0, op, 14, 0x28});
   }
