@@ -195,4 +195,28 @@ struct Layout {
   }
 };
 
+// The two layouts of one target: each input goes to both.
+struct BothLayouts {
+  Layout<SPrdPld_Data> first;
+  Layout<SPrdPldTq_Data> second;
+
+  void Init() {
+    fuzz::InstallProgramFolder();
+    first.Init();
+    second.Init();
+  }
+  // 0 when either layout accepts the input, else the first layout's status.
+  int Run(std::string_view input) {
+    const int a = first.Run(input);
+    const int b = second.Run(input);
+    return a == 0 || b == 0 ? 0 : a;
+  }
+  std::vector<std::string> Seeds() {
+    std::vector<std::string> seeds;
+    first.AddSeeds(seeds);
+    second.AddSeeds(seeds);
+    return seeds;
+  }
+};
+
 }  // namespace fuzz_pld

@@ -4,30 +4,11 @@
 
 namespace {
 
-using fuzz_pld::Layout;
+fuzz_pld::BothLayouts g_layouts{fuzz_pld::Layout<SPrdPld_Data>(".V9L"), fuzz_pld::Layout<SPrdPldTq_Data>(".V9V")};
 
-Layout<SPrdPld_Data> g_first_layout{".V9L"};
-Layout<SPrdPldTq_Data> g_second_layout{".V9V"};
-
-void Init() {
-  fuzz::InstallProgramFolder();
-  g_first_layout.Init();
-  g_second_layout.Init();
-}
-
-// 0 when either layout accepts the input, else the first layout's status.
-int Run(std::string_view input) {
-  const int first = g_first_layout.Run(input);
-  const int second = g_second_layout.Run(input);
-  return first == 0 || second == 0 ? 0 : first;
-}
-
-std::vector<std::string> Seeds() {
-  std::vector<std::string> seeds;
-  g_first_layout.AddSeeds(seeds);
-  g_second_layout.AddSeeds(seeds);
-  return seeds;
-}
+void Init() { g_layouts.Init(); }
+int Run(std::string_view input) { return g_layouts.Run(input); }
+std::vector<std::string> Seeds() { return g_layouts.Seeds(); }
 
 }  // namespace
 

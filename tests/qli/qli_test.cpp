@@ -33,6 +33,20 @@ Bytes SysConditionRead(std::uint16_t extra_length = 0) {
   return r;
 }
 
+// A listening socket on an ephemeral loopback port, for a peer of the test's own.
+int ListenOnLoopback(int& port) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    return -1;
+  port = ntohs(addr.sin_port);
+  return listener;
+}
+
 class QliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -234,14 +248,9 @@ TEST_F(QliTest, SerialLineThroughAPseudoTerminal) {
 // A peer that answers the first request only after the library gave up on it:
 // that late answer must not be taken for the answer to the second request.
 TEST_F(QliTest, ALateAnswerToAnEarlierTryIsIgnored) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  int port = 0;
+  const int listener = ListenOnLoopback(port);
+  ASSERT_GE(listener, 0);
   int late_pipe[2];
   ASSERT_EQ(::pipe(late_pipe), 0);
 
@@ -273,7 +282,7 @@ TEST_F(QliTest, ALateAnswerToAnEarlierTryIsIgnored) {
     ::close(c);
   });
 
-  const std::string text = "ETHER 127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  const std::string text = "ETHER 127.0.0.1:" + std::to_string(port);
   ASSERT_EQ(Connect(text.c_str(), 50), kQliConnected);
   EXPECT_EQ(Exchange(SysConditionRead()), kQliNoAnswer);
   EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
@@ -287,14 +296,9 @@ TEST_F(QliTest, ALateAnswerToAnEarlierTryIsIgnored) {
 
 // A peer whose answer is an empty message: no end code, so no answer to take.
 TEST_F(QliTest, AnEmptyAnswerIsABadAnswer) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  int port = 0;
+  const int listener = ListenOnLoopback(port);
+  ASSERT_GE(listener, 0);
   std::thread peer([&] {
     const int c = ::accept(listener, nullptr, nullptr);
     qli_wire::Decoder d(qli_wire::kRequest);
@@ -313,7 +317,7 @@ TEST_F(QliTest, AnEmptyAnswerIsABadAnswer) {
     }
     ::close(c);
   });
-  const std::string text = "ETHER 127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  const std::string text = "ETHER 127.0.0.1:" + std::to_string(port);
   ASSERT_EQ(Connect(text.c_str()), kQliConnected);
   std::memset(answer_, 0xAA, sizeof answer_);
   EXPECT_EQ(Exchange(SysConditionRead()), kQliBadAnswer);
