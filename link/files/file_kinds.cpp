@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "link/core/status.h"
+#include "link/files/text_files.h"
 #include "platform/win/paths.h"
 
 namespace {
@@ -37,30 +39,6 @@ std::size_t Token(std::string_view s, std::size_t pos, std::string& out, std::si
     ++pos;
   }
   return pos < s.size() ? pos + 1 : pos;
-}
-
-// One CSV field, quotes allowed ("" stands for one quote). Returns the position
-// after its comma, or none when it was the line's last field.
-std::size_t Field(std::string_view s, std::size_t pos, std::string& out) {
-  out.clear();
-  if (pos == kNone || pos > s.size()) return kNone;
-  if (pos < s.size() && s[pos] == '"') {
-    ++pos;
-    while (pos < s.size()) {
-      if (s[pos] == '"') {
-        if (pos + 1 < s.size() && s[pos + 1] == '"') {
-          out += '"';
-          pos += 2;
-          continue;
-        }
-        ++pos;
-        break;
-      }
-      out += s[pos++];
-    }
-  }
-  while (pos < s.size() && s[pos] != ',' && s[pos] != '\n' && s[pos] != '\r') out += s[pos++];
-  return (pos < s.size() && s[pos] == ',') ? pos + 1 : kNone;
 }
 
 struct VersionTag {
@@ -135,32 +113,20 @@ OncStatus CheckFile(std::string_view path, std::int32_t& kind, std::int32_t& mod
   }
   station = field;
 
+  // The fields from the third on, counted from 0; empty ones count too, and
+  // a quoted field keeps what follows its closing quote.
+  std::vector<std::string> fields;
+  for (const PrdCsvField& f : PrdCsv_Fields(std::string_view(line).substr(third), ""))
+    fields.push_back(f.quoted ? f.text + std::string(f.after) : f.text);
   if (identity != nullptr) {
-    // Comma-separated fields counted from the third as 0; empty ones count too.
-    const int index = kind == kPrdKindV9L ? 7 : 6;
-    std::size_t p = third;
-    std::string token;
-    int i = 0;
-    for (; i < index && p != kNone; ++i) p = Field(line, p, token);
-    if (i == index && p != kNone) {
-      Field(line, p, token);
-      if (!token.empty()) *identity = static_cast<std::uint32_t>(std::strtoul(token.c_str(), nullptr, 16));
-    }
+    const std::size_t index = kind == kPrdKindV9L ? 7 : 6;
+    if (fields.size() > index && !fields[index].empty())
+      *identity = static_cast<std::uint32_t>(std::strtoul(fields[index].c_str(), nullptr, 16));
   }
 
-  // Field 20: the eighteenth from the third, quotes allowed.
-  std::size_t p = third;
-  std::string value;
-  bool present = true;
-  for (int i = 0; i < 18; ++i) {
-    if (p == kNone) {
-      present = false;
-      break;
-    }
-    p = Field(line, p, value);
-  }
-  if (present) {
-    code = std::atoi(value.c_str());
+  // Field 20: the eighteenth from the third.
+  if (fields.size() >= 18) {
+    code = std::atoi(fields[17].c_str());
     if (code < 0 || code > 9) status = kOncWrongKind;
   }
   return status;

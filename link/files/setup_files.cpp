@@ -1,5 +1,6 @@
 #include "link/files/setup_files.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "link/files/file_ids.h"
 #include "link/core/status.h"
 #include "link/files/file_kinds.h"
+#include "link/files/text_files.h"
 #include "link/texts/languages.h"
 #include "platform/win/codepage.h"
 #include "platform/win/module.h"
@@ -84,24 +86,9 @@ std::vector<std::string> SplitFields(std::string_view line) {
 // One CSV field from `pos`: up to the first comma, or, when it starts with a
 // double quote, up to the closing one with "" standing for one quote.
 std::string CsvField(std::string_view line, std::size_t pos = 0) {
-  while (pos < line.size() && line[pos] == ' ') ++pos;
-  std::string out;
-  if (pos < line.size() && line[pos] == '"') {
-    for (++pos; pos < line.size(); ++pos) {
-      if (line[pos] == '"') {
-        if (pos + 1 < line.size() && line[pos + 1] == '"') {
-          out += '"';
-          ++pos;
-          continue;
-        }
-        break;
-      }
-      out += line[pos];
-    }
-    return out;
-  }
-  const std::size_t comma = line.find(',', pos);
-  out = std::string(line.substr(pos, comma == std::string_view::npos ? line.npos : comma - pos));
+  const PrdCsvField f = PrdCsv_Fields(line.substr(std::min(pos, line.size())), " ").front();
+  if (f.quoted) return f.text;
+  std::string out(f.raw.substr(std::min(f.raw.find_first_not_of(' '), f.raw.size())));
   while (!out.empty() && out.back() == '\r') out.pop_back();
   return out;
 }

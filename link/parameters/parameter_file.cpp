@@ -15,6 +15,7 @@
 #include "link/detail/parameter_text_ids.h"
 #include "link/files/file_ids.h"
 #include "link/files/file_kinds.h"
+#include "link/files/text_files.h"
 #include "link/files/setup_files.h"
 #include "link/parameters/definition_table.h"
 #include "link/parameters/parameter_edit.h"
@@ -61,36 +62,9 @@ std::string WithoutLineEnd(std::string s) {
 std::vector<std::string> SplitCsv(std::string_view line, bool& closed) {
   std::vector<std::string> fields;
   closed = true;
-  std::size_t i = 0;
-  while (true) {
-    std::string field;
-    std::size_t j = i;
-    while (j < line.size() && line[j] == ' ') ++j;
-    if (j < line.size() && line[j] == '"') {
-      ++j;
-      bool end = false;
-      while (j < line.size()) {
-        if (line[j] == '"') {
-          if (j + 1 < line.size() && line[j + 1] == '"') {
-            field += '"';
-            j += 2;
-            continue;
-          }
-          ++j;
-          end = true;
-          break;
-        }
-        field += line[j++];
-      }
-      if (!end) closed = false;
-      while (j < line.size() && line[j] != ',') ++j;
-    } else {
-      j = i;
-      while (j < line.size() && line[j] != ',') field += line[j++];
-    }
-    fields.push_back(std::move(field));
-    if (j >= line.size()) break;
-    i = j + 1;
+  for (PrdCsvField& f : PrdCsv_Fields(line, " ")) {
+    if (!f.closed) closed = false;
+    fields.push_back(std::move(f.text));
   }
   return fields;
 }

@@ -13,6 +13,7 @@
 #include "link/files/file_ids.h"
 #include "link/files/file_kinds.h"
 #include "link/files/setup_files.h"
+#include "link/files/text_files.h"
 #include "link/positioning/positioning_print.h"
 #include "link/texts/line_parsing.h"
 #include "link/texts/text_helpers.h"
@@ -111,46 +112,12 @@ class Lines {
   std::FILE* f_;
 };
 
-std::string_view TrimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
-
 // The comma-separated fields of line 1, blanks around each skipped; a field
 // that starts with '"' runs to the next single '"' ("" is one quote).
 std::vector<std::string> HeaderFields(const std::string& line) {
   std::vector<std::string> fields;
-  std::size_t pos = 0;
-  for (;;) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-    std::string field;
-    if (pos < line.size() && line[pos] == '"') {
-      ++pos;
-      while (pos < line.size()) {
-        if (line[pos] == '"') {
-          if (pos + 1 < line.size() && line[pos + 1] == '"') {
-            field += '"';
-            pos += 2;
-            continue;
-          }
-          ++pos;
-          break;
-        }
-        field += line[pos++];
-      }
-      while (pos < line.size() && line[pos] != ',') ++pos;
-    } else {
-      const std::size_t comma = line.find(',', pos);
-      const std::size_t end = comma == std::string::npos ? line.size() : comma;
-      field = std::string(TrimBlanks(std::string_view(line).substr(pos, end - pos)));
-      pos = end;
-    }
-    fields.push_back(std::move(field));
-    if (pos >= line.size()) break;
-    ++pos;  // past the comma
-  }
+  for (const PrdCsvField& f : PrdCsv_Fields(line, " \t"))
+    fields.push_back(f.quoted ? f.text : std::string(PrdCsv_TrimBlanks(f.raw)));
   return fields;
 }
 
@@ -248,7 +215,7 @@ void ParseInitialHeader(const std::string& line, R& rec) {
   srvPrd_Str_SplitChr(f, line, ',');
   auto hex = [&](std::size_t i, auto& to) {
     if (i >= f.size()) return;
-    const std::string_view s = TrimBlanks(f[i]);
+    const std::string_view s = PrdCsv_TrimBlanks(f[i]);
     if (s.empty()) return;
     to = static_cast<std::remove_reference_t<decltype(to)>>(prdpara::ParseHex(s));
   };
@@ -413,17 +380,6 @@ OncStatus FilRd(const char* path, R& out) {
 
 // ---- Writing --------------------------------------------------------------------
 
-// Text-mode output: every LF becomes CR LF on disk.
-std::string TextMode(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 // The name field of line 1: as it is, or quoted when it holds what would
 // otherwise end or change the field.
 std::string NameField(const std::string& name) {
@@ -516,7 +472,7 @@ OncStatus FilWt(const char* path, R& rec) {
   for (char c : comment)
     if (c != '\r') out += c;
 
-  if (!win::WriteFileAtomic(target, TextMode(out))) return kOncCreateFailed;
+  if (!PrdTextFile_WriteCrLf(target, out)) return kOncCreateFailed;
   for (int i = 0; i < rec.Count(); ++i) rec.Points[i].Edit = 0;
   return kOncSuccess;
 }

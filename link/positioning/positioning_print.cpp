@@ -10,6 +10,7 @@
 #include "link/core/status.h"
 #include "link/detail/positioning_text_ids.h"
 #include "link/files/file_kinds.h"
+#include "link/files/text_files.h"
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 
@@ -258,17 +259,6 @@ OncStatus PrintMak(const R& rec, B& block, bool csv) {
   return status;
 }
 
-// Text-mode output: every LF becomes CR LF on disk.
-std::string TextMode(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 template <typename R, typename B>
 OncStatus CsvWt(const char* path, const R& rec) {
   if (path == nullptr || path[0] == '\0') return kOncInvalid;
@@ -287,7 +277,7 @@ OncStatus CsvWt(const char* path, const R& rec) {
   out += PrdGetText(block->CommentBlock);
   out += PrdGetText(block->Caption);
   for (int i = 0; i < rec.Count(); ++i) out += PrdGetText(block->Lines[i]);
-  return win::WriteFileAtomic(path, TextMode(out)) ? kOncSuccess : kOncFileError;
+  return PrdTextFile_WriteCrLf(path, out) ? kOncSuccess : kOncFileError;
 }
 
 bool ValueText(double x, int decimals, int width, const char* fallback, std::string& text) {

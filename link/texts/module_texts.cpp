@@ -1,5 +1,6 @@
 #include "link/texts/module_texts.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -51,10 +52,14 @@ std::string PrdFormat(const char* format, ...) {
   return out;
 }
 
-bool PrdFormatCarries(const std::string& format, const char* kinds) {
-  const std::size_t want = std::strlen(kinds);
-  std::size_t found = 0;
-  const std::string& s = format;
+std::vector<PrdFormatConversion> PrdFormat_Conversions(std::string_view s) {
+  std::vector<PrdFormatConversion> out;
+  auto digits = [&](std::size_t& j, bool& star) {
+    while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == '*')) {
+      if (s[j] == '*') star = true;
+      ++j;
+    }
+  };
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (win::IsDbcsLeadByte(static_cast<unsigned char>(s[i]))) {
       ++i;
@@ -66,20 +71,42 @@ bool PrdFormatCarries(const std::string& format, const char* kinds) {
       i = j;
       continue;
     }
+    PrdFormatConversion c;
     while (j < s.size() && std::strchr("-+ #0", s[j]) != nullptr) ++j;
-    while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+    digits(j, c.star);
     if (j < s.size() && s[j] == '.') {
       ++j;
-      while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+      digits(j, c.star);
     }
-    if (j >= s.size()) return false;
-    char kind = 0;
-    if (std::strchr("diuxXoc", s[j]) != nullptr) kind = 'i';
-    if (s[j] == 's') kind = 's';
-    if (kind == 0 || found >= want || kinds[found] != kind) return false;
-    ++found;
-    i = j;
+    for (const std::string_view length : {"hh", "ll", "I64", "h", "l", "L", "z", "j", "t"}) {
+      if (s.substr(j, length.size()) == length) {
+        j += length.size();
+        c.length = true;
+        break;
+      }
+    }
+    c.valid = j < s.size() && std::string_view("diouxXeEfgGcsp").find(s[j]) != std::string_view::npos;
+    if (c.valid) {
+      c.conversion = s[j];
+      c.spec = std::string(s.substr(i, j - i + 1));
+      i = j;
+    } else {
+      // What follows a stray '%' is read again: it may hold the next conversion.
+      c.spec = std::string(s.substr(i, std::min(j, s.size()) - i));
+    }
+    out.push_back(std::move(c));
   }
-  return found == want;
+  return out;
 }
 
+bool PrdFormatCarries(const std::string& format, const char* kinds) {
+  const std::vector<PrdFormatConversion> found = PrdFormat_Conversions(format);
+  if (found.size() != std::strlen(kinds)) return false;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const PrdFormatConversion& c = found[k];
+    if (!c.valid || c.star || c.length) return false;
+    const char kind = std::strchr("diuxXoc", c.conversion) != nullptr ? 'i' : c.conversion == 's' ? 's' : 0;
+    if (kind == 0 || kinds[k] != kind) return false;
+  }
+  return true;
+}

@@ -3,6 +3,8 @@
 // the data services share. The module is loaded when a service call starts and
 // freed when it ends.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/win/module.h"
 
@@ -24,6 +26,20 @@ class PrdTexts {
 
 // printf into a string.
 std::string PrdFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// One printf conversion of a text: its specification as written ("%-4.4s").
+// A '%' that no conversion character ends (a percent sign of the text, as in
+// "[%]") is handed back too, as not valid.
+struct PrdFormatConversion {
+  std::string spec;
+  bool valid = false;   // ends with one of "diouxXeEfgGcsp"
+  bool star = false;    // a width or precision taken from the arguments
+  bool length = false;  // a length modifier: h, hh, l, ll, L, z, j, t, I64
+  char conversion = 0;  // the conversion character when valid
+};
+// The conversions of a text in order: "%%" is none, and a double-byte
+// character is skipped whole, so that its trail byte is never taken for a '%'.
+std::vector<PrdFormatConversion> PrdFormat_Conversions(std::string_view text);
 
 // Whether a format text from the language module carries exactly the given
 // conversions, in order: 'i' for an integer conversion (d, i, u, x, X, o, c),

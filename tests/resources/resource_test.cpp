@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "link/texts/module_texts.h"
 #include "platform/win/codepage.h"
 #include "platform/win/module.h"
 #include "platform/win/paths.h"
@@ -56,38 +56,12 @@ bool ValidText(const char* text) {
   return text != nullptr && win::TryCp932ToUtf8(text, utf8);
 }
 
-// The printf conversions of a text, in order ("%%" is no conversion).
+// The printf conversions of a text, in order ("%%" is no conversion), as the
+// data services read them.
 std::vector<std::string> Conversions(std::string_view s) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (win::IsDbcsLeadByte(static_cast<unsigned char>(s[i]))) {
-      ++i;
-      continue;
-    }
-    if (s[i] != '%') continue;
-    std::size_t j = i + 1;
-    if (j < s.size() && s[j] == '%') {
-      i = j;
-      continue;
-    }
-    while (j < s.size() && std::string_view("-+ #0").find(s[j]) != std::string_view::npos) ++j;
-    while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '*')) ++j;
-    if (j < s.size() && s[j] == '.') {
-      ++j;
-      while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '*')) ++j;
-    }
-    for (const char* len : {"hh", "ll", "I64", "h", "l", "L", "z", "j", "t"}) {
-      std::string_view l(len);
-      if (s.substr(j, l.size()) == l) {
-        j += l.size();
-        break;
-      }
-    }
-    if (j < s.size() && std::string_view("diouxXeEfgGcsp").find(s[j]) != std::string_view::npos) {
-      out.emplace_back(s.substr(i, j - i + 1));
-      i = j;
-    }
-  }
+  for (const PrdFormatConversion& c : PrdFormat_Conversions(s))
+    if (c.valid) out.push_back(c.spec);
   return out;
 }
 

@@ -1,0 +1,61 @@
+#include "link/files/text_files.h"
+
+#include "platform/win/paths.h"
+
+std::vector<PrdCsvField> PrdCsv_Fields(std::string_view line, std::string_view blanks) {
+  std::vector<PrdCsvField> fields;
+  std::size_t start = 0;
+  for (;;) {
+    PrdCsvField f;
+    std::size_t pos = start;
+    while (pos < line.size() && blanks.find(line[pos]) != std::string_view::npos) ++pos;
+    std::size_t end = pos;
+    if (pos < line.size() && line[pos] == '"') {
+      f.quoted = true;
+      f.closed = false;
+      std::size_t i = pos + 1;
+      while (i < line.size()) {
+        if (line[i] == '"') {
+          if (i + 1 < line.size() && line[i + 1] == '"') {
+            f.text += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          f.closed = true;
+          break;
+        }
+        f.text += line[i++];
+      }
+      end = f.closed ? line.find(',', i) : std::string_view::npos;
+      if (end == std::string_view::npos) end = line.size();
+      f.after = line.substr(i, end - i);
+    } else {
+      end = line.find(',', start);
+      if (end == std::string_view::npos) end = line.size();
+    }
+    f.raw = line.substr(start, end - start);
+    if (!f.quoted) f.text = std::string(f.raw);
+    fields.push_back(std::move(f));
+    if (end >= line.size()) break;
+    start = end + 1;
+  }
+  return fields;
+}
+
+std::string_view PrdCsv_TrimBlanks(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  return text.substr(b, e - b);
+}
+
+bool PrdTextFile_WriteCrLf(std::string_view path, std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return win::WriteFileAtomic(path, out);
+}
