@@ -1,6 +1,8 @@
 // The setup file "V9_SERVO.SET". The reader keeps what it could read of a
 // damaged file, by design; what it accepts, its writers write back so that it
 // reads as the same record.
+#include <cstring>
+
 #include "fuzz/fuzz.h"
 #include "fuzz/support.h"
 #include "link/files/setup_files.h"
@@ -33,6 +35,11 @@ int Run(std::string_view input) {
                 "a text field of the record lost its terminator");
   if (status != 0) return status;
   if (kPortsAboveTheWriterOpen && read.ComIndex > 255) return 0;
+  // The writer keeps a text to its first line end, and a CR of its own inside
+  // a text counts as one: such a text is not one the file can carry back.
+  if (std::memchr(read.AddressText, '\r', sizeof read.AddressText) ||
+      std::memchr(read.CustomText, '\r', sizeof read.CustomText))
+    return 0;
 
   WriteBack(read);
   SPrdSup_Data back;
