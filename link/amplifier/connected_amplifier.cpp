@@ -18,6 +18,7 @@
 #include "link/texts/text_helpers.h"
 #include "platform/win/module.h"
 #include "platform/win/profile.h"
+#include "resources/prd9/ids.h"
 
 namespace {
 
@@ -92,36 +93,38 @@ void PrdAmpIdentity_Make(const std::uint8_t* o, SPrdAmpIdentity_Data& id) {
 
   // Amplifier: capacity (400 V table when the model selector is neither 0 nor 3),
   // series and interface words.
-  const Words capacity = texts.Get((o[5] != 0 && o[5] != 3 ? 6500 : 6000) + o[7]);
+  const Words capacity =
+      texts.Get((o[5] != 0 && o[5] != 3 ? prd9::IDS_CAPACITY_400V_BASE : prd9::IDS_CAPACITY_BASE) + o[7]);
   const std::string a = capacity.first;
   Put(id.Capacity, capacity.second);
-  const std::string b = texts.Get(5000 + o[5]).first;
-  const std::string c = texts.Get(3640 + o[3]).first;
-  const std::string d = texts.Get(3695 + o[13] - (o[3] == 0 ? 5 : 0)).first;
-  const Words option = texts.Get(7500 + o[6]);
+  const std::string b = texts.Get(prd9::IDS_SERIES_BASE + o[5]).first;
+  const std::string c = texts.Get(prd9::IDS_MODEL_KIND_BASE + o[3]).first;
+  const std::string d =
+      texts.Get((o[3] == 0 ? prd9::IDS_INTERFACE_BASE : prd9::IDS_INTERFACE_POSITIONING_BASE) + o[13]).first;
+  const Words option = texts.Get(prd9::IDS_OPTION_BASE + o[6]);
   const std::string e = option.first;
   Put(id.AmpOption, option.second);
 
   // Motor.
-  const Words motor = texts.Get(5500 + o[9]);
+  const Words motor = texts.Get(prd9::IDS_MOTOR_SERIES_BASE + o[9]);
   const std::string m1 = motor.first, m2 = motor.second;
   Put(id.MotorRest, motor.after_second);
-  Put(id.MotorSeries, texts.Get(8000 + o[9]).first);
+  Put(id.MotorSeries, texts.Get(prd9::IDS_MOTOR_SERIES_NAME_BASE + o[9]).first);
   int type_id = 0;
   if (o[9] == 1 && (o[12] == 0 || o[12] == 2) && o[11] == 4 && o[10] == 2) {
-    type_id = 16004;
+    type_id = prd9::IDS_MOTOR_400W_LOW_INERTIA;
   } else if (o[9] == 2 || o[9] == 6 || o[9] == 7 || o[9] == 10) {
-    type_id = 6500 + o[11];
+    type_id = prd9::IDS_CAPACITY_400V_BASE + o[11];
   } else {
-    type_id = 6000 + o[11];
+    type_id = prd9::IDS_CAPACITY_BASE + o[11];
   }
   const Words type = texts.Get(type_id);
   const std::string m3 = type.first;
   Put(id.MotorType, type.second);
-  const Words encoder = texts.Get(7000 + o[12]);
+  const Words encoder = texts.Get(prd9::IDS_ENCODER_BASE + o[12]);
   const std::string m4 = encoder.first;
   Put(id.MotorOption, encoder.after_first);
-  const std::string m5 = texts.Get(7500 + o[10]).first;
+  const std::string m5 = texts.Get(prd9::IDS_OPTION_BASE + o[10]).first;
 
   Put(id.AmpModel, "DRQ " + a + b + "9 - " + c + d + " " + e);
 

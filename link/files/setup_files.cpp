@@ -12,21 +12,21 @@
 #include <filesystem>
 #include <vector>
 
-#include "link/files/file_ids.h"
 #include "link/core/status.h"
+#include "link/files/file_ids.h"
 #include "link/files/file_kinds.h"
 #include "link/files/text_files.h"
 #include "link/texts/languages.h"
 #include "platform/win/codepage.h"
 #include "platform/win/module.h"
 #include "platform/win/paths.h"
+#include "resources/prd9/ids.h"
 
 namespace {
 
 // Longest line the setup and connection readers take; a longer one is damage.
 constexpr std::size_t kLineMax = 512;
 constexpr std::size_t kTextMax = 149;  // a 150-character text field and its terminator
-constexpr int kCaptionTextId = 10001;
 
 std::atomic<PrdStationProbe> g_probe{nullptr};
 
@@ -147,12 +147,12 @@ void ReadInt(const std::vector<std::string>& fields, std::size_t i, std::int32_t
 
 // ---- Caption ----------------------------------------------------------------------
 
-// Line 2 of the setup file: text 10001 of the data-services language module, up
+// Line 2 of the setup file: the caption text of the data-services language module, up
 // to its first line break. False when the module or the text is missing.
 bool CaptionText(std::string& caption) {
   const win::ModuleHandle module = CICMCountry().LoadLangDll("prd9");
   if (module == 0) return false;
-  const auto text = win::LoadString(module, kCaptionTextId);
+  const auto text = win::LoadString(module, prd9::IDS_SETUP_FILE_CAPTION);
   win::FreeModule(module);
   if (!text) return false;
   caption = text->substr(0, text->find_first_of("\r\n"));

@@ -4,7 +4,7 @@
 // the current row, both text files in the program folder.
 //
 // Setup file, twelve lines, fields separated by commas:
-//   1 "SERVO"   2 caption (text 10001 of the data-services language module)
+//   1 "SERVO"   2 caption (text IDS_SETUP_FILE_CAPTION of the data-services module)
 //   3 model kind, "COM<n>", baud, retry, time-out, data bits, parity, stop, fourth value
 //   4 kept as it is   5 motor-type value, second and third motor value
 //   6 medium   7 route kind   8 station, unit, E-QX flag, bus station

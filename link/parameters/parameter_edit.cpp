@@ -9,16 +9,14 @@
 #include "link/core/bcd.h"
 #include "link/core/debug_log.h"
 #include "link/core/status.h"
-#include "link/detail/parameter_text_ids.h"
 #include "link/files/file_ids.h"
 #include "link/files/file_kinds.h"
 #include "link/texts/languages.h"
+#include "link/texts/module_texts.h"
 #include "link/texts/text_helpers.h"
+#include "resources/prd9/ids.h"
 
 namespace {
-
-using prdpara::Prd9Texts;
-namespace txt = prdpara::txt;
 
 struct ClassEntry {
   const char* code;
@@ -209,7 +207,7 @@ OncStatus ApplyDecimals(SPrdNewPara_Data* set, int change, int apply, const char
     }
   }
 
-  std::unique_ptr<Prd9Texts> texts;  // loaded only when a record is removed
+  std::unique_ptr<PrdTexts> texts;  // loaded only when a record is removed
   MotorRow motor{};
   bool haveMotor = false;
   if (motorLimits) {
@@ -255,8 +253,8 @@ OncStatus ApplyDecimals(SPrdNewPara_Data* set, int change, int apply, const char
       if (r.Value == oldInitial) r.Value = initial;
     }
     if (g >= kPrdClassC1 && g <= kPrdClassO2 && !hasOption) {
-      if (!texts) texts = std::make_unique<Prd9Texts>();
-      PrdSetText(r.Name, texts->Text(txt::kNoParameter));
+      if (!texts) texts = std::make_unique<PrdTexts>();
+      PrdSetText(r.Name, texts->Text(prd9::IDS_NO_PARAMETER));
       r.Attr = 0;
       r.Initial = r.Max = r.Min = r.Step = 0;
       continue;
@@ -286,53 +284,54 @@ OncStatus IdentityText(const SPrdNewPara_Data* set, int item, int* count, std::s
   if (count) *count = 9;
   if (!set || item < 1 || item > 12) return kOncInvalid;
   if (item == 6 || item == 7) return kOncSuccess;
-  Prd9Texts t;
+  PrdTexts t;
   switch (item) {
     case 1: {
-      int id = set->Kind == kPrmKindSdp ? txt::kKindSdp
-               : set->Kind == kPrmKindSyp ? txt::kKindSyp
-               : set->Kind == kPrmKindScp ? txt::kKindScp
+      int id = set->Kind == kPrmKindSdp   ? prd9::IDS_KIND_SDP
+               : set->Kind == kPrmKindSyp ? prd9::IDS_KIND_SYP
+               : set->Kind == kPrmKindScp ? prd9::IDS_KIND_SCP
                                           : 0;
       if (id) text = t.Text(id);
       break;
     }
     case 2: {
       std::string path = PrdGetText(set->FilePath);
-      text = path.empty() ? t.Text(txt::kNoFile) : t.Text(txt::kFileLabel) + FileNamePart(path);
+      text = path.empty() ? t.Text(prd9::IDS_NO_FILE) : t.Text(prd9::IDS_FILE_LABEL) + FileNamePart(path);
       break;
     }
     case 3: {
       int m = set->ModelKind;
-      text = t.Text(txt::kModelLabel) + t.Text(txt::kModelVel + (m >= 0 && m <= 2 ? m : 3));
+      text = t.Text(prd9::IDS_MODEL_LABEL) + t.Text(prd9::IDS_MODEL_WORD_BASE + (m >= 0 && m <= 2 ? m : 3));
       break;
     }
     case 4: {
-      int capacity = (set->AmpCode5 != 0 && set->AmpCode5 != 3 ? txt::kCapacity400Words : txt::kCapacityWords) +
-                     set->AmpCode7;
-      int iface = (set->ModelKind == 0 ? txt::kInterfaceWords : txt::kInterfacePosWords) + set->AmpCode13;
-      text = t.Text(txt::kAmpModelLabel) + "DRQ " + t.Word(capacity, 0) + t.Word(txt::kSeriesWords + set->AmpCode5, 0) +
-             "9 - " + t.Word(txt::kModelWords + set->ModelKind, 0) + t.Word(iface, 0) + " " +
-             t.Word(txt::kOptionWords + set->AmpCode6, 0);
+      int capacity =
+          (set->AmpCode5 != 0 && set->AmpCode5 != 3 ? prd9::IDS_CAPACITY_400V_BASE : prd9::IDS_CAPACITY_BASE) +
+          set->AmpCode7;
+      int iface =
+          (set->ModelKind == 0 ? prd9::IDS_INTERFACE_BASE : prd9::IDS_INTERFACE_POSITIONING_BASE) + set->AmpCode13;
+      text = t.Text(prd9::IDS_AMP_MODEL_LABEL) + "DRQ " + t.Word(capacity, 0) +
+             t.Word(prd9::IDS_SERIES_BASE + set->AmpCode5, 0) + "9 - " +
+             t.Word(prd9::IDS_MODEL_KIND_BASE + set->ModelKind, 0) + t.Word(iface, 0) + " " +
+             t.Word(prd9::IDS_OPTION_BASE + set->AmpCode6, 0);
       break;
     }
-    case 5:
-      text = t.Text(txt::kInterfaceLabel) + t.Word(txt::kInterfaceWords + set->AmpCode13, 1);
-      break;
+    case 5: text = t.Text(prd9::IDS_INTERFACE_LABEL) + t.Word(prd9::IDS_INTERFACE_BASE + set->AmpCode13, 1); break;
     case 8: {
-      text = t.Text(txt::kMotorLabel);
+      text = t.Text(prd9::IDS_MOTOR_LABEL);
       int m9 = set->MotorCode9, m10 = set->MotorCode10, m11 = set->MotorCode11, m12 = set->MotorCode12;
       if (m9 == kNoMotor) {
         text += "KM* ****** - ***";
         break;
       }
-      std::string m1 = t.Word(txt::kMotorSeriesWords + m9, 0);
-      std::string m2 = t.Word(txt::kMotorSeriesWords + m9, 1);
-      int typeId = (m9 == 2 || m9 == 6 || m9 == 7 || m9 == 10) ? txt::kCapacity400Words + m11
-                                                                 : txt::kCapacityWords + m11;
-      if (m9 == 1 && (m12 == 0 || m12 == 2) && m11 == 4 && m10 == 2) typeId = txt::kMotor400Low;
+      std::string m1 = t.Word(prd9::IDS_MOTOR_SERIES_BASE + m9, 0);
+      std::string m2 = t.Word(prd9::IDS_MOTOR_SERIES_BASE + m9, 1);
+      int typeId = (m9 == 2 || m9 == 6 || m9 == 7 || m9 == 10) ? prd9::IDS_CAPACITY_400V_BASE + m11
+                                                               : prd9::IDS_CAPACITY_BASE + m11;
+      if (m9 == 1 && (m12 == 0 || m12 == 2) && m11 == 4 && m10 == 2) typeId = prd9::IDS_MOTOR_400W_LOW_INERTIA;
       std::string m3 = t.Word(typeId, 0);
-      std::string m4 = t.Word(txt::kEncoderWords + m12, 0);
-      std::string m5 = t.Word(txt::kOptionWords + m10, 0);
+      std::string m4 = t.Word(prd9::IDS_ENCODER_BASE + m12, 0);
+      std::string m5 = t.Word(prd9::IDS_OPTION_BASE + m10, 0);
       std::string head = m2 + " " + m3 + m1;
       if (m12 == 0 || m12 == 2) {
         text += head + "C1 - " + m4 + (m5.rfind("6", 0) == 0 ? m5 : std::string());
@@ -347,22 +346,21 @@ OncStatus IdentityText(const SPrdNewPara_Data* set, int item, int* count, std::s
       break;
     }
     case 9:
-      text = t.Text(txt::kStationNameLabel) + (set->Station[0] ? PrdGetText(set->AmpName) : std::string(" - "));
+      text = t.Text(prd9::IDS_STATION_NAME_LABEL) + (set->Station[0] ? PrdGetText(set->AmpName) : std::string(" - "));
       break;
-    case 10:
-      text = t.Text(txt::kCommentLabel) + PrdGetText(set->Comment);
-      break;
+    case 10: text = t.Text(prd9::IDS_COMMENT_LABEL) + PrdGetText(set->Comment); break;
     case 11: {
       std::string station = PrdGetText(set->Station);
       char* end = nullptr;
       long no = std::strtol(station.c_str(), &end, 10);
-      if (!station.empty() && end != station.c_str() && no >= 1) text = t.Text(txt::kStationLabel) + PrdFormat("%02ld", no);
+      if (!station.empty() && end != station.c_str() && no >= 1)
+        text = t.Text(prd9::IDS_STATION_LABEL) + PrdFormat("%02ld", no);
       break;
     }
     case 12: {
       std::string tag;
       srvPrd_Version_Rd(tag);
-      text = t.Text(txt::kVersionLabel) + tag;
+      text = t.Text(prd9::IDS_VERSION_LABEL) + tag;
       break;
     }
     default:
@@ -384,8 +382,8 @@ OncStatus TitleParts(const SPrdNewPara_Data* set, std::string& drive, std::strin
   std::size_t sep = path.find_last_of("\\/");
   if (sep != std::string::npos) folder = path.substr(0, sep + 1);
   fileName = FileNamePart(path);
-  Prd9Texts t;
-  title = fileName.empty() ? t.Text(txt::kNoFile) : fileName;
+  PrdTexts t;
+  title = fileName.empty() ? t.Text(prd9::IDS_NO_FILE) : fileName;
   int count = 0;
   IdentityText(set, 1, &count, kindText);
   return kOncSuccess;
@@ -414,7 +412,7 @@ OncStatus MakePrint(SPrdNewPara_Data* set, SPrdNewParaPrint_Data* block, int all
     if (status != 0) r.Error = OncSigned(status);
   }
 
-  Prd9Texts t;
+  PrdTexts t;
   std::string comment = PrdGetText(set->Comment);
   if (csv) {
     std::string lf;
@@ -422,24 +420,25 @@ OncStatus MakePrint(SPrdNewPara_Data* set, SPrdNewParaPrint_Data* block, int all
       if (c != '\r') lf += c;
     comment = lf + "\n";
   }
-  block->CommentText = t.Text(txt::kCommentLabel) + comment;
+  block->CommentText = t.Text(prd9::IDS_COMMENT_LABEL) + comment;
   std::string drive, folder;
   TitleParts(set, drive, folder, block->FileName, block->Title, block->KindText);
   int count = 0;
   IdentityText(set, 4, &count, block->IdentText);
 
   if (csv) {
-    block->Caption = t.Text(txt::kCaptionNumber) + " ," + t.Text(txt::kCaptionItem) + " ," +
-                     t.Text(txt::kCaptionValue) + " ," + WithoutTrailingColon(t.Text(txt::kInitialLabel)) + " ," +
-                     t.Text(txt::kCaptionRange) + "\n";
+    block->Caption = t.Text(prd9::IDS_CAPTION_NUMBER) + " ," + t.Text(prd9::IDS_CAPTION_ITEM) + " ," +
+                     t.Text(prd9::IDS_CAPTION_VALUE) + " ," +
+                     WithoutTrailingColon(t.Text(prd9::IDS_INITIAL_DATA_LABEL)) + " ," +
+                     t.Text(prd9::IDS_CAPTION_RANGE) + "\n";
   } else {
-    block->Caption = PadRight(t.Text(txt::kCaptionNumber), 7) +
-                     PadRight(t.Text(txt::kCaptionItem), kPrintNameWidth + 1) + t.Text(txt::kCaptionValue);
+    block->Caption = PadRight(t.Text(prd9::IDS_CAPTION_NUMBER), 7) +
+                     PadRight(t.Text(prd9::IDS_CAPTION_ITEM), kPrintNameWidth + 1) + t.Text(prd9::IDS_CAPTION_VALUE);
   }
 
   // The module's line format is used only when its conversions are the
   // expected ones (two integers, two texts).
-  std::string lineFormat = t.Text(txt::kPrintLine);
+  std::string lineFormat = t.Text(prd9::IDS_PARA_PRINT_LINE);
   if (!PrdFormatCarries(lineFormat, "iiss")) lineFormat = "%d_%02d  %-40s %s";
 
   block->Lines.clear();

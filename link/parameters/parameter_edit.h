@@ -75,7 +75,7 @@ bool srvPrd_NewPara_Value_Chk(const SPrdNewPara_Data* set, int n, const std::str
 //    IP (speeds) their maximum, the initial value kept within it; a value that
 //    equalled the old initial value follows it;
 //  - the option terminals (C1, C2, O1, O2) are removed from a set whose
-//    amplifier has neither ExtFlags nor AmpFlags14: name text 10010, Attr 0;
+//    amplifier has neither ExtFlags nor AmpFlags14: name text IDS_NO_PARAMETER, Attr 0;
 //  - with `apply`, records whose Attr has bit 4 get their initial value and
 //    limits re-expressed with that many decimals (their digits stay, the
 //    point moves), and their Attr decimals and step follow.
@@ -90,8 +90,8 @@ std::int16_t srvPrd_NewPara_Syousuh_Chg(SPrdNewPara_Data* set, int change, int a
 std::int16_t srvPrd_NewPara_Ctl_Inf_Rd(const SPrdNewPara_Data* set, int item, int* count, std::string& text);
 
 // FilePath split into drive ("C:" or ""), folder (with its closing
-// separator) and file name; the print title is the file name with text 10032
-// in front, or text 10015 without a file; the kind text is item 1.
+// separator) and file name; the print title is the file name with text IDS_FILE_LABEL
+// in front, or text IDS_NO_FILE without a file; the kind text is item 1.
 std::int16_t srvPrd_NewParaTitle_Rd(const SPrdNewPara_Data* set, std::string& drive, std::string& folder,
                                     std::string& fileName, std::string& title, std::string& kindText);
 
@@ -108,7 +108,7 @@ struct SPrdNewParaPrint_Data {
   std::string FileName;
   std::string KindText;     // item 1
   std::string IdentText;    // amplifier model (item 4)
-  std::string CommentText;  // text 10031 and the set's comment
+  std::string CommentText;  // text IDS_COMMENT_LABEL and the set's comment
   std::string Caption;      // column captions
   int PrintCount = 0;       // records printed
   std::vector<std::string> Lines;

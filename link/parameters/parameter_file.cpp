@@ -12,23 +12,22 @@
 #include "link/core/bcd.h"
 #include "link/core/debug_log.h"
 #include "link/core/status.h"
-#include "link/detail/parameter_text_ids.h"
 #include "link/files/file_ids.h"
 #include "link/files/file_kinds.h"
-#include "link/files/text_files.h"
 #include "link/files/setup_files.h"
+#include "link/files/text_files.h"
 #include "link/parameters/definition_table.h"
 #include "link/parameters/parameter_edit.h"
 #include "link/texts/line_parsing.h"
+#include "link/texts/module_texts.h"
 #include "link/texts/text_helpers.h"
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
+#include "resources/prd9/ids.h"
 
 std::atomic<int> gnCsvAllGroups{0};
 
 namespace {
-
-namespace txt = prdpara::txt;
 
 // Lines of a parameter file are read as at most 3998 bytes.
 constexpr std::size_t kFileLineLimit = 3998;
@@ -376,8 +375,8 @@ OncStatus WriteSet(const char* path, SPrdNewPara_Data* set) {
                 static_cast<unsigned>(set->SpareWord2), static_cast<unsigned>(set->AmpCode13), set->MotorCode10,
                 tag.c_str());
   {
-    prdpara::Prd9Texts texts;
-    std::string caption = texts.Text(txt::kFileCaption);
+    PrdTexts texts;
+    std::string caption = texts.Text(prd9::IDS_PARA_FILE_CAPTION);
     // The reader skips exactly one line here.
     caption = caption.substr(0, caption.find_first_of("\r\n"));
     out += caption + "\n";

@@ -4,7 +4,8 @@
 //
 // File format, lines ending in LF:
 //   1      "SERVO,<model word>, <station>,<name>,<identity fields in hex>,<version tag>"
-//   2      the caption text 10000 of the data-services module (skipped on reading)
+//   2      the caption text IDS_PARA_FILE_CAPTION of the data-services module
+//          (skipped on reading)
 //   3..695 "%3d, %s, %04X, %s, %s, %s, %d,%s": number, value, Attr, initial
 //          value, maximum, minimum, error code and the quoted record comment
 //   696    "ampname=<name>" when the saving window had a name

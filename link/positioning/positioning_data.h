@@ -87,7 +87,7 @@ struct alignas(64) SPrdPldSet_Data {
   std::uint8_t Spare337;     // carried through files only
   std::uint8_t AmpCode8;
   std::uint8_t BusFlag;
-  std::uint8_t InitCode;     // from the initial-data table: identity text 3700 + value
+  std::uint8_t InitCode;     // from the initial-data table: identity text IDS_INITIAL_DATA_BASE + value
   std::uint8_t AmpFlags14;
   std::uint8_t FixedCode;    // always 3
   std::int32_t AmpWord11;    // system-condition bytes 11-12 as a signed 16-bit value

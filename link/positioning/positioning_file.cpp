@@ -9,17 +9,17 @@
 #include "link/amplifier/amplifier_names.h"
 #include "link/amplifier/transfer_progress.h"
 #include "link/core/status.h"
-#include "link/detail/positioning_text_ids.h"
 #include "link/files/file_ids.h"
 #include "link/files/file_kinds.h"
 #include "link/files/setup_files.h"
 #include "link/files/text_files.h"
 #include "link/positioning/positioning_print.h"
 #include "link/texts/line_parsing.h"
+#include "link/texts/module_texts.h"
 #include "link/texts/text_helpers.h"
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
-
+#include "resources/prd9/ids.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct Layout;
 template <>
 struct Layout<SPrdPld_Data> {
   static constexpr PrdFileKind kKind = kPrdKindV9L;
-  static constexpr int kCaption = prdpld::txt::kCaptionV9L;
+  static constexpr int kCaption = prd9::IDS_V9L_FILE_CAPTION;
   static constexpr int kItems = kPrdPldItemCount;
   static constexpr bool kTimes = false;
   static constexpr bool kOldTagHasNoCaption = true;
@@ -57,7 +57,7 @@ struct Layout<SPrdPld_Data> {
 template <>
 struct Layout<SPrdPldTq_Data> {
   static constexpr PrdFileKind kKind = kPrdKindV9V;
-  static constexpr int kCaption = prdpld::txt::kCaptionV9V;
+  static constexpr int kCaption = prd9::IDS_V9V_FILE_CAPTION;
   static constexpr int kItems = kPrdPldTqItemCount;
   static constexpr bool kTimes = true;
   static constexpr bool kOldTagHasNoCaption = false;
@@ -452,7 +452,7 @@ OncStatus FilWt(const char* path, R& rec) {
 
   std::string out = HeaderLine(rec);
   {
-    prdpld::PldTexts texts;
+    PrdTexts texts;
     std::string caption = texts.Text(L::kCaption);
     // Readers skip line 2, so it must be one line whatever the module holds.
     if (caption.empty() || caption.back() != '\n') caption += '\n';

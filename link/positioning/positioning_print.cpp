@@ -8,14 +8,12 @@
 
 #include "link/core/bcd.h"
 #include "link/core/status.h"
-#include "link/detail/positioning_text_ids.h"
 #include "link/files/file_kinds.h"
 #include "link/files/text_files.h"
+#include "link/texts/module_texts.h"
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
-
-using prdpld::PldTexts;
-namespace txt = prdpld::txt;
+#include "resources/prd9/ids.h"
 
 namespace {
 
@@ -43,31 +41,32 @@ long StationNumber(const char* station, std::size_t width) {
 int Id(int base, long long code) { return code >= 0 && code < 1000 ? base + static_cast<int>(code) : 0; }
 
 // Word of a numbered table for a small code: "?" outside 0..max.
-std::string CodeText(const PldTexts& t, int base, int code, int max) {
+std::string CodeText(const PrdTexts& t, int base, int code, int max) {
   if (code < 0 || code > max) return "?";
   return t.Text(base + code);
 }
 
 template <typename R>
-std::string AmpModel(const PldTexts& t, const R& rec) {
+std::string AmpModel(const PrdTexts& t, const R& rec) {
   const int capacity =
-      Id(rec.AmpCode5 == 0 || rec.AmpCode5 == 3 ? txt::kCapacityWords : txt::kCapacity400Words, rec.AmpCode7);
-  return "DRQ " + t.Word(capacity, 0) + t.Word(Id(txt::kSeriesWords, rec.AmpCode5), 0) + "9 - " +
-         t.Word(Id(txt::kModelWords, rec.ModelKind), 0) + t.Word(Id(txt::kInterfacePosWords, rec.AmpCode13), 0) +
-         " " + t.Word(Id(txt::kOptionWords, rec.AmpCode6), 0);
+      Id(rec.AmpCode5 == 0 || rec.AmpCode5 == 3 ? prd9::IDS_CAPACITY_BASE : prd9::IDS_CAPACITY_400V_BASE, rec.AmpCode7);
+  return "DRQ " + t.Word(capacity, 0) + t.Word(Id(prd9::IDS_SERIES_BASE, rec.AmpCode5), 0) + "9 - " +
+         t.Word(Id(prd9::IDS_MODEL_KIND_BASE, rec.ModelKind), 0) +
+         t.Word(Id(prd9::IDS_INTERFACE_POSITIONING_BASE, rec.AmpCode13), 0) + " " +
+         t.Word(Id(prd9::IDS_OPTION_BASE, rec.AmpCode6), 0);
 }
 
 template <typename R>
-std::string MotorModel(const PldTexts& t, const R& rec) {
+std::string MotorModel(const PrdTexts& t, const R& rec) {
   const int m9 = rec.MotorCode9, m10 = rec.MotorCode10, m11 = rec.MotorCode11, m12 = rec.MotorCode12;
   if (m9 == kNoMotor) return "KM* ****** - ***";
-  const std::string m1 = t.Word(Id(txt::kMotorSeriesWords, m9), 0);
-  const std::string m2 = t.Word(Id(txt::kMotorSeriesWords, m9), 1);
-  int typeId = Id(m9 == 2 || m9 == 6 || m9 == 7 ? txt::kCapacity400Words : txt::kCapacityWords, m11);
-  if (m9 == 1 && (m12 == 0 || m12 == 2) && m11 == 4 && m10 == 2) typeId = txt::kMotor400Low;
+  const std::string m1 = t.Word(Id(prd9::IDS_MOTOR_SERIES_BASE, m9), 0);
+  const std::string m2 = t.Word(Id(prd9::IDS_MOTOR_SERIES_BASE, m9), 1);
+  int typeId = Id(m9 == 2 || m9 == 6 || m9 == 7 ? prd9::IDS_CAPACITY_400V_BASE : prd9::IDS_CAPACITY_BASE, m11);
+  if (m9 == 1 && (m12 == 0 || m12 == 2) && m11 == 4 && m10 == 2) typeId = prd9::IDS_MOTOR_400W_LOW_INERTIA;
   const std::string m3 = t.Word(typeId, 0);
-  const std::string m4 = t.Word(Id(txt::kEncoderWords, m12), 0);
-  const std::string m5 = t.Word(Id(txt::kOptionWords, m10), 0);
+  const std::string m4 = t.Word(Id(prd9::IDS_ENCODER_BASE, m12), 0);
+  const std::string m5 = t.Word(Id(prd9::IDS_OPTION_BASE, m10), 0);
   const std::string head = m2 + " " + m3 + m1;
   if (m12 == 0 || m12 == 2) return head + "C1 - " + m4 + (m5.rfind('6', 0) == 0 ? m5 : std::string());
   if (m12 == 8 || m12 == 9) return head + "C2 - " + m4 + m5;
@@ -77,62 +76,60 @@ std::string MotorModel(const PldTexts& t, const R& rec) {
 // Label and value of identity kind 1..12; false for another kind or for kind
 // 11 without a station.
 template <typename R>
-bool Identity(const PldTexts& t, const R& rec, int kind, std::string& label, std::string& value) {
+bool Identity(const PrdTexts& t, const R& rec, int kind, std::string& label, std::string& value) {
   label.clear();
   value.clear();
   switch (kind) {
-    case 1:
-      label = t.Text(txt::kKindLabel);
-      return true;
+    case 1: label = t.Text(prd9::IDS_KIND_PLD); return true;
     case 2: {
-      label = t.Text(txt::kFileLabel);
+      label = t.Text(prd9::IDS_FILE_LABEL);
       const std::string path = PrdGetText(rec.FilePath);
-      value = path.empty() ? t.Text(txt::kNoFile) : FileNamePart(path);
+      value = path.empty() ? t.Text(prd9::IDS_NO_FILE) : FileNamePart(path);
       return true;
     }
     case 3: {
-      label = t.Text(txt::kModelLabel);
+      label = t.Text(prd9::IDS_MODEL_LABEL);
       const int m = rec.ModelKind;
-      value = t.Text(txt::kModelVel + (m >= 0 && m <= 2 ? m : 3));
+      value = t.Text(prd9::IDS_MODEL_WORD_BASE + (m >= 0 && m <= 2 ? m : 3));
       return true;
     }
     case 4:
-      label = t.Text(txt::kAmpModelLabel);
+      label = t.Text(prd9::IDS_AMP_MODEL_LABEL);
       value = AmpModel(t, rec);
       return true;
     case 5:
-      label = t.Text(txt::kInterfaceLabel);
-      value = t.Word(Id(txt::kInterfaceWords, rec.AmpCode13), 1);
+      label = t.Text(prd9::IDS_INTERFACE_LABEL);
+      value = t.Word(Id(prd9::IDS_INTERFACE_BASE, rec.AmpCode13), 1);
       return true;
     case 6:
-      label = t.Text(txt::kInitialLabel);
-      value = CodeText(t, txt::kInitialWords, rec.InitCode, 3);
+      label = t.Text(prd9::IDS_INITIAL_DATA_LABEL);
+      value = CodeText(t, prd9::IDS_INITIAL_DATA_BASE, rec.InitCode, 3);
       return true;
     case 7:
-      label = t.Text(txt::kExtensionLabel);
-      value = CodeText(t, txt::kExtensionWords, rec.AmpFlags14, 5);
+      label = t.Text(prd9::IDS_EXTENSION_LABEL);
+      value = CodeText(t, prd9::IDS_EXTENSION_BASE, rec.AmpFlags14, 5);
       return true;
     case 8:
-      label = t.Text(txt::kMotorLabel);
+      label = t.Text(prd9::IDS_MOTOR_LABEL);
       value = MotorModel(t, rec);
       return true;
     case 9:
-      label = t.Text(txt::kStationNameLabel);
+      label = t.Text(prd9::IDS_STATION_NAME_LABEL);
       value = rec.Station[0] != '\0' ? PrdGetText(rec.AmpName) : std::string(" - ");
       return true;
     case 10:
-      label = t.Text(txt::kCommentLabel);
+      label = t.Text(prd9::IDS_COMMENT_LABEL);
       value = PrdGetText(rec.Comment);
       return true;
     case 11: {
       const long no = StationNumber(rec.Station, sizeof(rec.Station));
       if (no <= 0) return false;
-      label = t.Text(txt::kStationLabel);
+      label = t.Text(prd9::IDS_STATION_LABEL);
       value = PrdFormat("%02ld", no);
       return true;
     }
     case 12: {
-      label = t.Text(txt::kVersionLabel);
+      label = t.Text(prd9::IDS_VERSION_LABEL);
       srvPrd_Version_Rd(value);
       return true;
     }
@@ -146,7 +143,7 @@ OncStatus CtlInf(const R& rec, int kind, std::int32_t& value, std::string& text)
   value = 0;
   text.clear();
   if (kind < 1 || kind > 12) return kOncUnknownItem;
-  PldTexts t;
+  PrdTexts t;
   std::string label, v;
   if (!Identity(t, rec, kind, label, v)) return kOncNoStationNumber;
   text = label + v;
@@ -154,7 +151,7 @@ OncStatus CtlInf(const R& rec, int kind, std::int32_t& value, std::string& text)
 }
 
 template <typename R>
-OncStatus Title(const PldTexts& t, const R& rec, std::string& drive, std::string& folder, std::string& fileName,
+OncStatus Title(const PrdTexts& t, const R& rec, std::string& drive, std::string& folder, std::string& fileName,
                 std::string& title) {
   drive.clear();
   folder.clear();
@@ -171,28 +168,28 @@ OncStatus Title(const PldTexts& t, const R& rec, std::string& drive, std::string
   fileName = sep == std::string::npos ? rest : rest.substr(sep + 1);
   const std::size_t dot = fileName.find_last_of('.');
   if (dot != std::string::npos) fileName.resize(dot);
-  title = t.Text(txt::kKindLabel);
+  title = t.Text(prd9::IDS_KIND_PLD);
   if (!fileName.empty()) title += "    " + fileName;
   return kOncSuccess;
 }
 
 // The status word of a print line: the table's text for 0..9, else "?".
-std::string StatusWord(const PldTexts& t, int base, std::int32_t value) {
+std::string StatusWord(const PrdTexts& t, int base, std::int32_t value) {
   return value >= 0 && value <= 9 ? t.Text(base + value) : std::string("?");
 }
 
 template <typename R, typename B>
 OncStatus PrintMak(const R& rec, B& block, bool csv) {
   std::memset(static_cast<void*>(&block), 0, sizeof(block));
-  PldTexts t;
+  PrdTexts t;
   std::string drive, folder, fileName, title;
   const OncStatus status = Title(t, rec, drive, folder, fileName, title);
-  PrdSetText(block.Title, title.empty() ? t.Text(txt::kNoFile) : title);
+  PrdSetText(block.Title, title.empty() ? t.Text(prd9::IDS_NO_FILE) : title);
 
-  const int caption = kTq<R> ? (csv ? txt::kTqCsvCaption : txt::kTqPrintCaption)
-                             : (csv ? txt::kCsvCaption : txt::kPrintCaption);
+  const int caption = kTq<R> ? (csv ? prd9::IDS_V9V_CSV_CAPTION : prd9::IDS_V9V_PRINT_CAPTION)
+                             : (csv ? prd9::IDS_PLD_CSV_CAPTION : prd9::IDS_PLD_PRINT_CAPTION);
   PrdSetText(block.Caption, t.Text(caption) + (csv ? "\n" : ""));
-  if (!csv) PrdSetText(block.SubCaption, t.Text(kTq<R> ? txt::kTqPrintCaption2 : txt::kPrintCaption2));
+  if (!csv) PrdSetText(block.SubCaption, t.Text(kTq<R> ? prd9::IDS_V9V_PRINT_UNITS : prd9::IDS_PLD_PRINT_UNITS));
 
   std::string label, model;
   Identity(t, rec, 4, label, model);
@@ -217,12 +214,13 @@ OncStatus PrintMak(const R& rec, B& block, bool csv) {
       if (c != '\r') lf += c;
     comment = lf + "\n";
   }
-  PrdSetText(block.CommentBlock, t.Text(txt::kCommentLabel) + comment);
+  PrdSetText(block.CommentBlock, t.Text(prd9::IDS_COMMENT_LABEL) + comment);
 
   // The line format comes from the language module; one that does not carry
   // the conversions of these values is replaced by a plain one.
   const char* kinds = kTq<R> ? "isssssssiss" : "isssssiss";
-  const int lineId = kTq<R> ? (csv ? txt::kTqCsvLine : txt::kTqPrintLine) : (csv ? txt::kCsvLine : txt::kPrintLine);
+  const int lineId = kTq<R> ? (csv ? prd9::IDS_V9V_CSV_LINE : prd9::IDS_V9V_PRINT_LINE)
+                            : (csv ? prd9::IDS_PLD_CSV_LINE : prd9::IDS_PLD_PRINT_LINE);
   std::string format = t.Text(lineId);
   if (!PrdFormatCarries(format, kinds))
     format = kTq<R> ? "%d,%s,%s,%s,%s,%s,%s,%s,%02x,%s,%s" : "%d,%s,%s,%s,%s,%s,%02x,%s,%s";
@@ -234,10 +232,10 @@ OncStatus PrintMak(const R& rec, B& block, bool csv) {
     PrdPld_PosText(p.StopPos, rec.StopPosDecimals, pos);
     PrdPld_SpeedText(p.Speed, speed);
     PrdPld_TimerText(p.StopTimer, PrdPldTimerDecimals(rec), timer);
-    const std::string method = StatusWord(t, txt::kCmdMethodWords, p.CmdMethod);
-    const std::string step = StatusWord(t, txt::kStepModeWords, p.StepMode);
-    const std::string enable = StatusWord(t, txt::kMEnableWords, p.MEnable);
-    const std::string timing = StatusWord(t, txt::kMOutTimingWords, p.MOutTiming);
+    const std::string method = StatusWord(t, prd9::IDS_CMD_METHOD_BASE, p.CmdMethod);
+    const std::string step = StatusWord(t, prd9::IDS_STEP_MODE_BASE, p.StepMode);
+    const std::string enable = StatusWord(t, prd9::IDS_MCODE_ENABLE_BASE, p.MEnable);
+    const std::string timing = StatusWord(t, prd9::IDS_MCODE_TIMING_BASE, p.MOutTiming);
     std::string line;
     if constexpr (kTq<R>) {
       std::string accel, decel;
@@ -267,7 +265,7 @@ OncStatus CsvWt(const char* path, const R& rec) {
   if (status != 0) return status;
   std::string out;
   {
-    PldTexts t;
+    PrdTexts t;
     for (int kind : {1, 3, 4, 5, 8, 12, 9}) {
       std::string label, value;
       Identity(t, rec, kind, label, value);
@@ -310,12 +308,12 @@ std::int16_t srvPrd_ItiTqDat_Ctl_Inf_Rd(const SPrdPldTq_Data& rec, int kind, std
 
 std::int16_t srvPrd_ItiTitle_Rd(const SPrdPld_Data& rec, std::string& drive, std::string& folder,
                                 std::string& fileName, std::string& title) {
-  PldTexts t;
+  PrdTexts t;
   return OncSigned(Title(t, rec, drive, folder, fileName, title));
 }
 std::int16_t srvPrd_ItiTqTitle_Rd(const SPrdPldTq_Data& rec, std::string& drive, std::string& folder,
                                   std::string& fileName, std::string& title) {
-  PldTexts t;
+  PrdTexts t;
   return OncSigned(Title(t, rec, drive, folder, fileName, title));
 }
 

@@ -15,12 +15,12 @@
 // The print block of a record of N points.
 template <int N>
 struct SPrdPldPrintSet_Data {
-  char Title[80];           // srvPrd_ItiTitle_Rd's title, or text 10015
+  char Title[80];           // srvPrd_ItiTitle_Rd's title, or text IDS_NO_FILE
   char Caption[120];        // column captions (CSV: with a line feed)
   char SubCaption[120];     // units line (print only)
   char ModelLine[120];      // print: the amplifier model; CSV: model kind [, amplifier model] and a line feed
   std::int32_t LineCount;   // PointCount
-  char CommentBlock[2128];  // text 10031 and the comment (CSV: and a line feed)
+  char CommentBlock[2128];  // text IDS_COMMENT_LABEL and the comment (CSV: and a line feed)
   char Lines[N][130];       // one line per point
 };
 struct SPrdPldPrint_Data : SPrdPldPrintSet_Data<kPrdPldPointCount> {};
@@ -36,7 +36,7 @@ std::int16_t srvPrd_ItiTqDat_Ctl_Inf_Rd(const SPrdPldTq_Data& rec, int kind, std
                                         std::string& text);
 
 // FilePath split into drive ("C:" or ""), folder (up to and with its last
-// separator) and the file name without its extension; title = text 10007, and
+// separator) and the file name without its extension; title = text IDS_KIND_PLD, and
 // four blanks and the file name when there is one. Always 0.
 std::int16_t srvPrd_ItiTitle_Rd(const SPrdPld_Data& rec, std::string& drive, std::string& folder,
                                 std::string& fileName, std::string& title);

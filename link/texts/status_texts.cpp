@@ -9,6 +9,7 @@
 #include "link/texts/languages.h"
 #include "link/texts/text_helpers.h"
 #include "platform/win/module.h"
+#include "resources/prd9/ids.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::int16_t srvPrd_ErrMsg_Rd(OncStatus status, int size, char* buffer) {
   if (buffer == nullptr || size <= 0) return 0;
   const int n = OncSigned(status);
   const bool positive = n > 0;
-  const int id = positive ? kPrdErrTextPosBase + n : kPrdErrTextNegBase - n;
+  const int id = positive ? prd9::IDS_STATUS_POS_BASE + n : prd9::IDS_STATUS_NEG_BASE - n;
   if (positive) std::memset(buffer, 0, static_cast<std::size_t>(size));
 
   CICMCountry country;
@@ -41,7 +42,7 @@ std::int16_t srvPrd_ErrMsg_Rd(OncStatus status, int size, char* buffer) {
   if (!text) {
     std::string label;
     if (module != 0) {
-      const auto l = win::LoadString(module, positive ? kPrdErrLabelPos : kPrdErrLabelNeg);
+      const auto l = win::LoadString(module, positive ? prd9::IDS_STATUS_POS_LABEL : prd9::IDS_STATUS_NEG_LABEL);
       if (l) label = l->substr(0, static_cast<std::size_t>(srvPrd_DbcsLen_Get(*l, kLabelMax)));
     }
     char line[160];

@@ -3,9 +3,10 @@
 // programming tool how far a transfer it asked for has come.
 //
 // Status texts live in the data-services language module "prd9" of the
-// current language, so that each language carries its own wording:
-//   0 and negative statuses -N   text 3000 + N, else "<text 10009> = -N"
-//   positive statuses N          text 4000 + N, else "<text 10008> = 0x%04X"
+// current language, so that each language carries its own wording (ids of
+// resources/prd9/ids.h):
+//   0 and negative statuses -N   text IDS_STATUS_NEG_BASE + N, else "<IDS_STATUS_NEG_LABEL> = -N"
+//   positive statuses N          text IDS_STATUS_POS_BASE + N, else "<IDS_STATUS_POS_LABEL> = 0x%04X"
 //
 // Notifications are window messages posted (never sent, so that a busy or
 // vanished receiver does not hold up the transfer) to the tool's window:
@@ -17,11 +18,6 @@
 
 #include "link/core/status.h"
 #include "platform/win/winmsg.h"
-
-constexpr int kPrdErrTextNegBase = 3000;
-constexpr int kPrdErrTextPosBase = 4000;
-constexpr int kPrdErrLabelPos = 10008;  // label of a positive status without a text
-constexpr int kPrdErrLabelNeg = 10009;  // label of 0 or a negative status without a text
 
 constexpr std::uint32_t kPrdNotifyProgressMsg = win::kWmApp + 0x832;
 constexpr std::uint32_t kPrdNotifyEndMsg = win::kWmApp + 0x833;
