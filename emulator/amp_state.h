@@ -9,10 +9,9 @@
 // The parameter memory by number (memory kinds 0x20-0x27, 0x30-0x37) is
 // emulator/param_state.h, the positioning points emulator/points.h, the motor
 // with its loops, runs, conditions and watchdogs emulator/drive.h, and what the
-// reads show of them emulator/signals.h. Left for later work, each in its own
-// handler file: the older parameter memories (memory kinds 3, 4, 5, 6) and the
-// trace memory (kind 0x0E, command 0x52). Until then those reads answer
-// zero-filled data of the asked length.
+// reads show of them emulator/signals.h, the trace recorder
+// emulator/trace_recorder.h. Left for later work: the older parameter memories
+// (memory kinds 3, 4, 5, 6), whose reads answer zero-filled data of the asked length.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +21,7 @@
 #include "emulator/drive.h"
 #include "emulator/points.h"
 #include "emulator/param_state.h"
+#include "emulator/trace_recorder.h"
 
 namespace emu {
 
@@ -214,6 +214,7 @@ struct AmpState {
   ParamStore params;  // loaded from the definition table at the first parameter request
 
   DriveState drive;   // the motor, its loops, runs and conditions (drive.h)
+  TraceRecorder trace;  // the trace function (trace_recorder.h)
 
   bool Offline() const { return (str1 & kStr1Offline) != 0; }
   bool ServoOn() const { return Energised(*this); }

@@ -27,6 +27,10 @@ constexpr int kRestCheckSteps = 400;
 constexpr std::uint8_t kAlarmOverspeed = 3;
 constexpr std::uint8_t kAlarmOverload = 15;
 constexpr std::uint8_t kAlarmDeviation = 37;
+// Their sub-codes (the texts: data/tables/V9_MN2AL.TBL).
+constexpr std::uint16_t kSubOverspeed = 0x0001;
+constexpr std::uint16_t kSubOverload = 0x0002;
+constexpr std::uint16_t kSubDeviation = 0x0001;
 
 double Lag(double tau_s) { return 1.0 - std::exp(-kPlantStep / tau_s); }
 // Time constants [s] of the DC link, the effective torque and the load factors.
@@ -408,12 +412,12 @@ void CheckAlarms(AmpState& s, std::int64_t t) {
     return;
   }
   if (std::abs(Rpm(d.plant.MotorSpeed())) > k.overspeed_rpm) {
-    RaiseAlarm(s, kAlarmOverspeed);
+    RaiseAlarm(s, kAlarmOverspeed, kSubOverspeed);
     return;
   }
   const double limit = k.deviation_in_pulses ? k.deviation_limit : k.deviation_limit * k.gear;
   if (std::abs(d.plant.Deviation()) > limit) {
-    RaiseAlarm(s, kAlarmDeviation);
+    RaiseAlarm(s, kAlarmDeviation, kSubDeviation);
     return;
   }
   if (!d.plant.TorqueLimited()) {
@@ -421,13 +425,34 @@ void CheckAlarms(AmpState& s, std::int64_t t) {
   } else if (d.limited_since_us < 0) {
     d.limited_since_us = t;
   } else if (t - d.limited_since_us >= kOverloadUs) {
-    RaiseAlarm(s, kAlarmOverload);
+    RaiseAlarm(s, kAlarmOverload, kSubOverload);
   }
+}
+
+// The host's repeating move: the servo-on input and the command pulses of the moment.
+void HostMoveStep(AmpState& s, std::int64_t t) {
+  Conditions& n = s.drive.conditions;
+  const Conditions::HostMove& m = n.host_move;
+  const std::int64_t half = 2 * m.ramp_us + m.run_us + m.dwell_us;
+  if (half <= 0) return;
+  n.servo_on = true;
+  const std::int64_t at = t % (2 * half);
+  const std::int64_t u = at % half;
+  double f = 0;
+  if (m.ramp_us > 0 && u < m.ramp_us) {
+    f = m.peak_khz * static_cast<double>(u) / static_cast<double>(m.ramp_us);
+  } else if (u < m.ramp_us + m.run_us) {
+    f = m.peak_khz;
+  } else if (m.ramp_us > 0 && u < 2 * m.ramp_us + m.run_us) {
+    f = m.peak_khz * static_cast<double>(2 * m.ramp_us + m.run_us - u) / static_cast<double>(m.ramp_us);
+  }
+  n.pulse_khz = at < half ? f : -f;
 }
 
 void StepOnce(AmpState& s) {
   DriveState& d = s.drive;
   const std::int64_t t = d.time_us;
+  if (d.conditions.host_move.enabled) HostMoveStep(s, t);
   if (s.Offline() && d.pc_timeout_us > 0 && t - d.last_request_us >= d.pc_timeout_us) EndPcControl(s);
   if (d.run == Run::kJog && t >= d.jog_until_us) d.run = Run::kStopping;
   PlantCommand c;
@@ -453,6 +478,7 @@ void StepOnce(AmpState& s) {
 bool AtRest(const AmpState& s) {
   const DriveState& d = s.drive;
   if (d.before_step || d.after_step || d.run != Run::kNone || d.plant.TorqueLimited()) return false;
+  if (d.conditions.host_move.enabled) return false;
   if (std::abs(d.plant.MotorSpeed()) > 1e-6 || std::abs(d.plant.LoadSpeed()) > 1e-6) return false;
   if (!Energised(s)) return true;
   const Conditions& n = d.conditions;

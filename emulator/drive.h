@@ -63,6 +63,14 @@ struct Conditions {
   double plus_ot_rev = 1000;
   double minus_ot_rev = -1000;
   double origin_ls_rev = 0.5;
+  // A host controller's repeating move (position control, online): with the
+  // servo on, command pulses ramp up to peak_khz, hold, ramp down, dwell, and
+  // the same the other way.
+  struct HostMove {
+    bool enabled = false;
+    double peak_khz = 8738;  // about 500 r/min with the default gear and encoder
+    std::int64_t ramp_us = 100'000, run_us = 200'000, dwell_us = 600'000;
+  } host_move;
 };
 
 // The station's own runs.
@@ -153,9 +161,10 @@ struct DriveState {
   // servo analysis, fine tuning). Called under the amplifier's lock; they must
   // not call back into the amplifier.
   //   before_step: may set the step's excitation (command.injection) or load.
-  //   after_step:  sees the station after each step, at DriveState::time_us.
+  //   after_step:  sees the station after each step, at DriveState::time_us;
+  //                it may change only its recorder's own state in the station.
   std::function<void(AmpState&, PlantCommand&)> before_step;
-  std::function<void(const AmpState&)> after_step;
+  std::function<void(AmpState&)> after_step;
 };
 
 // ---- Time ---------------------------------------------------------------------------

@@ -139,7 +139,10 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
     case kStdParaInit: ++s.std_para_inits; StartInit(s); break;
     case kSysParaInit: ++s.sys_para_inits; StartInit(s); break;
     case kPlaceInit: ++s.place_inits; StartInit(s); break;
-    case kTraceParaInit: ++s.trace_para_inits; break;
+    case kTraceParaInit:
+      ++s.trace_para_inits;
+      TraceClear(s);
+      break;
     case kAlarmHisInit: s.history.clear(); break;
     case kAutoOffset: ++s.auto_offsets; break;
     case kZPhase: ++s.z_phase_sets; break;

@@ -1,14 +1,21 @@
-// The trace requests (command 0x52, memory kind 0x0E). The trace memory and
-// its recording belong to the trace work that follows; until then every trace
-// read answers zero samples of the asked length, with the echoes that the
-// link checks for these rows, and the real-time reads report "no new data".
+// The trace requests (command 0x52, memory kind 0x0E, and the trace parameter
+// block of memory kind 0x0F): switching, arming and stopping the recorder
+// (emulator/trace_recorder.h), its parameter block, and the data reads.
+// The older trace reads answer zero samples of the asked length, with the
+// echoes that the link checks for these rows.
 #include "emulator/handlers.h"
+#include "emulator/trace_recorder.h"
 
 namespace emu {
 
 namespace {
 
 constexpr std::uint8_t kNoNewData = 0x20;  // STR2: bit 13 of the trace status word
+constexpr std::uint8_t kDataLost = 0x10;   // STR1: bit 4, samples were lost before this block
+constexpr std::uint8_t kStoredTrace = 0x10;  // STR2 of the parameter read: a trace is held
+constexpr std::uint8_t kHistBusy = 0x80;     // STR1 of the historical read
+constexpr std::uint8_t kHistLast = 0x20;     // STR2: the last block
+constexpr std::uint8_t kHistTriggered = 0x10;
 
 std::array<std::uint8_t, 4> Echo(const Request& r) { return {r.mem_kind(), r.adr_low(), r.adr_mid(), r.adr_high()}; }
 
@@ -37,21 +44,97 @@ void TraceData14(AmpState&, const Request& r, AnswerBody& b) {
   b.echo = e;
 }
 
-// Address high 0x19 (rows 102, 106): the trace status word in STR1 and STR2,
-// then the samples; the count (answer bytes 20-21) repeats the asked length.
-void RealTimeData(AmpState&, const Request& r, AnswerBody& b) {
+// Address high 3 (rows 64 stop, 65 start) and 4 (rows 66 historical, 67
+// real-time): the address middle byte tells which.
+void TraceControl(AmpState& s, const Request& r, AnswerBody& b) {
   b.data.assign(WantedData(r), 0);
-  b.str2 |= kNoNewData;
+  if (r.adr_high() == 0x03) {
+    if (r.adr_mid() == 0x01) {
+      TraceArm(s);
+    } else {
+      TraceStop(s);
+    }
+  } else {
+    TraceSwitch(s, r.adr_mid() == 0x01);
+  }
+}
+
+// Address high 0x19 (rows 102, 106): the trace status word in STR1 and STR2,
+// the number of samples, then the samples; "no new data" until a block is ready.
+void RealTimeData(AmpState& s, const Request& r, AnswerBody& b) {
+  b.data.assign(WantedData(r), 0);
+  b.str1 &= static_cast<std::uint8_t>(~kDataLost);
+  TraceRecorder& t = s.trace;
+  const std::size_t n = r.data_at(2);  // the block's samples (rows 102 and 106 send them after the length)
+  if (!t.realtime || !t.armed || n == 0 || t.stream.size() < n || 2 + n * 12 > b.data.size()) {
+    b.str2 |= kNoNewData;
+    return;
+  }
+  if (t.lost) b.str1 |= kDataLost;
+  t.lost = false;
+  Put16(b.data, 0, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const TraceSample v = t.stream.front();
+    t.stream.pop_front();
+    for (std::size_t c = 0; c < v.size(); ++c) Put16(b.data, 2 + i * 12 + c * 2, static_cast<std::uint16_t>(v[c]));
+  }
+}
+
+// Address high 0x20 (row 103): a block of the historical trace. Request data:
+// the bytes wanted, the block's samples, the first sample (16 bits).
+void HistoricalData(AmpState& s, const Request& r, AnswerBody& b) {
+  b.data.assign(WantedData(r), 0);
+  const TraceRecorder& t = s.trace;
+  b.str1 = static_cast<std::uint8_t>((b.str1 & 0x1F) | t.failure_flags);
+  if (!t.realtime && (t.waiting || t.post_left >= 0)) {
+    b.str1 |= kHistBusy;
+    return;
+  }
+  if (!t.stored || b.data.size() < 6) return;
+  const std::size_t samples = r.data_at(2);
+  const std::size_t first = static_cast<std::size_t>(r.data_at(3) | (r.data_at(4) << 8));
+  const std::size_t count = t.trace.size();
+  Put16(b.data, 1, count);
+  if (t.triggered) b.str2 |= kHistTriggered;
+  if (first + samples >= count) b.str2 |= kHistLast;
+  if (first >= count) return;
+  const std::size_t n = std::min({samples, count - first, (b.data.size() - 6) / 12});
+  b.data[0] = static_cast<std::uint8_t>(n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t c = 0; c < 6; ++c)
+      Put16(b.data, 6 + i * 12 + c * 2, static_cast<std::uint16_t>(t.trace[first + i][c]));
+}
+
+// Memory kind 0x0F address high 2 (row 104): a third status byte, then the
+// block as received with words 11 and 12 high byte first.
+void ReadBlock(AmpState& s, const Request& r, AnswerBody& b) {
+  b.data.assign(WantedData(r), 0);
+  std::array<std::uint8_t, 29> block = s.trace.block;
+  std::swap(block[22], block[23]);
+  std::swap(block[24], block[25]);
+  for (std::size_t i = 0; i < block.size() && i + 1 < b.data.size(); ++i) b.data[i + 1] = block[i];
+  if (s.trace.stored) b.str2 |= kStoredTrace;
+}
+
+// Memory kind 0x0F address high 3 (row 105): the 16-bit count, then the bytes.
+void WriteBlock(AmpState& s, const Request& r, AnswerBody& b) {
+  const std::size_t count = std::min<std::size_t>(r.data_u16(), r.data_size() >= 2 ? r.data_size() - 2 : 0);
+  TraceBlock(s, r.data() + 2, count);
 }
 
 }  // namespace
 
 void InstallTraceHandlers(Amplifier& amp) {
   amp.SetHandler(kCmdTrace, 0x0E, 0x00, TraceData0);
+  amp.SetHandler(kCmdTrace, 0x0E, 0x03, TraceControl);
+  amp.SetHandler(kCmdTrace, 0x0E, 0x04, TraceControl);
   amp.SetHandler(kCmdTrace, 0x0E, 0x05, TraceData5);
   amp.SetHandler(kCmdTrace, 0x0E, 0x14, TraceData14);
   amp.SetHandler(kCmdTrace, 0x0E, 0x15, TraceData14);
   amp.SetHandler(kCmdTrace, 0x0E, 0x19, RealTimeData);
+  amp.SetHandler(kCmdTrace, 0x0E, 0x20, HistoricalData);
+  amp.SetHandler(kCmdRead, 0x0F, 0x02, ReadBlock);
+  amp.SetHandler(kCmdWrite, 0x0F, 0x03, WriteBlock);
 }
 
 }  // namespace emu

@@ -276,12 +276,15 @@ std::uint16_t SignalWord(const AmpState& s, int word) {
       bit(s.homing_done, kW8HomingDone);
       break;
     case 9:
+      bit(InPosition(s), kW9InPosition);
       bit(c.address_error, kW9AddressError);
       bit(c.data_error, kW9DataError);
       break;
     case 10:
       bit(PlusOt(s), kW10PlusOtDetected);
       bit(MinusOt(s), kW10MinusOtDetected);
+      // Command pulses arriving from the host (position control, online).
+      bit(!s.Offline() && !c.pulse_inhibit && c.pulse_khz != 0 && ControlModeCode(s) == 0, kW10PulseInput);
       bit(c.main_power_off, kW10MainPowerOff);
       bit(c.battery_low, kW10Battery);
       break;

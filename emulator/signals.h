@@ -80,8 +80,9 @@ constexpr std::uint16_t kW2ForcedStop = 0x8000, kW2RegenOverheat = 0x4000, kW2Fr
                         kW2PulseInhibit = 0x0040;
 constexpr std::uint16_t kW5PulseRatio1 = 0x0004, kW5PulseRatio2 = 0x0008;
 constexpr std::uint16_t kW8TorqueLimit = 0x4000, kW8HomingDone = 0x0080;
-constexpr std::uint16_t kW9AddressError = 0x0002, kW9DataError = 0x0001;
-constexpr std::uint16_t kW10PlusOtDetected = 0x8000, kW10MinusOtDetected = 0x4000, kW10MainPowerOff = 0x0010,
+constexpr std::uint16_t kW9InPosition = 0x0200, kW9AddressError = 0x0002, kW9DataError = 0x0001;
+constexpr std::uint16_t kW10PlusOtDetected = 0x8000, kW10MinusOtDetected = 0x4000, kW10PulseInput = 0x0040,
+                        kW10MainPowerOff = 0x0010,
                         kW10Battery = 0x0008;
 
 constexpr std::uint16_t kBusOnline = 0x2000, kBusError = 0x0400, kBusToggleError = 0x0001, kBusTimeOver = 0x0004;

@@ -19,7 +19,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: v9amp [--tcp[=PORT]] [--pty] [--stations=LIST] [--fault=FAULT] [--pace=BAUD[:FRAME]]\n"
-    "             [--help]\n"
+    "             [--host-move] [--help]\n"
     "\n"
     "Emulates VELTA9 servo amplifiers with their motors for the engineering tool's link.\n"
     "\n"
@@ -31,6 +31,8 @@ const char* const kUsage =
     "  --fault=FAULT     misbehave as FAULT says (see below)\n"
     "  --pace=BAUD[:FRAME]  answer as fast as a serial line of BAUD bits per second\n"
     "                    with FRAME bits per byte (8N1 when not given; e.g. 115200:8E1)\n"
+    "  --host-move       a host controller moves every station to and fro by command\n"
+    "                    pulses (servo on, 1 s each way), so that traces show a motion\n"
     "  --help            show this text\n"
     "\n"
     "Each amplifier starts online with the servo off, no alarm, an empty alarm history,\n"
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
   emu::Fault fault;
   emu::LinePacing pacing;
   std::vector<std::uint8_t> stations;
+  bool host_move = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -88,6 +91,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "v9amp: bad port '%s'\n", value.c_str());
         return 2;
       }
+    } else if (a == "--host-move") {
+      host_move = true;
     } else if (a == "--pty") {
       pty = true;
     } else if (a.rfind("--stations=", 0) == 0) {
@@ -134,6 +139,9 @@ int main(int argc, char** argv) {
   if (!stations.empty()) amp.SetStations(stations);
   amp.SetFault(fault);
   amp.SetPacing(pacing);
+  if (host_move)
+    for (std::uint8_t station : amp.Stations())
+      amp.UpdateState(station, [](emu::AmpState& s) { s.drive.conditions.host_move.enabled = true; });
   emu::Server server(amp);
   if (tcp) {
     const int p = server.ListenTcp(static_cast<std::uint16_t>(port));

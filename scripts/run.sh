@@ -17,7 +17,7 @@ fi
 
 # The emulator prints "tcp 127.0.0.1:PORT" when it listens.
 log=$(mktemp)
-"$bin/v9amp" --tcp > "$log" 2>&1 &
+"$bin/v9amp" --tcp --host-move > "$log" 2>&1 &
 amp=$!
 trap 'kill $amp 2>/dev/null || true; rm -f "$log"' EXIT
 address=

@@ -1,0 +1,218 @@
+#include "emulator/trace_recorder.h"
+
+#include "emulator/amp_state.h"
+#include "emulator/signals.h"
+
+namespace emu {
+
+namespace {
+
+std::uint16_t Word(const TraceRecorder& t, int w) {
+  return static_cast<std::uint16_t>(t.block[2 * w] | (w * 2 + 1 < 29 ? t.block[2 * w + 1] << 8 : 0));
+}
+std::int16_t Level(const TraceRecorder& t) { return static_cast<std::int16_t>(t.block[26] << 8 | t.block[27]); }
+int PostTrigger(const TraceRecorder& t) { return Word(t, 12); }
+int TriggerSource(const TraceRecorder& t) { return (Word(t, 0) >> 8) & 3; }
+
+bool Recording(const TraceRecorder& t) { return t.armed && (t.realtime || t.waiting || t.post_left >= 0); }
+
+void Hook(AmpState& s) {
+  if (Recording(s.trace)) {
+    s.drive.after_step = [](AmpState& st) { TraceStep(st); };
+  } else {
+    s.drive.after_step = nullptr;
+  }
+}
+
+// The digital lines now: bit L for line L.
+std::uint8_t Lines(const AmpState& s) {
+  std::uint16_t words[16];
+  bool have[16] = {};
+  std::uint8_t out = 0;
+  for (int line = 0; line < 8; ++line) {
+    const std::uint8_t sel = static_cast<std::uint8_t>(Word(s.trace, 8 + line / 2) >> (line % 2 ? 8 : 0));
+    if (sel == 0xFF) continue;
+    const int w = sel >> 4, bit = sel & 0x0F;
+    if (!have[w]) {
+      words[w] = SignalWord(s, w);
+      have[w] = true;
+    }
+    if ((words[w] >> bit) & 1) out |= static_cast<std::uint8_t>(1u << line);
+  }
+  return out;
+}
+
+TraceSample Sample(const AmpState& s, std::uint8_t lines, const std::array<std::uint8_t, 8>& changes) {
+  TraceSample v{};
+  for (int c = 0; c < 5; ++c) {
+    const int item = Word(s.trace, 3 + c) >> 8;
+    if (item != 0xFF) v[c] = static_cast<std::int16_t>(SignalValue(s, static_cast<std::uint8_t>(item)) & 0xFFFF);
+  }
+  std::uint16_t digital = lines;
+  for (int line = 0; line < 8; ++line)
+    if (changes[line] >= 2) digital |= static_cast<std::uint16_t>(0x100u << line);
+  v[5] = static_cast<std::int16_t>(digital);
+  return v;
+}
+
+bool Triggers(const TraceRecorder& t, const TraceSample& prev, const TraceSample& cur) {
+  const std::uint16_t w0 = Word(t, 0);
+  switch (TriggerSource(t)) {
+    case 1: {
+      const int slot = (w0 >> 13) & 7;
+      if (slot > 4) return false;
+      const std::int16_t level = Level(t);
+      return (w0 & 0x1000) ? prev[slot] < level && cur[slot] >= level : prev[slot] > level && cur[slot] <= level;
+    }
+    case 2: {
+      const std::uint16_t lv = Word(t, 1), ed = Word(t, 2);
+      const std::uint8_t level_lines = lv & 0xFF, edge_lines = ed & 0xFF;
+      if (level_lines == 0 && edge_lines == 0) return false;
+      const std::uint8_t now = static_cast<std::uint8_t>(cur[5]), before = static_cast<std::uint8_t>(prev[5]);
+      if (((now ^ (lv >> 8)) & level_lines) != 0) return false;
+      if (edge_lines == 0) return true;
+      const std::uint8_t rising = static_cast<std::uint8_t>(~before & now), falling = static_cast<std::uint8_t>(before & ~now);
+      const std::uint8_t wanted_rising = static_cast<std::uint8_t>(edge_lines & (ed >> 8));
+      const std::uint8_t wanted_falling = static_cast<std::uint8_t>(edge_lines & ~(ed >> 8));
+      return (rising & wanted_rising) != 0 || (falling & wanted_falling) != 0;
+    }
+    default:
+      return false;
+  }
+}
+
+void Complete(TraceRecorder& t) {
+  t.waiting = false;
+  t.post_left = -1;
+  t.stored = true;
+  t.armed = false;
+}
+
+void Historical(TraceRecorder& t, const TraceSample& v) {
+  const int post = PostTrigger(t);
+  if (t.waiting) {
+    const bool none = TriggerSource(t) != 1 && TriggerSource(t) != 2;
+    if (none) {  // no trigger: the first 500 samples
+      t.trace.push_back(v);
+      if (static_cast<int>(t.trace.size()) >= TraceRecorder::kTraceLength) {
+        t.triggered = false;
+        Complete(t);
+      }
+      return;
+    }
+    if (t.has_previous && Triggers(t, t.previous, v)) {
+      t.waiting = false;
+      t.triggered = true;
+      t.trace.assign(t.pre.begin(), t.pre.end());
+      t.trace.push_back(v);
+      t.post_left = post;
+      if (t.post_left == 0) Complete(t);
+      return;
+    }
+    t.pre.push_back(v);
+    const int room = TraceRecorder::kTraceLength - 1 - post;
+    while (static_cast<int>(t.pre.size()) > (room > 0 ? room : 0)) t.pre.pop_front();
+    return;
+  }
+  if (t.post_left > 0) {
+    t.trace.push_back(v);
+    if (static_cast<int>(t.trace.size()) > TraceRecorder::kTraceLength) t.trace.erase(t.trace.begin());
+    if (--t.post_left == 0) Complete(t);
+  }
+}
+
+void Restart(TraceRecorder& t, std::int64_t now) {
+  t.period_us = TracePeriodUs(Word(t, 0) & 0x0F);
+  t.next_us = now;
+  t.changes.fill(0);
+  t.has_previous = false;
+  t.stream.clear();
+  t.lost = false;
+  t.pre.clear();
+}
+
+}  // namespace
+
+std::int64_t TracePeriodUs(int code) {
+  static constexpr std::int64_t kUs[11] = {100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000};
+  return code >= 0 && code <= 10 ? kUs[code] : 1000;
+}
+
+void TraceSwitch(AmpState& s, bool realtime) {
+  s.trace.realtime = realtime;
+  s.trace.armed = false;
+  s.trace.waiting = false;
+  s.trace.post_left = -1;
+  Hook(s);
+}
+
+void TraceArm(AmpState& s) {
+  TraceRecorder& t = s.trace;
+  Restart(t, s.drive.time_us);
+  t.armed = true;
+  if (!t.realtime) {
+    t.waiting = true;
+    t.post_left = -1;
+    t.trace.clear();
+    t.stored = false;
+    t.triggered = false;
+  }
+  t.lines = Lines(s);
+  Hook(s);
+}
+
+void TraceStop(AmpState& s) {
+  TraceRecorder& t = s.trace;
+  t.armed = false;
+  t.waiting = false;
+  t.post_left = -1;
+  t.stream.clear();
+  Hook(s);
+}
+
+void TraceBlock(AmpState& s, const std::uint8_t* bytes, std::size_t size) {
+  s.trace.block.fill(0);
+  for (std::size_t i = 0; i < size && i < s.trace.block.size(); ++i) s.trace.block[i] = bytes[i];
+}
+
+void TraceClear(AmpState& s) {
+  TraceRecorder& t = s.trace;
+  t.block.fill(0);
+  t.armed = t.waiting = t.stored = t.triggered = false;
+  t.post_left = -1;
+  t.trace.clear();
+  t.pre.clear();
+  t.stream.clear();
+  Hook(s);
+}
+
+void TraceStep(AmpState& s) {
+  TraceRecorder& t = s.trace;
+  if (!Recording(t)) {
+    s.drive.after_step = nullptr;
+    return;
+  }
+  const std::uint8_t lines = Lines(s);
+  for (int line = 0; line < 8; ++line)
+    if (((lines ^ t.lines) >> line) & 1) ++t.changes[line];
+  t.lines = lines;
+  if (s.drive.time_us < t.next_us) return;
+  t.next_us += t.period_us;
+  const TraceSample v = Sample(s, lines, t.changes);
+  t.changes.fill(0);
+  if (t.realtime) {
+    if (t.stream.size() >= TraceRecorder::kStreamRoom) {
+      t.stream.clear();
+      t.lost = true;
+      ++t.overflows;
+    }
+    t.stream.push_back(v);
+  } else {
+    Historical(t, v);
+  }
+  t.previous = v;
+  t.has_previous = true;
+  if (!Recording(t)) s.drive.after_step = nullptr;
+}
+
+}  // namespace emu
