@@ -23,7 +23,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/motiq_app.h"
 #include "uikit/uie_settings.h"
-#include "trace/engine/trace_engine.h"
+#include "trace/engine/trace_exports.h"
 
 namespace V9 {
 
@@ -376,7 +376,7 @@ void CMainFrame::modifyBackGround() {
 // ---- The port ------------------------------------------------------------------------
 
 int CMainFrame::OpenComPort() {
-  port_lock_ = TrgComPortLock();
+  TrgComPortLock(&port_lock_);
   const int st = TrgNetOpen();
   if (st == 0) {
     port_open_ = true;

@@ -1,23 +1,212 @@
+// The engine object, its trace memory (slots, sample arrays, bit arrays, bank
+// buffers), the link and the lock functions.
 #include "trace/engine/trace_engine.h"
 
+#include <cstring>
+#include <new>
+
+#include "link/amplifier/session.h"
 #include "link/core/connection.h"
+#include "link/core/link_state.h"
+#include "trace/engine/alarm_table.h"
+#include "trace/engine/trace_exports.h"
 
-CTrgAcs theTrgAcs;
+namespace {
 
-int TrgNetOpen() {
-  const OncStatus st = srvPrd_Onc_Net_Open();
-  if (st != 0) return static_cast<std::int16_t>(st);
-  theTrgAcs.net_opened = true;
-  return 0;
+constexpr int kKinds = 2;
+constexpr std::size_t kBitSlots = 2 * kKinds * (kTrgSlotCount + 1);
+
+bool SlotInRange(int slot) { return slot >= 1 && slot <= kTrgSlotCount; }
+
+}  // namespace
+
+CTrgAcs& TrgEngine() {
+  static CTrgAcs engine;
+  return engine;
 }
 
-int TrgNetClose() {
-  if (!theTrgAcs.net_opened) return 0;
-  Onc_Net_Close();
-  theTrgAcs.net_opened = false;
+int TrgSlotOfName(const char* name, char kind) {
+  if (name == nullptr) return 0;
+  if (kind != 0 ? name[0] != kind : (name[0] != 'R' && name[0] != 'S')) return 0;
+  int slot = 0, digits = 0;
+  for (int i = 1; i < 10 && name[i] >= '0' && name[i] <= '9'; ++i) {
+    slot = slot * 10 + (name[i] - '0');
+    if (++digits > 3) return 0;
+  }
+  return digits > 0 && SlotInRange(slot) ? slot : 0;
+}
+
+CTrgAcs::CTrgAcs() : bits_(new SlotBits[kBitSlots]), alarms_(std::make_unique<CTrgAlarmTable>()) {
+  // The link's own state is made first, so that it outlives the engine: the
+  // engine's end may still close the link and joins a thread that uses it.
+  Onc_Link();
+  Onc_Net_State();
+  Onc_Net_Mutex();
+}
+
+CTrgAcs::~CTrgAcs() {
+  StopThread();
+  for (bool reference : {false, true})
+    for (int kind = 0; kind < kKinds; ++kind)
+      for (int slot = 1; slot <= kTrgSlotCount; ++slot) FreeDigitalArrays(reference, kind, slot);
+  for (std::int16_t* a : arrays_) delete[] a;
+  arrays_.clear();
+  DeleteBankBuffer(false);
+  DeleteBankBuffer(true);
+  sessions_.clear();
+  if (oth9_) win::FreeModule(oth9_);
+}
+
+// ---- Records ---------------------------------------------------------------------------
+
+bool CTrgAcs::AllocateArrays(STrgTrace_Data* record, std::uint32_t capacity) {
+  std::int16_t* arrays[kTrgChannels] = {};
+  for (auto& a : arrays) {
+    a = new (std::nothrow) std::int16_t[capacity]();
+    if (a == nullptr) {
+      for (auto& b : arrays) delete[] b;
+      for (int c = 0; c < kTrgChannels; ++c) record->data[c] = nullptr;
+      error_code = kTrgErrMemory;
+      return false;
+    }
+  }
+  {
+    std::lock_guard lock(arrays_mu_);
+    for (std::int16_t* a : arrays) arrays_.insert(a);
+  }
+  for (int c = 0; c < kTrgChannels; ++c) record->data[c] = arrays[c];
+  return true;
+}
+
+void CTrgAcs::FreeArrays(STrgTrace_Data* record) {
+  for (int c = 0; c < kTrgChannels; ++c) {
+    std::int16_t* a = TrgArray(record, c);
+    record->data[c] = nullptr;
+    if (a == nullptr) continue;
+    std::lock_guard lock(arrays_mu_);
+    if (arrays_.erase(a) != 0) delete[] a;
+  }
+}
+
+void CTrgAcs::ForgetRecords() {
+  for (auto& table : slots_) table.fill(nullptr);
+  rt_record_ = nullptr;
+}
+
+int CTrgAcs::GetArea(Table table, int slot, STrgTrace_Data* record) {
+  if (!SlotInRange(slot) || record == nullptr) return 0;
+  const bool realtime = table == kRealTime || table == kRealTimeRef;
+  if (!AllocateArrays(record, realtime ? kTrgRealTimeCapacity : kTrgHistoricalCapacity)) return 0;
+  slots_[table][slot] = record;
   return 1;
 }
 
-int TrgComPortLock() { return 0; }
+int CTrgAcs::DeleteArea(Table table, int slot) {
+  if (!SlotInRange(slot)) return 0;
+  if (STrgTrace_Data* r = slots_[table][slot]) FreeArrays(r);
+  return 1;
+}
 
-int TrgComPortUnLock(int) { return 0; }
+void CTrgAcs::RegisterRealTime(int slot, STrgTrace_Data* record) {
+  slots_[kRealTime][slot] = record;
+  rt_record_ = record;
+}
+
+void CTrgAcs::RegisterHistorical(int slot, STrgTrace_Data* record) { slots_[kHistorical][slot] = record; }
+
+STrgTrace_Data* CTrgAcs::SlotRecord(Table table, int slot) const {
+  return SlotInRange(slot) ? slots_[table][slot] : nullptr;
+}
+
+CTrgAcs::SlotBits& CTrgAcs::Bits(bool reference, int kind, int slot) {
+  const std::size_t at = (static_cast<std::size_t>(reference) * kKinds + (kind == 1 ? 1 : 0)) *
+                             (kTrgSlotCount + 1) +
+                         static_cast<std::size_t>(slot);
+  return bits_[at];
+}
+
+std::uint8_t** CTrgAcs::DigitalArrays(bool reference, int kind, int slot) { return Bits(reference, kind, slot).arrays; }
+
+std::uint32_t& CTrgAcs::DigitalLength(bool reference, int kind, int slot) {
+  return Bits(reference, kind, slot).length;
+}
+
+void CTrgAcs::FreeDigitalArrays(bool reference, int kind, int slot) {
+  std::uint8_t** arrays = DigitalArrays(reference, kind, slot);
+  for (int i = 0; i < 2 * kTrgDigitalArrays; ++i) {
+    delete[] arrays[i];
+    arrays[i] = nullptr;
+  }
+  DigitalLength(reference, kind, slot) = 0;
+}
+
+int CTrgAcs::NewBankBuffer(bool reference) {
+  DeleteBankBuffer(reference);
+  auto* buffer = new (std::nothrow) std::uint16_t[kTrgRealTimeCapacity]();
+  if (buffer == nullptr) return 0;
+  (reference ? ref_bank_ : bank_).store(buffer);
+  return 1;
+}
+
+void CTrgAcs::DeleteBankBuffer(bool reference) { delete[] (reference ? ref_bank_ : bank_).exchange(nullptr); }
+
+// ---- Link ------------------------------------------------------------------------------
+
+int CTrgAcs::NetOpen() {
+  // The trace users' link: the one amplifier session, without the station's
+  // system condition (the windows read it with readSysCondition).
+  auto session = std::make_unique<PrdAmpSession>();
+  PrdSessionSteps steps;
+  steps.condition = false;
+  const OncStatus st = session->Open(0, steps);
+  if (st != kOncSuccess) return st;
+  // A second open opens again (the link service counts opens); a close ends one.
+  std::lock_guard lock(sessions_mu_);
+  sessions_.push_back(std::move(session));
+  net_opened_ = true;
+  return 0;
+}
+
+int CTrgAcs::NetClose() {
+  std::lock_guard lock(sessions_mu_);
+  if (!net_opened_.exchange(false)) return 0;
+  if (!sessions_.empty()) sessions_.pop_back();
+  return 1;
+}
+
+// ---- Exports ----------------------------------------------------------------------------
+
+extern "C" {
+
+int GetTraceDataArea(int slot, STrgTrace_Data* record) { return TrgEngine().GetArea(CTrgAcs::kRealTime, slot, record); }
+int GetHstTraceDataArea(int slot, STrgTrace_Data* record) {
+  return TrgEngine().GetArea(CTrgAcs::kHistorical, slot, record);
+}
+int GetRefTraceDataArea(int slot, STrgTrace_Data* record) {
+  return TrgEngine().GetArea(CTrgAcs::kRealTimeRef, slot, record);
+}
+int GetRefHstTraceDataArea(int slot, STrgTrace_Data* record) {
+  return TrgEngine().GetArea(CTrgAcs::kHistoricalRef, slot, record);
+}
+int DeleteIDTraceArea(int slot, int kind) {
+  return TrgEngine().DeleteArea(kind == 1 ? CTrgAcs::kRealTime : CTrgAcs::kHistorical, slot);
+}
+int DeleteRefIDTraceArea(int slot, int kind) {
+  return TrgEngine().DeleteArea(kind == 1 ? CTrgAcs::kRealTimeRef : CTrgAcs::kHistoricalRef, slot);
+}
+int GetBnkStsArea() { return TrgEngine().NewBankBuffer(false); }
+int GetRefBnkStsArea() { return TrgEngine().NewBankBuffer(true); }
+void DeleteBnkStsArea() { TrgEngine().DeleteBankBuffer(false); }
+void DeleteRefBnkStsArea() { TrgEngine().DeleteBankBuffer(true); }
+std::uint16_t* getBankBuff() { return TrgEngine().BankBuffer(false); }
+std::uint16_t* getRefBankBuff() { return TrgEngine().BankBuffer(true); }
+
+int TrgNetOpen() { return TrgEngine().NetOpen(); }
+int TrgNetClose() { return TrgEngine().NetClose(); }
+
+int TrgTraceLock() { return 0; }
+int TrgTraceUnlock() { return 1; }
+int TrgComPortLock(int*) { return 0; }
+int TrgComPortUnLock(int) { return 1; }
+
+}  // extern "C"

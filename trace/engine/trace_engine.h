@@ -1,28 +1,216 @@
 #pragma once
-// The trace engine's object and its link functions, as far as the plug-in's
-// shell uses them now; the trace memory and the trace thread join them later.
+// The trace engine: one object of class CTrgAcs for the life of the library,
+// behind the flat exported functions of trace/engine/trace_exports.h. It owns
+// the sample arrays of the trace records the callers register, the bit arrays
+// of the digital channels, the bank-flag (gap) buffers, the trace parameter
+// blocks of both kinds, the real-time trace thread, the trigger searches, the
+// historical read and the print information.
+//
+// Threads (which thread may call what):
+//   - The user-interface thread of a trace window calls everything: the memory
+//     areas, the link, the parameter block, the start and stop of a run, the
+//     status reads, the searches and separations, the print information.
+//   - The trace thread (at most one, started by TrgRealTimeTrace) writes the
+//     real-time record's arrays and counters, the bank-flag buffer, the digital
+//     records during a bank switch, the status words and the record's state.
+//   - TrgHistoricalTrace runs on the historical window's worker thread and
+//     writes the historical record and the same status words.
+//   While a run or a read uses a record, no thread frees or re-allocates its
+//   arrays (a start while the trace thread runs is refused). Readers on the
+//   user-interface thread take no lock (the lock functions do nothing); they
+//   read the status words first, which the writers store after the samples and
+//   counters: a block's samples, then the record's counters, then the trigger
+//   status. A bank switch raises 0x1000 in TRGSTS before it moves the arrays
+//   and replaces it by 0x2000 after; a reader skips drawing while 0x1000 is set.
+//   The status words, the control words, the error code and the flags are
+//   atomics; the record counters live in the caller's packed record.
+//   A stop request crosses threads through the control word of its kind (2).
+#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/win/module.h"
+#include "trace/engine/trace_records.h"
+
+class PrdAmpSession;
+class CTrgAlarmTable;
+
+// TRGSTS bits.
+constexpr std::uint16_t kTrgFound = 0x0001;
+constexpr std::uint16_t kTrgComplete = 0x0002;
+constexpr std::uint16_t kTrgShifting = 0x1000;
+constexpr std::uint16_t kTrgShifted = 0x2000;
+constexpr std::uint16_t kTrgDigital = 0x8000;
+// TRCSTS: bits of the amplifier's trace status word, and the engine's error bits.
+constexpr std::uint16_t kTrcNoNewData = 0x2000;
+constexpr std::uint16_t kTrcDataLost = 0x0010;
+constexpr std::uint16_t kTrcNoAnswer = 0x8000;
+constexpr std::uint16_t kTrcLinkError3 = 0x4000;
+constexpr std::uint16_t kTrcOtherError = 0xC000;
+// Error codes of getErrStatus besides link statuses.
+constexpr std::uint16_t kTrgErrMemory = 102;
+constexpr std::uint16_t kTrgErrHistorical6 = 6;
+constexpr std::uint16_t kTrgErrHistorical7 = 7;
+// Control words of a kind.
+constexpr int kTrgCtrlSetUp = 1;
+constexpr int kTrgCtrlStarted = 0;
+constexpr int kTrgCtrlStop = 2;
+
+// The trigger settings of WriteSourceInf.
+struct TrgSourceSettings {
+  std::int16_t analog_channel = 0;  // 1..6; 0 or less: no analogue trigger
+  std::int16_t spare = 0;
+  std::int16_t signed_flag = 0;
+  std::int16_t level = 0;
+  std::int16_t edge = 0;            // 1 rising, else falling
+  std::int16_t post_trigger = 0;
+  std::int16_t digital_channel = 0;  // the array of the digital word (6)
+  std::array<std::int16_t, 8> lines{};  // non-zero: line i+1 takes part (0..4 looked at)
+  std::array<std::int16_t, 8> kinds{};  // condition kind of line i+1 (10: none)
+};
+
+// The real-time run's settings (kept as given; the thread uses the mode).
+struct TrgRunSettings {
+  int arg1 = 0, arg2 = 0;
+  void* monitor = nullptr;
+  int period = 0, arg8 = 0;
+  std::uint16_t monitor_mask = 0;
+  int monitor_bits = 0;
+  int mode = 0;  // 3: 40 samples a request, 4: 150, 2: 5; other: no request
+  char name[10] = {};
+  int slot = 0;
+};
 
 class CTrgAcs {
  public:
-  CTrgAcs() = default;
-  virtual ~CTrgAcs() = default;
+  CTrgAcs();
+  virtual ~CTrgAcs();
   CTrgAcs(const CTrgAcs&) = delete;
   CTrgAcs& operator=(const CTrgAcs&) = delete;
 
-  bool net_opened = false;  // TrgNetOpen opened the link
+  enum Table { kRealTime = 0, kHistorical = 1, kRealTimeRef = 2, kHistoricalRef = 3 };
+
+  // ---- Memory (trace_memory.cpp) -------------------------------------------------------
+  int GetArea(Table table, int slot, STrgTrace_Data* record);
+  int DeleteArea(Table table, int slot);
+  // Allocates six arrays of `capacity` samples into the record (1), or none (0, error 102).
+  bool AllocateArrays(STrgTrace_Data* record, std::uint32_t capacity);
+  // Frees the arrays of a record (those the engine allocated) and nulls its pointers.
+  void FreeArrays(STrgTrace_Data* record);
+  // Empties the slot tables (the records stay as they are). Tests use it.
+  void ForgetRecords();
+  int NewBankBuffer(bool reference);
+  void DeleteBankBuffer(bool reference);
+  std::uint16_t* BankBuffer(bool reference) const { return (reference ? ref_bank_ : bank_).load(); }
+  STrgTrace_Data* SlotRecord(Table table, int slot) const;
+  // The twenty bit arrays (ten data, ten glitch) of a slot and kind.
+  std::uint8_t** DigitalArrays(bool reference, int kind, int slot);
+  // The length the bit arrays of a slot and kind were made with (0: none).
+  std::uint32_t& DigitalLength(bool reference, int kind, int slot);
+  void FreeDigitalArrays(bool reference, int kind, int slot);
+
+  // ---- The link ------------------------------------------------------------------------
+  int NetOpen();
+  int NetClose();
+  bool NetOpened() const { return net_opened_.load(); }
+
+  // ---- The real-time run (trace_thread.cpp) -----------------------------------------------
+  int StartRealTime(const TrgRunSettings& run, STrgTrace_Data* record, STrgDigital_Data* data,
+                    STrgDigital_Data* glitch, std::uint16_t width);
+  int TraceCtrl(int start, int kind, std::uint16_t* answer);
+  bool ThreadRunning() const { return thread_running_.load(); }
+  // Ends the trace thread (a stop request, then a join). Used at unload and by tests.
+  void StopThread();
+  // A pause the engine takes (the 1 s after a link error, the pauses between
+  // requests); it ends early when a stop is requested or the engine goes down.
+  void Pause(int ms);
+  // Wakes the pauses (a stop request was made).
+  void WakePauses();
+  // Replaces the engine's pauses (tests: no waiting); null: real pauses.
+  std::function<void(int ms)> pause_hook;
+  // Registers a record in its slot as the one the run or the read writes.
+  void RegisterRealTime(int slot, STrgTrace_Data* record);
+  void RegisterHistorical(int slot, STrgTrace_Data* record);
+
+  // ---- State shared with the exports ---------------------------------------------------------
+  std::string para_path;  // the current trace parameter file
+  std::array<STrsPara_Data, 2> para{};  // by kind: [0] historical, [1] real-time
+  TrgSourceSettings source;
+  TrgRunSettings run;
+  std::uint16_t display_width = 0;
+
+  std::atomic<std::uint16_t> trg_channel{0};
+  std::atomic<std::uint16_t> trgsts{0};
+  std::atomic<std::uint16_t> trg_position{0};
+  std::atomic<std::uint16_t> trcsts{0};
+  std::atomic<std::uint16_t> error_code{0};
+  std::atomic<int> control[2] = {0, 0};  // by kind: [0] historical, [1] real-time
+  std::atomic<std::uint32_t> scan[2] = {0, 0};  // by kind: the digital search continues here
+
+  STrgDigital_Data* rt_data = nullptr;  // the real-time run's digital records
+  STrgDigital_Data* rt_glitch = nullptr;
+  STrgDigital_Data* hist_data = nullptr;
+  STrgDigital_Data* hist_glitch = nullptr;
+  int hist_kind = 0;
+
+  std::array<SWaveInf_Data, 3> print{};  // by print kind: [0] real-time (1), [1] historical (0), [2] servo analysis (3)
+  std::array<std::uint8_t, 131> run_status{};
+  std::array<std::uint8_t, 3> sq_monitor{};
+
+  // ---- Texts (trace_print.cpp) -------------------------------------------------------------
+  // A text of the "Oth9" module (loaded at the first need); nothing when missing.
+  std::string Text(int id);
+  CTrgAlarmTable& Alarms();
+
+ private:
+  void ThreadBody();
+
+  std::array<std::array<STrgTrace_Data*, kTrgSlotCount + 1>, 4> slots_{};
+  // The sample arrays the engine allocated and has not freed: freed at unload
+  // without looking at records that may be gone by then.
+  std::mutex arrays_mu_;
+  std::unordered_set<std::int16_t*> arrays_;
+  struct SlotBits {
+    std::uint8_t* arrays[2 * kTrgDigitalArrays] = {};
+    std::uint32_t length = 0;
+  };
+  SlotBits& Bits(bool reference, int kind, int slot);
+  // [reference][kind][slot]
+  std::unique_ptr<SlotBits[]> bits_;
+  std::atomic<std::uint16_t*> bank_{nullptr};
+  std::atomic<std::uint16_t*> ref_bank_{nullptr};
+
+  std::mutex sessions_mu_;
+  std::vector<std::unique_ptr<PrdAmpSession>> sessions_;  // one per open not yet closed
+  std::atomic<bool> net_opened_{false};
+
+  std::thread thread_;
+  std::atomic<bool> thread_running_{false};
+  std::atomic<bool> closing_{false};
+  std::mutex pause_mu_;
+  std::condition_variable pause_cv_;
+  STrgTrace_Data* rt_record_ = nullptr;
+
+  std::once_flag texts_once_;
+  win::ModuleHandle oth9_ = 0;
+  std::unique_ptr<CTrgAlarmTable> alarms_;
 };
 
 // The one trace engine of the plug-in, alive as long as the library.
-extern CTrgAcs theTrgAcs;
+CTrgAcs& TrgEngine();
 
-// Opens the link with the setup file's settings and marks it as the trace
-// engine's: 0, else the status of the open (the link then stays closed).
-int TrgNetOpen();
-// Closes the link when TrgNetOpen opened it: 1 when it closed it, 0 when nothing was open.
-int TrgNetClose();
-// The port interlock with the other users of the link: always granted. The
-// result is the lock's handle (0).
-int TrgComPortLock();
-// Releases the interlock; always 0.
-int TrgComPortUnLock(int lock);
+// The slot number of a record name: the first letter ('R' or 'S', as `kind`
+// gives it; 0 for either) followed by a decimal number 1..500; 0 when the name
+// is not of that form.
+int TrgSlotOfName(const char* name, char kind = 0);
+
+// Array `channel` (0-5) of a record, read by value from the packed record.
+inline std::int16_t* TrgArray(const STrgTrace_Data* r, int channel) { return r->data[channel]; }

@@ -1,0 +1,168 @@
+// The historical read: the amplifier's own trace of up to 500 samples,
+// uploaded block by block into a historical record, synchronously on the
+// caller's (worker) thread.
+#include <algorithm>
+#include <cstring>
+
+#include "link/amplifier/connected_amplifier.h"
+#include "link/core/commands.h"
+#include "link/core/connection.h"
+#include "link/core/frame.h"
+#include "link/files/setup_files.h"
+#include "trace/engine/sample_store.h"
+#include "trace/engine/trace_engine.h"
+#include "trace/engine/trace_exports.h"
+
+namespace {
+
+// Answer byte 0 (STR1) and byte 1 (STR2) of a historical block.
+constexpr std::uint8_t kBusy = 0x80;
+constexpr std::uint8_t kFailure7 = 0x40;
+constexpr std::uint8_t kFailure6 = 0x20;
+constexpr std::uint8_t kLastBlock = 0x20;
+constexpr std::uint8_t kTriggered = 0x10;
+constexpr int kSamplesFrom = 8;
+constexpr int kBusyPauseMs = 100;
+
+// Samples a request: 5, on a direct link 50 over USB and 30 otherwise.
+int BlockSize() {
+  if (srvPrd_LinkType_Rd() != kOncLinkDirect) return 5;
+  SPrdSup_Data setup;
+  srvPrd_Set_Rd(setup);
+  return setup.Medium == 0 ? 50 : 30;
+}
+
+struct Answer {
+  std::uint8_t bytes[4096];
+  OncStatus status;
+};
+
+void Request(int station, int samples, int first, Answer& a) {
+  std::memset(a.bytes, 0, sizeof a.bytes);
+  a.status = Onc_HisTraceDat_Rd7(station, samples, static_cast<std::uint16_t>(first), samples * 12 + kSamplesFrom,
+                                 a.bytes);
+}
+
+// A failure flag of the answer as the engine's error code, or 0.
+std::uint16_t FailureCode(const Answer& a) {
+  if (a.bytes[0] & kFailure7) return kTrgErrHistorical7;
+  if (a.bytes[0] & kFailure6) return kTrgErrHistorical6;
+  return 0;
+}
+
+void StoreAnswer(STrgTrace_Data* r, const Answer& a, int samples) {
+  // Never more than the record holds.
+  samples = std::min<int>(samples, static_cast<int>(r->capacity - std::min(r->count, r->capacity)));
+  if (samples > 0) trg::StoreBlock(r, a.bytes + kSamplesFrom, samples, nullptr);
+}
+
+}  // namespace
+
+extern "C" int TrgHistoricalTrace(int kind, STrgTrace_Data* record, STrgDigital_Data* data, STrgDigital_Data* glitch,
+                                  std::uint16_t) {
+  CTrgAcs& e = TrgEngine();
+  if (record == nullptr) return 0;
+  std::int16_t* before[kTrgChannels];
+  for (int c = 0; c < kTrgChannels; ++c) before[c] = TrgArray(record, c);
+  const int c = BlockSize();
+  if (!e.NetOpened()) return 0;
+  const int slot = TrgSlotOfName(record->name, 'S');
+  if (slot == 0) return 0;
+  e.hist_data = data;
+  e.hist_glitch = glitch;
+  e.hist_kind = kind;
+  if (!e.AllocateArrays(record, kTrgHistoricalCapacity)) {
+    for (int k = 0; k < kTrgChannels; ++k) record->data[k] = before[k];
+    return 0;
+  }
+  record->capacity = kTrgHistoricalCapacity;
+  record->count = record->start = record->write = 0;
+  record->source_flag = (e.para[0].word[0] >> 5) & 1u;
+  e.RegisterHistorical(slot, record);
+  record->state = kTrgStateRunning;
+  e.control[0] = kTrgCtrlSetUp;
+  e.trcsts = 0;
+  e.trgsts = 0;
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+
+  auto release = [&] {
+    STrgTrace_Data old{};
+    for (int k = 0; k < kTrgChannels; ++k) old.data[k] = before[k];
+    e.FreeArrays(&old);
+  };
+  auto fail = [&](std::uint16_t code) {
+    e.error_code = code;
+    release();
+    return 0;
+  };
+
+  constexpr int kTotal = static_cast<int>(kTrgHistoricalCapacity);
+  int total = kTotal / c;
+  Answer a{};
+  bool last_block = false;
+  int i = 0;
+  while (i < kTotal / c) {
+    Request(station, c, i * c, a);
+    if (a.status != kOncSuccess) return fail(a.status);
+    if (a.bytes[0] & kBusy) {
+      e.Pause(kBusyPauseMs);
+      // The read starts again at block 0, into an empty record.
+      i = -1;
+      record->count = record->start = record->write = 0;
+      if (e.control[0] == kTrgCtrlStop) {
+        record->state = kTrgStateStopped;
+        release();
+        return 1;
+      }
+      ++i;
+      continue;
+    }
+    if (const std::uint16_t code = FailureCode(a)) return fail(code);
+    if (a.bytes[2] == 0) break;
+    e.trgsts |= kTrgFound;
+    if (i == 0) total = std::min(a.bytes[3] | (a.bytes[4] << 8), kTotal);
+    StoreAnswer(record, a, std::clamp(total - i * c, 0, c));
+    if (a.bytes[1] & kLastBlock) {
+      last_block = true;
+      break;
+    }
+    ++i;
+  }
+  if (!last_block && total % c != 0) {
+    const int rest = total % c;
+    for (;;) {
+      Request(station, rest, i * c, a);
+      if (a.status != kOncSuccess) return fail(a.status);
+      if (!(a.bytes[0] & kBusy)) break;
+      e.Pause(kBusyPauseMs);
+      if (e.control[0] == kTrgCtrlStop) {
+        record->state = kTrgStateStopped;
+        release();
+        return 1;
+      }
+    }
+    if (const std::uint16_t code = FailureCode(a)) return fail(code);
+    if (a.bytes[2] != 0) StoreAnswer(record, a, rest);
+  }
+  if (a.bytes[1] & kTriggered) {
+    const int post = e.source.post_trigger;
+    const long long count = record->count;
+    // A trigger before the first sample has no index in the record.
+    const std::uint16_t position =
+        post == kTotal || count - post - 1 < 0 ? 0xFFFF : static_cast<std::uint16_t>(count - post - 1);
+    const int source = (e.para[0].word[0] >> 8) & 3;
+    if (source == 1) {
+      e.trgsts = kTrgFound;
+      e.trg_position = position;
+      e.trg_channel = static_cast<std::uint16_t>(e.source.analog_channel);
+      e.trgsts = kTrgFound | kTrgComplete;
+    } else if (source == 2) {
+      e.trg_channel = 0;
+      e.trg_position = position;
+      e.trgsts = kTrgDigital | kTrgFound | kTrgComplete;
+    }
+  }
+  release();
+  return 1;
+}

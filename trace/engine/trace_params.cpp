@@ -1,0 +1,175 @@
+// The trace parameter block: its text form in "LTRS.INI" / "HTRS.INI" (one
+// key per bit field) and its transfer to the amplifier.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "link/amplifier/connected_amplifier.h"
+#include "link/core/commands.h"
+#include "platform/win/profile.h"
+#include "trace/engine/trace_engine.h"
+#include "trace/engine/trace_exports.h"
+
+namespace {
+
+// One key of the file: its bits of a block word.
+struct Field {
+  int word;
+  const char* section;
+  std::string key;
+  int shift;
+  int width;
+  bool is_signed = false;
+};
+
+std::vector<Field> MakeFields() {
+  std::vector<Field> f = {
+      {0, "para1", "trcreal", 7, 1},  {0, "para1", "smplon", 6, 1}, {0, "para1", "ch4src", 5, 1},
+      {0, "para1", "smpltsel", 0, 4}, {0, "para1", "trgsrc", 8, 2}, {0, "para1", "atrgedg", 12, 1},
+      {0, "para1", "atrgch", 13, 3},
+  };
+  for (int i = 0; i < 8; ++i) {
+    const std::string n = std::to_string(i);
+    f.push_back({1, "dtrglv", "dtlmsk" + n, i, 1});
+    f.push_back({1, "dtrglv", "dtlptn" + n, 8 + i, 1});
+    f.push_back({2, "dtrgedg", "dtemsk" + n, i, 1});
+    f.push_back({2, "dtrgedg", "dteptn" + n, 8 + i, 1});
+  }
+  static const char* const kChSections[5] = {"ch1set", "ch2set", "ch3set", "ch4set", "ch5set"};
+  for (int c = 0; c < 5; ++c) {
+    const std::string n = std::to_string(c + 1);
+    f.push_back({3 + c, kChSections[c], "lpft" + n, 4, 4});
+    f.push_back({3 + c, kChSections[c], "ch" + n + "fnc", 0, 2});
+    f.push_back({3 + c, kChSections[c], "asrcp" + n, 8, 8});
+  }
+  static const char* const kBitSections[4] = {"bitsel1", "bitsel2", "bitsel3", "bitsel4"};
+  for (int w = 0; w < 4; ++w) {
+    const std::string even = std::to_string(2 * w), odd = std::to_string(2 * w + 1);
+    f.push_back({8 + w, kBitSections[w], "bsrcp" + even + "U", 4, 4});
+    f.push_back({8 + w, kBitSections[w], "bsrcp" + even + "L", 0, 4});
+    f.push_back({8 + w, kBitSections[w], "bsrcp" + odd + "U", 12, 4});
+    f.push_back({8 + w, kBitSections[w], "bsrcp" + odd + "L", 8, 4});
+  }
+  f.push_back({12, "para2", "psttrg", 0, 16});
+  f.push_back({13, "para2", "atrglv", 0, 16});
+  f.push_back({14, "para2", "trgmode", 0, 16, true});
+  return f;
+}
+
+const std::vector<Field>& Fields() {
+  static const std::vector<Field> fields = MakeFields();
+  return fields;
+}
+
+const Field* FindField(const char* key) {
+  for (const Field& f : Fields())
+    if (f.key == key) return &f;
+  return nullptr;
+}
+
+std::uint16_t Mask(const Field& f) { return static_cast<std::uint16_t>(((1u << f.width) - 1) << f.shift); }
+
+int FieldValue(const STrsPara_Data& b, const Field& f) {
+  const unsigned raw = (b.word[f.word] & Mask(f)) >> f.shift;
+  return f.is_signed ? static_cast<std::int16_t>(raw) : static_cast<int>(raw);
+}
+
+// The file of a kind in `folder` ("LTRS.INI" for 1, else "HTRS.INI"); it
+// becomes the engine's current file.
+std::string MakePath(CTrgAcs& e, std::int16_t kind, const char* folder) {
+  std::string path = folder ? folder : "";
+  path += kind == 1 ? "LTRS.INI" : "HTRS.INI";
+  // The current path keeps at most 260 characters, as the callers' buffers do.
+  if (path.size() > 260) path.resize(260);
+  e.para_path = path;
+  return path;
+}
+
+int KindIndex(std::int16_t kind) { return kind == 1 ? 1 : 0; }
+
+bool Put(const std::string& path, const char* section, const std::string& key, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return win::WriteProfileString(path, section, key, std::string(text));
+}
+
+}  // namespace
+
+extern "C" {
+
+int CreTrsMem(std::int16_t kind, const char* folder, STrsPara_Data* block) {
+  CTrgAcs& e = TrgEngine();
+  const std::string path = MakePath(e, kind, folder);
+  if (block == nullptr) return 1;
+  STrsPara_Data b = *block;
+  for (const Field& f : Fields()) {
+    const int v = win::GetProfileInt(path, f.section, f.key, 0);
+    b.word[f.word] = static_cast<std::uint16_t>((b.word[f.word] & ~Mask(f)) |
+                                                ((static_cast<unsigned>(v) << f.shift) & Mask(f)));
+  }
+  *block = b;
+  e.para[KindIndex(kind)] = b;
+  return 1;
+}
+
+int PutTrsData(const char* section, const char* key, int value) {
+  if (section == nullptr || key == nullptr) return 0;
+  return Put(TrgEngine().para_path, section, key, value) ? 1 : 0;
+}
+
+int WriteLtrsTriggInf(std::int16_t kind, const char* folder, STrsPara_Data* block, const std::int16_t* conditions) {
+  CTrgAcs& e = TrgEngine();
+  const std::string path = MakePath(e, kind, folder);
+  if (block == nullptr) return 0;
+  const STrsPara_Data b = *block;
+  auto put = [&](const char* key) {
+    const Field* f = FindField(key);
+    return f && Put(path, f->section, f->key, FieldValue(b, *f));
+  };
+  for (const char* key : {"trcreal", "smplon", "smpltsel", "trgsrc", "atrgch", "atrgedg"})
+    if (!put(key)) return 0;
+  // The digital keys of lines 0..4 from the condition codes: dtlmsk, dtlptn, dtemsk, dteptn.
+  int last[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 5; ++i) {
+    static const int kByCode[5][4] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {0, 0, 1, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}};
+    const int code = conditions ? conditions[i] : 0;
+    if (code >= 0 && code <= 4) std::copy(kByCode[code], kByCode[code] + 4, last);
+    const std::string n = std::to_string(i);
+    if (!Put(path, "dtrglv", "dtlmsk" + n, last[0]) || !Put(path, "dtrglv", "dtlptn" + n, last[1]) ||
+        !Put(path, "dtrgedg", "dtemsk" + n, last[2]) || !Put(path, "dtrgedg", "dteptn" + n, last[3]))
+      return 0;
+  }
+  for (int c = 1; c <= 5; ++c) {
+    const std::string n = std::to_string(c);
+    for (const std::string& key : {"lpft" + n, "ch" + n + "fnc", "asrcp" + n})
+      if (!put(key.c_str())) return 0;
+  }
+  for (int line = 0; line < 8; line += 2) {
+    const std::string even = std::to_string(line), odd = std::to_string(line + 1);
+    for (const std::string& key : {"bsrcp" + even + "U", "bsrcp" + even + "L", "bsrcp" + odd + "U", "bsrcp" + odd + "L"})
+      if (!put(key.c_str())) return 0;
+  }
+  for (const char* key : {"psttrg", "atrglv", "trgmode"})
+    if (!put(key)) return 0;
+  return 1;
+}
+
+int WriteTraceParameter(std::int16_t kind, const char* folder, STrsPara_Data* block) {
+  CTrgAcs& e = TrgEngine();
+  MakePath(e, kind, folder);
+  if (block == nullptr) return 0;
+  e.para[KindIndex(kind)] = *block;
+  if (!e.NetOpened()) return 0;
+  // The amplifier takes the analogue trigger level high byte first; the
+  // caller's block keeps the exchanged word (callers rebuild the block).
+  const std::uint16_t level = block->word[13];
+  block->word[13] = static_cast<std::uint16_t>((level >> 8) | (level << 8));
+  std::uint8_t bytes[sizeof(STrsPara_Data)];
+  std::memcpy(bytes, block, sizeof bytes);
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+  return Onc_TracePara_Wt7(station, 29, bytes) == kOncSuccess ? 1 : 0;
+}
+
+}  // extern "C"
