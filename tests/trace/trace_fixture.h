@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "emulator/amplifier.h"
+#include "emulator/drive.h"
 #include "emulator/faults.h"
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/connection.h"
@@ -104,6 +105,19 @@ class TraceTest : public PrdFolderTest {
   }
   static bool WaitForThreadEnd() {
     return WaitFor([] { return !E().ThreadRunning(); });
+  }
+
+  // The PC's test run of the emulated station: a jog forward at manual speed
+  // `speed` that keeps going without further jog commands.
+  static void Jog(int speed = 1) {
+    Amp().UpdateState([speed](emu::AmpState& s) {
+      ASSERT_TRUE(emu::GoOffline(s));
+      emu::SetPcServo(s, true);
+      s.operating = emu::OperatingMode::kManual;
+      s.manual_speed = static_cast<std::uint8_t>(speed);
+      s.drive.jog_hold_us = 10'000'000;
+      emu::StartJog(s, 1);
+    });
   }
 
   // A record named as the windows name theirs.

@@ -235,13 +235,7 @@ TEST_F(TraceRecorded, AJogTriggersTheAnalogueTriggerWithItsPostTriggerSamples) {
   Send(b);
   Amp().AdvanceClock(600'000);
   Amp().Sync();
-  Amp().UpdateState([](emu::AmpState& s) {
-    ASSERT_TRUE(emu::GoOffline(s));
-    emu::SetPcServo(s, true);
-    s.operating = emu::OperatingMode::kManual;
-    s.drive.jog_hold_us = 10'000'000;
-    emu::StartJog(s, 1);
-  });
+  Jog(1);
   Amp().AdvanceClock(400'000);
   ASSERT_EQ(Read(), 1);
   std::uint16_t channel = 0, position = 0;

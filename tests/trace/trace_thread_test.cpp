@@ -281,14 +281,7 @@ TEST_F(TraceThread, ARecordedJogSettlesOnTheCommandAndItsPositionIntegratesTheSp
   ASSERT_EQ(WriteTraceParameter(1, folder.c_str(), &block), 1);
   Source(0, 0, 0);
   ASSERT_EQ(Start(), 1);
-  Amp().UpdateState([](emu::AmpState& s) {
-    ASSERT_TRUE(emu::GoOffline(s));
-    emu::SetPcServo(s, true);
-    s.operating = emu::OperatingMode::kManual;
-    s.manual_speed = 2;
-    s.drive.jog_hold_us = 10'000'000;
-    emu::StartJog(s, 1);
-  });
+  Jog(2);
   Amp().AdvanceClock(1'000'000);
   ASSERT_TRUE(WaitFor([&] { return rec_.count >= 960; }));
   std::uint16_t answer = 0;

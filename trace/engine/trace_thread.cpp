@@ -51,7 +51,8 @@ void BankSwitch(CTrgAcs& e, STrgTrace_Data* r, std::uint16_t* bank, int room, bo
     e.trgsts |= kTrgShifting;
     const std::uint32_t half = capacity / 2;
     if (write + 1 <= half) {  // nothing to drop
-      e.trgsts = static_cast<std::uint16_t>((e.trgsts & ~kTrgShifting) | kTrgShifted);
+      e.trgsts |= kTrgShifted;
+      e.trgsts &= static_cast<std::uint16_t>(~kTrgShifting);
       return;
     }
     const std::uint32_t drop = write + 1 - half;
@@ -77,7 +78,8 @@ void BankSwitch(CTrgAcs& e, STrgTrace_Data* r, std::uint16_t* bank, int room, bo
       d->count = write - drop + 1;
     }
   }
-  e.trgsts = static_cast<std::uint16_t>((e.trgsts & ~kTrgShifting) | kTrgShifted);
+  e.trgsts |= kTrgShifted;
+  e.trgsts &= static_cast<std::uint16_t>(~kTrgShifting);
   e.scan[0] = 0;
   e.scan[1] = 0;
 }
