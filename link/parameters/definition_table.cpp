@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "link/core/status.h"
+#include "link/detail/line_parsing.h"
 #include "link/files/file_ids.h"
-#include "link/texts/line_parsing.h"
 #include "platform/win/paths.h"
 
 namespace {
@@ -59,11 +59,11 @@ OncStatus ReadTable(const std::string& path, int modelKind, int motorType, int k
   set.SetupCode = 0;
 
   std::string line;
-  if (!prdpara::ReadLine(f, how.headerLimit, line)) return kOncSuccess;
+  if (!prdparse::ReadLine(f, how.headerLimit, line)) return kOncSuccess;
   PrdParaTable_ParseHeader(line, set);
 
   for (int k = 0; k < kPrdParaCount; ++k) {
-    if (!prdpara::ReadLine(f, kLineLimit, line)) break;
+    if (!prdparse::ReadLine(f, kLineLimit, line)) break;
     SPrdParaItem_Data& item = set.Items[k];
     bool complete = PrdParaTable_ParseLine(line, item, how.keepEdited);
     if (how.initialData) {
@@ -133,39 +133,39 @@ bool PrdParaTable_ParseLine(const std::string& text, SPrdParaItem_Data& item, bo
   std::size_t pos = 0;
 
   auto word = [&]() -> bool {
-    auto next = prdpara::TabWord(line, pos, w);
+    auto next = prdparse::TabWord(line, pos, w);
     if (!next) return false;
     pos = *next;
     return true;
   };
   auto field = [&]() -> std::string {
     std::string f;
-    pos = prdpara::TabField(line, pos, f);
+    pos = prdparse::TabField(line, pos, f);
     return f;
   };
   auto hex = [](const std::string& s) -> std::uint16_t {
     // The word carries a two-character prefix ("0x").
     if (s.size() <= 2) return 0;
-    return static_cast<std::uint16_t>(prdpara::ParseHex(std::string_view(s).substr(2)));
+    return static_cast<std::uint16_t>(prdparse::ParseHex(std::string_view(s).substr(2)));
   };
 
   if (!word()) return false;
-  item.No = prdpara::ParseInt32(w);
+  item.No = prdparse::ParseInt32(w);
   if (!word()) return false;
-  if (!keepEdited) item.Edited = prdpara::ParseInt32(w);
+  if (!keepEdited) item.Edited = prdparse::ParseInt32(w);
   PrdSetText(item.Name, field());
   if (!word()) return false;
   item.Attr = hex(w);
   if (!word()) return false;
   item.Attr2 = hex(w);
   if (!word()) return false;
-  item.Initial = prdpara::ParseDouble(w);
+  item.Initial = prdparse::ParseDouble(w);
   if (!word()) return false;
-  item.Max = prdpara::ParseDouble(w);
+  item.Max = prdparse::ParseDouble(w);
   if (!word()) return false;
-  item.Min = prdpara::ParseDouble(w);
+  item.Min = prdparse::ParseDouble(w);
   if (!word()) return false;
-  item.Step = prdpara::ParseDouble(w);
+  item.Step = prdparse::ParseDouble(w);
 
   std::string range = field();
   PrdSetText(item.RangeText, range);
@@ -176,12 +176,12 @@ bool PrdParaTable_ParseLine(const std::string& text, SPrdParaItem_Data& item, bo
   PrdSetText(item.Description, description);
   // An empty bitmap column, or one that starts with a text byte, gives no
   // word; the line goes on with the next field.
-  if (auto next = prdpara::TabWord(line, pos, w)) {
+  if (auto next = prdparse::TabWord(line, pos, w)) {
     pos = *next;
     PrdSetText(item.BitmapName, w);
   } else {
     item.BitmapName[0] = 0;
-    pos = prdpara::SkipTabField(line, pos);
+    pos = prdparse::SkipTabField(line, pos);
   }
   PrdSetText(item.TableText, field());
   PrdSetText(item.ClassCode, field());
@@ -190,7 +190,7 @@ bool PrdParaTable_ParseLine(const std::string& text, SPrdParaItem_Data& item, bo
   PrdSetText(item.PictureKey, field());
   item.GroupMask = 0;
   for (int g = 0; g < kPrdParaFuncGroupCount; ++g) {
-    if (prdpara::ParseInt(field()) != 0) item.GroupMask |= 1 << g;
+    if (prdparse::ParseInt(field()) != 0) item.GroupMask |= 1 << g;
   }
   return true;
 }

@@ -12,13 +12,13 @@
 #include "link/core/bcd.h"
 #include "link/core/debug_log.h"
 #include "link/core/status.h"
+#include "link/detail/line_parsing.h"
 #include "link/files/file_ids.h"
 #include "link/files/file_kinds.h"
 #include "link/files/setup_files.h"
 #include "link/files/text_files.h"
 #include "link/parameters/definition_table.h"
 #include "link/parameters/parameter_edit.h"
-#include "link/texts/line_parsing.h"
 #include "link/texts/module_texts.h"
 #include "link/texts/text_helpers.h"
 #include "platform/win/codepage.h"
@@ -69,30 +69,30 @@ std::vector<std::string> SplitCsv(std::string_view line, bool& closed) {
 }
 
 bool StrictDouble(const std::string& text, double& out) {
-  std::string_view t = prdpara::Trim(text);
+  std::string_view t = prdparse::Trim(text);
   if (t.empty()) return false;
   std::size_t used = 0;
-  double v = prdpara::ParseDouble(t, &used);
+  double v = prdparse::ParseDouble(t, &used);
   if (used != t.size() || !std::isfinite(v)) return false;
   out = v;
   return true;
 }
 
 bool StrictHex(const std::string& text, unsigned long long& out) {
-  std::string_view t = prdpara::Trim(text);
+  std::string_view t = prdparse::Trim(text);
   if (t.empty() || t.size() > 16) return false;
   std::size_t used = 0;
-  unsigned long long v = prdpara::ParseHex(t, &used);
+  unsigned long long v = prdparse::ParseHex(t, &used);
   if (used != t.size()) return false;
   out = v;
   return true;
 }
 
 bool StrictInt(const std::string& text, std::int32_t& out) {
-  std::string_view t = prdpara::Trim(text);
+  std::string_view t = prdparse::Trim(text);
   if (t.empty() || t.size() > 11) return false;
   std::size_t used = 0;
-  long long v = prdpara::ParseInt(t, &used);
+  long long v = prdparse::ParseInt(t, &used);
   if (used != t.size() || v < INT32_MIN || v > INT32_MAX) return false;
   out = static_cast<std::int32_t>(v);
   return true;
@@ -131,7 +131,7 @@ OncStatus ReadHeader(const std::string& line, SPrdNewPara_Data& set) {
   OncStatus status = closed ? kOncSuccess : kOncWrongKind;
   auto field = [&](std::size_t i) -> const std::string* { return i < f.size() ? &f[i] : nullptr; };
   if (const std::string* s = field(2)) {
-    std::string_view station = prdpara::Trim(*s);
+    std::string_view station = prdparse::Trim(*s);
     PrdSetText(set.Station, std::string(station));
   } else {
     status = kOncWrongKind;
@@ -183,7 +183,7 @@ OncStatus ReadHeader(const std::string& line, SPrdNewPara_Data& set) {
 int ReadParamLine(const std::string& line, SPrdParaItem_Data& r) {
   bool closed = true;
   std::vector<std::string> f = SplitCsv(WithoutLineEnd(line), closed);
-  auto has = [&](std::size_t i) { return i < f.size() && !prdpara::Trim(f[i]).empty(); };
+  auto has = [&](std::size_t i) { return i < f.size() && !prdparse::Trim(f[i]).empty(); };
   if (!has(0)) return -1;
   std::int32_t number = 0;
   if (!StrictInt(f[0], number)) return -1;
@@ -196,7 +196,7 @@ int ReadParamLine(const std::string& line, SPrdParaItem_Data& r) {
   int ok = 1;
   for (std::size_t i = 3; i <= 5; ++i) {
     double x = 0;
-    bool good = has(i) && prdpara::Trim(f[i]).size() <= kLimitFieldMax && StrictDouble(f[i], x);
+    bool good = has(i) && prdparse::Trim(f[i]).size() <= kLimitFieldMax && StrictDouble(f[i], x);
     if (!good) ok = 0;
     // Assigned, never bound to a reference: the packed record's fields may lie unaligned.
     const double value = good ? x : 0;  // a missing limit reads as 0
@@ -285,13 +285,13 @@ OncStatus ReadSet(const char* path, int kind, SPrdNewPara_Data* set, std::option
   FileCloser closer{f};
   std::string line;
   OncStatus result = kOncSuccess;
-  if (!prdpara::ReadLine(f, kFileLineLimit, line)) return kOncWrongKind;
+  if (!prdparse::ReadLine(f, kFileLineLimit, line)) return kOncWrongKind;
   if (ReadHeader(line, *work) != 0) result = kOncWrongKind;
-  if (!prdpara::ReadLine(f, kFileLineLimit, line)) result = kOncWrongKind;  // the caption line
+  if (!prdparse::ReadLine(f, kFileLineLimit, line)) result = kOncWrongKind;  // the caption line
 
   int count = work->Count();
   for (int k = 0; k < count; ++k) {
-    if (!prdpara::ReadLine(f, kFileLineLimit, line)) {
+    if (!prdparse::ReadLine(f, kFileLineLimit, line)) {
       result = kOncWrongKind;
       break;
     }
@@ -305,10 +305,10 @@ OncStatus ReadSet(const char* path, int kind, SPrdNewPara_Data* set, std::option
   std::string ampName;
   work->Comment[0] = 0;
   std::string comment;
-  bool more = prdpara::ReadLine(f, kFileLineLimit, line);
+  bool more = prdparse::ReadLine(f, kFileLineLimit, line);
   if (more && line.find("ampname=") != std::string::npos) {
     ampName = WithoutLineEnd(line.substr(line.find("ampname=") + 8));
-    more = prdpara::ReadLine(f, kFileLineLimit, line);
+    more = prdparse::ReadLine(f, kFileLineLimit, line);
   }
   while (more && !line.empty()) {
     bool lf = line.back() == '\n';
@@ -319,7 +319,7 @@ OncStatus ReadSet(const char* path, int kind, SPrdNewPara_Data* set, std::option
     }
     comment += text;
     if (lf) comment += "\r\n";
-    more = prdpara::ReadLine(f, kFileLineLimit, line);
+    more = prdparse::ReadLine(f, kFileLineLimit, line);
   }
   PrdSetText(work->Comment, comment);
   if (result != 0) return result;

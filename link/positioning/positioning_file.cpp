@@ -9,12 +9,12 @@
 #include "link/amplifier/amplifier_names.h"
 #include "link/amplifier/transfer_progress.h"
 #include "link/core/status.h"
+#include "link/detail/line_parsing.h"
 #include "link/files/file_ids.h"
 #include "link/files/file_kinds.h"
 #include "link/files/setup_files.h"
 #include "link/files/text_files.h"
 #include "link/positioning/positioning_print.h"
-#include "link/texts/line_parsing.h"
 #include "link/texts/module_texts.h"
 #include "link/texts/text_helpers.h"
 #include "platform/win/codepage.h"
@@ -98,7 +98,7 @@ class Lines {
   Lines& operator=(const Lines&) = delete;
 
   bool Next(std::string& line, std::size_t limit, bool* ended = nullptr) {
-    if (!prdpara::ReadLine(f_, limit, line)) return false;
+    if (!prdparse::ReadLine(f_, limit, line)) return false;
     const bool lf = !line.empty() && line.back() == '\n';
     if (lf) {
       line.pop_back();
@@ -169,7 +169,7 @@ OncStatus ParseFullHeader(const std::string& line, R& rec, std::string& tag) {
   for (int i = 0; i < kHexFields; ++i) {
     const std::string* s = field(6 + i);
     if (s && IsHexText(*s)) {
-      hex[i] = static_cast<std::uint32_t>(prdpara::ParseHex(*s));
+      hex[i] = static_cast<std::uint32_t>(prdparse::ParseHex(*s));
       present[i] = true;
     } else {
       status = kOncWrongKind;
@@ -217,7 +217,7 @@ void ParseInitialHeader(const std::string& line, R& rec) {
     if (i >= f.size()) return;
     const std::string_view s = PrdCsv_TrimBlanks(f[i]);
     if (s.empty()) return;
-    to = static_cast<std::remove_reference_t<decltype(to)>>(prdpara::ParseHex(s));
+    to = static_cast<std::remove_reference_t<decltype(to)>>(prdparse::ParseHex(s));
   };
   hex(4, rec.StopPosDecimals);
   hex(5, rec.StopTimerDecimals);
@@ -244,8 +244,8 @@ OncStatus ParsePoint(const std::string& line, int items, P& p) {
     if (pos == nullptr) return kOncWrongKind;
     const std::string_view t(tok);
     // Values, never references: the fields of a packed record may lie unaligned.
-    const std::int32_t integer = prdpara::ParseInt32(t);
-    const double real = prdpara::ParseDouble(t);
+    const std::int32_t integer = prdparse::ParseInt32(t);
+    const double real = prdparse::ParseDouble(t);
     int k = i;
     if constexpr (kTimes) {
       if (k == 6 || k == 7) {

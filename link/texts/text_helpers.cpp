@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <mutex>
 #include <utility>
 
 #include "platform/win/codepage.h"
@@ -103,12 +102,6 @@ std::string_view Trimmed(std::string_view s) {
   if (b == std::string_view::npos) return {};
   std::size_t e = s.find_last_not_of(kBlanks);
   return s.substr(b, e - b + 1);
-}
-
-std::mutex g_capture_mutex;
-WndCaptureHook& CaptureHookLocked() {
-  static WndCaptureHook hook;
-  return hook;
 }
 
 }  // namespace
@@ -307,23 +300,4 @@ bool srvPrd_HexToDouble_Chk(std::string& text, double& out) {
   }
   out = v;
   return true;
-}
-
-void srvPrd_WndClip_SetCapture(WndCaptureHook hook) {
-  std::lock_guard lock(g_capture_mutex);
-  CaptureHookLocked() = std::move(hook);
-}
-
-int srvPrd_WndClip_Copy(win::Hwnd window) {
-  WndCaptureHook hook;
-  {
-    std::lock_guard lock(g_capture_mutex);
-    hook = CaptureHookLocked();
-  }
-  if (!hook) return 0;
-  std::optional<win::ClipboardImage> image = hook(window);
-  if (!image || image->width <= 0 || image->height <= 0 ||
-      image->argb.size() != static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height))
-    return 0;
-  return win::ClipboardSetImage(*image) ? 1 : 0;
 }

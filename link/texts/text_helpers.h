@@ -1,7 +1,7 @@
 #pragma once
 // Small text helpers of the data services: field readers for comma- and
 // tab-separated lines, CSV quoting, cutting and wrapping of CP932 texts,
-// splitting, typed-number checks, and the window picture to the clipboard.
+// splitting and typed-number checks.
 //
 // Field readers share one pattern: given a position in a NUL-terminated line
 // and a target, they fill the target and return the position where the next
@@ -9,13 +9,8 @@
 // writes more than `size` bytes (terminator included); readers without a size
 // fill a std::string.
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/win/clipboard.h"
-#include "platform/win/winmsg.h"
 
 // Comma-separated words of printable ASCII ("!" to 0x7F); blanks before a word
 // are skipped. A word of size - 1 characters or more empties the target and gives nullptr.
@@ -59,12 +54,3 @@ int srvPrd_StrArray_Find(const std::vector<std::string>& array, const std::strin
 bool srvPrd_StrToDouble_Chk(std::string& text, double& out);
 // Trims the text in place; true when it holds only hexadecimal digits (empty: 0).
 bool srvPrd_HexToDouble_Chk(std::string& text, double& out);
-
-// The picture of a window, clipped to the main window's rectangle, as the
-// window framework captures it; nullopt when it cannot.
-using WndCaptureHook = std::function<std::optional<win::ClipboardImage>(win::Hwnd window)>;
-// The framework installs its capture here (nullptr removes it).
-void srvPrd_WndClip_SetCapture(WndCaptureHook hook);
-// Copies the window's picture to the clipboard: 1 on success, 0 when there is
-// no capture, the capture fails or the clipboard refuses the picture.
-int srvPrd_WndClip_Copy(win::Hwnd window);

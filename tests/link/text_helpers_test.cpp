@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/texts/text_helpers.h"
+#include "link/texts/window_picture.h"
 #include "platform/win/clipboard.h"
 
 namespace {

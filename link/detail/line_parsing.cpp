@@ -1,10 +1,10 @@
-#include "link/texts/line_parsing.h"
+#include "link/detail/line_parsing.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-namespace prdpara {
+namespace prdparse {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-}  // namespace prdpara
+}  // namespace prdparse

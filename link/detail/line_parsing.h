@@ -1,7 +1,7 @@
 #pragma once
-// Small text helpers of the parameter services: the TAB field readers of the
-// definition tables, number parsing that does not depend on the C locale, and
-// bounded line reading.
+// The readers of the link's data files share these: the TAB field readers of
+// the definition tables, number parsing that does not depend on the C locale,
+// and bounded line reading.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace prdpara {
+namespace prdparse {
 
 // Word reader of a TAB-separated line: skips blanks; no word when the field is
 // empty or starts with a control character or a byte of 0x80 or above; takes
@@ -43,4 +43,4 @@ bool ReadLine(std::FILE* f, std::size_t limit, std::string& line);
 // Trims blanks, TABs, CR and LF at both ends.
 std::string_view Trim(std::string_view s);
 
-}  // namespace prdpara
+}  // namespace prdparse
