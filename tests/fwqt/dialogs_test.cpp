@@ -13,8 +13,8 @@
 
 #include "fixture.h"
 #include "platform/fw/controls.h"
+#include "platform/fw/dc.h"
 #include "platform/fw/input.h"
-#include "platform/fw/qt/views.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
 

@@ -13,7 +13,7 @@
 #include "platform/fw/dc.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/input.h"
-#include "platform/fw/qt/views.h"
+#include "platform/fw/qt/geometry.h"
 #include "platform/fw/view.h"
 
 namespace fwqt_test {

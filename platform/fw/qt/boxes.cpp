@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/fw/filedialog.h"
-#include "platform/fw/qt/backend_qt.h"
+#include "platform/fw/qt/detail/backend.h"
 #include "platform/fw/qt/text.h"
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"

@@ -1,16 +1,16 @@
 // A person's input: Qt's events turned into the model's input (keys to the
-// model's focus window through the dialog manager, mouse messages, clicks on
-// controls as the controls' own notifications), and the window manager's
-// moves, sizes, closes and activations of top-level windows.
+// model's focus window through the dialog manager, the wheel, the mouse on
+// plain windows with the captions and borders of child frames and the bars of
+// splitters; a control's own mouse is its widget kind's), and the window
+// manager's moves, sizes, closes and activations of top-level windows.
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QTabBar>
-#include <QTextCursor>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cstdio>
 #include <exception>
@@ -18,13 +18,9 @@
 #include "platform/fw/frame.h"
 #include "platform/fw/input.h"
 #include "platform/fw/qt/text.h"
-#include "platform/fw/qt/views.h"
-#include "platform/win/codepage.h"
+#include "platform/fw/qt/detail/widgets.h"
 
 namespace fw::qt {
-
-
-std::uintptr_t TreeHandleAt(QTreeWidget* t, const QPoint& viewport_pt, bool* on_button);  // views_lists.cpp
 
 namespace {
 
@@ -102,124 +98,7 @@ bool NativeEditKey(const QWidget* focus, const QKeyEvent* ke) {
   return nav && (ke->modifiers() & Qt::ShiftModifier);
 }
 
-// Multi-line positions of the widget (no "\r") to bytes of the model's text.
-int WidgetToModelPos(const std::string& t, int chars) {
-  std::size_t i = 0;
-  for (int n = 0; n < chars && i < t.size(); ++n) {
-    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
-    i += (win::IsDbcsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) ? 2 : 1;
-  }
-  return static_cast<int>(i);
-}
-
-void PushSelection(HWND h, int anchor_byte, int caret_byte, bool combo) {
-  WindowView ws = WindowView::Of(h);
-  QtBackend* be = Instance();
-  if (!ws || !be) return;
-  const EditField* f = ws.Part<EditField>();
-  if (!f || (f->sel_start == anchor_byte && f->sel_end == caret_byte)) return;
-  QtBackend::InputScope scope(*be);
-  if (combo) {
-    Wnd(h)->SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(static_cast<unsigned>(anchor_byte), static_cast<unsigned>(caret_byte)));
-  } else {
-    Wnd(h)->SendMessage(EM_SETSEL, static_cast<WPARAM>(anchor_byte), static_cast<LPARAM>(caret_byte));
-  }
-}
-
-void ConnectLineEdit(QLineEdit* e, QWidget* owner, HWND h, bool combo) {
-  auto push = [e, owner, h, combo] {
-    if (owner->property("fw_applying").toBool()) return;
-    WindowView ws = WindowView::Of(h);
-    if (!ws) return;
-    const int caret = e->cursorPosition();
-    int anchor = caret;
-    if (e->hasSelectedText()) anchor = e->selectionStart() == caret ? caret + e->selectionLength() : e->selectionStart();
-    PushSelection(h, CharToByte(ws.Text(), anchor), CharToByte(ws.Text(), caret), combo);
-  };
-  QObject::connect(e, &QLineEdit::selectionChanged, e, push);
-  QObject::connect(e, &QLineEdit::cursorPositionChanged, e, push);
-}
-
 }  // namespace
-
-// ---- Scroll bars
-
-void ConnectScrollBar(QScrollBar* bar, HWND h, int which) {
-  bar->setProperty("fw_bar", which);
-  QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, h, which](int action) {
-    QtBackend* be = Instance();
-    CWnd* wnd = CWnd::FromHandlePermanent(h);
-    if (!be || !wnd) return;
-    UINT code;
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-      case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-      case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-      case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-      case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-      case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-      default: return;
-    }
-    const int pos = bar->sliderPosition();
-    {
-      QtBackend::InputScope scope(*be);
-      input::Scroll(wnd, code, pos, which);
-    }
-    // The owner decides where the bar stands (during a drag the thumb follows the mouse).
-    if (code != SB_THUMBTRACK) {
-      if (WindowView ws = WindowView::Of(h)) {
-        const ScrollBarPart* c = ws.Part<ScrollBarPart>();
-        const SCROLLINFO* info = which == SB_CTL ? (c ? &c->info : nullptr) : which == SB_HORZ ? &ws.ScrollInfo(SB_HORZ) : &ws.ScrollInfo(SB_VERT);
-        if (info) bar->setSliderPosition(info->nPos);
-      }
-    }
-  });
-  QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, h, which] {
-    QtBackend* be = Instance();
-    CWnd* wnd = CWnd::FromHandlePermanent(h);
-    if (!be || !wnd) return;
-    QtBackend::InputScope scope(*be);
-    input::Scroll(wnd, SB_THUMBPOSITION, bar->sliderPosition(), which);
-  });
-}
-
-void ConnectInput(QWidget* w, HWND h, Family family) {
-  switch (family) {
-    case Family::kLineEdit: ConnectLineEdit(static_cast<QLineEdit*>(w), w, h, false); break;
-    case Family::kTextEdit: {
-      auto* e = static_cast<QPlainTextEdit*>(w);
-      auto push = [e, h] {
-        if (e->property("fw_applying").toBool()) return;
-        WindowView ws = WindowView::Of(h);
-        if (!ws) return;
-        const QTextCursor c = e->textCursor();
-        PushSelection(h, WidgetToModelPos(ws.Text(), c.anchor()), WidgetToModelPos(ws.Text(), c.position()), false);
-      };
-      QObject::connect(e, &QPlainTextEdit::cursorPositionChanged, e, push);
-      QObject::connect(e, &QPlainTextEdit::selectionChanged, e, push);
-      break;
-    }
-    case Family::kCombo:
-      if (auto* c = static_cast<QComboBox*>(w); c->isEditable()) ConnectLineEdit(c->lineEdit(), c, h, true);
-      break;
-    case Family::kScrollBar: ConnectScrollBar(static_cast<QScrollBar*>(w), h, SB_CTL); break;
-    case Family::kPush:
-    case Family::kCheck:
-    case Family::kRadio:
-      // The mouse and the keys are the model's; a button clicks by itself only
-      // through its access key (Alt and the underlined letter).
-      QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w, [h] {
-        QtBackend* be = Instance();
-        CWnd* wnd = CWnd::FromHandlePermanent(h);
-        if (!be || !wnd || !be->InputAllowedFor(h)) return;
-        QtBackend::InputScope scope(*be);
-        input::Click(wnd);
-      });
-      break;
-    default: break;
-  }
-}
 
 // ---- The filter
 
@@ -348,10 +227,8 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
       return true;
     }
     case QEvent::Wheel: {
-      const Family f = static_cast<Family>(w->property("fw_family").toInt());
-      if (f == Family::kList || f == Family::kReport || f == Family::kIcons || f == Family::kTree ||
-          f == Family::kTextEdit || f == Family::kSlider || f == Family::kScrollBar || qobject_cast<QScrollBar*>(target))
-        return false;
+      const WidgetKind* kind = WidgetKindOf(w);
+      if ((kind && (kind->flags & kOwnWheel)) || qobject_cast<QScrollBar*>(target)) return false;
       if (!InputAllowed(h)) return true;
       auto* we = static_cast<QWheelEvent*>(e);
       const QPoint pt = target->mapTo(w, we->position().toPoint()) - ClientOriginInWidget(ws);
@@ -377,10 +254,14 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
     ActivateChildFrameOf(h);
     if (!Find(h) || !WindowView::Of(h)) return true;
   }
-  const Family f = static_cast<Family>(w->property("fw_family").toInt());
-  if (f == Family::kSurface) return SurfaceMouse(h, *v, ws, target, me);
+  const WidgetKind* kind = WidgetKindOf(w);
+  if (!kind || kind == &kSurfaceWidget) return SurfaceMouse(h, *v, ws, target, me);
   if (!InputAllowed(h)) return true;
-  return ControlMouse(h, *v, ws, target, me);
+  if (!kind->mouse) return false;
+  const QPoint wpt = target->mapTo(w, me->position().toPoint());
+  const ControlMouse m{*this, h, *v, w, target, me, Wnd(h), wpt, CPoint(wpt.x(), wpt.y()), me->type(),
+                       me->button() == Qt::LeftButton, me->button() == Qt::RightButton};
+  return kind->mouse(m);
 }
 
 bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
@@ -617,154 +498,6 @@ bool QtBackend::SplitterMouse(HWND h, View& v, const WindowView& ws, const QPoin
       if (drag_.hwnd != h) return false;
       drag_ = Drag{};
       return true;
-    default: return false;
-  }
-}
-
-// ---- Mouse on controls
-
-bool QtBackend::ControlMouse(HWND h, View& v, const WindowView& ws, QWidget* target, QMouseEvent* me) {
-  QWidget* w = v.widget;
-  const Family f = static_cast<Family>(w->property("fw_family").toInt());
-  CWnd* wnd = Wnd(h);
-  const QPoint wpt = target->mapTo(w, me->position().toPoint());
-  const CPoint pt(wpt.x(), wpt.y());
-  const QEvent::Type type = me->type();
-  const bool left = me->button() == Qt::LeftButton;
-  const bool right = me->button() == Qt::RightButton;
-  auto context_menu = [&] {
-    InputScope scope(*this);
-    input::MouseDown(wnd, pt, MK_RBUTTON);
-    if (!WindowView::Of(h)) return;
-    input::MouseUp(wnd, pt, MK_RBUTTON);
-    if (WindowView::Of(h)) wnd->SendMessage(WM_CONTEXTMENU, h, Pack(me->globalPosition().toPoint()));
-  };
-  switch (f) {
-    case Family::kStatic:
-    case Family::kAnimation:
-    case Family::kPush:
-    case Family::kCheck:
-    case Family::kRadio: {
-      InputScope scope(*this);
-      if (type == QEvent::MouseButtonPress && left) input::MouseDown(wnd, pt, MK_LBUTTON);
-      else if (type == QEvent::MouseButtonRelease && left) input::MouseUp(wnd, pt, MK_LBUTTON);
-      else if (type == QEvent::MouseButtonDblClick && left) wnd->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, Pack(wpt));
-      else if (type == QEvent::MouseButtonRelease && right) context_menu();
-      return true;
-    }
-    case Family::kLineEdit:
-    case Family::kTextEdit: {
-      if (me->button() == Qt::MiddleButton) return true;
-      if (right) {
-        if (type == QEvent::MouseButtonRelease) context_menu();
-        return true;
-      }
-      if (type == QEvent::MouseButtonPress && left) {
-        InputScope scope(*this);
-        input::MouseDown(wnd, pt, MK_LBUTTON);
-      } else if (type == QEvent::MouseButtonRelease && left) {
-        InputScope scope(*this);
-        input::MouseUp(wnd, pt, MK_LBUTTON);
-      }
-      return false;
-    }
-    case Family::kCombo:
-      if (me->button() == Qt::MiddleButton) return true;
-      if (right) {
-        if (type == QEvent::MouseButtonRelease) context_menu();
-        return true;
-      }
-      return false;
-    case Family::kList: {
-      auto* l = static_cast<QListWidget*>(w);
-      if (target != l->viewport()) return false;
-      if (right) {
-        if (type == QEvent::MouseButtonRelease) context_menu();
-        return true;
-      }
-      const int row = l->indexAt(me->position().toPoint()).row();
-      if (left && row >= 0) {
-        InputScope scope(*this);
-        if (type == QEvent::MouseButtonPress) input::SelectItem(wnd, row);
-        else if (type == QEvent::MouseButtonDblClick) input::DoubleClickItem(wnd, row);
-      } else if (left && type == QEvent::MouseButtonPress) {
-        InputScope scope(*this);
-        input::SetFocus(wnd);
-      }
-      return true;
-    }
-    case Family::kReport:
-    case Family::kIcons: {
-      auto* view = static_cast<QAbstractItemView*>(w);
-      if (target != view->viewport()) return false;
-      const int row = view->indexAt(me->position().toPoint()).row();
-      if (right) {
-        if (type == QEvent::MouseButtonPress) {
-          InputScope scope(*this);
-          input::RightClickItem(wnd, row);
-        } else if (type == QEvent::MouseButtonRelease && WindowView::Of(h)) {
-          context_menu();
-        }
-        return true;
-      }
-      if (left && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
-        InputScope scope(*this);
-        input::ClickListItem(wnd, row, type == QEvent::MouseButtonDblClick);
-      }
-      return true;
-    }
-    case Family::kTree: {
-      auto* t = static_cast<QTreeWidget*>(w);
-      if (target != t->viewport()) return false;
-      if (right) {
-        if (type == QEvent::MouseButtonPress) {
-          InputScope scope(*this);
-          input::RightClickItem(wnd);
-        } else if (type == QEvent::MouseButtonRelease && WindowView::Of(h)) {
-          context_menu();
-        }
-        return true;
-      }
-      if (!left) return true;
-      bool on_button = false;
-      const std::uintptr_t item = TreeHandleAt(t, me->position().toPoint(), &on_button);
-      InputScope scope(*this);
-      if (type == QEvent::MouseButtonPress) {
-        input::SetFocus(wnd);
-        const TreePart* tree = WindowView::Of(h).Part<TreePart>();
-        if (!item || !tree) return true;
-        bool expanded = false;
-        for (const auto& it : tree->items)
-          if (it.handle == item) expanded = it.expanded;
-        if (on_button) input::ExpandTreeItem(wnd, item, !expanded);
-        else input::SelectTreeItem(wnd, item);
-      } else if (type == QEvent::MouseButtonDblClick && item && !on_button) {
-        input::DoubleClickTreeItem(wnd, item);
-      }
-      return true;
-    }
-    case Family::kTab: {
-      auto* tw = static_cast<TabWidget*>(w);
-      if (type == QEvent::MouseButtonPress && left) {
-        InputScope scope(*this);
-        const int index = tw->bar()->tabAt(tw->bar()->mapFrom(w, wpt));
-        input::MouseDown(wnd, pt, MK_LBUTTON);
-        if (index >= 0 && WindowView::Of(h)) input::SelectTab(wnd, index);
-      } else if (type == QEvent::MouseButtonRelease && left) {
-        InputScope scope(*this);
-        input::MouseUp(wnd, pt, MK_LBUTTON);
-      } else if (type == QEvent::MouseButtonRelease && right) {
-        context_menu();
-      }
-      return true;
-    }
-    case Family::kSpin: {
-      auto* s = static_cast<SpinWidget*>(w);
-      if (type == QEvent::MouseButtonPress && left) s->Press(s->PartAt(wpt));
-      else if (type == QEvent::MouseButtonDblClick && left) s->Press(s->PartAt(wpt));
-      else if (type == QEvent::MouseButtonRelease && left) s->Release();
-      return true;
-    }
     default: return false;
   }
 }

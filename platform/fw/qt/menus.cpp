@@ -3,9 +3,9 @@
 // and context menus.
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMenu>
-#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolButton>
@@ -13,8 +13,8 @@
 #include "platform/fw/frame.h"
 #include "platform/fw/input.h"
 #include "platform/fw/menu.h"
-#include "platform/fw/qt/backend_qt.h"
 #include "platform/fw/qt/text.h"
+#include "platform/fw/qt/detail/widgets.h"
 
 namespace fw::qt {
 

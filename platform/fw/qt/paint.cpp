@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "platform/fw/qt/fonts.h"
-#include "platform/fw/wnd.h"
 #include "platform/fw/qt/text.h"
+#include "platform/fw/wnd.h"
 
 namespace fw::qt {
 

@@ -1,5 +1,5 @@
 // Printing and print preview of a print job's pages through Qt's print support.
-#include "platform/fw/qt/backend_qt.h"
+#include "platform/fw/qt/detail/backend.h"
 #include "platform/fw/qt/paint.h"
 #include "platform/fw/qt/text.h"
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "platform/fw/app.h"
-#include "platform/fw/qt/backend_qt.h"
+#include "platform/fw/qt/detail/backend.h"
 
 namespace fw::qt {
 

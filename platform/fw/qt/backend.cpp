@@ -1,15 +1,17 @@
 // The Qt backend: the model's notifications, the flush that brings widgets up
 // to date, the loop's wait in Qt's event loop, and the ways to install it.
-#include "platform/fw/qt/backend_qt.h"
+#include "platform/fw/qt/detail/backend.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
-#include <QTranslator>
 #include <QScreen>
 #include <QThread>
+#include <QTranslator>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -22,10 +24,10 @@
 #include "platform/fw/loop.h"
 #include "platform/fw/propsheet.h"
 #include "platform/fw/qt/fonts.h"
+#include "platform/fw/qt/text.h"
+#include "platform/fw/qt/detail/widgets.h"
 #include "platform/fw/qt/painters.h"
 #include "platform/fw/qt/qt.h"
-#include "platform/fw/qt/text.h"
-#include "platform/fw/qt/views.h"
 
 namespace fw::qt {
 
@@ -234,9 +236,9 @@ QWidget* QtBackend::OwnerWidget(HWND owner) {
 }
 
 bool QtBackend::EnsureWidget(View& v, const WindowView& ws) {
-  const Family family = FamilyOf(ws);
+  const WidgetKind* kind = &WidgetKindFor(ws);
   if (v.widget) {
-    const bool same_family = v.widget->property("fw_family").toInt() == static_cast<int>(family);
+    const bool same_family = WidgetKindOf(v.widget) == kind;
     const bool same_parent = (ws.IsChild() ? ws.Parent() : 0) == v.parent && v.top == !ws.IsChild();
     if (same_family && same_parent) return true;
     // Another kind of widget, or another place: made anew, with its children.
@@ -481,7 +483,7 @@ void QtBackend::Flush() {
       v->painted = true;
       v->overlay.clear();
       painted = true;
-      if (FamilyOf(ws) != Family::kSurface) ApplyCtlColors(*v, v->widget);
+      if (&WidgetKindFor(ws) != &kSurfaceWidget) ApplyCtlColors(*v, v->widget);
       v->widget->update();
       for (QWidget* part : v->widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (part->property("fw_part").toBool()) part->update();

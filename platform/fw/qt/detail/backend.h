@@ -1,6 +1,6 @@
 #pragma once
 // The Qt presentation of the window model (inside the library; the public
-// face is platform/fw/qt/qt.h).
+// face is platform/fw/qt/qt.h and painters.h).
 //
 // The model holds every window's state and is the only authority on it. Each
 // model window gets one widget; the model's notifications only mark the
@@ -138,7 +138,6 @@ class QtBackend : public QObject, public Backend {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  friend struct ViewOps;
   void SyncWindow(HWND hwnd);
   bool EnsureWidget(View& v, const WindowView& ws);
   void RealizeTree(HWND top);
@@ -172,18 +171,10 @@ class QtBackend : public QObject, public Backend {
   bool SurfaceMouse(HWND h, View& v, const WindowView& ws, QWidget* target, QMouseEvent* me);
   bool FrameMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me);
   bool SplitterMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me);
-  bool ControlMouse(HWND h, View& v, const WindowView& ws, QWidget* target, QMouseEvent* me);
   bool HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press);
   void ActivateChildFrameOf(HWND h);
 };
 
 QtBackend* Instance();
-
-// Geometry of the model in widget terms.
-// Where the window's client area starts inside its widget.
-QPoint ClientOriginInWidget(const WindowView& ws);
-// The widget's rectangle: in its parent widget for a child, on the screen for a top-level window.
-QRect WidgetGeometry(const WindowView& ws);
-int MenuBarHeight(const WindowView& ws);
 
 }  // namespace fw::qt

@@ -1,0 +1,29 @@
+#pragma once
+// The model's geometry in widget terms: where a window's widget sits, where
+// its client area starts in it, the window frame outside a top-level widget
+// and the caption parts of a child frame (the presentation draws those).
+// User-interface thread.
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+
+#include "platform/fw/presentation.h"
+
+namespace fw::qt {
+
+// Where the window's client area starts inside its widget.
+QPoint ClientOriginInWidget(const WindowView& window);
+// The widget's rectangle: in its parent widget for a child, on the screen for a top-level window.
+QRect WidgetGeometry(const WindowView& window);
+int MenuBarHeight(const WindowView& window);
+// The nonclient parts of child windows drawn here: borders, edges and the
+// caption of a child frame (multi-document children).
+struct CaptionParts {
+  QRect caption, min, max, close;
+};
+CaptionParts CaptionOf(const WindowView& window);
+// The margins of the window frame that is outside a top-level window's widget.
+QMargins Decoration(const WindowView& window);
+int FrameEdge(const WindowView& window);
+
+}  // namespace fw::qt
