@@ -14,9 +14,8 @@
 #include "link/detail/exchange.h"
 #include "link/files/file_ids.h"
 #include "link/files/setup_files.h"
-#include "link/texts/languages.h"
+#include "link/texts/module_texts.h"
 #include "link/texts/text_helpers.h"
-#include "platform/win/module.h"
 #include "platform/win/profile.h"
 #include "resources/prd9/ids.h"
 
@@ -30,21 +29,12 @@ struct Words {
   std::string first, second, after_first, after_second;
 };
 
+// The module's texts, split into words.
 class Texts {
  public:
-  Texts() : module_(CICMCountry().LoadLangDll("prd9")) {}
-  ~Texts() {
-    if (module_ != 0) win::FreeModule(module_);
-  }
-  Texts(const Texts&) = delete;
-  Texts& operator=(const Texts&) = delete;
-
   Words Get(int id) const {
     Words w;
-    if (module_ == 0) return w;
-    const std::optional<std::string> text = win::LoadString(module_, id);
-    if (!text) return w;
-    const std::string& t = *text;
+    const std::string t = texts_.Text(id);
     const std::size_t c1 = t.find(',');
     w.first = t.substr(0, c1);
     if (c1 == std::string::npos) return w;
@@ -56,7 +46,7 @@ class Texts {
   }
 
  private:
-  win::ModuleHandle module_;
+  PrdTexts texts_;
 };
 
 // Copies a text into a field, cut on a character boundary to leave the terminator.

@@ -96,7 +96,7 @@ OncStatus Check(Flow flow, const R* rec, PrdAmpSession& session, Checked& out) {
     return s;
 
   if (const OncStatus s = PrdStation_Current(out.station); s != 0) return s;
-  // The series check of the session comes before the kind check's status.
+  // The session refuses another series (-22) before the kind check below does.
   if (const OncStatus s = session.Open(out.station); s != 0) return s;
   const PrdSysCondition& c = session.condition();
   out.condition = c;
