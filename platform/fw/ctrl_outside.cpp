@@ -1,6 +1,6 @@
 // The window that hosts an outside control (dispatch.h): it passes its size
-// on, lets the control draw itself when it paints, and takes the focus when
-// clicked. The control's own class makes the handler object.
+// and its input on, lets the control draw itself when it paints, and takes
+// the focus when clicked. The control's own class makes the handler object.
 #include "platform/fw/dc.h"
 #include "platform/fw/detail/controls.h"
 
@@ -20,8 +20,31 @@ LRESULT OutsideProc(WindowState* ws, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
       if (!(ws->style & WS_DISABLED) && FocusWindow() != ws->hwnd) SetFocusWindow(ws->hwnd);
-      return 0;
+      if (!Exists(ws->hwnd)) return 0;
+      [[fallthrough]];
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+    case WM_GETDLGCODE: {
+      LRESULT result = 0;
+      if (ws->outside && ws->outside->OnHostMessage(msg, wp, lp, &result)) return result;
+      if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) return 0;
+      return GenericProc(ws, msg, wp, lp);
+    }
     default: return GenericProc(ws, msg, wp, lp);
   }
 }

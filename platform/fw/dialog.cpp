@@ -30,6 +30,7 @@ struct ItemCreate {
   std::string text;
   int image_id = 0;
   std::string outside_class;
+  std::string outside_properties;  // what the template gives the control
 };
 
 // A template item in the model's terms: its window kind, styles and text.
@@ -149,11 +150,15 @@ ItemCreate MapItem(const win::ResDialogItem& it) {
       if (s & st::kAnimAutoPlay) c.style |= ACS_AUTOPLAY;
       break;
     case win::ControlKind::kTreeView: c.kind = WndKind::kTreeView; break;
-    case win::ControlKind::kOutside:
+    case win::ControlKind::kOutside: {
+      // "Class" or "Class;Name=value;...": the control's class and its initial properties.
       c.kind = WndKind::kOutside;
-      c.outside_class = c.text;
+      const std::size_t semi = c.text.find(';');
+      c.outside_class = c.text.substr(0, semi);
+      if (semi != std::string::npos) c.outside_properties = c.text.substr(semi + 1);
       c.text.clear();
       break;
+    }
     case win::ControlKind::kCustom:
     default: c.kind = WndKind::kGeneric; break;
   }
@@ -225,6 +230,7 @@ int CreateTemplateControls(CWnd* wnd, const win::ResDialog* tmpl) {
     if (!ok) continue;
     WindowState* cs = obj->State();
     if (StaticPart* picture = PartIf<StaticPart>(cs)) picture->image_id = c.image_id;
+    if (cs->outside && !c.outside_properties.empty()) cs->outside->LoadProperties(c.outside_properties);
     cs->font = Lookup(h)->font;
     cs->owned_object = std::move(obj);
   }

@@ -96,8 +96,19 @@ class OutsideControl {
   virtual void OnAttach(CWnd* host) {}
   virtual void OnHostSize(int cx, int cy) {}
   virtual void OnDetach() {}
+  // The host window's input, once the system's class bound to the host has
+  // seen it and passed it on (its Default()): mouse buttons, moves and the
+  // wheel, keys and characters, the focus coming and going, the host's own
+  // scroll bars, capture changes and the dialog-code question (WM_GETDLGCODE).
+  // True when the control took it; `result` is then the answer.
+  virtual bool OnHostMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* result) { return false; }
+  // The properties a dialog template gives the control ("Name=value;..."),
+  // after its creation and before anyone calls it.
+  virtual void LoadProperties(std::string_view properties) {}
 
   CWnd* Host() const { return host_; }
+  // Asks the host to paint the control again.
+  void Invalidate();
   // Raises an event: the host window reflects it, then its parent's sinks get it.
   void FireEvent(DISPID dispid, DispArgs& args);
   void FireEvent(DISPID dispid, std::vector<Variant> args = {}) {

@@ -10,6 +10,7 @@
 #include "platform/fw/ddx.h"
 #include "platform/fw/dialog.h"
 #include "platform/fw/dispatch.h"
+#include "platform/fw/picture.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/filedialog.h"

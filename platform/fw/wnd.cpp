@@ -48,9 +48,10 @@ CRect ClientRectOf(const WindowState* ws) {
   if (!(s & WS_CHILD) && ws->menu) t += kMenuBar;
   if (ws->ex_style & WS_EX_CLIENTEDGE) { l += kEdge; t += kEdge; r += kEdge; b += kEdge; }
   if (ws->ex_style & WS_EX_STATICEDGE) { l += 1; t += 1; r += 1; b += 1; }
-  // Scroll bars of controls are drawn inside their client area.
+  // Scroll bars of controls are drawn inside their client area; a window's own
+  // bars (an outside control's too) are outside it.
   const bool control = ws->kind != WndKind::kGeneric && ws->kind != WndKind::kView && ws->kind != WndKind::kFrame &&
-                       ws->kind != WndKind::kDialog && ws->kind != WndKind::kMDIClient;
+                       ws->kind != WndKind::kDialog && ws->kind != WndKind::kMDIClient && ws->kind != WndKind::kOutside;
   if (!control) {
     if (s & WS_VSCROLL) r += kScrollBar;
     if (s & WS_HSCROLL) b += kScrollBar;
@@ -186,9 +187,12 @@ void CWnd::AttachState(WindowState* ws) {
   ws_ = ws;
   m_hWnd = ws ? ws->hwnd : 0;
   if (ws) ws->object = this;
+  // A hosted control talks to whichever object the window has now (a class that took it over).
+  if (ws && ws->outside) ws->outside->host_ = this;
 }
 
 void CWnd::DetachState() {
+  if (ws_ && ws_->outside && ws_->outside->host_ == this) ws_->outside->host_ = nullptr;
   if (ws_ && ws_->object == this) ws_->object = nullptr;
   ws_ = nullptr;
   m_hWnd = 0;
@@ -627,6 +631,10 @@ bool CWnd::DispatchEvent(UINT id, DISPID dispid, DispArgs& args) {
 
 void OutsideControl::FireEvent(DISPID dispid, DispArgs& args) {
   if (host_) host_->FireEvent(dispid, args);
+}
+
+void OutsideControl::Invalidate() {
+  if (host_ && host_->m_hWnd) host_->Invalidate(false);
 }
 
 // ---- Default handlers

@@ -34,7 +34,8 @@ enum class ControlKind : std::int32_t {
   kScrollBar = 16,
   kAnimation = 17,
   kTreeView = 18,
-  kOutside = 19,     // an outside control by dispatch interface; text names its class ("Grid", "Graph")
+  kOutside = 19,     // an outside control by dispatch interface; text names its class ("Grid", "Graph"),
+                     // optionally followed by its initial properties ("Grid;FixedRows=3;FocusRect=2")
   kCustom = 20,      // a control the dialog class replaces with its own (owner-drawn, colour static...)
 };
 

@@ -263,6 +263,55 @@ TEST_F(ControlsTest, OutsideControlFromATemplateAnswersByDispatchIdAndRaisesEven
   EXPECT_THROW(host->InvokeHelper(99, DISPATCH_METHOD), DispatchException);
 }
 
+// An outside control that records the host's input it is given.
+class Listener : public OutsideControl {
+ public:
+  std::vector<UINT> seen;
+  std::string properties;
+  Variant Invoke(DISPID, WORD, const std::vector<Variant>&) override { return {}; }
+  bool OnHostMessage(UINT msg, WPARAM, LPARAM, LRESULT* result) override {
+    seen.push_back(msg);
+    if (msg == WM_GETDLGCODE) *result = DLGC_WANTARROWS;
+    return msg != WM_MOUSEWHEEL;  // the wheel goes on to the parents
+  }
+  void LoadProperties(std::string_view p) override { properties = p; }
+};
+
+TEST_F(ControlsTest, TheHostsInputReachesItsControlThroughTheDefaultHandlingOnly) {
+  RegisterOutsideControl("Listener", [] { return std::make_unique<Listener>(); });
+  fwtest::Resources res;
+  res.Dialog(701, "", win::style::kDialogChild, 100, 100,
+             {{78, win::ControlKind::kOutside, "Listener;Rows=3;FixedRows=1", win::style::kTabStop, 0, 0, 100, 100}});
+  CDialog owner(701);
+  ASSERT_TRUE(owner.Create(701, &parent));
+  // The class bound to the host sees the keys first and keeps Up to itself.
+  class Host : public CWnd {
+   public:
+    void OnKeyDown(UINT ch, UINT rep, UINT flags) override {
+      if (ch != VK_UP) CWnd::OnKeyDown(ch, rep, flags);
+    }
+  } host;
+  ASSERT_TRUE(host.SubclassDlgItem(78, &owner));
+  auto* control = static_cast<Listener*>(host.GetOutsideControl());
+  EXPECT_EQ(control->properties, "Rows=3;FixedRows=1");
+  input::Click(&host);
+  input::Key(VK_DOWN);
+  input::Key(VK_UP);
+  input::Wheel(&host, -120);
+  input::Scroll(&host, SB_LINEDOWN, 0, SB_VERT);
+  const std::vector<UINT> expected = {WM_SETFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP,
+                                      WM_KEYUP,    WM_MOUSEWHEEL,  WM_VSCROLL};
+  std::vector<UINT> seen;
+  for (UINT m : control->seen)
+    if (m != WM_GETDLGCODE && m != WM_CHAR) seen.push_back(m);
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(host.SendMessage(WM_GETDLGCODE), static_cast<LRESULT>(DLGC_WANTARROWS));
+  // A control that asks for a repaint marks its host.
+  PaintWindow(&host);
+  control->Invalidate();
+  EXPECT_TRUE(host.IsInvalid());
+}
+
 TEST_F(ControlsTest, MenuFromResourcesFindsPopupsByCommandAndTracksContextMenus) {
   fwtest::Resources res;
   res.Menu(800, {{0, "ファイル(&F)", win::kMenuPopup, 0},
