@@ -45,6 +45,26 @@ bool LoadedBackend::Load(const std::string& library, int* argc, char** argv, std
   return true;
 }
 
+bool LoadOutsidePainters(const std::string& folder, const std::string& presentation, std::string& error) {
+  const std::string library = win::PathJoin(folder, "libv9ocx_" + presentation + ".so");
+  if (!win::FileExists(library)) return true;
+  // Stays loaded for the process: the presentation keeps its painters.
+  void* handle = ::dlopen(win::ToFsPath(library).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* e = ::dlerror();
+    error = e ? e : "cannot load " + library;
+    return false;
+  }
+  using RegisterFn = void (*)();
+  auto reg = reinterpret_cast<RegisterFn>(::dlsym(handle, "V9RegisterOutsidePainters"));
+  if (!reg) {
+    error = library + " has no V9RegisterOutsidePainters";
+    return false;
+  }
+  reg();
+  return true;
+}
+
 std::string ChoosePresentation(const std::string& asked, const std::string& folder) {
   if (!asked.empty()) return asked;
   // Windows need a display (or a Qt platform named for them); without one the shell runs headless.

@@ -43,4 +43,10 @@ class LoadedBackend {
 // else the default presentation when its library exists, else headless.
 std::string ChoosePresentation(const std::string& asked, const std::string& folder);
 
+// The outside controls' painters for a presentation: <folder>/libv9ocx_<name>.so,
+// which exports, with C linkage, void V9RegisterOutsidePainters(). Loaded once
+// the presentation is installed; without the library the controls draw
+// through the model. False with `error` when the library is there but unusable.
+bool LoadOutsidePainters(const std::string& folder, const std::string& presentation, std::string& error);
+
 }  // namespace motiq

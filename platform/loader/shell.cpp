@@ -69,6 +69,8 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
       return kExitNoPresentation;
     }
     fw::SetBackend(loaded_backend.Get());
+    if (!LoadOutsidePainters(folder, presentation, error))
+      std::fprintf(stderr, "motiq: %s (the controls draw through the model)\n", Transcript::Show(error).c_str());
   }
   fw::BindUiThread();
   Out().Line("motiq: program folder " + folder + ", presentation " + presentation);

@@ -284,7 +284,7 @@ bool ShowsSurface(const WindowView&) { return true; }
 void SyncWindowBars(View& v, const WindowView& ws) {
   QWidget* w = v.widget;
   if (!w) return;
-  const bool plain = &WidgetKindFor(ws) == &kSurfaceWidget && ws.Kind() != WndKind::kOutside;
+  const bool plain = &WidgetKindFor(ws) == &kSurfaceWidget;
   const QRect inner = ClientAndBars(ws);
   const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
   const bool hs = plain && (ws.Style() & WS_HSCROLL), vs = plain && (ws.Style() & WS_VSCROLL);
