@@ -18,6 +18,7 @@
 #include "platform/fw/resources.h"
 #include "platform/fw/view.h"
 #include "platform/loader/commands.h"
+#include "platform/ocx/grid.h"
 #include "platform/qli/qli.h"
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
@@ -83,6 +84,8 @@ CMotiqApp::~CMotiqApp() = default;
 
 bool CMotiqApp::InitInstance() {
   exited_ = false;
+  // The outside controls the templates place.
+  ocx::RegisterGridControl();
   // The language chooser reports through the framework's boxes; a missing
   // module with no fall-back ends the process as the platform's exit would.
   CountryHooks hooks;
