@@ -12,7 +12,11 @@
 //
 // The control's events reach the owner's sinks by the grid's control id
 // (fw::CWnd::MapEvent with the event ids of grid_ids.h); a derived grid may
-// take them first (OnEventReflect). User-interface thread only.
+// take them first (OnEventReflect). The grid's scroll bars are the window's
+// own: GetStyle() & WS_VSCROLL tells whether the vertical one shows. Its
+// input comes to the control through the window's default handling, so a
+// derived grid that handles a message itself (the wheel, say) keeps it from
+// the control. User-interface thread only.
 #include <cstdint>
 #include <memory>
 #include <string>

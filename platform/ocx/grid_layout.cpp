@@ -219,7 +219,6 @@ GridPaint GridControl::Plan(const CRect& bounds) const {
   if (!redraw_) return plan;
   plan.background = Color(back_bkg_);
   plan.highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
-  plan.shadow = GetSysColor(COLOR_BTNSHADOW);
   if (CWnd* host = Host(); host && host->GetFont()) plan.font = host->GetFont()->Info();
   else plan.font = GetDefaultGuiFont()->Info();
   if (plan.font.lfHeight > 0) plan.font.lfHeight = -plan.font.lfHeight;

@@ -34,7 +34,7 @@ struct GridPaint {
   fw::COLORREF background = 0;  // beyond the last row and column
   std::vector<GridPaintCell> cells;
   std::vector<GridPaintLine> lines;
-  fw::COLORREF highlight = 0, shadow = 0;  // the raised edge of fixed cells
+  fw::COLORREF highlight = 0;  // the raised edge of fixed cells
   bool focus = false;
   bool focus_heavy = false;
   fw::CRect focus_rect;
