@@ -126,6 +126,16 @@ Variant GridControl::Invoke(DISPID id, WORD flags, const std::vector<Variant>& a
     Changed();
     return {};
   };
+  // A property of a few codes.
+  auto choice = [&](int& field, int lowest, int highest, const char* name) -> Variant {
+    plain();
+    if (!put) return Variant(static_cast<std::int32_t>(field));
+    const long v = value().ToLong();
+    if (v < lowest || v > highest) BadValue(name);
+    field = static_cast<int>(v);
+    Changed();
+    return {};
+  };
   auto current = [&]() -> Cell& {
     CheckRow(row_);
     CheckCol(col_);
@@ -217,33 +227,9 @@ Variant GridControl::Invoke(DISPID id, WORD flags, const std::vector<Variant>& a
     case kBackColorBkg: return colour(back_bkg_);
     case kGridColor: return colour(grid_color_);
     case kGridColorFixed: return colour(grid_color_fixed_);
-    case kFocusRect: {
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(focus_rect_));
-      const long v = value().ToLong();
-      if (v < kFocusNone || v > kFocusHeavy) BadValue("FocusRect");
-      focus_rect_ = static_cast<int>(v);
-      Changed();
-      return {};
-    }
-    case kSelectionMode: {
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(selection_mode_));
-      const long v = value().ToLong();
-      if (v < kSelectFree || v > kSelectByColumn) BadValue("SelectionMode");
-      selection_mode_ = static_cast<int>(v);
-      Changed();
-      return {};
-    }
-    case kMergeCells: {
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(merge_cells_));
-      const long v = value().ToLong();
-      if (v < kMergeNever || v > kMergeRestrictAll) BadValue("MergeCells");
-      merge_cells_ = static_cast<int>(v);
-      Changed();
-      return {};
-    }
+    case kFocusRect: return choice(focus_rect_, kFocusNone, kFocusHeavy, "FocusRect");
+    case kSelectionMode: return choice(selection_mode_, kSelectFree, kSelectByColumn, "SelectionMode");
+    case kMergeCells: return choice(merge_cells_, kMergeNever, kMergeRestrictAll, "MergeCells");
     case kRowHeightMin: {
       plain();
       if (!put) return Variant(static_cast<std::int32_t>(row_height_min_));

@@ -40,80 +40,71 @@ int GridControl::ColWidthPx(long col) const {
   return Px(w < 0 ? kDefaultColTwips : w);
 }
 
+// Rows and columns are placed alike: `fixed` items first, then the scrolled
+// ones from `first`; `size` gives an item's pixels.
+namespace {
+
+template <class Size>
+int Place(long item, long fixed, long first, Size size) {
+  int at = 0;
+  if (item < fixed) {
+    for (long i = 0; i < item; ++i) at += size(i);
+    return at;
+  }
+  for (long i = 0; i < fixed; ++i) at += size(i);
+  if (item >= first) {
+    for (long i = first; i < item; ++i) at += size(i);
+  } else {
+    for (long i = item; i < first; ++i) at -= size(i);
+  }
+  return at;
+}
+
+template <class Size>
+long ItemAt(int pos, long fixed, long first, long count, int room, Size size) {
+  if (pos < 0) return -1;
+  int at = 0;
+  for (long i = 0; i < fixed; ++i) {
+    at += size(i);
+    if (pos < at) return i;
+  }
+  for (long i = first; i < count && at <= room; ++i) {
+    at += size(i);
+    if (pos < at) return i;
+  }
+  return -1;
+}
+
+// The first scrolled item that shows the last one at the far edge.
+template <class Size>
+long LastFirst(long fixed, long count, int room, Size size) {
+  for (long i = 0; i < fixed; ++i) room -= size(i);
+  long first = count;
+  while (first > fixed && room - size(first - 1) >= 0) room -= size(--first);
+  return std::min(std::max(first, fixed), std::max(fixed, count - 1));
+}
+
+}  // namespace
+
 int GridControl::RowTopPx(long row) const {
-  int y = 0;
-  if (row < fixed_rows_) {
-    for (long r = 0; r < row; ++r) y += RowHeightPx(r);
-    return y;
-  }
-  for (long r = 0; r < fixed_rows_; ++r) y += RowHeightPx(r);
-  if (row >= top_row_) {
-    for (long r = top_row_; r < row; ++r) y += RowHeightPx(r);
-  } else {
-    for (long r = row; r < top_row_; ++r) y -= RowHeightPx(r);
-  }
-  return y;
+  return Place(row, fixed_rows_, top_row_, [this](long r) { return RowHeightPx(r); });
 }
-
 int GridControl::ColLeftPx(long col) const {
-  int x = 0;
-  if (col < fixed_cols_) {
-    for (long c = 0; c < col; ++c) x += ColWidthPx(c);
-    return x;
-  }
-  for (long c = 0; c < fixed_cols_; ++c) x += ColWidthPx(c);
-  if (col >= left_col_) {
-    for (long c = left_col_; c < col; ++c) x += ColWidthPx(c);
-  } else {
-    for (long c = col; c < left_col_; ++c) x -= ColWidthPx(c);
-  }
-  return x;
+  return Place(col, fixed_cols_, left_col_, [this](long c) { return ColWidthPx(c); });
 }
-
 long GridControl::RowAt(int y) const {
-  if (y < 0) return -1;
-  int at = 0;
-  for (long r = 0; r < fixed_rows_; ++r) {
-    at += RowHeightPx(r);
-    if (y < at) return r;
-  }
-  for (long r = top_row_; r < static_cast<long>(rows_.size()); ++r) {
-    at += RowHeightPx(r);
-    if (y < at) return r;
-    if (at > client_.cy) break;
-  }
-  return -1;
+  return ItemAt(y, fixed_rows_, top_row_, static_cast<long>(rows_.size()), client_.cy,
+                [this](long r) { return RowHeightPx(r); });
 }
-
 long GridControl::ColAt(int x) const {
-  if (x < 0) return -1;
-  int at = 0;
-  for (long c = 0; c < fixed_cols_; ++c) {
-    at += ColWidthPx(c);
-    if (x < at) return c;
-  }
-  for (long c = left_col_; c < static_cast<long>(cols_.size()); ++c) {
-    at += ColWidthPx(c);
-    if (x < at) return c;
-    if (at > client_.cx) break;
-  }
-  return -1;
+  return ItemAt(x, fixed_cols_, left_col_, static_cast<long>(cols_.size()), client_.cx,
+                [this](long c) { return ColWidthPx(c); });
 }
-
 long GridControl::LastTopRow() const {
-  int room = client_.cy;
-  for (long r = 0; r < fixed_rows_; ++r) room -= RowHeightPx(r);
-  long top = static_cast<long>(rows_.size());
-  while (top > fixed_rows_ && room - RowHeightPx(top - 1) >= 0) room -= RowHeightPx(--top);
-  return std::min(std::max(top, fixed_rows_), std::max(fixed_rows_, static_cast<long>(rows_.size()) - 1));
+  return LastFirst(fixed_rows_, static_cast<long>(rows_.size()), client_.cy, [this](long r) { return RowHeightPx(r); });
 }
-
 long GridControl::LastLeftCol() const {
-  int room = client_.cx;
-  for (long c = 0; c < fixed_cols_; ++c) room -= ColWidthPx(c);
-  long left = static_cast<long>(cols_.size());
-  while (left > fixed_cols_ && room - ColWidthPx(left - 1) >= 0) room -= ColWidthPx(--left);
-  return std::min(std::max(left, fixed_cols_), std::max(fixed_cols_, static_cast<long>(cols_.size()) - 1));
+  return LastFirst(fixed_cols_, static_cast<long>(cols_.size()), client_.cx, [this](long c) { return ColWidthPx(c); });
 }
 
 long GridControl::RowsPerPage() const {
