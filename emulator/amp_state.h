@@ -10,8 +10,10 @@
 // emulator/param_state.h, the positioning points emulator/points.h, the motor
 // with its loops, runs, conditions and watchdogs emulator/drive.h, and what the
 // reads show of them emulator/signals.h, the trace recorder
-// emulator/trace_recorder.h. Left for later work: the older parameter memories
-// (memory kinds 3, 4, 5, 6), whose reads answer zero-filled data of the asked length.
+// emulator/trace_recorder.h. Memory kind 3 holds only the easy-tuning
+// parameters (easy_params). Left for later work: the rest of the older
+// parameter memories (memory kinds 3, 4, 5, 6), whose reads answer
+// zero-filled data of the asked length.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +63,24 @@ enum class ForcedMode : std::uint8_t { kNone = 0, kSignal = 1, kPulse = 2 };
 
 // Jog direction of manual operation.
 enum class Jog : std::uint8_t { kStopped = 0, kPlus = 1, kMinus = 2 };
+
+// How an initialisation ends: after its status reads, with the failure bit
+// (STR1 bit 4) after them, or never.
+enum class InitOutcome : std::uint8_t { kDone = 0, kFails = 1, kEndless = 2 };
+
+// Ways a station departs from a well-behaved amplifier, so that the test-run
+// switching's failure paths can be reached (emulator/quirks.h sets them, with
+// the state they imply, from their text form). Each answer stays as the
+// amplifier would give it: a switch that does not take is answered, and the
+// status word then tells the truth.
+struct StationQuirks {
+  bool offline_ignored = false;   // the offline switch does not take
+  bool online_ignored = false;    // the online switch does not take
+  bool servo_on_ignored = false;  // servo on does not take
+  bool easy_refused = false;      // entering the easy mode answers STR1 bit 7
+  int sequence_byte = -1;         // first sequence-mode byte in place of the control-mode code (-1: none)
+  InitOutcome init = InitOutcome::kDone;
+};
 
 // One alarm-history entry, 32 bytes, little-endian (code 0 = empty entry).
 #pragma pack(push, 1)
@@ -168,7 +188,8 @@ struct AmpState {
   std::int64_t stop_position = 0;
 
   // Initialisations (codes 0x19, 0x20, 0x22): the status reads during which the
-  // amplifier reports bit 3 (still running). 0: done at once.
+  // amplifier reports bit 3 (still running). 0: done at once. Then STR1 bit 4
+  // when the quirks make it fail; it stays until the next one or a power cycle.
   int init_reads = 2;
   int init_left = 0;
   std::uint32_t std_para_inits = 0, sys_para_inits = 0, place_inits = 0, trace_para_inits = 0;
@@ -210,6 +231,12 @@ struct AmpState {
 
   SafetyStore safety;
   PointMemory points;  // positioning points of both layouts (points.h)
+
+  // The easy-tuning parameters of memory kind 3 (5 bytes each), by the number
+  // in the address middle byte: read back as written, zeros before.
+  std::map<std::uint8_t, std::array<std::uint8_t, 5>> easy_params;
+
+  StationQuirks quirks;
 
   ParamStore params;  // loaded from the definition table at the first parameter request
 

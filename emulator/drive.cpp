@@ -528,7 +528,7 @@ void SyncDrive(AmpState& s, std::int64_t now) {
 
 void Derive(AmpState& s) {
   DriveState& d = s.drive;
-  s.seq_first = ControlModeCode(s);
+  s.seq_first = s.quirks.sequence_byte >= 0 ? static_cast<std::uint8_t>(s.quirks.sequence_byte) : ControlModeCode(s);
   s.seq_mode = SequenceMode(s);
   s.jog = d.run == Run::kJog ? (d.direction > 0 ? Jog::kPlus : Jog::kMinus) : Jog::kStopped;
   s.position = static_cast<std::int64_t>(std::floor(FeedbackUnits(s) + 1e-9));

@@ -1,8 +1,11 @@
 // The amplifier's operating state: the mode commands of memory kind 8 (online
 // and offline, servo, test-run modes, jog, homing, positioning runs,
-// initialisations), the forced outputs of kind 0x0D, and the reads that report
-// that state: the status word (0x53 kind 0x0B), the sequence mode and the
-// operation state (kind 2).
+// initialisations), the forced outputs of kind 0x0D, the easy-tuning
+// parameters of kind 3, and the reads that report that state: the status word
+// (0x53 kind 0x0B), the sequence mode and the operation state (kind 2). The
+// station's quirks (amp_state.h) bend the switches, the easy mode and the
+// initialisations.
+#include <algorithm>
 #include <cstring>
 
 #include "emulator/handlers.h"
@@ -60,10 +63,18 @@ enum ForcedCode : std::uint8_t {
 // Motion needs the PC in control (offline) and the servo on.
 bool CanDrive(const AmpState& s) { return s.Offline() && Energised(s); }
 
+void EndInit(AmpState& s) {
+  s.str1 &= static_cast<std::uint8_t>(~kStr1InitRunning);
+  if (s.quirks.init == InitOutcome::kFails) s.str1 |= kStr1InitFailed;
+}
+
 void StartInit(AmpState& s) {
-  if (s.init_reads > 0) {
-    s.init_left = s.init_reads;
+  s.str1 &= static_cast<std::uint8_t>(~kStr1InitFailed);
+  if (s.init_reads > 0 || s.quirks.init == InitOutcome::kEndless) {
+    s.init_left = std::max(s.init_reads, 1);
     s.str1 |= kStr1InitRunning;
+  } else {
+    EndInit(s);
   }
 }
 
@@ -73,9 +84,9 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
     case kOnline:
       // A motor running under the host's commands stays online.
       if (v == 0) {
-        GoOffline(s);
+        if (!s.quirks.offline_ignored) GoOffline(s);
       } else {
-        GoOnline(s);
+        if (!s.quirks.online_ignored) GoOnline(s);
       }
       break;
     case kRun:
@@ -83,7 +94,7 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
         SetPcServo(s, false);
       } else if (!s.Offline() || s.alarm != 0) {
         Refuse(b);
-      } else {
+      } else if (!s.quirks.servo_on_ignored) {
         SetPcServo(s, true);  // a forced stop, free run or no main power keep it off
       }
       break;
@@ -156,6 +167,10 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
           Refuse(b);
           break;
         }
+        if (s.quirks.easy_refused) {
+          b.str1 |= kStr1Error;
+          break;
+        }
         s.operating = OperatingMode::kEasy;
       } else if (s.operating != OperatingMode::kEasy) {
         Refuse(b);
@@ -190,8 +205,8 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
       break;
   }
   Derive(s);
-  // STR1 of the answer shows the state after the command (bit 6 kept when refused).
-  b.str1 = static_cast<std::uint8_t>(s.str1 | (b.str1 & kStr1SettingError));
+  // STR1 of the answer shows the state after the command (bits 6 and 7 kept when refused).
+  b.str1 = static_cast<std::uint8_t>(s.str1 | (b.str1 & (kStr1SettingError | kStr1Error)));
   b.str2 = s.str2;
 }
 
@@ -241,11 +256,37 @@ void ForcedCommand(AmpState& s, const Request& r, AnswerBody& b) {
 }
 
 // Status word reads (rows 81 and 86): STR1 and STR2, nothing after them. An
-// initialisation in progress shows bit 3 for its remaining reads.
+// initialisation in progress shows bit 3 for its remaining reads (an endless
+// one for ever).
 void StatusRead(AmpState& s, const Request& r, AnswerBody& b) {
   b.data.assign(WantedData(r), 0);
   b.str1 = s.str1;
-  if (s.init_left > 0 && --s.init_left == 0) s.str1 &= static_cast<std::uint8_t>(~kStr1InitRunning);
+  if (s.init_left > 0 && s.quirks.init != InitOutcome::kEndless && --s.init_left == 0) EndInit(s);
+}
+
+// Easy-tuning parameters (memory kind 3, address low = count, middle = first
+// number, high 0 read / 1 write; 5 bytes each): reads give back what was
+// written. A write's data: the 16-bit byte count, then the values.
+void EasyParams(AmpState& s, const Request& r, AnswerBody& b) {
+  constexpr std::size_t kSize = 5;
+  const std::size_t count = r.adr_low();
+  if (r.adr_high() == 1) {
+    const std::size_t bytes = r.data_size() >= 2 ? std::min<std::size_t>(r.data_u16(), r.data_size() - 2) : 0;
+    if (count == 0 || bytes != count * kSize) {
+      Refuse(b);
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      auto& value = s.easy_params[static_cast<std::uint8_t>(r.adr_mid() + i)];
+      for (std::size_t k = 0; k < kSize; ++k) value[k] = r.data_at(2 + i * kSize + k);
+    }
+    return;
+  }
+  b.data.assign(WantedData(r), 0);
+  for (std::size_t i = 0; i < count && (i + 1) * kSize <= b.data.size(); ++i) {
+    const auto it = s.easy_params.find(static_cast<std::uint8_t>(r.adr_mid() + i));
+    if (it != s.easy_params.end()) std::copy(it->second.begin(), it->second.end(), b.data.begin() + i * kSize);
+  }
 }
 
 // Sequence mode (row 3): from STR1 on, byte 2 the control-mode code, 3 the
@@ -278,6 +319,8 @@ void OpStateRead(AmpState& s, const Request& r, AnswerBody& b) {
 void InstallModeHandlers(Amplifier& amp) {
   amp.SetKindHandler(kCmdWrite, 0x08, ModeCommand);
   amp.SetKindHandler(kCmdWrite, 0x0D, ForcedCommand);
+  amp.SetKindHandler(kCmdRead, 0x03, EasyParams);
+  amp.SetKindHandler(kCmdWrite, 0x03, EasyParams);
   for (std::uint8_t high : {std::uint8_t{0x03}, std::uint8_t{0x05}}) amp.SetHandler(kCmdProgram, 0x0B, high, StatusRead);
   amp.SetHandler(kCmdRead, 0x02, 0x01, SeqModeRead);
   amp.SetHandler(kCmdRead, 0x02, 0x13, OpStateRead);

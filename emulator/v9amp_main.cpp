@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,13 +14,14 @@
 
 #include "emulator/amplifier.h"
 #include "emulator/faults.h"
+#include "emulator/quirks.h"
 #include "emulator/server.h"
 
 namespace {
 
 const char* const kUsage =
-    "Usage: v9amp [--tcp[=PORT]] [--pty] [--stations=LIST] [--fault=FAULT] [--pace=BAUD[:FRAME]]\n"
-    "             [--host-move] [--help]\n"
+    "Usage: v9amp [--tcp[=PORT]] [--pty] [--stations=LIST] [--fault=FAULT] [--quirks=LIST]\n"
+    "             [--pace=BAUD[:FRAME]] [--host-move] [--help]\n"
     "\n"
     "Emulates VELTA9 servo amplifiers with their motors for the engineering tool's link.\n"
     "\n"
@@ -29,6 +31,8 @@ const char* const kUsage =
     "                    (default: one amplifier, which answers whatever station is named;\n"
     "                    with several, a request reaches the station its route bytes name)\n"
     "  --fault=FAULT     misbehave as FAULT says (see below)\n"
+    "  --quirks=LIST     make every station depart from a well-behaved amplifier as the\n"
+    "                    comma-separated LIST says (see below)\n"
     "  --pace=BAUD[:FRAME]  answer as fast as a serial line of BAUD bits per second\n"
     "                    with FRAME bits per byte (8N1 when not given; e.g. 115200:8E1)\n"
     "  --host-move       a host controller moves every station to and fro by command\n"
@@ -71,6 +75,7 @@ int main(int argc, char** argv) {
   bool pty = false;
   long port = 0;
   emu::Fault fault;
+  std::optional<emu::Quirks> quirks;
   emu::LinePacing pacing;
   std::vector<std::uint8_t> stations;
   bool host_move = false;
@@ -79,6 +84,8 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       std::fputs(emu::kFaultHelp, stdout);
+      std::fputs("\nQuirks:\n", stdout);
+      std::fputs(emu::kQuirkHelp, stdout);
       return 0;
     } else if (a == "--tcp") {
       tcp = true;
@@ -109,6 +116,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       fault = *f;
+    } else if (a.rfind("--quirks=", 0) == 0) {
+      quirks = emu::ParseQuirks(a.substr(9));
+      if (!quirks) {
+        std::fprintf(stderr, "v9amp: unknown quirks '%s'\n", argv[i] + 9);
+        return 2;
+      }
     } else if (a.rfind("--pace=", 0) == 0) {
       const auto p = emu::ParsePacing(a.substr(7));
       if (!p) {
@@ -138,6 +151,9 @@ int main(int argc, char** argv) {
   amp.SetClock(emu::SteadyMicros);  // the motors move in real time
   if (!stations.empty()) amp.SetStations(stations);
   amp.SetFault(fault);
+  if (quirks)
+    for (const std::uint8_t station : amp.Stations())
+      amp.UpdateState(station, [&](emu::AmpState& s) { emu::ApplyQuirks(s, *quirks); });
   amp.SetPacing(pacing);
   if (host_move)
     for (std::uint8_t station : amp.Stations())
