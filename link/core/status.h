@@ -124,3 +124,28 @@ constexpr OncStatus kOncNotSecondLayout = OncNeg(-67);
 
 // A write with nothing to send.
 constexpr OncStatus kOncNothingToSend = OncNeg(-69);
+
+// ---- The online command manager and the test-run modes -------------------------
+
+// Also theirs: kOncInvalid (-1) for a link that failed to open in the
+// online-state reads and for a test-run mode whose control mode the amplifier
+// lacks; kOncStr1Bit7Bit2 (-35) for a refused easy mode.
+
+// The online state is unknown: the status read failed.
+constexpr OncStatus kOncStateUnknown = OncNeg(-2);
+// The operation needs the amplifier offline, and it is not (or its state is unknown).
+constexpr OncStatus kOncNotOffline = OncNeg(-34);
+// A mode that needs the sequence check found the first sequence-mode byte non-zero.
+constexpr OncStatus kOncSequenceBusy = OncNeg(-37);
+// Servo on did not take effect.
+constexpr OncStatus kOncServoOnFailed = OncNeg(-38);
+// The connected amplifier does not offer the function or test-run mode.
+constexpr OncStatus kOncNotAvailable = OncNeg(-40);
+// A mode that needs offline found the amplifier offline under another owner.
+constexpr OncStatus kOncOfflineElsewhere = OncNeg(-41);
+// An online switch done, but the amplifier still reports offline; an offline
+// switch done, but it still reports online.
+constexpr OncStatus kOncStillOffline = OncNeg(-61);
+constexpr OncStatus kOncStillOnline = OncNeg(-62);
+// Positioning start on an amplifier of kind 1, or its system condition unreadable.
+constexpr OncStatus kOncNoPositioningStart = OncNeg(-71);

@@ -1,0 +1,30 @@
+#include "shell/onc/stations.h"
+
+#include <string>
+
+#include "link/files/setup_files.h"
+
+std::uint8_t gbAmpDlgLock = 0;
+
+int GetDefaultAmpNo(int preferred) {
+  int count = 0, row = 0, station = 0, flag = 0;
+  std::string name;
+  if (srvPrd_Yukou_AmpData_Rd(count, row, station, name, flag) != 0 || count == 0) return -1;
+  return count == 1 ? row : preferred;
+}
+
+namespace {
+void ChangeMask(std::uint8_t bit, bool on) {
+  gbAmpDlgLock = static_cast<std::uint8_t>(on ? gbAmpDlgLock | bit : gbAmpDlgLock & ~bit);
+}
+}  // namespace
+
+void CUieAmpIDSelDlg::SetLock(std::uint8_t bit, bool on) { ChangeMask(bit, on); }
+void CUieAmpSearchDlg::SetLock(std::uint8_t bit, bool on) { ChangeMask(bit, on); }
+void CUieAmpNameDlg::SetLock(std::uint8_t bit, bool on) { ChangeMask(bit, on); }
+
+void SetAmpDlgLock(std::uint8_t bit, bool on) {
+  CUieAmpIDSelDlg::SetLock(bit, on);
+  CUieAmpSearchDlg::SetLock(bit, on);
+  CUieAmpNameDlg::SetLock(bit, on);
+}

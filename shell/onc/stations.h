@@ -1,0 +1,42 @@
+#pragma once
+// The default station of the documents and dialogs that have none of their
+// own, and the lock mask of the three modeless station dialogs (station
+// number, station search, station names), which the features that take the
+// amplifier set while they run.
+//
+// Threads: user-interface thread only.
+#include <cstdint>
+
+// The slot of the connection file to use: the only registered slot when
+// exactly one is registered, `preferred` when several are, -1 when none is or
+// the file cannot be read. It never asks the user.
+int GetDefaultAmpNo(int preferred = 1);
+
+// The lock mask: a non-zero mask disables the station dialogs' controls while
+// they are shown.
+extern std::uint8_t gbAmpDlgLock;
+constexpr std::uint8_t kAmpDlgLockHistoricalTrace = 0x04;
+constexpr std::uint8_t kAmpDlgLockRealTimeTrace = 0x08;
+constexpr std::uint8_t kAmpDlgLockMonitor2 = 0x10;
+constexpr std::uint8_t kAmpDlgLockRoute = 0x20;     // the communication route
+constexpr std::uint8_t kAmpDlgLockTestRun = 0x40;   // test run, fine tuning, servo analysis, diagnosis
+constexpr std::uint8_t kAmpDlgLockSearch = 0x80;    // the station search runs
+
+// Each dialog sets or clears `bit` of the mask (and, once the dialogs exist,
+// refreshes its enabling when shown). The callers call all three with the
+// same bit; the station search locks only the other two.
+class CUieAmpIDSelDlg {
+ public:
+  static void SetLock(std::uint8_t bit, bool on);
+};
+class CUieAmpSearchDlg {
+ public:
+  static void SetLock(std::uint8_t bit, bool on);
+};
+class CUieAmpNameDlg {
+ public:
+  static void SetLock(std::uint8_t bit, bool on);
+};
+
+// The same bit on all three.
+void SetAmpDlgLock(std::uint8_t bit, bool on);
