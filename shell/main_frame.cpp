@@ -22,6 +22,7 @@
 #include "resources/mqd9/ids.h"
 #include "shell/file_dialogs.h"
 #include "shell/motiq_app.h"
+#include "shell/onc/onc_manager.h"
 #include "uikit/uie_settings.h"
 #include "trace/engine/trace_exports.h"
 
@@ -76,10 +77,9 @@ int CMainFrame::OnCreate(fw::CREATESTRUCT*) {
   theApp.ActivateApp();
   for (int mode = 1; mode <= kTrialDlgCount; ++mode) trial_[static_cast<std::size_t>(mode - 1)] = CreateTrialDrvDlg(mode, frame_);
   theApp.expandMenu(frame_ ? frame_->GetMenu() : nullptr);
-  if (frame_) {
-    frame_->DrawMenuBar();
-    frame_->SetTimer(kTimerAlarm, kAlarmPeriodMs);
-  }
+  if (frame_) frame_->DrawMenuBar();
+  theOncConnectionCheck.Init(frame_, &theOncManager);
+  if (frame_) frame_->SetTimer(kTimerAlarm, kAlarmPeriodMs);
   static const char* const kCellKeys[4] = {"Normal", "Error", "Modified", "Reserved"};
   for (int i = 0; i < 4; ++i) {
     const std::string v = srvUieIniStringGet("CellColor", kCellKeys[i]);
@@ -137,10 +137,10 @@ void CMainFrame::OnTrialDrvDlg(fw::UINT command) {
 void CMainFrame::OnUpdateTrialDrvDlg(fw::CCmdUI* ui) {
   COncTrialDrvDlg* dlg = TrialDlg(static_cast<int>(ui->m_nID) - static_cast<int>(motiq::ID_TRIAL_BASE));
   ui->SetCheck(dlg && dlg->m_hWnd && dlg->IsWindowVisible() ? 1 : 0);
-  // The skip drive needs the amplifier check of the online command manager,
-  // which is not open before the manager exists; a missing dialog can do nothing.
-  const bool needs_amp_check = ui->m_nID == motiq::ID_TRIAL_FIRST + 1;
-  ui->Enable(dlg != nullptr && !needs_amp_check);
+  // The skip feed is offered only while the last amplifier check is open; a
+  // missing dialog can do nothing.
+  const bool skip = ui->m_nID == motiq::ID_TRIAL_FIRST + 1;
+  ui->Enable(dlg != nullptr && (!skip || theOncManager.IsAmpCheckOpen()));
 }
 
 int CMainFrame::getShownTrialDrvDlgCount() {
@@ -174,11 +174,12 @@ int CMainFrame::HideAllTrialDlg() {
 
 // ---- Online and offline ---------------------------------------------------------
 
-// The switching is the online command manager's; until it exists the state
-// cannot be told, which counts as online.
-int CMainFrame::switchToOffline() { return -1; }
-int CMainFrame::switchToOnlineIfNeed() { return 0; }
-int CMainFrame::switchToOnline() { return -1; }
+int CMainFrame::switchToOffline() { return theOncManager.SwitchToOffline(); }
+
+// Only an amplifier known to be offline is switched back; an unknown state is left.
+int CMainFrame::switchToOnlineIfNeed() { return theOncManager.IsOnline() == 0 ? switchToOnline() : 0; }
+
+int CMainFrame::switchToOnline() { return theOncManager.SwitchToOnline(true); }
 
 // ---- Document windows -------------------------------------------------------------
 
@@ -326,14 +327,19 @@ void CMainFrame::OnSetupAmpTypeInitial() {
   amp.ShowIfNeeded();
 }
 
-// The communication setup, the station table, the station dialogs, the
-// connection check and the communication check come with their dialogs; until
-// then their commands do nothing and their update handlers disable them.
+void CMainFrame::OnUpdateSetupConchk(fw::CCmdUI* ui) {
+  ui->SetCheck(theOncConnectionCheck.IsEnabled() ? 1 : 0);
+  ui->Enable(true);
+}
+
+void CMainFrame::OnSetupConchk() { theOncConnectionCheck.SetEnabled(!theOncConnectionCheck.IsEnabled(), true); }
+
+// The communication setup, the station table, the station dialogs and the
+// communication check come with their dialogs; until then their commands do
+// nothing and their update handlers disable them.
 void CMainFrame::OnSetupComm() {}
 void CMainFrame::OnSetupConnection() {}
 void CMainFrame::OnUpdateSetupConnection(fw::CCmdUI* ui) { ui->Enable(false); }
-void CMainFrame::OnUpdateSetupConchk(fw::CCmdUI* ui) { ui->Enable(false); }
-void CMainFrame::OnSetupConchk() {}
 void CMainFrame::OnSetupAmpid() {}
 void CMainFrame::OnUpdateSetupAmpid(fw::CCmdUI* ui) { ui->Enable(false); }
 void CMainFrame::OnSetupAmpsearch() {}
@@ -398,10 +404,20 @@ void CMainFrame::CloseComPort() {
 // ---- Timers and the programming tool ---------------------------------------------------
 
 int CMainFrame::OnTimer(fw::UINT_PTR id) {
-  // The connection check (218), the alarm watch (219) and the tool's request
-  // (220) run here as their parts land; other timers are not the plug-in's.
-  if (id == kTimerConnectionCheck || id == kTimerAlarm || id == kTimerTool) return 0;
-  return -1;
+  switch (id) {
+    case kTimerConnectionCheck:
+      theOncConnectionCheck.OnTimer();
+      return 0;
+    case kTimerAlarm:
+      // Its idle call is no user activity. The alarm watch itself comes with
+      // the frame's timers, as does the tool's request (220).
+      gbConnectionCheckIdleSkip = 1;
+      return 0;
+    case kTimerTool:
+      return 0;
+    default:
+      return -1;  // not the plug-in's timer
+  }
 }
 
 fw::LRESULT CMainFrame::ProsessMessage(fw::WPARAM, fw::LPARAM) {

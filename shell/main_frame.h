@@ -9,6 +9,7 @@
 #include "platform/fw/frame.h"
 #include "platform/fw/object.h"
 #include "platform/loader/motiqif.h"
+#include "shell/onc/connection_check.h"
 #include "traces/trace_docs.h"
 
 class CPrmInfoDlg;
@@ -17,7 +18,7 @@ class CPrmNewInfoDlg;
 namespace V9 {
 
 // The frame's timers on the shell's frame.
-constexpr fw::UINT_PTR kTimerConnectionCheck = 218;
+constexpr fw::UINT_PTR kTimerConnectionCheck = kConnectionCheckTimer;
 constexpr fw::UINT_PTR kTimerAlarm = 219;
 constexpr fw::UINT_PTR kTimerTool = 220;
 constexpr fw::UINT kAlarmPeriodMs = 300;

@@ -27,6 +27,7 @@
 #include "shell/about_dlg.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_frame.h"
+#include "shell/onc/connection_check.h"
 #include "shell/setup_data.h"
 #include "uikit/uie_settings.h"
 #include "trace/fft_doc.h"
@@ -416,9 +417,9 @@ void CMotiqApp::ActivateApp() { fw::AfxSetResourceHandle(lang_module_); }
 
 // ---- Idle and closing ---------------------------------------------------------
 
-bool CMotiqApp::OnIdle(long) {
-  // Count 0 (the user was active) restarts the connection check's idle
-  // measure once the connection check runs.
+bool CMotiqApp::OnIdle(long count) {
+  // The first idle call after a message: the user may have been active.
+  if (count == 0) theOncConnectionCheck.OnIdle();
   return false;
 }
 

@@ -1,8 +1,11 @@
 // The plug-in's frame object on a stand-in of the shell's frame.
+#include "emulator/amplifier.h"
 #include "platform/fw/cmdtarget.h"
 #include "platform/fw/doctemplate.h"
+#include "platform/loader/commands.h"
 #include "platform/win/registry.h"
 #include "shell/main_frame.h"
+#include "shell/onc/onc_manager.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -141,6 +144,50 @@ TEST_F(MainFrameTest, TheFileNamedInTheSettingsOpens) {
   // The shell's application opens it (here the stand-in, which asks its templates).
   EXPECT_EQ(f.FileOpenMessage(), 0);
   EXPECT_EQ(V9::theApp.getDocTemplate(".V9R")->GetDocuments().size(), 1u);
+}
+
+TEST_F(MainFrameTest, TheConnectionCheckOnTheFramesTimerAndItsCommand) {
+  emu::Amplifier& amp = emu::InProcessAmplifier();
+  amp.Reset();
+  const auto status_reads = [&] {
+    int n = 0;
+    for (const emu::Bytes& r : amp.Requests()) n += r.size() >= 20 && r[10] == 0x53 && r[16] == 0x0B;
+    return n;
+  };
+  Write("Motiq.INI", "[Amp]\nConnectionCheck=1\n");
+  Write("V9_SERVO.CON", "SERVO,1\n1\nheader\n001,0,press\n");
+  // A time-out a loaded machine keeps (the record's default is 2 ms).
+  Write("V9_SERVO.SET", "SERVO\ncaption\nVEL, COM1, 9600, 5, 3000, 8, 0, 0, 0\n\n0,1,0\n0\n0\n1,254,0,0\n\n\n0\n0\n");
+  V9::CMainFrame& f = Create();
+  fw::CCmdUI ui = Update(motiq::ID_SETUP_CONCHK, &V9::CMainFrame::OnUpdateSetupConchk);
+  EXPECT_EQ(ui.check, 1);
+  EXPECT_EQ(ui.enabled, true);
+  // A tick polls the amplifier once the user has been idle; the application's
+  // idle call after other messages pushes the poll away, not after the alarm timer's.
+  EXPECT_EQ(f.OnTimer(218), 0);
+  EXPECT_EQ(status_reads(), 1);
+  V9::theApp.OnIdle(0);  // after the tick: not the user
+  V9::theApp.OnIdle(0);  // after another message
+  f.OnTimer(218);
+  EXPECT_EQ(status_reads(), 1);
+  session_->clock().Advance(static_cast<std::uint64_t>(theOncConnectionCheck.IdleThreshold()));
+  f.OnTimer(219);
+  V9::theApp.OnIdle(0);
+  f.OnTimer(218);
+  EXPECT_EQ(status_reads(), 2);
+  // An amplifier known to be offline is switched back online on the way out.
+  amp.UpdateState([](emu::AmpState& s) { emu::GoOffline(s); });
+  ASSERT_EQ(theOncManager.ReadOnlineState(), 0);
+  Backend().AnswerNextBox(fw::IDOK);
+  EXPECT_EQ(f.switchToOnlineIfNeed(), 0);
+  EXPECT_FALSE(amp.State().Offline());
+  EXPECT_EQ(Backend().Boxes().back().text, "ONLINEに切り換えます。");
+  // The command switches it off, with the warning.
+  f.OnSetupConchk();
+  EXPECT_EQ(Update(motiq::ID_SETUP_CONCHK, &V9::CMainFrame::OnUpdateSetupConchk).check, 0);
+  EXPECT_NE(Read("Motiq.INI").find("ConnectionCheck=0"), std::string::npos);
+  EXPECT_NE(Backend().Boxes().back().text.find("接続チェックを行わない設定が選択されました。"), std::string::npos);
+  amp.Reset();
 }
 
 }  // namespace
