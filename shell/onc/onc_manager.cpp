@@ -177,12 +177,6 @@ OncStatus COncManager::Read(std::uint8_t kind, std::uint8_t low, std::uint8_t mi
   return srvPrd_Onc_General_Acs2(Station(), kRead, 0, kind, low, mid, high, 0, nullptr, 0, nullptr, answer, answer_);
 }
 
-int COncManager::WriteStr(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, bool model_check) {
-  return Bracket(model_check, [&] {
-    Store(Write(kind, low, mid, high));
-    StrCheck();
-  });
-}
 
 // ---- Online state ------------------------------------------------------------------------
 
@@ -223,40 +217,26 @@ int COncManager::ReadOpState(std::uint8_t* out) {
   return last_result_;
 }
 
-int COncManager::ReadEasyState(std::uint8_t* out10) {
+int COncManager::ReadData(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int size,
+                          std::uint8_t* out) {
   return Bracket(true, [&] {
-    Store(Read(kKindState, 0, 0, 0x30, 12));
-    if (last_result_ == 0) std::memcpy(out10, answer_ + 2, 10);
+    Store(Read(kind, low, mid, high, size + 2));
+    if (last_result_ == 0) std::memcpy(out, answer_ + 2, static_cast<std::size_t>(size));
     StrCheck();
   });
 }
 
-int COncManager::ReadEasyState2(std::uint8_t* out20) {
-  return Bracket(true, [&] {
-    Store(Read(kKindState, 0, 0, 0x40, 22));
-    if (last_result_ == 0) std::memcpy(out20, answer_ + 2, 20);
-    StrCheck();
-  });
-}
+int COncManager::ReadEasyState(std::uint8_t* out10) { return ReadData(kKindState, 0, 0, 0x30, 10, out10); }
+int COncManager::ReadEasyState2(std::uint8_t* out20) { return ReadData(kKindState, 0, 0, 0x40, 20, out20); }
 
 int COncManager::ReadEasyParam(int set, std::uint8_t* out) {
   const ParamGroup g = kEasyGroups[set == 0 ? 0 : 1];
-  const int bytes = g.count * kEasyParamSize;
-  return Bracket(true, [&] {
-    Store(Read(kKindEasyParams, g.count, g.first, 0, bytes + 2));
-    if (last_result_ == 0) std::memcpy(out, answer_ + 2, static_cast<std::size_t>(bytes));
-    StrCheck();
-  });
+  return ReadData(kKindEasyParams, g.count, g.first, 0, g.count * kEasyParamSize, out);
 }
 
 int COncManager::ReadEasyParam2(int set, std::uint8_t* out) {
   const ParamGroup g = kEasyGroups2[set == 0 ? 0 : 1];
-  const int bytes = g.count * kEasyParamSize2;
-  return Bracket(true, [&] {
-    Store(Read(kKindBasicParams, g.count, g.first, 0, bytes + 2));
-    if (last_result_ == 0) std::memcpy(out, answer_ + 2, static_cast<std::size_t>(bytes));
-    StrCheck();
-  });
+  return ReadData(kKindBasicParams, g.count, g.first, 0, g.count * kEasyParamSize2, out);
 }
 
 namespace {
@@ -267,20 +247,22 @@ ParamGroup WriteGroup(const ParamGroup (&groups)[2], int set) {
 }
 }  // namespace
 
-int COncManager::WriteEasyParam(int set, const std::uint8_t* data) {
-  const ParamGroup g = WriteGroup(kEasyGroups, set);
+int COncManager::WriteData(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int size,
+                           const std::uint8_t* data) {
   return Bracket(true, [&] {
-    Store(Write(kKindEasyParams, g.count, g.first, 1, g.count * kEasyParamSize, data));
+    Store(Write(kind, low, mid, high, size, data));
     StrCheck();
   });
 }
 
+int COncManager::WriteEasyParam(int set, const std::uint8_t* data) {
+  const ParamGroup g = WriteGroup(kEasyGroups, set);
+  return WriteData(kKindEasyParams, g.count, g.first, 1, g.count * kEasyParamSize, data);
+}
+
 int COncManager::WriteEasyParam2(int set, const std::uint8_t* data) {
   const ParamGroup g = WriteGroup(kEasyGroups2, set);
-  return Bracket(true, [&] {
-    Store(Write(kKindBasicParams, g.count, g.first, 1, g.count * kEasyParamSize2, data));
-    StrCheck();
-  });
+  return WriteData(kKindBasicParams, g.count, g.first, 1, g.count * kEasyParamSize2, data);
 }
 
 int COncManager::ReadPlaceState(std::uint8_t* out35) {
@@ -297,21 +279,21 @@ int COncManager::ReadPlaceState(std::uint8_t* out35) {
 
 int COncManager::RunEasyOperation(int kind) {
   const bool known = kind == 0 || kind == 2 || kind == 3 || kind == 4;
-  return WriteStr(kKindMode, 0, known ? static_cast<std::uint8_t>(kind) : 255, 0x33);
+  return WriteData(kKindMode, 0, known ? static_cast<std::uint8_t>(kind) : 255, 0x33);
 }
 
-int COncManager::EnterEasyMode() { return WriteStr(kKindMode, 0, 1, 0x33); }
-int COncManager::EnterManuMode() { return WriteStr(kKindMode, 0, 1, 0x36); }
-int COncManager::RunAutoOffset() { return WriteStr(kKindMode, 0, 1, 0x24); }
-int COncManager::SetZPhaseOffset() { return WriteStr(kKindMode, 0, 1, 0x32); }
-int COncManager::ClearFeedbackPulse() { return WriteStr(kKindMode, 0, 1, 0x35); }
-int COncManager::ClearCommandPulse() { return WriteStr(kKindMode, 0, 0, 0x35); }
-int COncManager::SetForcedOutMode(int n) { return WriteStr(kKindForced, 0, static_cast<std::uint8_t>(n), 3); }
-int COncManager::StartPulseOut() { return WriteStr(kKindForced, 0, 1, 6); }
-int COncManager::StopPulseOut() { return WriteStr(kKindForced, 0, 0, 6); }
+int COncManager::EnterEasyMode() { return WriteData(kKindMode, 0, 1, 0x33); }
+int COncManager::EnterManuMode() { return WriteData(kKindMode, 0, 1, 0x36); }
+int COncManager::RunAutoOffset() { return WriteData(kKindMode, 0, 1, 0x24); }
+int COncManager::SetZPhaseOffset() { return WriteData(kKindMode, 0, 1, 0x32); }
+int COncManager::ClearFeedbackPulse() { return WriteData(kKindMode, 0, 1, 0x35); }
+int COncManager::ClearCommandPulse() { return WriteData(kKindMode, 0, 0, 0x35); }
+int COncManager::SetForcedOutMode(int n) { return WriteData(kKindForced, 0, static_cast<std::uint8_t>(n), 3); }
+int COncManager::StartPulseOut() { return WriteData(kKindForced, 0, 1, 6); }
+int COncManager::StopPulseOut() { return WriteData(kKindForced, 0, 0, 6); }
 
 int COncManager::SetPulseOut(std::uint16_t value) {
-  return WriteStr(kKindForced, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8), 5);
+  return WriteData(kKindForced, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8), 5);
 }
 
 int COncManager::SetSequenceTest(int value) {

@@ -272,7 +272,10 @@ class COncManager {
   OncStatus Write(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int size = 0,
                   const std::uint8_t* data = nullptr, int answer = 2);
   OncStatus Read(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int answer);
-  int WriteStr(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, bool model_check = true);
+  // A generic request with the model check: STR; a read copies `size` data bytes out.
+  int ReadData(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int size, std::uint8_t* out);
+  int WriteData(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int size = 0,
+                const std::uint8_t* data = nullptr);
   int Station() const { return target_station_ & 0xFF; }
   void RefreshStation();
   OncStatus ReadStatusWord();
