@@ -69,7 +69,8 @@ void SpinAlign(WindowState* ws) {
   const SpinPart& c = PartOf<SpinPart>(ws);
   WindowState* b = Lookup(c.buddy);
   if (!b || !(ws->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT))) return;
-  const int w = ws->rect.Width();
+  // Made without a width, it takes the platform's arrow width.
+  const int w = ws->rect.Width() > 0 ? ws->rect.Width() : GetSystemMetrics(SM_CXVSCROLL);
   CRect br = b->rect;
   CRect sr;
   // The control sits inside the buddy's edge and the buddy gives up that room.

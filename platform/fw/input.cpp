@@ -99,8 +99,10 @@ void Stroke(UINT vk, UINT ch, UINT modifiers) {
   Modifiers mods(modifiers);
   if (vk) g_keys[vk & 0xFF] = true;
   bool delivered = true;
-  if (vk) delivered = Deliver(KeyTarget(), WM_KEYDOWN, vk, 1);
-  if (delivered && ch) Deliver(KeyTarget(), WM_CHAR, ch, 1);
+  // The character goes where the key went, even when the key moved the focus.
+  const HWND target = KeyTarget();
+  if (vk) delivered = Deliver(target, WM_KEYDOWN, vk, 1);
+  if (delivered && ch) Deliver(target, WM_CHAR, ch, 1);
   if (delivered && vk == VK_F1) HelpRequest();
   if (vk) {
     g_keys[vk & 0xFF] = false;
@@ -191,8 +193,10 @@ void KeyDown(UINT vk, UINT modifiers) { KeyDownChar(vk, CharOfVk(vk), modifiers)
 void KeyDownChar(UINT vk, UINT ch, UINT modifiers) {
   Modifiers mods(modifiers);
   g_keys[vk & 0xFF] = true;
-  if (Deliver(KeyTarget(), WM_KEYDOWN, vk, 1)) {
-    if (ch) Deliver(KeyTarget(), WM_CHAR, ch, 1);
+  // The character goes where the key went, even when the key moved the focus.
+  const HWND target = KeyTarget();
+  if (Deliver(target, WM_KEYDOWN, vk, 1)) {
+    if (ch) Deliver(target, WM_CHAR, ch, 1);
     if (vk == VK_F1) HelpRequest();
   }
 }

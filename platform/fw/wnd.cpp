@@ -303,6 +303,9 @@ bool CWnd::CreateKind(WndKind kind, DWORD ex_style, const char* window_name, DWO
     GetBackend().WindowCreated(this);
     if (raw->outside) raw->outside->OnAttach(this);
     auto alive = alive_;
+    // As when a window is taken over: the class may add to it before it is made.
+    PreSubclassWindow();
+    if (!*alive || !detail::Exists(h)) return false;
     if (detail::Dispatch(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
       if (detail::Exists(h)) detail::DestroyWindowTree(h);
       return false;
