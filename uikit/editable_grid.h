@@ -24,8 +24,6 @@
 #include "uikit/ocx_grid.h"
 #include "uikit/small_controls.h"
 
-class CEditableGrid;
-
 // The edit box over a cell.
 class CEditableGridEdit : public fw::CEdit {
   FW_DECLARE_DYNCREATE(CEditableGridEdit)
@@ -86,7 +84,7 @@ class CEditableGrid : public COcxGrid {
   CUnsignedSpinButtonCtrl m_wndSpin;
   std::vector<std::vector<std::int32_t>> m_Kinds;  // [row][col], only ever grown
 
-  // ---- Set by the owner (all null after construction)
+  // ---- Set by the owner (all null after construction); the data goes to every hook unchanged
   fw::UINT_PTR m_dwOwnerData = 0;
   EditKeyHook m_pfnEditKey = nullptr;
   EditorHook m_pfnEditor = nullptr;
@@ -95,10 +93,10 @@ class CEditableGrid : public COcxGrid {
   CommitHook m_pfnCommit = nullptr;
   CancelHook m_pfnCancel = nullptr;
   EditorTextHook m_pfnEditorText = nullptr;
+  fw::HWND m_hFocusTaker = 0;  // the window that took the focus from an open editor; 0 none
+
   // The safety loader's grids commit as soon as a list item is chosen.
   bool m_bCommitOnListChoice = false;
-
-  fw::HWND m_hFocusTaker = 0;  // the window that took the focus from an open editor
 
   // ---- The steps of an edit, in slot order
   virtual bool IsEditKey(short key, short shift);
