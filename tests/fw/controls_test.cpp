@@ -99,6 +99,51 @@ TEST_F(ControlsTest, ComboSelectionByTheUserNotifiesButSetCurSelDoesNot) {
   EXPECT_EQ(c.FindStringExact(-1, "C"), 2);
 }
 
+// A window whose key-down gives the focus to another window.
+class FocusMover : public CWnd {
+ public:
+  CWnd* to = nullptr;
+  std::vector<UINT> chars;
+  void OnKeyDown(UINT ch, UINT rep, UINT flags) override {
+    if (to) to->SetFocus();
+    CWnd::OnKeyDown(ch, rep, flags);
+  }
+  void OnChar(UINT ch, UINT rep, UINT flags) override {
+    chars.push_back(ch);
+    CWnd::OnChar(ch, rep, flags);
+  }
+};
+
+TEST_F(ControlsTest, AKeysCharacterGoesWhereTheKeyWentWhenTheKeyMovedTheFocus) {
+  FocusMover mover;
+  ASSERT_TRUE(mover.CreateKind(WndKind::kGeneric, 0, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &parent, 40));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 30, 80, 50), &parent, 41));
+  mover.to = &edit;
+  input::SetFocus(&mover);
+  input::Key(VK_SPACE);
+  EXPECT_EQ(CWnd::GetFocus(), &edit);
+  EXPECT_EQ(edit.GetWindowText(), "");
+  EXPECT_EQ(mover.chars, (std::vector<UINT>{' '}));
+  input::SetFocus(&mover);
+  input::KeyDownChar('A', 'a');
+  EXPECT_EQ(edit.GetWindowText(), "");
+  EXPECT_EQ(mover.chars, (std::vector<UINT>{' ', 'a'}));
+}
+
+TEST_F(ControlsTest, ASpinMadeWithoutAWidthTakesTheArrowWidthBesideItsBuddy) {
+  CEdit buddy;
+  ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 20), &parent, 32));
+  CSpinButtonCtrl spin;
+  ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT, CRect(0, 0, 0, 0), &parent, 33));
+  spin.SetBuddy(&buddy);
+  const CRect b = buddy.GetWindowRect(), r = spin.GetWindowRect();
+  EXPECT_EQ(r.Width(), GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(r.right, b.left + 60);
+  EXPECT_EQ(b.right, r.left);
+  EXPECT_EQ(r.Height(), 20);
+}
+
 TEST_F(ControlsTest, SpinStepsTowardTheMaximumAlsoInAnInvertedRange) {
   CEdit buddy;
   ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 20), &parent, 30));

@@ -229,7 +229,11 @@ TEST_F(EditGrid, AListChoiceLeavesTheEditorOpenUntilSomethingEndsTheEdit) {
     const char* expect;
     bool focus_on_grid;
   };
+  // Another editable grid taking the focus gives it back to this one, as a view would.
+  EG other;
+  ASSERT_TRUE(other.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 200, 100, 240), dlg.get(), 5100));
   const Case cases[] = {
+      {"another editable grid clicked", [&other](EditGrid&) { input::Click(&other); }, "C", true},
       {"Enter", [](EditGrid&) { input::Key(VK_RETURN); }, "C", true},
       {"Tab", [](EditGrid&) { input::Key(VK_TAB); }, "C", true},
       {"Escape", [](EditGrid&) { input::Key(VK_ESCAPE); }, "B", true},
@@ -259,6 +263,7 @@ TEST_F(EditGrid, AListChoiceLeavesTheEditorOpenUntilSomethingEndsTheEdit) {
   input::SelectItem(&grid().m_wndListCombo, 0);
   EXPECT_EQ(OpenEditor(), nullptr);
   EXPECT_EQ(Text(2, 1), "A");
+  other.DestroyWindow();
 }
 
 TEST_F(EditGrid, ACheckBoxTogglesInPlaceWithItsPictures) {
