@@ -171,5 +171,67 @@ TEST_F(EditableGridScreens, AnOpenEditAListDroppedOverTheGridAndASpin) {
   EXPECT_EQ(stepped, "1251");
 }
 
+TEST_F(EditableGridScreens, APersonClicksACellTypesAndPressesEnter) {
+  Table dlg;
+  dlg.grid.m_pfnPrepare = &FillChoices;
+  std::string typed, ticked;
+  std::string chosen;
+  bool opened = false, back_on_grid = false, still_open = false;
+  RunModal([&] { return dlg.DoModal(); },
+           [&](CWnd* d) {
+             EG& gr = dlg.grid;
+             Fill(gr);
+             fw::qt::Sync();
+             // Where a cell is on the grid's widget.
+             const auto centre = [&](int r, int c) {
+               gr.SetRow(r);
+               gr.SetCol(c);
+               const int ppi = gr.m_nPixelsPerInch;
+               return QPoint((gr.GetCellLeft() + gr.GetCellWidth() / 2) * ppi / 1440,
+                             (gr.GetCellTop() + gr.GetCellHeight() / 2) * ppi / 1440);
+             };
+             const QPoint cell = centre(2, 2), box = centre(2, 3);
+             gr.SetRow(1);
+             fw::qt::Sync();
+             QTest::mouseClick(W(&gr), Qt::LeftButton, {}, cell);
+             fw::qt::Sync();
+             auto* line = qobject_cast<QLineEdit*>(W(&gr.m_wndEdit));
+             opened = line && line->isVisible() && gr.m_bEditing;
+             if (line) {
+               QTest::keyClicks(line, "777");
+               QTest::keyClick(line, Qt::Key_Return);
+             }
+             fw::qt::Sync();
+             typed = gr.GetTextMatrix(2, 2);
+             back_on_grid = line && !line->isVisible() && W(&gr)->hasFocus();
+             QTest::mouseClick(W(&gr), Qt::LeftButton, {}, box);
+             fw::qt::Sync();
+             ticked = gr.GetTextMatrix(2, 3);
+             // A list: dropped, an item clicked, the edit still open until Enter.
+             const QPoint list = centre(4, 1);
+             QTest::mouseClick(W(&gr), Qt::LeftButton, {}, list);
+             fw::qt::Sync();
+             if (auto* combo = qobject_cast<QComboBox*>(W(&gr.m_wndListCombo)); combo && combo->isVisible()) {
+               combo->showPopup();
+               fw::qt::Sync();
+               QAbstractItemView* view = combo->view();
+               QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 0)).center());
+               QApplication::processEvents();
+               fw::qt::Sync();
+               still_open = gr.m_bEditing && combo->isVisible();
+               QTest::keyClick(combo, Qt::Key_Return);
+               fw::qt::Sync();
+               chosen = gr.GetTextMatrix(4, 1);
+             }
+             static_cast<CDialog*>(d)->EndDialog(IDOK);
+           });
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(typed, "777");
+  EXPECT_TRUE(back_on_grid);
+  EXPECT_EQ(ticked, " ");  // row 2 started unticked
+  EXPECT_TRUE(still_open);
+  EXPECT_EQ(chosen, "トルク");
+}
+
 }  // namespace
 }  // namespace fwqt_test
