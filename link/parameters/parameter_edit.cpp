@@ -14,6 +14,7 @@
 #include "link/texts/languages.h"
 #include "link/texts/module_texts.h"
 #include "link/texts/text_helpers.h"
+#include "platform/win/paths.h"
 #include "resources/prd9/ids.h"
 
 namespace {
@@ -77,11 +78,6 @@ std::string WithoutTrailingColon(std::string s) {
   else if (!s.empty() && s.back() == ':')
     s.pop_back();
   return s;
-}
-
-std::string FileNamePart(const std::string& path) {
-  std::size_t p = path.find_last_of("\\/:");
-  return p == std::string::npos ? path : path.substr(p + 1);
 }
 
 thread_local bool tCsvMode = false;
@@ -296,7 +292,7 @@ OncStatus IdentityText(const SPrdNewPara_Data* set, int item, int* count, std::s
     }
     case 2: {
       std::string path = PrdGetText(set->FilePath);
-      text = path.empty() ? t.Text(prd9::IDS_NO_FILE) : t.Text(prd9::IDS_FILE_LABEL) + FileNamePart(path);
+      text = path.empty() ? t.Text(prd9::IDS_NO_FILE) : t.Text(prd9::IDS_FILE_LABEL) + win::PathSplit(path).name;
       break;
     }
     case 3: {
@@ -377,11 +373,10 @@ OncStatus TitleParts(const SPrdNewPara_Data* set, std::string& drive, std::strin
   title.clear();
   kindText.clear();
   if (!set) return kOncInvalid;
-  std::string path = PrdGetText(set->FilePath);
-  if (path.size() >= 2 && path[1] == ':') drive = path.substr(0, 2);
-  std::size_t sep = path.find_last_of("\\/");
-  if (sep != std::string::npos) folder = path.substr(0, sep + 1);
-  fileName = FileNamePart(path);
+  win::PathPieces pieces = win::PathSplit(PrdGetText(set->FilePath));
+  drive = std::move(pieces.drive);
+  folder = std::move(pieces.folder);
+  fileName = std::move(pieces.name);
   PrdTexts t;
   title = fileName.empty() ? t.Text(prd9::IDS_NO_FILE) : fileName;
   int count = 0;

@@ -24,12 +24,6 @@ constexpr std::uint8_t kNoMotor = 0xFF;
 template <typename R>
 constexpr bool kTq = std::is_same_v<R, SPrdPldTq_Data>;
 
-// The file name part of a path: after the last separator or colon.
-std::string FileNamePart(const std::string& path) {
-  std::size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // The number in a station text (leading blanks skipped), 0 when none.
 long StationNumber(const char* station, std::size_t width) {
   std::string s(station, strnlen(station, width));
@@ -84,7 +78,7 @@ bool Identity(const PrdTexts& t, const R& rec, int kind, std::string& label, std
     case 2: {
       label = t.Text(prd9::IDS_FILE_LABEL);
       const std::string path = PrdGetText(rec.FilePath);
-      value = path.empty() ? t.Text(prd9::IDS_NO_FILE) : FileNamePart(path);
+      value = path.empty() ? t.Text(prd9::IDS_NO_FILE) : win::PathSplit(path).name;
       return true;
     }
     case 3: {
@@ -156,16 +150,11 @@ OncStatus Title(const PrdTexts& t, const R& rec, std::string& drive, std::string
   drive.clear();
   folder.clear();
   fileName.clear();
-  const std::string path = PrdGetText(rec.FilePath);
-  std::string rest = path;
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    drive = path.substr(0, 2);
-    rest = path.substr(2);
-  }
-  const std::size_t sep = rest.find_last_of("\\/");
-  if (sep != std::string::npos) folder = rest.substr(0, sep + 1);
-  fileName = sep == std::string::npos ? rest : rest.substr(sep + 1);
+  win::PathPieces pieces = win::PathSplit(PrdGetText(rec.FilePath));
+  drive = std::move(pieces.drive);
+  folder = std::move(pieces.folder);
+  fileName = std::move(pieces.name);
+  // '.' is never the second byte of a character.
   const std::size_t dot = fileName.find_last_of('.');
   if (dot != std::string::npos) fileName.resize(dot);
   title = t.Text(prd9::IDS_KIND_PLD);

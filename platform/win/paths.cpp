@@ -225,6 +225,27 @@ bool PathHasExtension(std::string_view path, std::string_view ext) {
   return Cp932EqualsNoCase(PathExtension(path), ext);
 }
 
+PathPieces PathSplit(std::string_view path) {
+  PathPieces out;
+  const bool letter = !path.empty() && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (letter && path.size() >= 2 && path[1] == ':') {
+    out.drive = std::string(path.substr(0, 2));
+    path.remove_prefix(2);
+  }
+  std::size_t separator = std::string_view::npos, cut = std::string_view::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (IsDbcsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (internal::IsSeparator(path[i])) separator = cut = i;
+    if (path[i] == ':') cut = i;
+  }
+  if (separator != std::string_view::npos) out.folder = std::string(path.substr(0, separator + 1));
+  out.name = std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  return out;
+}
+
 bool PathMatchesPattern(std::string_view name, std::string_view pattern) {
   // "*.*" matches every name, with or without a dot, as on Windows.
   if (pattern == "*.*") pattern = "*";

@@ -32,6 +32,18 @@ std::string_view PathExtension(std::string_view path);      // ".ext" of the fil
 std::string PathFolder(std::string_view path);              // before the last separator
 bool PathHasExtension(std::string_view path, std::string_view ext);  // case-insensitive, ext with dot
 
+// A path in the pieces that titles and identity texts show, cut on character
+// boundaries (a '\\' that is the second byte of a double-byte character is
+// no separator): the drive (a letter and a colon, else empty), the folder
+// after it up to and with its last separator, and the name after the last
+// separator or colon.
+struct PathPieces {
+  std::string drive;
+  std::string folder;
+  std::string name;
+};
+PathPieces PathSplit(std::string_view path);
+
 bool FileExists(std::string_view path);       // a regular file
 bool DirectoryExists(std::string_view path);  // a folder
 bool CreateDirectories(std::string_view path);  // with missing parents; true when it exists afterwards

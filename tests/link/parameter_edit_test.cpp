@@ -315,6 +315,37 @@ TEST_F(ParaEdit, IdentityTexts) {
   EXPECT_EQ(text, "モータ形式：KMA 04AC1 - 0");
 }
 
+// A path is cut on character boundaries: "表" and "ソ" end in the byte 5C,
+// which is no separator inside them.
+TEST_F(ParaEdit, DoubleByteNamesAreNotCutInsideACharacter) {
+  struct Case {
+    const char* path;
+    const char* drive;
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"D:\\prm\\表示.V9P", "D:", "\\prm\\", "表示.V9P"},
+      {"D:\\表\\ソ.V9P", "D:", "\\表\\", "ソ.V9P"},
+      {"/data/表/表示.V9P", "", "/data/表/", "表示.V9P"},
+      {"表示.V9P", "", "", "表示.V9P"},
+      {"A:表示.V9P", "A:", "", "表示.V9P"},
+  };
+  auto set = Installed();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    PrdSetText(set->FilePath, c.path);
+    std::string drive, folder, name, title, kind, text;
+    EXPECT_EQ(srvPrd_NewParaTitle_Rd(set.get(), drive, folder, name, title, kind), 0);
+    EXPECT_EQ(drive, c.drive);
+    EXPECT_EQ(folder, c.folder);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(title, c.name);
+    int count = 0;
+    srvPrd_NewPara_Ctl_Inf_Rd(set.get(), 2, &count, text);
+    EXPECT_EQ(text, std::string("ファイル名：") + c.name);
+  }
+}
+
 TEST_F(ParaEdit, PrintTextAndCsvLines) {
   auto set = Installed();
   set->Items[0].Value = 7;             // PA1_01

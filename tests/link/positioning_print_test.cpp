@@ -140,6 +140,44 @@ TEST_F(PldPrintTest, PrintBlock) {
   EXPECT_NE(std::string(tqBlock->Caption).find("加速時間"), std::string::npos);
 }
 
+// A path is cut on character boundaries: "表" and "ソ" end in the byte 5C,
+// which is no separator inside them.
+TEST_F(PldPrintTest, DoubleByteNamesAreNotCutInsideACharacter) {
+  struct Case {
+    const char* path;
+    const char* drive;
+    const char* folder;
+    const char* name;  // without its extension, as the title shows it
+    const char* file;  // the identity line's file name
+  } cases[] = {
+      {"D:\\pld\\表示.V9L", "D:", "\\pld\\", "表示", "表示.V9L"},
+      {"D:\\表\\ソ.V9L", "D:", "\\表\\", "ソ", "ソ.V9L"},
+      {"/data/表/表示.V9V", "", "/data/表/", "表示", "表示.V9V"},
+      {"表示.V9L", "", "", "表示", "表示.V9L"},
+      {"A:表示.V9L", "A:", "", "表示", "表示.V9L"},
+  };
+  auto rec = std::make_unique<SPrdPld_Data>();
+  FillRecord(*rec);
+  auto tq = std::make_unique<SPrdPldTq_Data>();
+  FillRecord(*tq);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    PrdSetText(rec->FilePath, c.path);
+    PrdSetText(tq->FilePath, c.path);
+    std::string drive, folder, name, title;
+    EXPECT_EQ(srvPrd_ItiTitle_Rd(*rec, drive, folder, name, title), 0);
+    EXPECT_EQ(drive, c.drive);
+    EXPECT_EQ(folder, c.folder);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(title, std::string("位置決めデータ    ") + c.name);
+    EXPECT_EQ(srvPrd_ItiTqTitle_Rd(*tq, drive, folder, name, title), 0);
+    EXPECT_EQ(folder, c.folder);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(Identity(*rec, 2), std::string("ファイル名：") + c.file);
+    EXPECT_EQ(Identity(*tq, 2), std::string("ファイル名：") + c.file);
+  }
+}
+
 TEST_F(PldPrintTest, EveryFieldStaysWithinItsBounds) {
   auto rec = std::make_unique<SPrdPld_Data>();
   FillRecord(*rec);

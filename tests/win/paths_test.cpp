@@ -44,6 +44,28 @@ TEST(Paths, PiecesHonourBothSeparatorsAndDoubleByteCharacters) {
   EXPECT_THROW(win::ToFsPath(std::string("a\x81")), win::CodePageError);
 }
 
+TEST(Paths, SplitForTitlesOnCharacterBoundaries) {
+  const std::string so = "ソ", hyo = "表";
+  struct Case {
+    std::string path, drive, folder, name;
+  } cases[] = {
+      {"C:\\data\\name.V9P", "C:", "\\data\\", "name.V9P"},
+      {"D:\\pld\\" + hyo + "示.V9L", "D:", "\\pld\\", hyo + "示.V9L"},
+      {so + "/" + hyo, "", so + "/", hyo},
+      {"A:" + hyo, "A:", "", hyo},
+      {"dev:name", "", "", "name"},  // the name begins after a colon too
+      {"1:x", "", "", "x"},
+      {"", "", "", ""},
+      {"dir\\", "", "dir\\", ""},
+  };
+  for (const Case& c : cases) {
+    const win::PathPieces p = win::PathSplit(c.path);
+    EXPECT_EQ(p.drive, c.drive) << c.path;
+    EXPECT_EQ(p.folder, c.folder) << c.path;
+    EXPECT_EQ(p.name, c.name) << c.path;
+  }
+}
+
 TEST(Paths, WildcardsAsAWindowsListing) {
   struct Case {
     const char* name;
