@@ -115,7 +115,7 @@ std::string SPrdParaItem_Data::GetValueText(int kind) const {
   std::string text(buf);
   if ((Attr2 & kPrdParaAttr2ZeroPad) && PrdParaAttrDecimals(Attr) == 0) {
     std::size_t s = (!text.empty() && text[0] == '-') ? 1 : 0;
-    std::size_t digits = static_cast<std::size_t>(PrdParaAttrPadDigits(Attr));
+    std::size_t digits = static_cast<std::size_t>(PrdParaAttrPadDigits(Attr2));
     if (text.size() - s < digits) text.insert(s, digits - (text.size() - s), '0');
   }
   return text;

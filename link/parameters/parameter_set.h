@@ -43,10 +43,12 @@ constexpr int kPrmKindScp = 2;  // Scp parameters
 constexpr std::uint16_t kPrdParaAttrHex = 0x0002;       // shown and entered in hexadecimal
 constexpr std::uint16_t kPrdParaAttrFollowsSS = 0x0010;  // limits follow the position decimals
 constexpr int PrdParaAttrDecimals(std::uint16_t attr) { return (attr >> 8) & 0x0F; }
+// Digit count of zero-padded integers: bits 12-15 of an attribute word (the
+// record's display takes the second word's, the file-output conversion the
+// word it is given).
 constexpr int PrdParaAttrPadDigits(std::uint16_t attr) { return (attr >> 12) & 0x0F; }
 // Bit 0 of the second attribute word: integers are shown zero-padded to the
-// digit count of bits 12-15 (the installed tables put the count into bits
-// 12-15 of both words).
+// digit count of bits 12-15 of that word.
 constexpr std::uint16_t kPrdParaAttr2ZeroPad = 0x0001;
 
 // Colours of a parameter cell (0x00BBGGRR).

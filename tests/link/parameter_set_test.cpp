@@ -153,6 +153,10 @@ TEST(ParaRecord, ValueTexts) {
       {0x4001, 0x4001, 123456, "%.0lf", "123456"},
       {0x3101, 0x3001, 7, "%.1lf", "7.0"},  // decimals: nothing is padded
       {0x3001, 0x3000, 7, "%.0lf", "7"},    // padding not asked for
+      // The digit count is the second word's, whatever the first holds (an
+      // amplifier read gives the first word).
+      {0x0001, 0x4001, 7, "%.0lf", "0007"},
+      {0x5001, 0x2001, 7, "%.0lf", "07"},
   };
   for (const Case& c : cases) {
     SPrdParaItem_Data r;
