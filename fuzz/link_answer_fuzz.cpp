@@ -122,8 +122,9 @@ void Init() {
   s.Medium = 0;
   s.RouteKind = 0;
   if (srvPrd_SetOnc_Wt(s) != 0) fuzz::Fail(__FILE__, __LINE__, "no setup file");
-  // Row 1, the current row, is the amplifier at station 1.
-  std::string rows = "SERVO,1\n31\nNo,Flag,Name\n001,1,AMP1\n";
+  // Row 1, the current row, is the amplifier at station 1; row 0 (the third
+  // line) the direct connection, whose row the positioning read takes on USB.
+  std::string rows = "SERVO,1\n31\n000,0,direct\n001,1,AMP1\n";
   for (int row = 2; row <= kPrdStationRows; ++row) rows += "999,0,\n";
   fuzz::WriteFile(fuzz::ProgramPath("V9_SERVO.CON"), rows);
 }
@@ -232,11 +233,6 @@ int ParameterFlow() {
   return s;
 }
 
-// Open fault, known: a failed positioning read leaves the points read so far
-// in the caller's record. Until a failed read gives the record back as it
-// was, the positioning flow checks the locks only; set this to false then.
-constexpr bool kPartialPositioningReadOpen = true;
-
 // A positioning read (second layout, as the emulated amplifier holds): a failed read leaves the record as it was.
 int PositioningFlow() {
   static std::unique_ptr<SPrdPldTq_Data> caller, rec;
@@ -249,7 +245,7 @@ int PositioningFlow() {
   }
   rec->CopyContents(*caller);
   const OncStatus s = srvPrd_ItiTqDat_ComRd(nullptr, "1", *rec);
-  if (s != kOncSuccess && !kPartialPositioningReadOpen)
+  if (s != kOncSuccess)
     V9_FUZZ_CHECK(fuzz::RecordBytes(*rec) == caller_bytes, "a failed positioning read changed the caller's record");
   return OncSigned(s);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -384,6 +385,8 @@ OncStatus ComRd(const char* path, const char* stationText, R& rec) {
   PrdTransferProgress progress(rec);
   progress.SetTotal(0);
   progress.SetDone(0);
+  const auto saved = std::make_unique<R>();
+  saved->CopyContents(rec);
   OncStatus status;
   if (!HasStation(stationText)) {
     if constexpr (kTq<R>) {
@@ -415,6 +418,7 @@ OncStatus ComRd(const char* path, const char* stationText, R& rec) {
       }
     }
   }
+  if (status != kOncSuccess) rec.CopyContents(*saved);
   progress.Finish(status);
   return status;
 }

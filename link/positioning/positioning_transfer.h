@@ -45,7 +45,9 @@ constexpr std::uint8_t kPrdPldImageNotSet = 0x80;
 
 // Reads the record from the amplifier (station given: the flow passes "0", the
 // direct row, to the point read on a USB medium), else from the file or the
-// initial data.
+// initial data. A read that fails or is cancelled gives the record back as it
+// was (all but its progress cells), so no half-read set passes for the
+// amplifier's.
 OncStatus srvPrd_ItiDat_ComRd(const char* path, const char* station, SPrdPld_Data& rec);
 OncStatus srvPrd_ItiTqDat_ComRd(const char* path, const char* station, SPrdPldTq_Data& rec);
 // Writes the record to the amplifier, every point (sendAll 1) or those with

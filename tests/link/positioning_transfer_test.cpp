@@ -122,6 +122,14 @@ class PldTransferTest : public ParaFolderTest {
     EXPECT_EQ(+p.Edit, 1);
   }
 
+  // A record's bytes without its progress cells, which belong to the flow.
+  template <typename R>
+  static std::string ContentBytes(const R& rec) {
+    std::string bytes(reinterpret_cast<const char*>(&rec), sizeof rec);
+    bytes.erase(offsetof(R, ProgressTotal), 12);
+    return bytes;
+  }
+
   int posDecimals_ = 3;
   int timerDecimals_ = 1;
 };
@@ -314,14 +322,40 @@ TEST_F(PldTransferTest, DroppedLineEndsTheWriteAndKeepsWhatIsPending) {
   for (int n = 21; n <= 99; ++n) EXPECT_NE(+rec->Points[n - 1].Edit, 0) << n << " was not confirmed";
   EXPECT_EQ(Onc_Net_State().open_count, 0);
 
-  // A read over the dropped line fails too and keeps the points it had not reached.
-  auto read = std::make_unique<SPrdPld_Data>();
-  read->Points[98].MCode = 77;
-  drop.after = 3 + 5;
+}
+
+// A read that fails half-way, by a dropped line or an answer the link refuses,
+// or that the user cancels gives the caller's record back as it was: no
+// half-read set passes for the amplifier's.
+TEST_F(PldTransferTest, AFailedReadLeavesTheRecordAsItWas) {
+  auto before = std::make_unique<SPrdPld_Data>();
+  ASSERT_EQ(srvPrd_ItiDatFil_Rd(nullptr, *before), 0);
+  PrdSetText(before->Station, "007");
+  PrdSetText(before->Comment, "the caller's own\r\n");
+  before->Points[0].MCode = 77;
+  const std::string bytes = ContentBytes(*before);
+  for (const char* fault : {"drop", "end-code:A0", "route-mismatch"}) {
+    SCOPED_TRACE(fault);
+    auto rec = std::make_unique<SPrdPld_Data>();
+    rec->CopyContents(*before);
+    // The amplifier check takes three requests; five blocks come through.
+    Amp().SetFault(*emu::ParseFault(std::string(fault) + "@8"));
+    EXPECT_NE(srvPrd_ItiDat_ComRd(nullptr, "1", *rec), 0);
+    EXPECT_EQ(ContentBytes(*rec), bytes);
+    Amp().SetFault(emu::Fault{});
+    EXPECT_EQ(Onc_Net_State().open_count, 0);
+  }
+  auto tq = std::make_unique<SPrdPldTq_Data>();
+  PrdSetText(tq->Comment, "the caller's own\r\n");
+  tq->Points[30].AccelTime = 12.5;
+  const std::string tqBytes = ContentBytes(*tq);
+  AmplifierHoldsSecondLayout();
+  emu::Fault drop;
+  drop.kind = emu::FaultKind::kDrop;
+  drop.after = 3 + 2;
   Amp().SetFault(drop);
-  EXPECT_NE(srvPrd_ItiDat_ComRd(nullptr, "1", *read), 0);
-  EXPECT_EQ(+read->Points[0].No, 1) << "points read before the drop stay";
-  EXPECT_EQ(+read->Points[98].MCode, 77);
+  EXPECT_NE(srvPrd_ItiTqDat_ComRd(nullptr, "1", *tq), 0);
+  EXPECT_EQ(ContentBytes(*tq), tqBytes);
 }
 
 TEST_F(PldTransferTest, CancelHalfWay) {
@@ -336,8 +370,7 @@ TEST_F(PldTransferTest, CancelHalfWay) {
   EXPECT_EQ(OncSigned(srvPrd_ItiDat_ComRd(nullptr, "1", *rec)), -31);
   EXPECT_EQ(PointRequests(kRead1).size(), 11u) << "the request in flight ends, no further one goes";
   EXPECT_EQ(rec->ProgressDone, 22);
-  EXPECT_EQ(+rec->Points[19].No, 20);
-  EXPECT_EQ(+rec->Points[20].No, 0) << "the cancelled block is not taken";
+  EXPECT_EQ(+rec->Points[19].No, 0) << "a cancelled read keeps none of its points";
   EXPECT_EQ(+rec->Points[30].MCode, 77);
   EXPECT_EQ(Onc_Net_State().open_count, 0);
 
