@@ -13,15 +13,8 @@
 #include "fuzz/support.h"
 #include "link/amplifier/amplifier_names.h"
 #include "link/positioning/positioning_file.h"
-#include "link/positioning/positioning_print.h"
 
 namespace fuzz_pld {
-
-// Open fault, known: the reader takes values (1e308) that the writer can only
-// write as texts longer than the reader takes back. Such a record is not
-// followed through its round trip until the reader refuses them; set this to
-// false then.
-constexpr bool kUnwritableValuesOpen = true;
 
 inline std::int16_t Read(const char* path, SPrdPld_Data& r) { return srvPrd_ItiDatFil_Rd(path, r); }
 inline std::int16_t Read(const char* path, SPrdPldTq_Data& r) { return srvPrd_ItiTqDatFil_Rd(path, r); }
@@ -47,20 +40,6 @@ template <typename P>
 void ZeroValues(P& p) {
   p.StopPos = p.Speed = p.StopTimer = 0;
   if constexpr (requires { p.AccelTime; }) p.AccelTime = p.DecelTime = 0;
-}
-
-// Whether every value has a value text of the form the reader takes back.
-template <typename R>
-bool Writable(const R& r) {
-  for (int i = 0; i < r.Count(); ++i) {
-    const auto& p = r.Points[i];
-    std::string t;
-    bool ok = PrdPld_PosText(p.StopPos, r.StopPosDecimals, t) && PrdPld_SpeedText(p.Speed, t) &&
-              PrdPld_TimerText(p.StopTimer, PrdPldTimerDecimals(r), t);
-    if constexpr (requires { p.AccelTime; }) ok = ok && PrdPld_TimeText(p.AccelTime, t) && PrdPld_TimeText(p.DecelTime, t);
-    if (!ok) return false;
-  }
-  return true;
 }
 
 // The record as the file carries it: no path, no edit marks, no initial-data
@@ -153,7 +132,6 @@ struct Layout {
     second->CopyContents(*caller);
     const std::string again = fuzz::WorkPath(std::string("first") + ext);
     const std::int16_t reread = Read(again.c_str(), *second);
-    if (reread != 0 && kUnwritableValuesOpen && !Writable(*first)) return 0;
     V9_FUZZ_CHECK(reread == 0, "the written file of an accepted record is refused: status " + std::to_string(reread));
     V9_FUZZ_CHECK(Contents(*second, true) == Contents(*first, true),
                   "the written record reads back otherwise (" +

@@ -274,6 +274,20 @@ OncStatus ParsePoint(const std::string& line, int items, P& p) {
   return status;
 }
 
+// Whether the writer can write every value of the point as a value text of
+// its digits, the only form the reader takes back: a value beyond them (1e308)
+// would be written in the wide fallback form, and the saved file would no
+// longer open.
+template <typename R, typename P>
+bool ValuesWritable(const R& rec, const P& p) {
+  std::string t;
+  bool ok = PrdPld_PosText(p.StopPos, rec.StopPosDecimals, t) && PrdPld_SpeedText(p.Speed, t) &&
+            PrdPld_TimerText(p.StopTimer, PrdPldTimerDecimals(rec), t);
+  if constexpr (std::is_same_v<P, SPrdPldTqPoint_Data>)
+    ok = ok && PrdPld_TimeText(p.AccelTime, t) && PrdPld_TimeText(p.DecelTime, t);
+  return ok;
+}
+
 template <typename R>
 OncStatus FilRd(const char* path, R& out) {
   using L = Layout<R>;
@@ -343,7 +357,8 @@ OncStatus FilRd(const char* path, R& out) {
       status = kOncWrongKind;
       break;
     }
-    if (ParsePoint(line, rec->ItemCount, rec->Points[i]) != 0) status = kOncWrongKind;
+    if (ParsePoint(line, rec->ItemCount, rec->Points[i]) != 0 || !ValuesWritable(*rec, rec->Points[i]))
+      status = kOncWrongKind;
     out.ProgressDone += 1;
     if (PrdTransferProgress(out).Cancelled()) return kOncCancelled;
   }

@@ -16,8 +16,9 @@
 // code 9, amplifier code 5, bus flag, initial-data code.
 //
 // Statuses: 0; -3 the file cannot be opened; -5 wrong kind or model kind, a
-// path too short, a missing or malformed field, missing point lines, a
-// comment longer than the record holds; -7 no path at all; -24 the file
+// path too short, a missing or malformed field, a value beyond the digits
+// its value text holds (the writer could not write it back), missing point
+// lines, a comment longer than the record holds; -7 no path at all; -24 the file
 // cannot be written; -31 cancelled through CancelRequest; else the status of
 // the file check or of the file-id lookup.
 //

@@ -132,6 +132,31 @@ TEST_F(PldFileTest, FirstLayoutRoundTrip) {
 
 TEST_F(PldFileTest, SecondLayoutRoundTrip) {
   RoundTrip<SPrdPldTq_Data>(this, "ラインB.v9v", srvPrd_ItiTqDatFil_Wt, srvPrd_ItiTqDatFil_Rd);
+
+  // An acceleration or deceleration time beyond its six digits is refused:
+  // the writer could not write it back as a value text.
+  for (int field : {6, 7}) {
+    std::vector<std::string> lines = Lines(Bytes("ラインB.v9v"));
+    ASSERT_GT(lines.size(), 3u);
+    std::vector<std::string> f;
+    std::stringstream ss(lines[2]);
+    for (std::string x; std::getline(ss, x, ',');) f.push_back(x);
+    f[static_cast<std::size_t>(field)] = " 1e308";
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string line = lines[i];
+      if (i == 2) {
+        line.clear();
+        for (std::size_t k = 0; k < f.size(); ++k) line += (k ? "," : "") + f[k];
+      }
+      text += line + "\n";
+    }
+    Write("big.V9V", text);
+    auto rec = Sentinel<SPrdPldTq_Data>();
+    auto before = Sentinel<SPrdPldTq_Data>();
+    EXPECT_EQ(srvPrd_ItiTqDatFil_Rd(Path("big.V9V").c_str(), *rec), -5) << field;
+    EXPECT_TRUE(SameContents(*rec, *before)) << field;
+  }
 }
 
 TEST_F(PldFileTest, FileLinesAreAsWritten) {
@@ -319,6 +344,10 @@ TEST_F(PldFileTest, DamagedFilesLeaveTheRecord) {
       {"no point lines", "a.V9L", without(2, 101), -5},
       {"16-character position", "a.V9L", replace(2, "001, 0, 00, 00, " + sixteen + ", 0100.25, 000.000, 000, 0, 0"),
        -5},
+      // Values the writer could not write back as value texts of their digits.
+      {"a position of 1e308", "a.V9L", replace(2, "001, 0, 00, 00, 1e308, 0100.25, 000.000, 000, 0, 0"), -5},
+      {"a speed beyond six digits", "a.V9L", replace(2, "001, 0, 00, 00, 1.0, 10000, 000.000, 000, 0, 0"), -5},
+      {"a timer beyond six digits", "a.V9L", replace(2, "001, 0, 00, 00, 1.0, 0100.25, 1e9, 000, 0, 0"), -5},
       {"a point field missing", "a.V9L", replace(5, "004, 0, 01, 00, 1.0, 2.0, 0.5, 003, 1"), -5},
       {"an empty point field", "a.V9L", replace(5, "004, 0, 01, 00, , 2.0, 0.5, 003, 1, 0"), -5},
       {"a point field of 100 characters", "a.V9L",
