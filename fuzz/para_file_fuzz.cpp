@@ -66,19 +66,12 @@ void CheckTexts(const SPrdNewPara_Data& s) {
   V9_FUZZ_CHECK(ok, "a text field of the set lost its terminator");
 }
 
-// Open fault, known: the reader takes values and limits (1e308) that the
-// writer cannot write as value texts (it then gives their conversion status).
-// Such a set is not followed through its round trip until the reader refuses
-// them; set this to false then.
-constexpr bool kUnwritableValuesOpen = true;
-
 // Writes the set as the window holding it would, with the name the file
-// carried. False for a set of the open fault above.
+// carried.
 bool WriteAs(SPrdNewPara_Data& set, const char* name, std::string& written) {
   srvPrd_AmpName_Wt(srvPrd_FileAmpName_Rd());
   const std::string path = fuzz::WorkPath(name);
   const std::int16_t status = srvPrd_NewPara_Wt(path.c_str(), &set);
-  if (kUnwritableValuesOpen && status != 0 && status != -24 && status != -2) return false;
   V9_FUZZ_CHECK(status == 0, "an accepted set cannot be written: status " + std::to_string(status));
   written = fuzz::ReadFile(path);
   return true;
@@ -98,7 +91,7 @@ int Run(std::string_view input) {
   CheckTexts(*g_first);
   const std::string first_name = srvPrd_FileAmpName_Rd();
   std::string written;
-  if (!WriteAs(*g_first, "first.V9P", written)) return 0;
+  WriteAs(*g_first, "first.V9P", written);
 
   *g_second = *g_caller;
   const std::string again = fuzz::WorkPath("first.V9P");

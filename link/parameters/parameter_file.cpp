@@ -178,6 +178,15 @@ OncStatus ReadHeader(const std::string& line, SPrdNewPara_Data& set) {
   return status;
 }
 
+// A value as the writer puts it in a parameter line: its text of ten digits
+// by the attribute word, or, when the value lies beyond them, the wide
+// fallback form with the conversion's status.
+OncStatus FileValueText(std::uint16_t attr, double v, std::string& text) {
+  const OncStatus status = OncOf(srvPrd_Double_to_Str(v, attr, 10, text));
+  if (status != 0) text = PrdFormat("%10.2f", v);
+  return status;
+}
+
 // One parameter line into the record. 1 on success, 0 when the line was
 // damaged but the next lines are read, -1 when the parameter lines end here.
 int ReadParamLine(const std::string& line, SPrdParaItem_Data& r) {
@@ -204,6 +213,11 @@ int ReadParamLine(const std::string& line, SPrdParaItem_Data& r) {
     else if (i == 4) r.Max = value;
     else r.Min = value;
   }
+  // A value or limit the writer could not write back as a value text (1e308)
+  // is refused, so that every set read can be saved and opened again.
+  std::string text;
+  for (const double v : {r.Value, r.Initial, r.Max, r.Min})
+    if (FileValueText(r.Attr, v, text) != 0) ok = 0;
   std::int32_t error = 0;
   if (has(6) && StrictInt(f[6], error)) r.Error = error;
   else ok = 0;
@@ -385,11 +399,8 @@ OncStatus WriteSet(const char* path, SPrdNewPara_Data* set) {
   OncStatus status = kOncSuccess;
   auto valueText = [&](const SPrdParaItem_Data& r, double v) {
     std::string s;
-    OncStatus st = OncOf(srvPrd_Double_to_Str(v, r.Attr, 10, s));
-    if (st != 0) {
-      if (status == 0) status = st;
-      s = PrdFormat("%10.2f", v);
-    }
+    const OncStatus st = FileValueText(r.Attr, v, s);
+    if (status == 0) status = st;
     return s;
   };
   int count = set->Count();

@@ -302,6 +302,11 @@ TEST_F(ParaFile, DamagedFiles) {
        with(10, "  9,          0, 0001,          0,          1,          0, 0,\"" + std::string(2500, 'c') + "\""), -5},
       {"oversized limit field", "a.V9P",
        with(10, "  9,          0, 0001,   1234567890123456,          1,          0, 0,\"\""), -5},
+      // Values the writer could not write back as value texts of ten digits.
+      {"a value of 1e308", "a.V9P", with(10, "  9,      1e308, 0001,          0,          1,          0, 0,\"\""), -5},
+      {"a limit of 1e308", "a.V9P", with(10, "  9,          0, 0001,          0,      1e308,          0, 0,\"\""), -5},
+      {"a value beyond the digits its decimals leave", "a.V9P",
+       with(10, "  9, 123456789.5, 0301,          0,          1,          0, 0,\"\""), -5},
       {"oversized file comment", "a.V9P", text + std::string(3000, 'x') + "\n", -5},
       {"a setup file", "a.SET", text, -5},
       {"a connection file", "a.CON", text, -5},
