@@ -9,11 +9,6 @@
 
 namespace {
 
-// Open fault, known: a port above COM256 reads, but the writer writes COM1 in
-// its place. Such a record is not followed through its round trip until the
-// port is refused or kept; set this to false then.
-constexpr bool kPortsAboveTheWriterOpen = true;
-
 std::string Path() { return fuzz::ProgramPath("V9_SERVO.SET"); }
 
 std::string Bytes(const SPrdSup_Data& s) { return std::string(reinterpret_cast<const char*>(&s), sizeof s); }
@@ -34,7 +29,6 @@ int Run(std::string_view input) {
   V9_FUZZ_CHECK(fuzz::Terminated(read.AddressText) && fuzz::Terminated(read.CustomText),
                 "a text field of the record lost its terminator");
   if (status != 0) return status;
-  if (kPortsAboveTheWriterOpen && read.ComIndex > 255) return 0;
   // The writer keeps a text to its first line end, and a CR of its own inside
   // a text counts as one: such a text is not one the file can carry back.
   if (std::memchr(read.AddressText, '\r', sizeof read.AddressText) ||

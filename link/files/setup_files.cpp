@@ -339,8 +339,10 @@ OncStatus ReadSetup(SPrdSup_Data& setup) {
   if (comm.size() > 1) {
     const std::string port = Trim(comm[1]);
     std::int32_t number = 0;
+    // COM1 to COM256, the ports the writer writes back; another number is
+    // damage, not a port to be saved as COM1.
     if (port.size() > 3 && port.compare(0, 3, "COM") == 0 && ParseInt(port.substr(3), number) == Num::kOk &&
-        number >= 1) {
+        number >= 1 && number <= kPrdComPortMax) {
       setup.ComIndex = number - 1;
     } else if (!port.empty()) {
       damaged = true;
@@ -391,7 +393,7 @@ OncStatus WriteCommSettings(const SPrdSup_Data& setup) {
   SPrdSup_Data current;
   ReadSetup(current);  // a damaged file still gives the model kind it holds, or the default
 
-  const std::int32_t port = (setup.ComIndex >= 0 && setup.ComIndex <= 255) ? setup.ComIndex + 1 : 1;
+  const std::int32_t port = (setup.ComIndex >= 0 && setup.ComIndex < kPrdComPortMax) ? setup.ComIndex + 1 : 1;
   char buf[256];
   std::vector<std::string> lines;
   lines.push_back(old.empty() ? std::string("SERVO") : old[0]);

@@ -57,6 +57,8 @@ struct SPrdSupLnk_Data {
 #pragma pack(pop)
 static_assert(sizeof(SPrdSupLnk_Data) == 520);
 
+// The highest COM port a setup file holds; a higher one reads as damage.
+constexpr int kPrdComPortMax = 256;
 constexpr int kPrdStationRows = 31;
 constexpr int kPrdStationUnused = 999;
 constexpr int kPrdStationKeep = -1;   // srvPrd_AmpData_Wt: keep the row's station

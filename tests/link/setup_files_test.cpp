@@ -89,6 +89,7 @@ TEST_F(PrdSetupTest, DamagedSetupFiles) {
       {"truncated in the middle", "SERVO\ncaption\nVEL, COM1, 9600, 3\n\n\n0\n", 0, 3, 0, ""},
       {"retry is no number", "SERVO\nc\nVEL, COM1, 9600, many, 4\n\n\n0\n0\n7\n", -5, 5, 7, ""},
       {"port is no port", "SERVO\nc\nVEL, PORT, 9600, 3\n", -5, 3, 0, ""},
+      {"a port above COM256, which the writer cannot write back", "SERVO\nc\nVEL, COM1248, 9600, 3\n", -5, 3, 0, ""},
       {"unknown baud", "SERVO\nc\nVEL, COM1, 12345, 3\n", -5, 3, 0, ""},
       {"station out of range", "SERVO\nc\nVEL, COM1, 9600, 3\n\n\n0\n0\n99999999999\n", -5, 3, 0, ""},
       {"address longer than its field", "SERVO\nc\nVEL,COM1,9600,3\n\n\n2\n0\n1\n" + long_address + "\n", -5, 3, 1, ""},
@@ -106,6 +107,14 @@ TEST_F(PrdSetupTest, DamagedSetupFiles) {
     EXPECT_EQ(s.Unit, 254) << c.what;
     EXPECT_EQ(Read("V9_SERVO.SET"), c.content) << c.what << ": a read never rewrites the file";
   }
+  // The highest port reads and is written back as it was.
+  Write("V9_SERVO.SET", "SERVO\nc\nVEL, COM256, 9600, 3\n");
+  SPrdSup_Data s;
+  ASSERT_EQ(srvPrd_Set_Rd(s), 0);
+  EXPECT_EQ(s.ComIndex, 255);
+  ASSERT_EQ(srvPrd_SetOnc_Wt(s), 0);
+  EXPECT_EQ(Read("V9_SERVO.SET").find("COM1,"), std::string::npos);
+  EXPECT_NE(Read("V9_SERVO.SET").find("VEL, COM256,9600,3,"), std::string::npos);
 }
 
 TEST_F(PrdSetupTest, MissingSetupFile) {
