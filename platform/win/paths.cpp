@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,11 +139,63 @@ void SyncFolderOf(const fs::path& file) {
   }
 }
 
-// A new temporary file beside `target`, for a write that ends in a rename.
+// Whether `name` is a temporary that OpenTempBeside made for a target named
+// `target_name`: ".<target name>." and the six letters or digits of mkostemp.
+bool IsTempOf(std::string_view name, std::string_view target_name) {
+  if (name.size() != target_name.size() + 8 || name[0] != '.' || name[target_name.size() + 1] != '.') return false;
+  if (name.substr(1, target_name.size()) != target_name) return false;
+  for (char c : name.substr(target_name.size() + 2))
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
+}
+
+// Removes what writes to `target` left behind when they ended before their
+// rename (a process killed midway). A write holds a lock on its temporary
+// until the rename, so a temporary that can be locked has no writer left.
+void RemoveLeftoverTemps(const fs::path& target) {
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string target_name = target.filename().string();
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* e = ::readdir(dir)) {
+    if (!IsTempOf(e->d_name, target_name)) continue;
+    const fs::path temp = folder / e->d_name;
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat opened {}, named {};
+    // Only our own regular file, and only while the name still is the file locked.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        opened.st_uid == ::geteuid() && ::lstat(temp.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+      ::unlink(temp.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// A new temporary file beside `target`, for a write that ends in a rename,
+// locked until its descriptor is closed: close it only after the rename.
 int OpenTempBeside(const fs::path& target, std::string& temp_name) {
+  RemoveLeftoverTemps(target);
   // Hidden and beside the target, so that the rename stays within one file system.
-  std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  const std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string name;
+  int fd = -1;
+  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+    name = pattern;
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Another writer's clean-up may have taken the new file before it was
+    // locked; then take another.
+    struct stat st {};
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
   if (fd < 0) return -1;
   // The new file takes the mode of the one it replaces, or the usual mode of a new file.
   struct stat st {};
@@ -311,7 +364,6 @@ bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists) {
   }
   if (in >= 0) ::close(in);
   if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
   if (ok && fail_if_exists) {
     // link() refuses an existing target, so a racing creator is not overwritten.
     ok = ::link(temp.c_str(), dst.c_str()) == 0;
@@ -320,6 +372,8 @@ bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists) {
     ok = ::rename(temp.c_str(), dst.c_str()) == 0;
   }
   if (!ok) ::unlink(temp.c_str());
+  // Closed, and so unlocked, only now (fsync has reported any write error).
+  ::close(fd);
   if (ok) SyncFolderOf(dst);
   return ok;
 }
@@ -380,12 +434,11 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
   int fd = OpenTempBeside(p, temp);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
   if (ok) ok = ::rename(temp.c_str(), p.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
+  if (!ok) ::unlink(temp.c_str());
+  // Closed, and so unlocked, only now (fsync has reported any write error).
+  ::close(fd);
+  if (!ok) return false;
   SyncFolderOf(p);
   return true;
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <set>
@@ -156,6 +159,38 @@ TEST(Paths, FilesFoldersAndAtomicWrites) {
     names.insert(t);
   }
   EXPECT_EQ(names.size(), 20u);
+}
+
+// A save killed before its rename leaves its hidden temporary beside the
+// file; the next save of that file removes such leftovers, but not the
+// temporary of a save still running (it holds a lock on it) nor other names.
+TEST(Paths, ASaveRemovesTheTemporariesOfKilledSavesOfItsFile) {
+  testutil::TempDir dir;
+  const std::string file = dir / "表.V9P";
+  ASSERT_TRUE(win::WriteFileAtomic(file, "first"));
+  const std::string left = ".表.V9P.a1B2c3", running = ".表.V9P.Zz9Yy8";
+  const std::vector<std::string> others = {".表.V9P.bak", ".表.V9P.a1B2c", ".表.V9P.a1B2c3d", ".他.V9P.a1B2c3",
+                                           "表.V9P.a1B2c3", ".表.V9P.a-B2c3"};
+  for (const std::string& name : others) ASSERT_TRUE(win::WriteFileAtomic(dir / name, "x"));
+  ASSERT_TRUE(win::WriteFileAtomic(dir / left, "half a sa"));
+  ASSERT_TRUE(win::WriteFileAtomic(dir / running, "half"));
+  ASSERT_TRUE(win::CreateDirectories(dir / ".表.V9P.folder"));
+  const int held = ::open(win::ToFsPath(dir / running).c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  ASSERT_TRUE(win::WriteFileAtomic(file, "second"));
+  EXPECT_FALSE(win::FileExists(dir / left));
+  EXPECT_TRUE(win::FileExists(dir / running)) << "a save still running keeps its temporary";
+  for (const std::string& name : others) EXPECT_TRUE(win::FileExists(dir / name)) << name;
+  EXPECT_TRUE(win::DirectoryExists(dir / ".表.V9P.folder"));
+  ::close(held);
+  // A copy onto the file cleans up as well, once the other save has ended.
+  ASSERT_TRUE(win::CopyFile(dir / others[0], file, false));
+  EXPECT_FALSE(win::FileExists(dir / running));
+  std::string s;
+  ASSERT_TRUE(win::ReadFile(file, s));
+  EXPECT_EQ(s, "x");
 }
 
 TEST(Paths, ProgramFolderAndEnvironment) {
