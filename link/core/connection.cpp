@@ -10,7 +10,9 @@
 #include "link/core/debug_log.h"
 #include "link/core/frame.h"
 #include "link/core/link_state.h"
+#include "link/core/transaction.h"
 #include "platform/qli/qli.h"
+#include "platform/qli/qli_notes.h"
 #include "platform/win/process.h"
 
 namespace {
@@ -167,7 +169,18 @@ OncStatus Onc_Net_Connect(const SPrdSup_Data& setup) {
   link.station = c.station;
   link.unit = c.unit;
   qliHandle handle = 0;
-  if (qliConnectConfig(c.config, &handle, time_block) != kQliConnected) return kOncNotStarted;
+  const std::uint16_t connected = qliConnectConfig(c.config, &handle, time_block);
+  // What the library left out of the settings (a parity a pseudo-terminal
+  // cannot hold) goes to the command log, a line each.
+  if (const auto line = Onc_GetLogHooks().line) {
+    const std::string notes = qli::TakeNotes();
+    for (std::size_t from = 0, end; from < notes.size(); from = end + 1) {
+      end = notes.find('\n', from);
+      if (end == std::string::npos) end = notes.size();
+      line(notes.substr(from, end - from).c_str(), kPrdLogPlain);
+    }
+  }
+  if (connected != kQliConnected) return kOncNotStarted;
   link.handle = handle;
   net.library_connected = true;
   if (c.usb_check && !net.usb_check_passed) {

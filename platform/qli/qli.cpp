@@ -9,6 +9,8 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,9 +21,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/qli/detail/observer.h"
 #include "platform/qli/qli_config.h"
+#include "platform/qli/qli_notes.h"
 #include "platform/qli/qli_transport.h"
 #include "platform/qli/qli_usbdriver.h"
 #include "platform/qli/qli_wire.h"
@@ -38,6 +42,23 @@ std::int64_t NowMs() {
 int RemainingMs(std::int64_t deadline) {
   const std::int64_t left = deadline - NowMs();
   return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// What the library left out since the caller last asked (TakeNotes).
+std::mutex g_notes_mu;
+std::vector<std::string> g_notes;
+
+void Note(std::string text) {
+  std::lock_guard lock(g_notes_mu);
+  if (g_notes.size() < 16) g_notes.push_back(std::move(text));
+}
+
+// The slave side of a pseudo-terminal (a v9amp --pty line, for one).
+bool IsPseudoTerminal(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned m = major(st.st_rdev);
+  return m >= 136 && m <= 143;  // the Unix98 pty slave majors
 }
 
 speed_t Speed(int baud, bool& ok) {
@@ -196,6 +217,15 @@ class Link {
       default: break;
     }
     if (s.parity != 0) t.c_iflag |= INPCK;
+    if (IsPseudoTerminal(fd) && s.parity != 0) {
+      // A pseudo-terminal carries bytes without framing and cannot hold a
+      // parity: once one was set, the same settings are refused the next
+      // time, so the line would open only once. It is left out.
+      t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR);
+      t.c_iflag &= ~static_cast<tcflag_t>(INPCK);
+      Note(target_.device + ": a pseudo-terminal holds no parity; parity " + std::to_string(s.parity) +
+           " left out");
+    }
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
@@ -267,6 +297,18 @@ std::uint16_t Connect(const char* config, qliHandle* handle, const std::int32_t*
 }
 
 }  // namespace
+
+namespace qli {
+
+std::string TakeNotes() {
+  std::lock_guard lock(g_notes_mu);
+  std::string text;
+  for (const std::string& n : g_notes) text += n + "\n";
+  g_notes.clear();
+  return text;
+}
+
+}  // namespace qli
 
 extern "C" {
 

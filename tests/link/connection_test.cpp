@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "emulator/amplifier.h"
+#include "emulator/server.h"
 #include "folder_fixture.h"
 #include "link/core/frame.h"
 #include "link/core/link_state.h"
@@ -307,6 +308,27 @@ TEST_F(OncNetTest, EveryOpenRereadsTheMarkerFiles) {
   ASSERT_EQ(srvPrd_Onc_Net_OpenSup(&s), kOncSuccess);
   EXPECT_FALSE(Onc_Link().simulation);
   EXPECT_FALSE(srvPrd_OncLog_IsOn());
+}
+
+// A v9amp line on a pseudo-terminal serves every open, not the first alone:
+// the direct serial settings ask for even parity, which such a line cannot
+// hold; it is left out, and the command log says so.
+TEST_F(OncNetTest, APseudoTerminalLineServesEveryOpenAndTheLogSaysWhatWasLeftOut) {
+  emu::Server server(emu::InProcessAmplifier());
+  const std::string pty = server.OpenPty();
+  ASSERT_FALSE(pty.empty());
+  ::setenv("V9_QLI_TARGET", ("pty:" + pty).c_str(), 1);
+  Write("MOTIQ.ONC", "");
+  SPrdSup_Data s = Setup(1, 0);
+  s.TimeOut = 500;
+  for (int open = 0; open < 3; ++open) {
+    ASSERT_EQ(srvPrd_Onc_Net_OpenSup(&s), kOncSuccess) << open;
+    EXPECT_EQ(calls_.texts.back(), "V24COM COM 1 0 9600 8 1 2");
+    EXPECT_EQ(SysCondition(), kOncSuccess) << open;
+    Onc_Net_Close();
+  }
+  const std::string log = Read("MOTIQ.TXT");
+  EXPECT_NE(log.find(pty + ": a pseudo-terminal holds no parity"), std::string::npos) << log;
 }
 
 TEST_F(OncNetTest, ARefusedConnectionLeavesTheLinkClosed) {

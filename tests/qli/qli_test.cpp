@@ -16,6 +16,7 @@
 #include "emulator/server.h"
 #include "platform/qli/qli.h"
 #include "platform/qli/qli_config.h"
+#include "platform/qli/qli_notes.h"
 #include "platform/qli/qli_transport.h"
 #include "platform/qli/qli_wire.h"
 
@@ -243,6 +244,28 @@ TEST_F(QliTest, SerialLineThroughAPseudoTerminal) {
   EXPECT_EQ(Exchange(SysConditionRead()), kQliNoAnswer);
   ASSERT_EQ(Exchange(SysConditionRead()), kQliAnswered);
   EXPECT_EQ(answer_[24 + 2], 0x70);
+}
+
+// A pseudo-terminal cannot hold a parity: once one was set it refuses to be
+// given the same settings again, so the line would open only once. The library
+// leaves the parity out, says so, and every open after the first works.
+TEST_F(QliTest, APseudoTerminalOpensAgainWithoutTheParityItCannotHold) {
+  emu::Server server(emu::InProcessAmplifier());
+  const std::string pty = server.OpenPty();
+  ASSERT_FALSE(pty.empty());
+  ::setenv("V9_COM3", pty.c_str(), 1);
+  qli::TakeNotes();
+  for (const char* text : {"V24COM COM 3 0 19200 8 1 2", "V24COM COM 3 0 19200 8 1 2", "V24COM COM 3 0 19200 8 1 1"}) {
+    SCOPED_TRACE(text);
+    ASSERT_EQ(Connect(text, 200), kQliConnected);
+    EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+    EXPECT_NE(qli::TakeNotes().find("parity"), std::string::npos);
+    qliDisconnectConfig(handle_);
+    handle_ = 0;
+  }
+  ASSERT_EQ(Connect("V24COM COM 3 0 19200 8 1 0", 200), kQliConnected);
+  EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+  EXPECT_EQ(qli::TakeNotes(), "") << "nothing was left out";
 }
 
 // A peer that answers the first request only after the library gave up on it:
