@@ -93,12 +93,10 @@ Entry Lookup(int id) {
   }
 }
 
-// The base folder with its closing separator.
-std::string BaseFolder() {
-  std::string folder = win::ProgramFolder();
-  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
-  return folder;
-}
+// A file in the base folder. The join looks at characters, not bytes: a
+// folder whose name ends in a double-byte character with the trail byte 5C
+// does not end in a separator.
+std::string InBaseFolder(std::string_view name) { return win::PathJoin(win::ProgramFolder(), name); }
 
 // A new unique temporary name: "<prefix>XXXX.TMP" with the extension appended.
 // The empty reservation file is renamed to the result, so the name stays taken
@@ -117,7 +115,7 @@ std::string TempPath(const char* prefix, const char* extension) {
 OncStatus RscPath(std::string_view name, std::string& path) {
   std::string file(name);
   CICMCountry().AddLangIDToFileName(file);
-  path = BaseFolder() + "RSC/" + file;
+  path = InBaseFolder("RSC/" + file);
   return kOncSuccess;
 }
 
@@ -139,7 +137,7 @@ OncStatus FullPath(int id, std::string& path) {
     return kOncInvalid;
   }
   if (entry.where == Where::kRsc) return RscPath(entry.name, path);
-  path = BaseFolder() + entry.name;
+  path = InBaseFolder(entry.name);
   return kOncSuccess;
 }
 

@@ -27,6 +27,14 @@ TEST_F(PrdFilesTest, IdentifiersNameTheirFiles) {
     EXPECT_EQ(srvPrd_FullPath_Get(id, path), 0) << id;
     EXPECT_EQ(path, root_ + "/" + name) << id;
   }
+  // A program folder whose name ends in a character with the trail byte 5C
+  // ("表") still gets its separator before the file name.
+  win::SetProgramFolder(root_ + "/表");
+  for (const auto& [id, name] : {std::pair<int, std::string>{0, "V9_SERVO.SET"}, {300, "V9_SERVO.CON"}}) {
+    std::string path;
+    EXPECT_EQ(srvPrd_FullPath_Get(id, path), 0) << id;
+    EXPECT_EQ(path, root_ + "/表/" + name) << id;
+  }
 }
 
 TEST_F(PrdFilesTest, RscNamesCarryTheCurrentLanguage) {
