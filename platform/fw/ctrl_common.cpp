@@ -6,6 +6,7 @@
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/detail/controls.h"
+#include "platform/fw/detail/paint.h"
 #include "platform/win/codepage.h"
 
 namespace fw::detail {

@@ -3,6 +3,7 @@
 // the focus when clicked. The control's own class makes the handler object.
 #include "platform/fw/dc.h"
 #include "platform/fw/detail/controls.h"
+#include "platform/fw/detail/paint.h"
 
 namespace fw::detail {
 

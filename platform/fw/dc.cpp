@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/fw/backend.h"
+#include "platform/fw/detail/paint.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/wnd.h"

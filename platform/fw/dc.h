@@ -503,15 +503,4 @@ constexpr UINT ILC_MASK = 0x1, ILC_COLOR = 0x0, ILC_COLOR24 = 0x18, ILC_COLOR32 
 constexpr UINT ILD_NORMAL = 0, ILD_TRANSPARENT = 1;
 constexpr COLORREF CLR_NONE = 0xFFFFFFFF, CLR_DEFAULT = 0xFF000000;
 
-namespace detail {
-// The surface of the paint in progress for `hwnd`, or null.
-CDC* CurrentPaintDC(HWND hwnd);
-// A window's default painting was asked for (its kind's standard look).
-void MarkNativePaint(HWND hwnd);
-// Records the parent's control-colour answer in the paint in progress.
-void RecordCtlColor(HWND hwnd, CDC* dc, LRESULT brush);
-// The default answer to a control-colour request of kind `msg`.
-LRESULT DefaultCtlColor(CDC* dc, UINT msg);
-}  // namespace detail
-
 }  // namespace fw

@@ -5,6 +5,7 @@
 #include "platform/fw/app.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
+#include "platform/fw/detail/dialog.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/resources.h"
 

@@ -88,14 +88,4 @@ CRect DialogUnitsToPixels(CSize base_units, int x, int y, int cx, int cy);
 // The base units of a template's font (the framework's dialog font when it names none).
 CSize TemplateBaseUnits(const win::ResDialog* tmpl);
 
-namespace detail {
-// Creates the controls of a dialog template inside an existing window (dialogs,
-// pages, forms) and gives them the window's font; the template's default button id.
-int CreateTemplateControls(CWnd* into, const win::ResDialog* tmpl);
-// A template's font for a window (kept with the window).
-void ApplyTemplateFont(CWnd* wnd, const win::ResDialog* tmpl);
-// The dialog keys for `self` when it is the innermost dialog around the message's window.
-bool DialogKeys(CWnd* self, MSG* msg);
-}  // namespace detail
-
 }  // namespace fw

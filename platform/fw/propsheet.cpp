@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fw/app.h"
+#include "platform/fw/detail/dialog.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/resources.h"
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "platform/fw/app.h"
-#include "platform/fw/dialog.h"
+#include "platform/fw/detail/dialog.h"
 #include "platform/fw/detail/state.h"
+#include "platform/fw/dialog.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/frame.h"

@@ -3,6 +3,7 @@
 // default button, the focus they keep while inactive, the next control).
 #include "platform/fw/dc.h"
 #include "platform/fw/detail/controls.h"
+#include "platform/fw/detail/paint.h"
 
 namespace fw::detail {
 

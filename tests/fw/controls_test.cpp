@@ -212,6 +212,36 @@ TEST_F(ControlsTest, ListViewAndTreeSelectionNotifyAndMayBeRefused) {
   EXPECT_EQ(tree.GetParentItem(tree.GetSelectedItem()), root);
 }
 
+TEST_F(ControlsTest, RightClicksAndTreeDoubleClicksReachTheOwnerWhichMayTakeThem) {
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 100), &parent, 40));
+  list.InsertItem(0, "a");
+  list.InsertItem(1, "b");
+  int clicked = -2;
+  parent.on_notify = [&](NMHDR* h) -> LRESULT {
+    if (h->code == NM_RCLICK) clicked = reinterpret_cast<NMITEMACTIVATE*>(h)->iItem;
+    return 0;
+  };
+  input::RightClickItem(&list, 1);
+  EXPECT_EQ(clicked, 1);
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 100, 200, 200), &parent, 41));
+  const HTREEITEM root = tree.InsertItem("root");
+  tree.InsertItem("leaf", root);
+  parent.notes.clear();
+  input::RightClickItem(&tree);
+  EXPECT_EQ(parent.notes, (std::vector<std::pair<UINT, UINT>>{{41, NM_RCLICK}}));
+  // A double click expands or collapses the item unless the owner answers it.
+  parent.on_notify = [](NMHDR* h) -> LRESULT { return h->code == NM_DBLCLK ? 1 : 0; };
+  input::DoubleClickTreeItem(&tree, root);
+  EXPECT_FALSE(tree.IsExpanded(root));
+  parent.on_notify = nullptr;
+  input::DoubleClickTreeItem(&tree, root);
+  EXPECT_TRUE(tree.IsExpanded(root));
+  input::DoubleClickTreeItem(&tree, root);
+  EXPECT_FALSE(tree.IsExpanded(root));
+}
+
 TEST_F(ControlsTest, OwnerDrawnButtonDrawsThroughItsOwnClassWithTheRecordedSurface) {
   class Swatch : public CButton {
    public:

@@ -9,6 +9,7 @@
 #include "platform/fw/ctrl_edit.h"
 #include "platform/fw/ctrl_listbox.h"
 #include "platform/fw/detail/kinds.h"
+#include "platform/fw/detail/paint.h"
 #include "platform/fw/detail/state.h"
 
 namespace fw::detail {
