@@ -194,11 +194,12 @@ std::vector<std::string> CheckTree(const fs::path& root, const std::set<std::pai
       }
       if (inc.text.find('/') != std::string::npos && inc.text != target)
         out.push_back(where + "\"" + inc.text + "\" is not written from the root of the tree");
-      // "x/detail/..." belongs to x (the '/' before "detail" is at detail - 1 of target).
+      // "x/detail/..." belongs to x (the '/' before "detail" is at detail - 1 of target):
+      // only x's own layer reaches it, not a subfolder of x that is a layer of its own.
       const std::size_t detail = ("/" + target).find("/detail/");
       if (detail != std::string::npos) {
         const std::string owner = detail == 0 ? std::string() : target.substr(0, detail - 1);
-        if (owner.empty() || file.rfind(owner + "/", 0) != 0)
+        if (owner.empty() || file.rfind(owner + "/", 0) != 0 || LayerOf(layout, target) != layer)
           out.push_back(where + target + " is private to " + owner + "/");
       }
       const std::string used = LayerOf(layout, target);
@@ -235,6 +236,7 @@ TEST(Layers, EachKindOfBreachIsFound) {
         "| `base` | the base | the C++ library |\n"
         "| `base/sub` | a part | part of `base` |\n"
         "| `gui` | windows | `base`, `Qt` |\n"
+        "| `gui/qt` | the windows on screen | `gui`, `Qt` |\n"
         "| `top` | the top | `gui` |\n"
         "| `tests` | tests | any folder |\n\n## Next\n\n| `ignored` | x | `nothing` |\n");
   write("base/a.h", "#include <vector>\n#include \"base/detail/p.h\"\n#include \"base/sub/s.h\"\n");
@@ -242,6 +244,8 @@ TEST(Layers, EachKindOfBreachIsFound) {
   write("base/sub/s.h", "#include \"../a.h\"\n");
   write("gui/w.cpp", "#include <QWidget>\n#include \"base/a.h\"\n#include \"top/t.h\"\n#include \"w.h\"\n");
   write("gui/w.h", "");
+  write("gui/detail/g.h", "");
+  write("gui/qt/q.cpp", "#include \"gui/w.h\"\n#include \"gui/detail/g.h\"\n");
   write("top/t.h", "#include <QPainter>\n#include \"base/detail/p.h\"\n#include \"gui/w.h\"\n#include \"system.h\"\n");
   write("tests/x_test.cpp", "#include <QTest>\n#include \"top/t.h\"\n#include \"gui/w.h\"\n");
   write("stray/s.cpp", "");
@@ -250,6 +254,7 @@ TEST(Layers, EachKindOfBreachIsFound) {
   std::sort(found.begin(), found.end());
   const std::vector<std::string> expected = {
       "base/sub/s.h:1: \"../a.h\" is not written from the root of the tree",
+      "gui/qt/q.cpp:2: gui/detail/g.h is private to gui/",
       "gui/w.cpp:3: gui may not use top (top/t.h)",
       "stray/ holds sources but no row of the README's layout table names it",
       "top/t.h:1: <QPainter> but top uses no Qt",
