@@ -1410,7 +1410,8 @@ CWnd* CWnd::GetDesktopWindow() {
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse_ms, void*) {
   if (!m_hWnd) return 0;
   detail::SetTimer(m_hWnd, id, elapse_ms);
-  return id;
+  // A window's timer 0 is set all the same; only the answer must not read as a failure.
+  return id != 0 ? id : 1;
 }
 
 bool CWnd::KillTimer(UINT_PTR id) { return m_hWnd && detail::KillTimer(m_hWnd, id); }

@@ -128,6 +128,20 @@ TEST(Loop, TimersFireOnTheClockAtTheirOwnPeriods) {
   EXPECT_EQ(w.Count(WM_TIMER, 1), 2);
 }
 
+// A window's timer may have the id 0: it is set (a non-zero answer), fires with
+// id 0 and is killed by 0, as on the platform.
+TEST(Loop, TimerIdZeroIsATimerOfItsOwn) {
+  TestSession s;
+  Recorder w;
+  ASSERT_TRUE(w.Make());
+  EXPECT_NE(w.SetTimer(0, 200), 0u);
+  s.RunFor(400);
+  EXPECT_EQ(w.Count(WM_TIMER, 0), 2);
+  EXPECT_TRUE(w.KillTimer(0));
+  s.RunFor(400);
+  EXPECT_EQ(w.Count(WM_TIMER, 0), 2);
+}
+
 TEST(Loop, ATimerLateBySeveralPeriodsFiresOnce) {
   TestSession s;
   Recorder w;
