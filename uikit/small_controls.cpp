@@ -141,12 +141,9 @@ CBrush* CColorStatic::CtlColor(CDC* dc, UINT) {
 }
 
 void CColorStatic::OnPaint() {
-  if (!m_bSample) {
-    // Without the sample it is a static in its own colours.
-    CStatic::OnPaint();
-    return;
-  }
   CPaintDC dc(this);
+  // Without the sample the control paints nothing at all (not even its text).
+  if (!m_bSample) return;
   const CRect r = GetClientRect();
   dc.FillSolidRect(&r, GetSysColor(COLOR_MENU));
   CPen pen(m_nLineStyle, m_nLineWidth, m_clrLine);

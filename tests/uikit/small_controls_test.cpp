@@ -219,11 +219,17 @@ TEST_F(SmallControls, ColorStaticAnswersItsColoursAndDrawsTheSample) {
   CColorStatic cs;
   ASSERT_TRUE(cs.Create("線", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 20), &owner, 160));
   cs.m_clrText = RGB(255, 0, 0);
+  // As its parent's colour request it answers its own colours.
+  CDC colours;
+  auto* brush = reinterpret_cast<CBrush*>(owner.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(&colours),
+                                                            static_cast<LPARAM>(cs.m_hWnd)));
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(brush->Info().color, GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(colours.GetTextColor(), RGB(255, 0, 0));
+  // With the sample off it paints nothing, not the standard static.
   PaintResult p = PaintWindow(&cs);
-  EXPECT_TRUE(p.native);
-  ASSERT_TRUE(p.has_ctl_color);
-  EXPECT_EQ(p.text_color, RGB(255, 0, 0));
-  EXPECT_EQ(p.ctl_brush->color, GetSysColor(COLOR_BTNFACE));
+  EXPECT_FALSE(p.native);
+  EXPECT_TRUE(p.ops.empty());
   cs.EnableSample(true);
   cs.SetLineWidth(3);
   cs.SetLineStyle(PS_DASH);
