@@ -17,6 +17,7 @@
 #include "platform/fw/input.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
+#include "resources/mqd9/ids.h"
 
 namespace fwqt_test {
 namespace {
@@ -33,11 +34,25 @@ TEST_F(AboutBox, ShowsRendersAndClosesByItsOkButton) {
   const win::ModuleHandle rsc = win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL");
   ASSERT_NE(rsc, 0u) << win::LastModuleError();
   AfxSetResourceHandle(rsc);
-  CDialog about(100);
+  CDialog about(mqd9::IDD_ABOUTBOX);
   QImage shot;
   bool had_ok = false;
+  int user_end = -1, company_end = -1;
   const int r = RunModal([&] { return about.DoModal(); },
                          [&](CWnd* dlg) {
+                           // The user and company lines as the About box fills them: the
+                           // label, its tab, then the value; the values start in one column.
+                           const std::string user = LoadString(mqd9::IDS_ABOUT_USER_LABEL);
+                           const std::string company = LoadString(mqd9::IDS_ABOUT_COMPANY_LABEL);
+                           dlg->SetDlgItemText(mqd9::IDC_ABOUT_USER, user + "X");
+                           dlg->SetDlgItemText(mqd9::IDC_ABOUT_COMPANY, company + "X");
+                           fw::qt::Sync();
+                           user_end = LastInkColumn(W(dlg, mqd9::IDC_ABOUT_USER));
+                           company_end = LastInkColumn(W(dlg, mqd9::IDC_ABOUT_COMPANY));
+                           dlg->SetDlgItemText(mqd9::IDC_ABOUT_USER, user + "山田 太郎");
+                           dlg->SetDlgItemText(mqd9::IDC_ABOUT_COMPANY, company + "ベルタ機械工業株式会社");
+                           dlg->SetDlgItemText(mqd9::IDC_ABOUT_VERSION, "Version 1.20.3.0");
+                           fw::qt::Sync();
                            shot = Shot(dlg, "about");
                            auto* ok = qobject_cast<QPushButton*>(W(dlg, IDOK));
                            had_ok = ok != nullptr;
@@ -55,6 +70,8 @@ TEST_F(AboutBox, ShowsRendersAndClosesByItsOkButton) {
   EXPECT_GT(shot.width(), 350);
   EXPECT_GT(shot.height(), 150);
   EXPECT_GT(CountNot(shot, shot.pixel(2, 2)), 500) << "the box shows text and a button";
+  EXPECT_GT(user_end, 0);
+  EXPECT_EQ(user_end, company_end);
 }
 
 // A page of the language module laid out in a window of its own: the

@@ -94,4 +94,15 @@ inline int CountNot(const QImage& img, QRgb background) {
   return n;
 }
 
+// The rightmost column of a widget's picture that is not its background (-1: none).
+inline int LastInkColumn(QWidget* w) {
+  if (!w) return -1;
+  const QImage img = w->grab().toImage();
+  const QRgb bg = img.pixel(img.width() - 1, img.height() - 1) & 0xFFFFFF;
+  for (int x = img.width() - 1; x >= 0; --x)
+    for (int y = 0; y < img.height(); ++y)
+      if ((img.pixel(x, y) & 0xFFFFFF) != bg) return x;
+  return -1;
+}
+
 }  // namespace fwqt_test

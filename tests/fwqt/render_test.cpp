@@ -200,6 +200,22 @@ TEST_F(Drawn, AWorkersChangeReachesTheWidgetThroughTheLoop) {
   dlg.DestroyWindow();
 }
 
+// A left-aligned static expands its tabs to the platform's stops, so labels of
+// different lengths followed by a tab line up what comes after them.
+TEST_F(Drawn, StaticTextsExpandTabs) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateKind(WndKind::kGeneric, 0, "tabs", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 80), nullptr, 0));
+  CStatic short_label, long_label;
+  ASSERT_TRUE(short_label.Create("a\t: X", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(4, 4, 290, 24), &top, 1));
+  ASSERT_TRUE(long_label.Create("abcd\t: X", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(4, 30, 290, 50), &top, 2));
+  fw::qt::Sync();
+  const int a = LastInkColumn(W(&short_label));
+  const int b = LastInkColumn(W(&long_label));
+  EXPECT_GT(a, 0);
+  EXPECT_EQ(a, b);
+  top.DestroyWindow();
+}
+
 // An outside control that draws itself into the model's surface.
 class Gauge : public OutsideControl {
  public:

@@ -1,6 +1,8 @@
 // The widget of statics: texts, frames, etched lines and pictures, drawn as
 // the platform draws them (an owner-drawn static shows its owner's drawing).
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QTextOption>
 
 #include "platform/fw/ctrl_static.h"
 #include "platform/fw/dc.h"
@@ -23,6 +25,25 @@ class StaticWidget : public QWidget {
  private:
   HWND hwnd_;
 };
+
+// A left-aligned static expands its tabs as the platform does: a stop every
+// eight average character widths. Qt's flag-driven drawing has no such stops,
+// so the text goes through a text option; the prefix character is dropped
+// ("&&" stays one "&"), as the underline cannot be drawn that way.
+void DrawWithTabs(QPainter& p, const QRect& r, int flags, QString text) {
+  if (flags & Qt::TextShowMnemonic) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i] == u'&' && i + 1 < text.size()) ++i;
+      plain += text[i];
+    }
+    text = plain;
+  }
+  QTextOption option(Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
+  option.setWrapMode(flags & Qt::TextWordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+  option.setTabStopDistance(8.0 * QFontMetricsF(p.font()).averageCharWidth());
+  p.drawText(QRectF(r), text, option);
+}
 
 StaticWidget::StaticWidget(HWND h, QWidget* parent) : QWidget(parent), hwnd_(h) { setFocusPolicy(Qt::NoFocus); }
 
@@ -110,6 +131,10 @@ void StaticWidget::paintEvent(QPaintEvent*) {
   p.setPen(ink);
   QString text = ToQ(ws.Text());
   text.remove(u'\r');
+  if (type == SS_LEFT && text.contains(u'\t')) {
+    DrawWithTabs(p, tr, flags, text);
+    return;
+  }
   p.drawText(tr, flags, text);
 }
 
