@@ -3,7 +3,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -157,6 +160,50 @@ TEST_F(Boxes, FileDialogAcceptsThroughTheProgramsChecks) {
   EXPECT_EQ(filters[0], QString::fromUtf16(u"パラメータ ファイル (*.prm)"));
   EXPECT_EQ(dlg.GetFileName(), std::string("軸1.PRM"));
   EXPECT_EQ(dlg.GetPathName(), win::FromFsPath(dir / jp));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// A filter's label shows its patterns once, whatever order or separator the
+// label and the patterns use, and the patterns still choose the files; the
+// list's sizes and dates are written as the program's language writes them.
+TEST_F(Boxes, FileDialogFiltersShowTheirPatternsOnceAndTheListSpeaksTheProgramsLanguage) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("v9fwqt-filters-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"a.V9L", "b.V9V", "c.txt"}) std::ofstream(dir / name) << "x";
+  CFileDialog dlg(true, "V9L", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                  "位置決めデータ (*.V9L;*.V9V)|*.V9V;*.V9L|CSV|*.csv|すべてのファイル (*.*)|*.*||");
+  dlg.m_ofn.lpstrInitialDir = win::FromFsPath(dir);
+  QStringList filters;
+  int listed = -1;
+  QString first, size, date;
+  WhenShown([&](QWidget* w) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
+    ASSERT_TRUE(fd);
+    filters = fd->nameFilters();
+    QAbstractItemView* list = fd->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    QElapsedTimer t;
+    t.start();
+    while (list && list->model()->rowCount(list->rootIndex()) < 2 && t.elapsed() < 3000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (list) {
+      listed = list->model()->rowCount(list->rootIndex());
+      first = list->model()->index(0, 0, list->rootIndex()).data().toString();
+      size = list->model()->index(0, 1, list->rootIndex()).data().toString();
+      date = list->model()->index(0, 3, list->rootIndex()).data().toString();
+    }
+    fd->grab().save(QString::fromStdString(ScreenshotDir() + "/filedialog-filters.png"), "PNG");
+    fd->reject();
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  const QStringList expected = {QString::fromUtf16(u"位置決めデータ (*.V9L *.V9V)"), QStringLiteral("CSV (*.csv)"),
+                                QString::fromUtf16(u"すべてのファイル (*.*)")};
+  EXPECT_EQ(filters, expected);
+  EXPECT_EQ(listed, 2);  // both layouts, not the text file
+  const QLocale ja(QLocale::Japanese, QLocale::Japan);
+  EXPECT_EQ(size, ja.formattedDataSize(1));
+  const QDateTime when = QFileInfo(QString::fromStdString(dir.string()) + u'/' + first).lastModified();
+  EXPECT_EQ(date, ja.toString(when, QLocale::ShortFormat));
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

@@ -612,7 +612,9 @@ Backend* CreateBackend(int* argc, char** argv) {
   // Values are formatted with printf and must not follow the user's locale.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setFont(DefaultGuiFont());
-  // Qt's own dialogs (files, colours, print) speak the program's language when the translation is installed.
+  // Qt's own dialogs (files, colours, print) speak the program's language when
+  // the translation is installed, and write dates and sizes as it does.
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
   auto* tr = new QTranslator(qApp);
   if (tr->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

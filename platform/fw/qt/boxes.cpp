@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
@@ -113,9 +116,19 @@ class FileDialog : public QFileDialog {
   CFileDialog& model_;
 };
 
+// The patterns of a text as a set: separated by ';' or blanks, without regard to case.
+QStringList PatternSet(QString text) {
+  text.replace(u';', u' ');
+  QStringList list = text.toUpper().split(u' ', Qt::SkipEmptyParts);
+  list.sort();
+  list.removeDuplicates();
+  return list;
+}
+
 QString QtFilter(const std::pair<std::string, std::string>& f) {
-  // Qt reads the patterns from the last parentheses: "name (*.a *.b)"; the
-  // platform separates them with ';' and names often show them already.
+  // Qt reads the patterns from the last parentheses, blank-separated: "name (*.a *.b)".
+  // The platform separates them with ';' and a name often shows them already
+  // (in any order): then they are shown once, as the name has them.
   QString patterns = ToQ(f.second);
   patterns.replace(u';', u' ');
   patterns = patterns.simplified();
@@ -123,11 +136,29 @@ QString QtFilter(const std::pair<std::string, std::string>& f) {
   const qsizetype open = name.lastIndexOf(u'(');
   if (open >= 0 && name.endsWith(u')')) {
     QString shown = name.mid(open + 1, name.size() - open - 2);
-    shown.replace(u';', u' ');
-    if (shown.simplified() == patterns) return name;
+    if (PatternSet(shown) == PatternSet(patterns)) {
+      shown.replace(u';', u' ');
+      return name.left(open + 1) + shown.simplified() + QStringLiteral(")");
+    }
   }
   return name + QStringLiteral(" (") + patterns + QStringLiteral(")");
 }
+
+// The file list's size and date columns in the program's language (Qt's own
+// model writes them in the process's locale, "C" for the program).
+class ProgramLocaleColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role == Qt::DisplayRole && files && (index.column() == 1 || index.column() == 3)) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 3) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+      if (!files->isDir(source)) return QLocale().formattedDataSize(files->size(source));
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
 
 }  // namespace
 
@@ -137,6 +168,7 @@ int QtBackend::RunFileDialog(CFileDialog& dlg) {
   FileDialog fd(dlg, owner);
   fd.setOption(QFileDialog::DontUseNativeDialog);
   fd.setOption(QFileDialog::DontConfirmOverwrite);
+  fd.setProxyModel(new ProgramLocaleColumns(&fd));
   fd.setWindowModality(Qt::ApplicationModal);
   fd.setAcceptMode(dlg.IsOpenDialog() ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   fd.setFileMode(dlg.IsOpenDialog() && (dlg.m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
