@@ -7,7 +7,9 @@
 #include "platform/fw/dc.h"
 #include "platform/fw/detail/dialog.h"
 #include "platform/fw/detail/state.h"
+#include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
+#include "platform/win/system.h"
 
 namespace fw {
 
@@ -382,7 +384,13 @@ void CDialog::EndDialog(int result) {
 
 int CDialog::DoModal() {
   const win::ResDialog* tmpl = FindDialogTemplate(static_cast<int>(m_nIDTemplate));
-  if (!tmpl) return -1;
+  if (!tmpl) {
+    // Never nothing: the person learns the window cannot open, the log says which.
+    const std::string n = std::to_string(m_nIDTemplate);
+    win::OutputDebugString("DoModal: no dialog template " + n + " in the resources");
+    AfxMessageBox(FormatMessageArgs(LoadString(AFX_IDP_NO_DIALOG_TEMPLATE), n).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return -1;
+  }
   return detail::OnUi([&]() -> int {
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     if (parent && !parent->m_hWnd) parent = nullptr;

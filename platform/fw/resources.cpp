@@ -41,6 +41,7 @@ constexpr BuiltIn kBuiltIn[] = {
     {AFX_IDP_FAILED_TO_OPEN_DOC, "ドキュメントを開けませんでした。"},
     {AFX_IDP_FAILED_TO_SAVE_DOC, "ドキュメントを保存できませんでした。"},
     {AFX_IDP_FAILED_INVALID_PATH, "ファイル名が正しくありません。"},
+    {AFX_IDP_NO_DIALOG_TEMPLATE, "ダイアログ %1 のテンプレートがリソースにないため、この画面を開けません。"},
     {AFX_IDP_PARSE_INT, "整数を入力してください。"},
     {AFX_IDP_PARSE_REAL, "数値を入力してください。"},
     {AFX_IDP_PARSE_INT_RANGE, "%1 から %2 までの整数を入力してください。"},

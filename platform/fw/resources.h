@@ -44,6 +44,7 @@ constexpr int AFX_IDP_PARSE_RADIO_BUTTON = 0xF115;
 constexpr int AFX_IDP_PARSE_BYTE = 0xF116;
 constexpr int AFX_IDP_PARSE_UINT = 0xF117;
 constexpr int AFX_IDP_FAILED_INVALID_PATH = 0xF007;
+constexpr int AFX_IDP_NO_DIALOG_TEMPLATE = 0xF008;   // %1: the template's number
 constexpr int AFX_IDS_UNTITLED = 0xEF03;             // "無題"
 constexpr int AFX_IDS_APP_TITLE = 0xE000;            // the application's title (57344)
 constexpr int AFX_IDS_IDLEMESSAGE = 0xE001;          // the status bar's idle prompt (57345)

@@ -1,7 +1,9 @@
 #include "platform/win/system.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace win {
@@ -32,6 +34,27 @@ std::uint16_t SystemDefaultLangId() {
   for (const Entry& e : table)
     if (lang == e.lang && (!e.territory || territory == e.territory)) return e.id;
   return 0x0409;
+}
+
+namespace {
+std::mutex g_debug_mutex;
+std::function<void(const std::string&)> g_debug_sink;
+}  // namespace
+
+void OutputDebugString(std::string_view text) {
+  std::string line(text);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  std::lock_guard lock(g_debug_mutex);
+  if (g_debug_sink) {
+    g_debug_sink(line);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void SetDebugOutput(std::function<void(const std::string&)> sink) {
+  std::lock_guard lock(g_debug_mutex);
+  g_debug_sink = std::move(sink);
 }
 
 }  // namespace win

@@ -7,6 +7,7 @@
 
 #include "platform/fw/fw.h"
 #include "platform/fw/headless.h"
+#include "platform/win/system.h"
 #include "tests/fw/resources_fixture.h"
 
 namespace {
@@ -155,9 +156,17 @@ TEST_F(DialogTest, DialogLeftOpenOrWithoutHandlerEndsCancelledAndIsReported) {
   s.backend().OnModal([](CWnd&) {});
   EXPECT_EQ(open.DoModal(), IDCANCEL);
   EXPECT_EQ(s.backend().Problems().size(), 2u);
-  // A missing template makes no dialog at all.
+  // A missing template makes no dialog at all, and says so: a box for the
+  // person, a line of the debug output naming the template.
+  std::vector<std::string> debug;
+  win::SetDebugOutput([&](const std::string& line) { debug.push_back(line); });
   CDialog missing(9999);
   EXPECT_EQ(missing.DoModal(), -1);
+  win::SetDebugOutput(nullptr);
+  ASSERT_EQ(s.backend().Boxes().size(), 1u);
+  EXPECT_NE(s.backend().Boxes()[0].text.find("9999"), std::string::npos) << s.backend().Boxes()[0].text;
+  ASSERT_EQ(debug.size(), 1u);
+  EXPECT_NE(debug[0].find("no dialog template 9999"), std::string::npos) << debug[0];
 }
 
 TEST_F(DialogTest, NestedModalDialogsAndTheOwnerIsDisabledMeanwhile) {
