@@ -7,6 +7,7 @@
 #include "platform/fw/dc.h"
 #include "platform/fw/detail/dialog.h"
 #include "platform/fw/detail/state.h"
+#include "platform/fw/input.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
 #include "platform/win/system.h"
@@ -489,6 +490,8 @@ bool IsDialogMessage(HWND dialog, MSG& msg) {
   switch (msg.wParam) {
     case VK_TAB: {
       if (code & DLGC_WANTTAB) return false;
+      // Ctrl+Tab in a form or page inside a window is its frame's (the multi-document keys).
+      if (GetKeyState(VK_CONTROL) < 0 && dws->IsChild()) return false;
       // Tab goes round the outermost dialog of nested pages.
       WindowState* root = dws;
       while (root->IsChild()) {

@@ -5,6 +5,7 @@
 #include "platform/fw/app.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/doc.h"
+#include "platform/fw/input.h"
 #include "platform/fw/loop.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/view.h"
@@ -347,6 +348,98 @@ void CFrameWnd::OnGetMinMaxInfo(MINMAXINFO* mmi) {
 void CFrameWnd::PostNcDestroy() { delete this; }
 
 // ---- CMDIFrameWnd
+
+CMDIFrameWnd::CMDIFrameWnd() {
+  MapCommandRange(kFirstChildCommand, kFirstChildCommand + kListedChildren - 1, [this](UINT id) {
+    const std::vector<CMDIChildWnd*> listed = ListedChildren();
+    const std::size_t i = id - kFirstChildCommand;
+    if (i >= listed.size()) return;
+    CMDIChildWnd* child = listed[i];
+    if (child->IsIconic()) child->ShowWindow(SW_RESTORE);
+    MDIActivate(child);
+  });
+  MapUpdateRange(kFirstChildCommand, kFirstChildCommand + kListedChildren - 1, [this](CCmdUI* ui) {
+    const std::vector<CMDIChildWnd*> listed = ListedChildren();
+    const std::size_t i = ui->m_nID - kFirstChildCommand;
+    ui->Enable(i < listed.size());
+    ui->SetCheck(i < listed.size() && listed[i] == MDIGetActive() ? 1 : 0);
+  });
+}
+
+// The children as the Window menu lists them: visible ones, oldest first.
+std::vector<CMDIChildWnd*> CMDIFrameWnd::ListedChildren() const {
+  std::vector<CMDIChildWnd*> out;
+  for (CMDIChildWnd* c : GetChildFrames())
+    if (c->IsWindowVisible()) out.push_back(c);
+  std::sort(out.begin(), out.end(), [](CMDIChildWnd* a, CMDIChildWnd* b) { return a->m_hWnd < b->m_hWnd; });
+  return out;
+}
+
+bool CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0) {
+    CMDIChildWnd* active = MDIGetActive();
+    switch (msg->wParam) {
+      case VK_F4:
+        if (!active) break;
+        active->SendMessage(WM_CLOSE);
+        return true;
+      case VK_F6:
+      case VK_TAB:
+        if (!active) break;
+        ActivateNextChild(GetKeyState(VK_SHIFT) < 0);
+        return true;
+      default: break;
+    }
+  }
+  return CFrameWnd::PreTranslateMessage(msg);
+}
+
+void CMDIFrameWnd::ActivateNextChild(bool previous) {
+  std::vector<CMDIChildWnd*> shown;
+  for (CMDIChildWnd* c : GetChildFrames())
+    if (c->IsWindowVisible()) shown.push_back(c);
+  CMDIChildWnd* active = MDIGetActive();
+  if (shown.size() < 2 || !active) return;
+  if (previous) {
+    MDIActivate(shown.back());
+    return;
+  }
+  const auto at = std::find(shown.begin(), shown.end(), active);
+  CMDIChildWnd* next = at == shown.end() || at + 1 == shown.end() ? shown.front() : *(at + 1);
+  MDIActivate(next);
+  active->SetWindowPos(HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void CMDIFrameWnd::OnInitMenuPopup(CMenu* popup, UINT index, bool sys_menu) {
+  if (popup && !sys_menu) {
+    bool window_menu = false;
+    for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+      const UINT id = popup->GetMenuItemID(i);
+      if (id >= kWindowCommandFirst && id <= kWindowCommandLast) window_menu = true;
+    }
+    if (window_menu) {
+      // The list of the last time (the popup's tail) goes, with the separator before it.
+      int first = -1;
+      for (int i = 0; i < popup->GetMenuItemCount() && first < 0; ++i) {
+        const UINT id = popup->GetMenuItemID(i);
+        if (id >= kFirstChildCommand && id < kFirstChildCommand + kListedChildren) first = i;
+      }
+      if (first >= 0) {
+        while (popup->GetMenuItemCount() > first) popup->RemoveMenu(static_cast<UINT>(first), MF_BYPOSITION);
+        if (first > 0 && (popup->GetMenuState(static_cast<UINT>(first - 1), MF_BYPOSITION) & MF_SEPARATOR))
+          popup->RemoveMenu(static_cast<UINT>(first - 1), MF_BYPOSITION);
+      }
+      const std::vector<CMDIChildWnd*> listed = ListedChildren();
+      if (!listed.empty()) popup->AppendMenu(MF_SEPARATOR);
+      for (std::size_t i = 0; i < listed.size() && i < static_cast<std::size_t>(kListedChildren); ++i) {
+        const std::string text = "&" + std::to_string(i + 1) + " " + listed[i]->GetWindowText();
+        popup->AppendMenu(MF_STRING | (listed[i] == MDIGetActive() ? MF_CHECKED : 0),
+                          kFirstChildCommand + static_cast<UINT>(i), text.c_str());
+      }
+    }
+  }
+  CFrameWnd::OnInitMenuPopup(popup, index, sys_menu);
+}
 
 bool CMDIFrameWnd::OnCreateClient(CREATESTRUCT*, CCreateContext*) {
   auto client = detail::NewObjectForKind(WndKind::kMDIClient);

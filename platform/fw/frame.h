@@ -98,6 +98,13 @@ class CFrameWnd : public CWnd {
 class CMDIFrameWnd : public CFrameWnd {
   FW_DECLARE_DYNAMIC(CMDIFrameWnd)
  public:
+  // The Window menu lists the children under these commands (the first nine).
+  static constexpr UINT kFirstChildCommand = 0xFF00;
+  static constexpr int kListedChildren = 9;
+  // The Window commands (cascade, tile, arrange...): a popup with one of them is the Window menu.
+  static constexpr UINT kWindowCommandFirst = 0xE130, kWindowCommandLast = 0xE13F;
+
+  CMDIFrameWnd();
   bool OnCreateClient(CREATESTRUCT* cs, CCreateContext* context) override;
   CWnd* GetMDIClient() const;
   CMDIChildWnd* MDIGetActive(bool* maximized = nullptr) const;
@@ -105,7 +112,17 @@ class CMDIFrameWnd : public CFrameWnd {
   void MDIMaximize(CWnd* child);
   void MDIRestore(CWnd* child);
   void MDINext();
+  // The children as the Window menu lists them: visible ones, oldest first.
+  std::vector<CMDIChildWnd*> ListedChildren() const;
+  // Ctrl+F6: the child behind the active one comes up and the active one goes
+  // to the back; with `previous` (Shift) the one at the back comes up.
+  void ActivateNextChild(bool previous);
   std::vector<CMDIChildWnd*> GetChildFrames() const;
+  // The multi-document keys: Ctrl+F4 closes the active child, Ctrl+F6 and
+  // Ctrl+Tab go to the next one, with Shift to the previous one.
+  bool PreTranslateMessage(MSG* msg) override;
+  // A popup holding the Window commands lists the open children, the active one checked.
+  void OnInitMenuPopup(CMenu* popup, UINT index, bool sys_menu) override;
   CFrameWnd* GetActiveFrame() override;
   CDocument* GetActiveDocument() override;
   void OnUpdateFrameTitle(bool add_to_title) override;

@@ -154,6 +154,63 @@ TEST_F(RoutingTest, SecondWindowOntoADocumentNumbersTheTitlesAndHintsReachOtherV
   EXPECT_EQ(tmpl->GetDocuments().size(), 1u);
 }
 
+// The multi-document keys and the Window menu: Ctrl+F6 / Ctrl+Tab go to the
+// next child (Shift: the previous one), Ctrl+F4 closes the active one; the menu
+// lists the children oldest first, the active one checked, and its items activate them.
+TEST_F(RoutingTest, MultiDocumentKeysAndTheWindowMenu) {
+  std::vector<CFrameWnd*> frames;
+  for (int i = 0; i < 3; ++i) {
+    CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    frames.push_back(doc->GetFirstView()->GetParentFrame());
+  }
+  auto active = [&] {
+    CMDIChildWnd* c = main->MDIGetActive();
+    return c ? c->GetWindowText() : std::string();
+  };
+  EXPECT_EQ(active(), "Para3");
+  const struct {
+    UINT vk, mods;
+    const char* then;
+  } kKeys[] = {
+      {VK_F6, MK_CONTROL, "Para2"},
+      {VK_TAB, MK_CONTROL, "Para1"},
+      {VK_F6, MK_CONTROL | MK_SHIFT, "Para2"},
+      {VK_TAB, MK_CONTROL | MK_SHIFT, "Para3"},
+  };
+  for (const auto& k : kKeys) {
+    input::KeyDown(k.vk, k.mods);
+    input::KeyUp(k.vk, k.mods);
+    EXPECT_EQ(active(), k.then) << k.vk << " " << k.mods;
+  }
+
+  CMenu window;
+  window.CreatePopupMenu();
+  window.AppendMenu(MF_STRING, 0xE130, "重ねて表示(&C)");
+  auto items = [&] {
+    std::vector<std::string> out;
+    for (const auto& it : window.Items())
+      out.push_back(it.flags & MF_SEPARATOR ? "-" : it.text + ((it.flags & MF_CHECKED) ? " *" : ""));
+    return out;
+  };
+  const std::vector<std::string> listed = {"重ねて表示(&C)", "-", "&1 Para1", "&2 Para2", "&3 Para3 *"};
+  main->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&window), 0);
+  EXPECT_EQ(items(), listed);
+  main->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&window), 0);
+  EXPECT_EQ(items(), listed);  // listed once, not again
+  EXPECT_TRUE(input::Command(main, CMDIFrameWnd::kFirstChildCommand));
+  EXPECT_EQ(active(), "Para1");
+
+  input::KeyDown(VK_F4, MK_CONTROL);
+  input::KeyUp(VK_F4, MK_CONTROL);
+  s.Pump();
+  EXPECT_EQ(tmpl->GetDocuments().size(), 2u);
+  EXPECT_NE(active(), "Para1");
+  EXPECT_FALSE(active().empty());
+  main->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&window), 0);
+  EXPECT_EQ(window.GetMenuItemCount(), 4);  // the command, the separator and the two left
+}
+
 TEST_F(RoutingTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt) {
   CDocument* doc = tmpl->OpenDocumentFile(nullptr);
   ASSERT_NE(doc, nullptr);
