@@ -13,6 +13,7 @@ IF::IMainFrameDLL* CreateMainFrame(fw::CMDIFrameWnd* shell_frame) { return new V
 
 const IF::PluginExports kExports = {
     IF::kPluginInterfaceVersion, sizeof(IF::PluginExports), &V9::theApp, &SetHost, &CreateMainFrame, &initSetupData,
+    &V9::CMainFrame::CommandReady,
 };
 
 }  // namespace

@@ -67,6 +67,25 @@ CMainFrame::~CMainFrame() {
 
 CMainFrame* CMainFrame::Instance() { return g_main_frame; }
 
+bool CMainFrame::CommandReady(fw::UINT id) {
+  auto has = [](int dialog) { return fw::FindDialogTemplate(dialog) != nullptr; };
+  switch (id) {
+    case fw::ID_FILE_NEW: return has(mqd9::IDD_UIE_FILE_NEW) && has(mqd9::IDD_UIE_AMP_SEL);
+    case motiq::ID_SETUP_AMPTYPE: return has(mqd9::IDD_UIE_AMP_SEL);
+    case motiq::ID_CREATE_SDP:
+    case motiq::ID_CREATE_SYP:
+    case motiq::ID_CREATE_SCP:
+    case motiq::ID_CREATE_PLD:
+    case motiq::ID_CREATE_PVD: return has(mqd9::IDD_UIE_FILE_AMP) && has(mqd9::IDD_UIE_AMP_SEL);
+    // The communication setup and check and the main tool bar have no window yet.
+    case motiq::ID_SETUP_COMM:
+    case motiq::ID_SETUP_COMMCHECK:
+    case motiq::ID_VIEW_TOOLBAR_MAIN: return false;
+    case motiq::ID_RUN_WDL: return win::FileExists(win::ProgramFileFor(win::ProgramFolder(), "Wardlok.exe"));
+    default: return true;
+  }
+}
+
 COncTrialDrvDlg* CMainFrame::TrialDlg(int mode) const {
   return mode >= 1 && mode <= kTrialDlgCount ? trial_[static_cast<std::size_t>(mode - 1)] : nullptr;
 }

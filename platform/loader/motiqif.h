@@ -180,7 +180,7 @@ constexpr int kPaneMessage = 0, kPaneStation = 1, kPaneAlarm = 2;
 // The plug-in exports one C function, MotiqPluginEntry, that hands out this
 // table. The version changes whenever an interface or this table changes, so
 // a shell never drives a plug-in built against other interfaces.
-constexpr std::uint32_t kPluginInterfaceVersion = 1;
+constexpr std::uint32_t kPluginInterfaceVersion = 2;
 constexpr const char* kPluginEntrySymbol = "MotiqPluginEntry";
 
 struct PluginExports {
@@ -194,6 +194,9 @@ struct PluginExports {
   // The plug-in's frame object for the shell's frame; the shell deletes it.
   IMainFrameDLL* (*CreateMainFrame)(fw::CMDIFrameWnd* shell_frame);
   void (*initSetupData)();
+  // Whether the window of a menu command is there to open: a command the
+  // plug-in cannot carry out yet is shown disabled, whatever its update slot says.
+  bool (*CommandReady)(UINT id);
 };
 using PluginEntryFn = const PluginExports* (*)();
 

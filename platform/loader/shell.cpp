@@ -51,6 +51,15 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
     Fail("a script runs headless only (--headless)");
     return kExitUsage;
   }
+  // A script that cannot be read stops the shell before the plug-in starts.
+  std::ifstream script_file;
+  if (!options.script.empty() && options.script != "-") {
+    script_file.open(options.script);  // a name of the command line, not a text of the system
+    if (!script_file) {
+      Fail("cannot read the script " + options.script);
+      return kExitUsage;
+    }
+  }
   std::unique_ptr<HeadlessShellBackend> headless_backend;
   LoadedBackend loaded_backend;
   fw::ManualClock manual_clock;
@@ -62,6 +71,9 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
     if (scripted) fw::SetClock(&manual_clock);
     std::signal(SIGINT, &OnStopSignal);
     std::signal(SIGTERM, &OnStopSignal);
+    // Nobody asked for headless: say so, and how the run ends.
+    if (options.presentation.empty() && !scripted)
+      std::fprintf(stderr, "motiq: no display, running without windows (Ctrl+C ends it)\n");
   } else {
     std::string error;
     if (!loaded_backend.Load(PresentationLibrary(folder, presentation), argc, argv, error)) {
@@ -107,7 +119,7 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
   if (status == kExitOk) {
     const IF::PluginExports& ex = plugin.Exports();
     app_if = ex.SetHost(app.get());
-    app->AttachPlugin(app_if, ex.app);
+    app->AttachPlugin(app_if, ex.app, &ex);
     Out().Line("SetHost");
     app_if->InitDocument();
     Out().Line("InitDocument: " + std::to_string(app->GetDocTemplates().size()) + " templates");
@@ -133,17 +145,7 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
       ScriptContext context{app.get(), headless_backend.get(), &manual_clock};
       Settle(app.get());
       if (!options.script.empty()) {
-        if (options.script == "-") {
-          status = RunScript(std::cin, context);
-        } else {
-          std::ifstream in(options.script);
-          if (!in) {
-            Fail("cannot read the script " + options.script);
-            status = kExitUsage;
-          } else {
-            status = RunScript(in, context);
-          }
-        }
+        status = RunScript(options.script == "-" ? static_cast<std::istream&>(std::cin) : script_file, context);
       }
     } else {
       fw::RunMessageLoop([&](long count) {

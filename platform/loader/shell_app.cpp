@@ -4,6 +4,7 @@
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/frame.h"
 #include "platform/loader/commands.h"
+#include "platform/loader/shell_frame.h"
 
 namespace motiq {
 
@@ -12,6 +13,9 @@ CShellApp::CShellApp() {
   // language module), so the name stays empty here.
   MapCommand(fw::ID_FILE_NEW, [this] {
     if (plugin_) plugin_->OnFileNew();
+  });
+  MapUpdate(fw::ID_FILE_NEW, [this](fw::CCmdUI* ui) {
+    if (exports_ && !PluginCommandReady(*exports_, fw::ID_FILE_NEW)) ui->Enable(false);
   });
   MapCommand(fw::ID_FILE_OPEN, [this] {
     if (plugin_) plugin_->OnFileOpen();
@@ -23,14 +27,16 @@ CShellApp::CShellApp() {
 
 CShellApp::~CShellApp() = default;
 
-void CShellApp::AttachPlugin(IF::IMotiqAppDLL* app_if, fw::CWinApp* plugin_app) {
+void CShellApp::AttachPlugin(IF::IMotiqAppDLL* app_if, fw::CWinApp* plugin_app, const IF::PluginExports* exports) {
   plugin_ = app_if;
   plugin_app_ = plugin_app;
+  exports_ = exports;
 }
 
 void CShellApp::DetachPlugin() {
   plugin_ = nullptr;
   plugin_app_ = nullptr;
+  exports_ = nullptr;
 }
 
 bool CShellApp::OnCmdMsg(fw::UINT id, int code, void* extra, fw::CmdProbe* probe) {
@@ -44,6 +50,15 @@ fw::CDocument* CShellApp::OpenDocumentFile(const char* path) {
     fw::CDocument* doc = plugin_->OpenDocumentFile(path, &handled);
     if (handled) return doc;
   }
+  // The kind of a file is told by its extension: a file that no template
+  // claims opens no window (the open command then says the kind is unknown).
+  bool known = false;
+  for (fw::CDocTemplate* t : GetDocTemplates()) {
+    fw::CDocument* open = nullptr;
+    const auto match = t->MatchDocType(path, open);
+    if (match == fw::CDocTemplate::yesAlreadyOpen || match == fw::CDocTemplate::yesAttemptNative) known = true;
+  }
+  if (!known) return nullptr;
   return fw::CWinApp::OpenDocumentFile(path);
 }
 

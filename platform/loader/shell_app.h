@@ -14,7 +14,7 @@ class CShellApp : public fw::CWinApp {
   CShellApp();
   ~CShellApp() override;
 
-  void AttachPlugin(IF::IMotiqAppDLL* app_if, fw::CWinApp* plugin_app);
+  void AttachPlugin(IF::IMotiqAppDLL* app_if, fw::CWinApp* plugin_app, const IF::PluginExports* exports = nullptr);
   void DetachPlugin();
   IF::IMotiqAppDLL* Plugin() const { return plugin_; }
 
@@ -30,6 +30,7 @@ class CShellApp : public fw::CWinApp {
  private:
   IF::IMotiqAppDLL* plugin_ = nullptr;
   fw::CWinApp* plugin_app_ = nullptr;
+  const IF::PluginExports* exports_ = nullptr;
 };
 
 }  // namespace motiq

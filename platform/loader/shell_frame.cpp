@@ -61,6 +61,10 @@ constexpr fw::UINT kIndicators[] = {fw::ID_SEPARATOR, kIndicatorStation, kIndica
 
 }  // namespace
 
+bool PluginCommandReady(const IF::PluginExports& plugin, fw::UINT id) {
+  return !plugin.CommandReady || plugin.CommandReady(id);
+}
+
 CShellFrame* ShellFrame() { return g_frame; }
 bool ShellFrameObjectExists(const CShellFrame* frame) { return frame && g_alive == frame; }
 
@@ -80,10 +84,11 @@ void CShellFrame::MapPluginCommands() {
     MapCommand(c.id, [this, run] {
       if (plugin_frame_) (plugin_frame_->*run)();
     });
-    if (const auto update = c.update)
-      MapUpdate(c.id, [this, update](fw::CCmdUI* ui) {
-        if (plugin_frame_) (plugin_frame_->*update)(ui);
-      });
+    const auto update = c.update;
+    MapUpdate(c.id, [this, update, id = c.id](fw::CCmdUI* ui) {
+      if (plugin_frame_ && update) (plugin_frame_->*update)(ui);
+      if (!PluginCommandReady(plugin_, id)) ui->Enable(false);
+    });
   }
   MapCommandRange(ID_TRIAL_FIRST, ID_TRIAL_LAST, [this](fw::UINT id) {
     if (plugin_frame_) plugin_frame_->OnTrialDrvDlg(id);
@@ -99,6 +104,7 @@ void CShellFrame::MapPluginCommands() {
   MapCommand(ID_VIEW_TOOLBAR_MAIN, [] {});
   MapUpdate(ID_VIEW_TOOLBAR_MAIN, [this](fw::CCmdUI* ui) {
     if (plugin_frame_) plugin_frame_->OnUpdateViewToolbarMain(ui);
+    if (!PluginCommandReady(plugin_, ID_VIEW_TOOLBAR_MAIN)) ui->Enable(false);
   });
   MapCommand(ID_HELP_INDEX, [this] {
     if (plugin_frame_) plugin_frame_->WinHelpA(0, fw::HELP_INDEX);

@@ -60,6 +60,8 @@ class CShellFrame : public fw::CMDIFrameWnd {
 
 // The shell's frame while its window lives (the status-bar functions write through it).
 CShellFrame* ShellFrame();
+// Whether the plug-in can carry out a menu command now (its window is there).
+bool PluginCommandReady(const IF::PluginExports& plugin, fw::UINT id);
 // Whether the frame object still exists (a window that failed in its creation deletes its object).
 bool ShellFrameObjectExists(const CShellFrame* frame);
 

@@ -197,6 +197,60 @@ TEST_F(MotiqTest, AScriptErrorStillStopsThePlugin) {
   EXPECT_TRUE(run.Has("plug-in unloaded"));
 }
 
+// A menu command whose window is not there yet is shown disabled and does not
+// run: its dialog's template is missing from the language module, or the
+// window is still to come, or the program it starts is not installed.
+TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
+  const struct {
+    unsigned id;
+    const char* what;
+  } kDead[] = {
+      {57600, "File > New (new-window dialog)"},   {32772, "communication setup"},
+      {32773, "amplifier type (its dialog)"},     {32779, "communication check"},
+      {32782, "Edit > parameters (file or amplifier dialog)"},
+      {32783, "system parameters"},               {32785, "Edit > positioning data"},
+      {32786, "positioning data, second layout"}, {32813, "View > tool bar"},
+      {32817, "Tools > safety loader (not installed)"},
+  };
+  std::string script;
+  for (const auto& c : kDead) script += "update " + std::to_string(c.id) + "\ncommand " + std::to_string(c.id) + "\n";
+  const MotiqRun run = Run(script);
+  ASSERT_EQ(run.exit_code, 0) << run.Text();
+  for (const auto& c : kDead) {
+    EXPECT_TRUE(run.Has("update " + std::to_string(c.id) + " disabled")) << c.what << "\n" << run.Text();
+    EXPECT_TRUE(run.Has("command " + std::to_string(c.id) + " not run")) << c.what;
+  }
+  // Nothing tried to open and failed in silence or with a box.
+  EXPECT_FALSE(run.Has("box ")) << run.Text();
+  // What has its window stays enabled.
+  const MotiqRun live = Run("update 32815\nupdate 57601\n");
+  EXPECT_TRUE(live.Has("update 32815 enabled")) << live.Text();
+  EXPECT_TRUE(live.Has("update 57601 enabled")) << live.Text();
+}
+
+TEST_F(MotiqTest, AnUnreadableScriptStopsBeforeThePluginStarts) {
+  const MotiqRun run = Run("", "--script '" + (root_ / "no-such-script.txt").string() + "'");
+  EXPECT_EQ(run.exit_code, 2) << run.Text();
+  EXPECT_TRUE(run.Has("cannot read the script")) << run.Text();
+  EXPECT_FALSE(run.Has("InitInstance")) << run.Text();
+}
+
+// Started without a display and without --headless, the shell says on standard
+// error that it runs without windows and how to end it; the signal ends it.
+TEST_F(MotiqTest, WithoutADisplayItSaysItRunsWithoutWindows) {
+  const fs::path err = root_ / "stderr.txt";
+  const std::string cmd =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM V9_RUNTIME_DIR='" + runtime_.string() + "' '" +
+      std::string(V9_BIN_DIR) + "/motiq' --program-folder '" + root_.string() + "' --plugin '" + V9_BIN_DIR +
+      "/libV9_Bench.so' >/dev/null 2>'" + err.string() +
+      "' & p=$!; i=0; while ! grep -q 'Ctrl+C' '" + err.string() +
+      "' 2>/dev/null && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; kill -TERM $p; wait $p";
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string text = Read("stderr.txt");
+  EXPECT_NE(text.find("running without windows (Ctrl+C ends it)"), std::string::npos) << text;
+}
+
 }  // namespace
 
 namespace {
@@ -232,6 +286,16 @@ TEST_F(MotiqTest, SaveAsGoesThroughThePluginsSelection) {
       << run.Text();
   EXPECT_TRUE(run.Has("document 365 CSanaDoc [analysis.V9B] [" + target + "]")) << run.Text();
   EXPECT_TRUE(fs::exists(target));
+}
+
+// Opening goes by the file's kind: a file no kind claims opens no window and
+// the open command says the kind cannot be told.
+TEST_F(MotiqTest, AFileOfUnknownKindOpensNoWindow) {
+  Write("notes.XYZ", "SERVO,VEL,,text of no kind\n");
+  const MotiqRun run = Run("file " + (root_ / "notes.XYZ").string() + "\ncommand 57601\ndocuments\n");
+  ASSERT_EQ(run.exit_code, 0) << run.Text();
+  EXPECT_TRUE(run.Has("ファイルの拡張子からファイルの種類を特定できません。")) << run.Text();
+  EXPECT_FALSE(run.Has("document ")) << run.Text();
 }
 
 }  // namespace
