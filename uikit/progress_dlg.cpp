@@ -7,6 +7,7 @@
 
 #include "platform/fw/clock.h"
 #include "platform/fw/ddx.h"
+#include "platform/fw/loop.h"
 #include "platform/fw/resources.h"
 
 using namespace fw;
@@ -32,11 +33,24 @@ CUieProgressDlg::CUieProgressDlg(CWnd* parent) : CDialog(IDD_PROGRESS, parent) {
 }
 
 CUieProgressDlg::~CUieProgressDlg() {
-  if (!thread_.joinable()) return;
-  // A run ends after the worker's return, so this is immediate; only a window
-  // destroyed from outside leaves a worker behind, which then ends on its own.
-  if (worker_->ended) thread_.join();
-  else thread_.detach();
+  if (!thread_.Joinable()) return;
+  // A run ends after the worker's return, so this is immediate. A window
+  // destroyed from outside while its worker runs asks the worker to stop, as
+  // Cancel does, and waits for it, serving what the worker sends meanwhile:
+  // no worker outlives its dialog.
+  if (!worker_->ended) {
+    worker_->notify = 0;
+    if (m_pCallback) m_pCallback(kUieProgressCancel, m_pParam);
+    while (!worker_->ended) {
+      if (IsUiThread()) {
+        PumpUntilIdle();
+        WaitForQueuedWork(std::nullopt, 10);
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  }
+  thread_.Join();
 }
 
 bool CUieProgressDlg::WorkerRunning() const { return worker_ && !worker_->ended; }
@@ -70,7 +84,7 @@ bool CUieProgressDlg::OnInitDialog() {
     worker_ = std::make_shared<Worker>();
     worker_->notify = m_hWnd;
     std::shared_ptr<Worker> shared = worker_;
-    thread_ = std::thread([shared, proc = m_pWorker, param = m_pParam] {
+    thread_ = win::WorkerThread([shared, proc = m_pWorker, param = m_pParam] {
       proc(param);
       shared->ended = true;
       if (const HWND h = shared->notify) fw::PostMessage(h, kWorkerEndedMsg, 0, 0);

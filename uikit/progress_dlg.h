@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/dialog.h"
+#include "platform/win/worker.h"
 #include "resources/mqd9/ids.h"
 
 // Requests of the poll callback.
@@ -79,7 +79,7 @@ class CUieProgressDlg : public fw::CDialog {
 
   fw::CBitmap m_Icon;  // the icon the control shows, while it shows it
   std::shared_ptr<Worker> worker_;
-  std::thread thread_;
+  win::WorkerThread thread_;
   bool end_pending_ = false;  // closed; the run ends when the worker returns
   bool cancelling_ = false;   // asking the worker to stop once per poll period
 };

@@ -1,5 +1,6 @@
 #include "platform/loader/shell.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "platform/loader/shell_frame.h"
 #include "platform/loader/transcript.h"
 #include "platform/win/paths.h"
+#include "platform/win/worker.h"
 
 namespace motiq {
 
@@ -29,6 +31,17 @@ HeadlessShellBackend* g_headless = nullptr;
 
 void OnStopSignal(int) {
   if (g_headless) g_headless->StopRequest().store(true);
+}
+
+// Serves the workers' requests until none runs, for ten seconds at most.
+bool WaitForWorkers() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (win::RunningWorkers() > 0) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    fw::PumpUntilIdle();
+    fw::WaitForQueuedWork(std::nullopt, 10);
+  }
+  return true;
 }
 
 // Tells the person (and the transcript) why the shell cannot go on.
@@ -174,8 +187,13 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
   // The templates (and the documents' classes they name) go before the library.
   app.reset();
   fw::ShutdownWindows();
-  plugin.Unload();
-  Out().Line("plug-in unloaded");
+  // No worker thread may run in the plug-in's code once it is unmapped.
+  if (WaitForWorkers()) {
+    plugin.Unload();
+    Out().Line("plug-in unloaded");
+  } else {
+    Fail(std::to_string(win::RunningWorkers()) + " worker threads still run: the plug-in stays loaded");
+  }
   fw::SetClock(nullptr);
   fw::SetBackend(nullptr);
   g_headless = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/fw/headless.h"
 #include "platform/win/module.h"
 #include "platform/win/paths.h"
+#include "platform/win/worker.h"
 #include "uikit/progress_dlg.h"
 
 namespace {
@@ -209,6 +210,36 @@ TEST_F(Progress, TheRunEndsOnlyAfterTheWorkerHasWrittenItsLastWord) {
   dlg.DoModal();
   EXPECT_EQ(dlg.m_nResult, 0);
   EXPECT_EQ(job.record.tail, "the whole record");
+}
+
+// A dialog whose window is destroyed from outside while its worker runs asks
+// the worker to stop, as Cancel does, and is gone only once the worker has ended.
+TEST_F(Progress, AWindowDestroyedFromOutsideStopsItsWorkerAndWaitsForIt) {
+  static Job job;  // static: a worker left behind must not run on a dead stack
+  job.record.total = 10;
+  job.record.cancel = 0;
+  static std::atomic<bool> worker_ended{false};
+  worker_ended = false;
+  {
+    CUieProgressDlg dlg;
+    dlg.m_pWorker = [](void* p) -> UINT {
+      auto* j = static_cast<Job*>(p);
+      j->record.done = 1;
+      while (j->record.cancel == 0) std::this_thread::yield();
+      worker_ended = true;
+      return 0;
+    };
+    dlg.m_pCallback = [](std::int32_t request, void* p) { return CountsCallback(request, &static_cast<Job*>(p)->record); };
+    dlg.m_pParam = &job;
+    s.backend().OnModal(IDD_PROGRESS, [&](CWnd& d) {
+      ASSERT_TRUE(s.PumpUntil([&] { return job.record.done == 1; }));
+      d.DestroyWindow();
+    });
+    dlg.DoModal();
+  }
+  EXPECT_TRUE(worker_ended);
+  EXPECT_EQ(job.record.cancel, -31);
+  EXPECT_EQ(win::RunningWorkers(), 0);
 }
 
 TEST_F(Progress, CancelNotAllowedIsDisabledUntilCompletionAndEnterEndsNothing) {
