@@ -119,7 +119,12 @@ int srvUieErrorBox(int code, fw::UINT, fw::UINT help_id) {
   return fw::AfxMessageBox(text, fw::MB_OK | fw::MB_ICONWARNING, help_id);
 }
 
-std::string srvUieClipboardGet() { return win::ClipboardGetText().value_or(std::string()); }
+std::string srvUieClipboardGet() {
+  bool opened = false;
+  std::optional<std::string> text = win::ClipboardGetText(opened);
+  if (!opened) IF::srvUieStatusBarSetText(fw::LoadString(mqd9::IDS_UIE_CLIPBOARD_OPEN_ERROR).c_str(), IF::kPaneMessage, IF::kStatusBarFlags);
+  return text.value_or(std::string());
+}
 
 bool srvUieClipboardSet(const char* text) { return win::ClipboardSetText(Safe(text)); }
 

@@ -58,7 +58,16 @@ void SetClipboardBackend(std::shared_ptr<ClipboardBackend> backend) {
 }
 
 bool ClipboardSetText(const std::string& cp932) { return Current()->SetText(cp932); }
-std::optional<std::string> ClipboardGetText() { return Current()->GetText(); }
+std::optional<std::string> ClipboardGetText() {
+  bool opened = false;
+  return ClipboardGetText(opened);
+}
+std::optional<std::string> ClipboardGetText(bool& opened) {
+  const std::shared_ptr<ClipboardBackend> b = Current();
+  opened = b->Open();
+  if (!opened) return std::nullopt;
+  return b->GetText();
+}
 bool ClipboardSetImage(const ClipboardImage& image) { return Current()->SetImage(image); }
 std::optional<ClipboardImage> ClipboardGetImage() { return Current()->GetImage(); }
 

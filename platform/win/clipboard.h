@@ -18,6 +18,8 @@ struct ClipboardImage {
 class ClipboardBackend {
  public:
   virtual ~ClipboardBackend() = default;
+  // Whether the clipboard can be opened now (another program may hold it).
+  virtual bool Open() { return true; }
   virtual bool SetText(const std::string& cp932) = 0;
   virtual std::optional<std::string> GetText() = 0;  // CP932
   virtual bool SetImage(const ClipboardImage& image) = 0;
@@ -28,6 +30,9 @@ class ClipboardBackend {
 void SetClipboardBackend(std::shared_ptr<ClipboardBackend> backend);
 bool ClipboardSetText(const std::string& cp932);
 std::optional<std::string> ClipboardGetText();
+// The same; `opened` false tells a clipboard that could not be opened (nothing
+// was read) from one that holds no text.
+std::optional<std::string> ClipboardGetText(bool& opened);
 bool ClipboardSetImage(const ClipboardImage& image);
 std::optional<ClipboardImage> ClipboardGetImage();
 

@@ -3,6 +3,8 @@
 
 #include "link/texts/status_texts.h"
 #include "platform/fw/messages.h"
+#include "platform/loader/motiqif.h"
+#include "platform/win/clipboard.h"
 #include "uikit/uie_montable.h"
 #include "uikit/uie_settings.h"
 #include "shell_fixture.h"
@@ -157,8 +159,26 @@ TEST_F(SettingsTest, BoxesByTextNumberAndForErrorCodes) {
 }
 
 TEST_F(SettingsTest, ClipboardText) {
+  Start();
   EXPECT_TRUE(srvUieClipboardSet("局番\t1"));
   EXPECT_EQ(srvUieClipboardGet(), "局番\t1");
+  // A clipboard that cannot be opened gives no text and says so in the status bar.
+  struct Held : win::ClipboardBackend {
+    bool Open() override { return false; }
+    bool SetText(const std::string&) override { return false; }
+    std::optional<std::string> GetText() override { return "never read"; }
+    bool SetImage(const win::ClipboardImage&) override { return false; }
+    std::optional<win::ClipboardImage> GetImage() override { return std::nullopt; }
+  };
+  static std::vector<std::string> panes;
+  panes.clear();
+  const auto kept = IF::srvUieStatusBarSetText;
+  IF::srvUieStatusBarSetText = [](const char* text, int pane, unsigned) { panes.push_back(std::to_string(pane) + ":" + text); };
+  win::SetClipboardBackend(std::make_shared<Held>());
+  EXPECT_EQ(srvUieClipboardGet(), "");
+  win::SetClipboardBackend(nullptr);
+  IF::srvUieStatusBarSetText = kept;
+  EXPECT_EQ(panes, std::vector<std::string>{"0:クリップボードオープンエラー"});
 }
 
 // ---- The monitor definition table
