@@ -288,6 +288,14 @@ TEST_F(MotiqTest, SaveAsGoesThroughThePluginsSelection) {
   EXPECT_TRUE(fs::exists(target));
 }
 
+// An outside program that is not installed is not registered, so its command
+// says so with the tool's message instead of failing to start a missing file.
+TEST_F(MotiqTest, AnOutsideProgramNotInstalledGivesItsMessage) {
+  const MotiqRun run = Run("command 32858\n");
+  ASSERT_EQ(run.exit_code, 0) << run.Text();
+  EXPECT_TRUE(run.Has("容量選定プログラムを起動できませんでした。")) << run.Text();
+}
+
 // Opening goes by the file's kind: a file no kind claims opens no window and
 // the open command says the kind cannot be told.
 TEST_F(MotiqTest, AFileOfUnknownKindOpensNoWindow) {

@@ -114,11 +114,12 @@ TEST(Registry, KeysOfTheProgramFolder) {
   EXPECT_FALSE(win::RegistryReadString("HKEY_LOCAL_MACHINE\\" + uninstall, "DisplayVersion").value_or("").empty());
   EXPECT_TRUE(win::RegistryReadString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantor Verirevu\\Motiq", "Name").has_value());
   EXPECT_TRUE(win::RegistryReadString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantor Verirevu\\Motiq", "Company").has_value());
+  // Outside programs are registered only when they are installed in the folder.
   for (const char* exe : {"Vizarozi.exe", "Dravik.exe"}) {
     auto path = win::RegistryReadString(
         std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + exe, "");
-    ASSERT_TRUE(path.has_value()) << exe;
-    EXPECT_EQ(win::PathFolder(*path), V9_BIN_DIR);
+    EXPECT_EQ(path.has_value(), win::FileExists(win::ProgramFileFor(V9_BIN_DIR, exe))) << exe;
+    if (path) EXPECT_EQ(win::PathFolder(*path), V9_BIN_DIR);
   }
   win::SetProgramFolder("");
 }
