@@ -111,6 +111,17 @@ TEST_F(Boxes, EscapeIsCancelAndAnOkBoxAnswersOk) {
   EXPECT_EQ(ShowMessageBox(0, "通信エラー", "エラー", MB_RETRYCANCEL | MB_ICONHAND, 0), IDRETRY);
 }
 
+// The file dialog's list once it shows `rows` names (the folder is read by a
+// thread of Qt's; its names come in a moment), or after three seconds.
+QAbstractItemView* FileList(QFileDialog* fd, int rows) {
+  QAbstractItemView* list = fd->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+  QElapsedTimer t;
+  t.start();
+  while (list && list->model()->rowCount(list->rootIndex()) < rows && t.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return list;
+}
+
 // A file dialog whose own check refuses a name once.
 class CheckedDialog : public CFileDialog {
  public:
@@ -135,12 +146,7 @@ TEST_F(Boxes, FileDialogAcceptsThroughTheProgramsChecks) {
     auto* fd = qobject_cast<QFileDialog*>(w);
     ASSERT_TRUE(fd);
     filters = fd->nameFilters();
-    // The folder is read by a thread of Qt's; its names come in a moment.
-    QAbstractItemView* list = fd->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
-    QElapsedTimer t;
-    t.start();
-    while (list && list->model()->rowCount(list->rootIndex()) == 0 && t.elapsed() < 3000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QAbstractItemView* list = FileList(fd, 1);
     // The pattern matches without regard to case; the other file is not shown.
     if (list) listed = list->model()->rowCount(list->rootIndex());
     fd->grab().save(QString::fromStdString(ScreenshotDir() + "/filedialog.png"), "PNG");
@@ -181,11 +187,7 @@ TEST_F(Boxes, FileDialogFiltersShowTheirPatternsOnceAndTheListSpeaksTheProgramsL
     auto* fd = qobject_cast<QFileDialog*>(w);
     ASSERT_TRUE(fd);
     filters = fd->nameFilters();
-    QAbstractItemView* list = fd->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
-    QElapsedTimer t;
-    t.start();
-    while (list && list->model()->rowCount(list->rootIndex()) < 2 && t.elapsed() < 3000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QAbstractItemView* list = FileList(fd, 2);
     if (list) {
       listed = list->model()->rowCount(list->rootIndex());
       first = list->model()->index(0, 0, list->rootIndex()).data().toString();
