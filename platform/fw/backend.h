@@ -95,6 +95,9 @@ class Backend {
   virtual int RunFileDialog(CFileDialog& dialog);
   virtual bool ChooseColor(HWND owner, COLORREF& color) { return false; }
   virtual void Beep(UINT type) {}
+  // A help file (its path, the help command) shown by the desktop's viewer;
+  // false when none could show it.
+  virtual bool ShowHelpFile(HWND owner, const std::string& path, UINT command) { return false; }
   // A print job's pages (one list of drawing per page), for the printer or a preview.
   virtual void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages,
                      const DeviceCaps& caps, bool preview) {}

@@ -78,6 +78,11 @@ int HeadlessBackend::RunFileDialog(CFileDialog& dialog) {
 
 bool HeadlessBackend::ChooseColor(HWND, COLORREF& color) { return color_ && color_(color); }
 
+bool HeadlessBackend::ShowHelpFile(HWND, const std::string& path, UINT command) {
+  help_.emplace_back(path, command);
+  return true;
+}
+
 void HeadlessBackend::Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages,
                             const DeviceCaps& caps, bool preview) {
   print_jobs_.push_back({doc_name, pages, caps, preview});

@@ -59,6 +59,8 @@ class HeadlessBackend : public Backend {
   void OnTrackPopupMenu(std::function<UINT(const MenuTrackRequest&)> handler);
   void OnChooseColor(std::function<bool(COLORREF&)> handler);
   int Beeps() const { return beeps_; }
+  // The help files asked to be shown: path and command.
+  const std::vector<std::pair<std::string, UINT>>& HelpRequests() const { return help_; }
   int Cursor() const { return cursor_; }
   const std::vector<PrintJob>& PrintJobs() const { return print_jobs_; }
   void SetScreenSize(CSize size) { screen_ = size; }
@@ -83,6 +85,7 @@ class HeadlessBackend : public Backend {
   int RunFileDialog(CFileDialog& dialog) override;
   bool ChooseColor(HWND owner, COLORREF& color) override;
   void Beep(UINT type) override { ++beeps_; }
+  bool ShowHelpFile(HWND owner, const std::string& path, UINT command) override;
   void SetCursor(int cursor_id) override { cursor_ = cursor_id; }
   void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages, const DeviceCaps& caps,
              bool preview) override;
@@ -104,6 +107,7 @@ class HeadlessBackend : public Backend {
   std::vector<PrintJob> print_jobs_;
   std::vector<std::string> problems_;
   int beeps_ = 0;
+  std::vector<std::pair<std::string, UINT>> help_;
   int cursor_ = 0;
   int created_ = 0;
   int destroyed_ = 0;

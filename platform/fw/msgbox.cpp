@@ -32,6 +32,10 @@ int ShowMessageBox(HWND owner, std::string_view text, const char* caption, UINT 
   });
 }
 
+bool ShowHelpFile(HWND owner, const std::string& path, UINT command) {
+  return detail::OnUi([&] { return GetBackend().ShowHelpFile(owner, path, command); });
+}
+
 int AfxMessageBox(const char* text, UINT type, UINT help_id) {
   return ShowMessageBox(0, text ? text : "", nullptr, type, help_id);
 }

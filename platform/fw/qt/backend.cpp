@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -562,6 +565,12 @@ void QtBackend::ModalLoopEnded(CWnd*) { Flush(); }
 // ---- Small services
 
 void QtBackend::Beep(UINT) { QApplication::beep(); }
+
+// The desktop's viewer for the file's kind shows it; the command has no
+// counterpart there (every command opens the file).
+bool QtBackend::ShowHelpFile(HWND, const std::string& path, UINT) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
+}
 
 void QtBackend::SetCursor(int cursor_id) {
   if (cursor_id == IDC_WAIT) {

@@ -94,6 +94,7 @@ class QtBackend : public QObject, public Backend {
   int RunFileDialog(CFileDialog& dialog) override;
   bool ChooseColor(HWND owner, COLORREF& color) override;
   void Beep(UINT type) override;
+  bool ShowHelpFile(HWND owner, const std::string& path, UINT command) override;
   void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages, const DeviceCaps& caps,
              bool preview) override;
   void SetCursor(int cursor_id) override;
