@@ -85,6 +85,11 @@ CMotiqApp::~CMotiqApp() = default;
 
 bool CMotiqApp::InitInstance() {
   exited_ = false;
+  // The settings read once are read once per load of the plug-in.
+  scp_.reset();
+  connect_.reset();
+  eqx_.reset();
+  write_scp_.reset();
   // The outside controls the templates place.
   ocx::RegisterGridControl();
   // The language chooser reports through the framework's boxes; a missing
@@ -280,11 +285,10 @@ std::string CMotiqApp::saveFileSel(fw::CDocument* doc) {
 }
 
 void CMotiqApp::OnFileNew() {
-  static const char* const kKinds[] = {".V9P", ".SYP", ".V9S", ".V9L", ".V9R", ".V9H", ".MN2", ".V9B", ".V9V"};
   CUieFileNewDlg chooser(host_ ? host_->GetMainWnd() : nullptr);
   if (chooser.DoModal() != fw::IDOK) return;
   int choice = chooser.GetChoice();
-  if (choice < 0 || choice >= static_cast<int>(std::size(kKinds))) return;
+  if (choice < 0 || choice >= kFileNewKindCount) return;
   if (choice == 0) {
     CUieAmpSelDlg amp(host_ ? host_->GetMainWnd() : nullptr);
     if (amp.DoModal() != fw::IDOK) return;
@@ -297,7 +301,7 @@ void CMotiqApp::OnFileNew() {
     srvPrd_Set_Rd(setup);
     if (setup.ModelKind == 0) choice = 8;
   }
-  const char* ext = kKinds[choice];
+  const char* ext = kFileNewKinds[choice];
   TRACE_TYPE type;
   if (CTraceDoc::GetTraceTypeFromPath(ext, type)) {
     fw::CDocTemplate* trace = getDocTemplate("");

@@ -113,7 +113,123 @@ constexpr auto kSpinMark = Pixmap<15, 15>(
     },
     {{'x', kInk}});
 
+// ---- Pictures drawn by rule: the document kinds' icons, the frame's
+// background tile and the file dialogs' box icons.
+
+using Pixels32 = std::array<std::uint32_t, 32 * 32>;
+
+// A 3 x 5 font for the kinds' labels (rows top to bottom, bit 2 the left column).
+constexpr std::uint8_t Glyph(char c, int row) {
+  constexpr struct {
+    char c;
+    std::uint8_t rows[5];
+  } kFont[] = {
+      {'V', {5, 5, 5, 5, 2}}, {'9', {7, 5, 7, 1, 7}}, {'P', {6, 5, 6, 4, 4}}, {'S', {7, 4, 7, 1, 7}},
+      {'Y', {5, 5, 2, 2, 2}}, {'L', {4, 4, 4, 4, 7}}, {'H', {5, 5, 7, 5, 5}}, {'R', {6, 5, 6, 5, 5}},
+      {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}}, {'2', {7, 1, 7, 4, 7}}, {'B', {6, 5, 6, 5, 6}},
+  };
+  for (const auto& g : kFont)
+    if (g.c == c) return g.rows[row];
+  return 0;
+}
+
+// A page with a folded corner, a band of the kind's colour and its three
+// letters, each font pixel 2 x 2.
+constexpr Pixels32 DocIcon(const char (&label)[4], std::uint32_t band) {
+  constexpr std::uint32_t kEdge = 0xFF404850, kPaper = 0xFFFFFFFF, kFold = 0xFFC8D0D8;
+  Pixels32 px{};
+  for (int y = 1; y < 31; ++y) {
+    for (int x = 5; x < 27; ++x) {
+      const int corner = x - 20 + (7 - y);  // inside the folded corner when > 0
+      std::uint32_t c = kPaper;
+      if (y < 8 && x > 19 && corner > 0) c = 0;  // cut away
+      else if (y < 8 && x > 19 && corner > -2) c = kEdge;
+      else if (y < 8 && x > 19 && x - 20 < y) c = kFold;
+      else if (x == 5 || x == 26 || y == 1 || y == 30) c = kEdge;
+      else if (y >= 11 && y <= 22) c = band;
+      px[static_cast<std::size_t>(y) * 32 + x] = c;
+    }
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 3; ++col)
+        if (Glyph(label[i], row) & (4 >> col))
+          for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+              px[static_cast<std::size_t>(12 + row * 2 + dy) * 32 + 6 + i * 7 + col * 2 + dx] = kPaper;
+  return px;
+}
+
+constexpr Pixels32 kIconV9P = DocIcon("V9P", 0xFF2060C0);
+constexpr Pixels32 kIconSYP = DocIcon("SYP", 0xFF6040A0);
+constexpr Pixels32 kIconV9S = DocIcon("V9S", 0xFF208080);
+constexpr Pixels32 kIconV9L = DocIcon("V9L", 0xFF20904A);
+constexpr Pixels32 kIconV9H = DocIcon("V9H", 0xFFB06020);
+constexpr Pixels32 kIconV9R = DocIcon("V9R", 0xFFC03030);
+constexpr Pixels32 kIconMN2 = DocIcon("MN2", 0xFF806020);
+constexpr Pixels32 kIconV9B = DocIcon("V9B", 0xFF505868);
+
+// The frame's background: a quiet blue-grey tile with a fine diagonal weave,
+// seamless when repeated.
+constexpr Pixels32 kBackground = [] {
+  Pixels32 px{};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const bool a = (x + y) % 16 == 0, b = (x - y + 32) % 16 == 0;
+      px[static_cast<std::size_t>(y) * 32 + x] = a || b ? 0xFF8A97A8 : ((x / 16 + y / 16) % 2 ? 0xFF9BA7B6 : 0xFF97A3B2);
+    }
+  return px;
+}();
+
+// The question mark in a blue disc, and the exclamation mark in a yellow
+// triangle (5 x 7 marks, each pixel 3 x 3).
+constexpr std::uint8_t kQuestionMark[7] = {0x0E, 0x11, 0x01, 0x06, 0x04, 0x00, 0x04};
+constexpr std::uint8_t kExclamationMark[7] = {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04};
+
+constexpr void PutMark(Pixels32& px, const std::uint8_t (&mark)[7], int left, int top, std::uint32_t ink) {
+  for (int row = 0; row < 7; ++row)
+    for (int col = 0; col < 5; ++col)
+      if (mark[row] & (0x10 >> col))
+        for (int dy = 0; dy < 3; ++dy)
+          for (int dx = 0; dx < 3; ++dx) px[static_cast<std::size_t>(top + row * 3 + dy) * 32 + left + col * 3 + dx] = ink;
+}
+
+constexpr Pixels32 kQuestionIcon = [] {
+  Pixels32 px{};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const int dx = 2 * x - 31, dy = 2 * y - 31, d = dx * dx + dy * dy;
+      if (d <= 30 * 30) px[static_cast<std::size_t>(y) * 32 + x] = d > 27 * 27 ? 0xFF1A4A9A : 0xFF2F6FD0;
+    }
+  PutMark(px, kQuestionMark, 9, 5, 0xFFFFFFFF);
+  return px;
+}();
+
+constexpr Pixels32 kWarningIcon = [] {
+  Pixels32 px{};
+  for (int y = 2; y < 30; ++y) {
+    const int half = (y - 2) * 15 / 27;  // the triangle widens downwards
+    for (int x = 16 - half - 1; x <= 15 + half + 1; ++x) {
+      const bool edge = x <= 16 - half || x >= 15 + half || y == 29;
+      px[static_cast<std::size_t>(y) * 32 + x] = edge ? 0xFF6A5000 : 0xFFFFD020;
+    }
+  }
+  PutMark(px, kExclamationMark, 9, 8, 0xFF000000);
+  return px;
+}();
+
 constexpr win::ResBitmap kBitmapTable[] = {
+    {IDB_DOC_V9P, 32, 32, kIconV9P.data()},
+    {IDB_DOC_SYP, 32, 32, kIconSYP.data()},
+    {IDB_DOC_V9S, 32, 32, kIconV9S.data()},
+    {IDB_DOC_V9L, 32, 32, kIconV9L.data()},
+    {IDB_DOC_V9H, 32, 32, kIconV9H.data()},
+    {IDB_DOC_V9R, 32, 32, kIconV9R.data()},
+    {IDB_DOC_MN2, 32, 32, kIconMN2.data()},
+    {IDB_DOC_V9B, 32, 32, kIconV9B.data()},
+    {IDB_FRAME_BACKGROUND, 32, 32, kBackground.data()},
+    {IDB_ICON_QUESTION, 32, 32, kQuestionIcon.data()},
+    {IDB_ICON_WARNING, 32, 32, kWarningIcon.data()},
     {IDB_APP_ICON, 32, 32, kAppIcon.data()},
     {IDB_GRID_SPIN, 15, 15, kSpinMark.data()},
     {IDB_GRID_UNCHECKED, 13, 13, kBoxEmpty.data()},
