@@ -1,13 +1,16 @@
 #include "shell/main_frame.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "analysis/analysis_docs.h"
 #include "editors/editor_docs.h"
+#include "link/core/commands.h"
 #include "link/core/connection.h"
 #include "link/files/setup_files.h"
 #include "link/texts/status_texts.h"
 #include "platform/fw/app.h"
+#include "platform/fw/dc.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/msgbox.h"
@@ -23,6 +26,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/motiq_app.h"
 #include "shell/onc/onc_manager.h"
+#include "shell/onc/stations.h"
 #include "uikit/uie_settings.h"
 #include "trace/engine/trace_exports.h"
 
@@ -52,6 +56,26 @@ std::string ReplaceFirst(std::string text, const char* what, const std::string& 
 
 }  // namespace
 
+// The multi-document area's window, taken over to paint the background tile.
+class CMainFrame::Background : public fw::CWnd {
+ public:
+  Background() { tile_.LoadBitmap(mqd9::IDB_FRAME_BACKGROUND); }
+
+  fw::LRESULT WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPARAM lparam) override {
+    if (msg != fw::WM_PAINT || !tile_.Data()) return fw::CWnd::WindowProc(msg, wparam, lparam);
+    fw::CPaintDC dc(this);
+    const fw::CSize size = tile_.GetBitmapDimension();
+    const fw::CRect client = GetClientRect();
+    for (int y = 0; y < client.bottom; y += size.cy)
+      for (int x = 0; x < client.right; x += size.cx)
+        dc.DrawBitmap(fw::CRect(x, y, x + size.cx, y + size.cy), tile_.Data(), fw::CRect(0, 0, size.cx, size.cy));
+    return 0;
+  }
+
+ private:
+  fw::CBitmap tile_;
+};
+
 CMainFrame::CMainFrame(fw::CMDIFrameWnd* shell_frame) : frame_(shell_frame) { g_main_frame = this; }
 
 CMainFrame::~CMainFrame() {
@@ -62,6 +86,8 @@ CMainFrame::~CMainFrame() {
     }
     dlg = nullptr;
   }
+  if (background_ && background_->m_hWnd) background_->UnsubclassWindow();
+  background_.reset();
   if (g_main_frame == this) g_main_frame = nullptr;
 }
 
@@ -267,15 +293,42 @@ void CMainFrame::createNewWindow(const char* ext_arg) {
   }
 }
 
-int CMainFrame::upload(int, const char*) {
-  // Reading a new window's data from the amplifier comes with the editors.
-  return -20;
+int CMainFrame::upload(int station, const char* ext_arg) {
+  gwCommActivity |= kCommToolUpload;
+  std::string ext = ext_arg ? ext_arg : "";
+  int result = -20;
+  int layout = 0;
+  if (win::Cp932EqualsNoCase(ext, ".V9L")) {
+    layout = checkSysCondition(nullptr);
+    if (layout == 1) ext = ".V9V";
+  }
+  if (layout == -1) {
+    result = 0;  // the failure was shown
+  } else if (fw::CDocTemplate* t = theApp.getDocTemplate(ext.c_str()); t && gnUploadStation < 0) {
+    // The new document reads itself from this station.
+    gnUploadStation = station;
+    const fw::CDocument* doc = t->OpenDocumentFile(nullptr);
+    gnUploadStation = -1;
+    if (doc) result = 0;
+  }
+  gwCommActivity &= static_cast<std::uint16_t>(~kCommToolUpload);
+  return result;
 }
 
 int CMainFrame::checkSysCondition(void*) {
-  // The system-condition request comes with the online commands' callers; the
-  // operation ends as when the port cannot be opened.
-  return -1;
+  if (!OpenComPort()) return -1;
+  std::uint8_t cond[kOncSysConditionSize] = {};
+  if (Onc_SysCondition_Rd(srvPrd_CurAmpKyoku_Rd(), kOncSysConditionSize, cond) != kOncSuccess) {
+    CloseComPort();
+    srvUieMsgBoxId(mqd9::IDS_FRAME_LINK_FAULT, fw::MB_OK | fw::MB_ICONINFORMATION);
+    return -1;
+  }
+  // Model kind, amplifier kind, motor and encoder of the connected amplifier.
+  srvPrd_SetKisyu_Wt2(cond[3], cond[13], cond[9], cond[12]);
+  // The second layout: model kind 0, amplifier kind 0, without bit 2 of the option byte.
+  const int second_layout = cond[3] == 0 && cond[13] == 0 && (cond[14] & 0x04) == 0 ? 1 : 0;
+  CloseComPort();
+  return second_layout;
 }
 
 void CMainFrame::OnToolCapacity() { SingleWindow(".V9B"); }
@@ -395,7 +448,12 @@ void CMainFrame::OnUpdateViewToolbarMain(fw::CCmdUI*) {}
 void CMainFrame::OnUpdateViewToolbarTrial(fw::CCmdUI*) {}
 
 void CMainFrame::modifyBackGround() {
-  // The tiled background of the frame's client area comes with its picture.
+  fw::CWnd* client = frame_ ? frame_->GetMDIClient() : nullptr;
+  if (!client || background_) return;
+  auto background = std::make_unique<Background>();
+  if (!background->SubclassWindow(client->m_hWnd)) return;
+  background_ = std::move(background);
+  background_->Invalidate();
 }
 
 // ---- The port ------------------------------------------------------------------------
@@ -489,8 +547,9 @@ void CMainFrame::WinHelpA(fw::UINT_PTR, fw::UINT command) {
                  fw::MB_OK | fw::MB_ICONWARNING);
     return;
   }
-  // The help viewer is the presentation's; the model has none to open.
-  (void)command;
+  // The contents (1) and the index (3) open the file; other commands have no page to show.
+  if (command == fw::HELP_CONTEXT || command == fw::HELP_INDEX)
+    fw::ShowHelpFile(frame_ ? frame_->m_hWnd : 0, path, command);
 }
 
 bool CMainFrame::OnHelpInfo(fw::HELPINFO* info) {

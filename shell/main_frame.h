@@ -3,6 +3,7 @@
 // dialogs, the document windows of the plug-in's kinds, the outside tools, the
 // safety loader's start, the frame's placement and its timers.
 #include <array>
+#include <memory>
 #include <string>
 
 #include "monitor/onc_trial_dlg.h"
@@ -164,7 +165,10 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   // Enabled while the template of `ext` exists and has no document.
   void EnableWhileNone(fw::CCmdUI* ui, const char* ext);
 
+  class Background;
+
   fw::CMDIFrameWnd* frame_;
+  std::unique_ptr<Background> background_;
   std::array<COncTrialDrvDlg*, kTrialDlgCount> trial_{};
   bool alarm_ = false;
   int port_lock_ = 0;

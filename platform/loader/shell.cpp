@@ -149,6 +149,8 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
       frame->PluginFrame()->resumeWindowSize(app->m_nCmdShow);
       frame->PluginFrame()->modifyBackGround();
       frame->UpdateWindow();
+      // With no amplifier type chosen yet (or when asked to always), the user chooses one first.
+      frame->PluginFrame()->OnSetupAmpTypeInitial();
       Out().Line("ready");
     }
   }

@@ -5,6 +5,7 @@
 #include "link/files/setup_files.h"
 
 std::uint8_t gbAmpDlgLock = 0;
+int gnUploadStation = -1;
 
 int GetDefaultAmpNo(int preferred) {
   int count = 0, row = 0, station = 0, flag = 0;

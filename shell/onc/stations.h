@@ -1,8 +1,8 @@
 #pragma once
 // The default station of the documents and dialogs that have none of their
-// own, and the lock mask of the three modeless station dialogs (station
-// number, station search, station names), which the features that take the
-// amplifier set while they run.
+// own, the station a new document reads from, and the lock mask of the three
+// modeless station dialogs (station number, station search, station names),
+// which the features that take the amplifier set while they run.
 //
 // Threads: user-interface thread only.
 #include <cstdint>
@@ -11,6 +11,13 @@
 // exactly one is registered, `preferred` when several are, -1 when none is or
 // the file cannot be read. It never asks the user.
 int GetDefaultAmpNo(int preferred = 1);
+
+// The station a document being created reads itself from (the main frame's
+// upload sets it around the creation, as do the positioning start and
+// teaching); -1 at all other times, when a new document starts from initial data.
+extern int gnUploadStation;
+// The parameter documents' name for it.
+inline int& gnNewDocStation = gnUploadStation;
 
 // The lock mask: a non-zero mask disables the station dialogs' controls while
 // they are shown.

@@ -1,11 +1,20 @@
 // The plug-in's frame object on a stand-in of the shell's frame.
+#include <functional>
+
 #include "emulator/amplifier.h"
+#include "emulator/faults.h"
+#include "link/files/setup_files.h"
+#include "platform/fw/dc.h"
+#include "platform/fw/filedialog.h"
+#include "platform/fw/input.h"
+#include "platform/fw/controls.h"
 #include "platform/fw/cmdtarget.h"
 #include "platform/fw/doctemplate.h"
 #include "platform/loader/commands.h"
 #include "platform/win/registry.h"
 #include "shell/main_frame.h"
 #include "shell/onc/onc_manager.h"
+#include "shell/onc/stations.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -191,3 +200,193 @@ TEST_F(MainFrameTest, TheConnectionCheckOnTheFramesTimerAndItsCommand) {
 }
 
 }  // namespace
+
+// ---- Window creation, upload, the system condition, help and background ----------------
+
+class FrameCommandsTest : public MainFrameTest {
+ protected:
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    amp_ = &emu::InProcessAmplifier();
+    amp_->Reset();
+    Write("V9_SERVO.CON", "SERVO,1\n1\nheader\n001,0,press\n");
+    Write("Motiq.INI", "[Motiq]\nEQX=1\n");
+  }
+  void TearDown() override {
+    amp_->Reset();
+    MainFrameTest::TearDown();
+  }
+  // A setup file of model kind `kind` whose tool-start flag (line 12) is set;
+  // the tool's connection text is the direct link's.
+  void Setup(const char* kind) {
+    Write("V9_SERVO.SET", std::string("SERVO\ncaption\n") + kind +
+                              ", COM1, 9600, 5, 3000, 8, 0, 0, 0\n\n0,1,0\n0\n0\n1,254,0,0\n\nKTUSB 0\n0\n1\n");
+  }
+  // Queues the answers to the dialogs that come up, in order; records which came.
+  void Answer(std::vector<std::function<void(fw::CWnd&)>> steps) {
+    for (auto& step : steps)
+      Backend().OnModal([this, step](fw::CWnd& d) {
+        shown_.push_back(static_cast<int>(static_cast<fw::CDialog&>(d).m_nIDTemplate));
+        step(d);
+      });
+  }
+  static std::function<void(fw::CWnd&)> Click(int id) {
+    return [id](fw::CWnd& d) { fw::input::Click(&d, id); };
+  }
+  static std::function<void(fw::CWnd&)> Clicks(int first, int then) {
+    return [first, then](fw::CWnd& d) {
+      fw::input::Click(&d, first);
+      fw::input::Click(&d, then);
+    };
+  }
+  // The new-document list: the item of kind `index`, then OK.
+  static std::function<void(fw::CWnd&)> Kind(int index) {
+    return [index](fw::CWnd& d) {
+      auto* list = static_cast<fw::CListCtrl*>(d.GetDlgItem(mqd9::IDC_FILENEW_LIST));
+      for (int i = 0; i < list->GetItemCount(); ++i)
+        if (static_cast<int>(list->GetItemData(i)) == index) fw::input::ClickListItem(list, i);
+      fw::input::Click(&d, fw::IDOK);
+    };
+  }
+  // The extensions of the windows open now.
+  std::vector<std::string> Open() const {
+    std::vector<std::string> out;
+    for (fw::CDocTemplate* t : host_.GetDocTemplates())
+      for (std::size_t i = 0; i < t->GetDocuments().size(); ++i) out.push_back(t->GetDocString(fw::CDocTemplate::filterExt));
+    return out;
+  }
+
+  emu::Amplifier* amp_ = nullptr;
+  std::vector<int> shown_;
+};
+
+TEST_F(FrameCommandsTest, NewWindowsByCommandAndByTheNewDocumentList) {
+  using namespace mqd9;
+  struct Case {
+    const char* what;
+    const char* kind;
+    std::function<void(V9::CMainFrame&)> command;
+    std::vector<std::function<void(fw::CWnd&)>> answers;
+    std::vector<int> shown;
+    std::vector<std::string> open;
+  };
+  const auto create = [](const char* ext) { return [ext](V9::CMainFrame& f) { f.createNewWindow(ext); }; };
+  const auto file_new = [](V9::CMainFrame&) { V9::theApp.OnFileNew(); };
+  const std::vector<Case> cases = {
+      {"new parameters", "VEL", create(".V9P"), {Clicks(IDC_FILEAMP_NEW, fw::IDOK), Click(fw::IDOK)},
+       {IDD_UIE_FILE_AMP, IDD_UIE_AMP_SEL}, {".V9P"}},
+      {"new positioning data of the second layout", "ROR", create(".V9L"),
+       {Clicks(IDC_FILEAMP_NEW, fw::IDOK), Click(fw::IDOK)}, {IDD_UIE_FILE_AMP, IDD_UIE_AMP_SEL}, {".V9V"}},
+      {"new positioning data of the first layout", "VEL", create(".V9L"),
+       {Clicks(IDC_FILEAMP_NEW, fw::IDOK), Clicks(IDC_AMPSEL_TX, fw::IDOK)}, {IDD_UIE_FILE_AMP, IDD_UIE_AMP_SEL},
+       {".V9L"}},
+      {"the type cancelled", "VEL", create(".V9P"), {Clicks(IDC_FILEAMP_NEW, fw::IDOK), Click(fw::IDCANCEL)},
+       {IDD_UIE_FILE_AMP, IDD_UIE_AMP_SEL}, {}},
+      {"no type asked for .V9S, which has no window", "VEL", create(".V9S"), {Clicks(IDC_FILEAMP_NEW, fw::IDOK)},
+       {IDD_UIE_FILE_AMP}, {}},
+      {"the source cancelled", "VEL", create(".V9P"), {Click(fw::IDCANCEL)}, {IDD_UIE_FILE_AMP}, {}},
+      {"read from the amplifier", "VEL", create(".V9P"), {Click(fw::IDOK)}, {IDD_UIE_FILE_AMP}, {".V9P"}},
+      {"list: parameters", "VEL", file_new, {Kind(0), Click(fw::IDOK)}, {IDD_UIE_FILE_NEW, IDD_UIE_AMP_SEL}, {".V9P"}},
+      {"list: positioning data", "LIN", file_new, {Kind(3), Click(fw::IDOK)}, {IDD_UIE_FILE_NEW, IDD_UIE_AMP_SEL},
+       {".V9V"}},
+      {"list: a trace", "VEL", file_new, {Kind(4)}, {IDD_UIE_FILE_NEW}, {""}},
+      {"list cancelled", "VEL", file_new, {Click(fw::IDCANCEL)}, {IDD_UIE_FILE_NEW}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Setup(c.kind);
+    V9::CMainFrame& f = Create();
+    shown_.clear();
+    Answer(c.answers);
+    c.command(f);
+    EXPECT_EQ(shown_, c.shown);
+    EXPECT_EQ(Open(), c.open);
+    EXPECT_TRUE(Backend().Problems().empty());
+    for (fw::CDocTemplate* t : host_.GetDocTemplates()) t->CloseAllDocuments(true);
+    main_.reset();
+  }
+  EXPECT_EQ(gnUploadStation, -1);
+}
+
+TEST_F(FrameCommandsTest, TheFileChoiceOpensTheFileSelectionOfTheKind) {
+  Setup("VEL");
+  V9::CMainFrame& f = Create();
+  std::string name;
+  Backend().OnFileDialog([&](fw::CFileDialog& d) {
+    name = d.GetFileNameBox();
+    return fw::IDCANCEL;
+  });
+  Answer({Clicks(mqd9::IDC_FILEAMP_FILE, fw::IDOK)});
+  f.createNewWindow(".V9P");
+  EXPECT_EQ(name, Path("*.V9P"));
+}
+
+TEST_F(FrameCommandsTest, UploadOfPositioningDataFollowsTheAmplifiersLayout) {
+  Setup("ROR");
+  V9::CMainFrame& f = Create();
+  // The emulated general-interface amplifier of model kind 0 runs the second layout.
+  EXPECT_EQ(f.upload(1, ".V9L"), 0);
+  EXPECT_EQ(Open(), std::vector<std::string>{".V9V"});
+  EXPECT_EQ(gwCommActivity & kCommToolUpload, 0);
+  EXPECT_EQ(gnUploadStation, -1);
+  // The system condition went to the setup file, the tool-start flag stayed.
+  SPrdSup_Data s;
+  ASSERT_EQ(srvPrd_Set_Rd(s), 0);
+  EXPECT_EQ(s.ModelKind, 0);
+  EXPECT_EQ(s.ToolStartFlag, 1);
+  EXPECT_NE(Read("V9_SERVO.SET").find("\n0,4,12\n"), std::string::npos) << Read("V9_SERVO.SET");
+  // Bit 2 of the option byte: the first layout.
+  amp_->UpdateState([](emu::AmpState& st) { st.sys_condition[12] = 0x04; });
+  EXPECT_EQ(f.upload(1, ".V9L"), 0);
+  EXPECT_EQ(Open(), (std::vector<std::string>{".V9L", ".V9V"}));
+  // No window of the kind: -20, and nothing left marked.
+  EXPECT_EQ(f.upload(1, ".V9S"), -20);
+  EXPECT_EQ(gwCommActivity & kCommToolUpload, 0);
+  EXPECT_EQ(gnUploadStation, -1);
+  // Another upload running: none started here.
+  gnUploadStation = 3;
+  EXPECT_EQ(f.upload(1, ".V9P"), -20);
+  gnUploadStation = -1;
+}
+
+TEST_F(FrameCommandsTest, ASystemConditionThatFailsIsShownAndLeavesTheSetupFile) {
+  Setup("ROR");
+  V9::CMainFrame& f = Create();
+  amp_->SetFault(*emu::ParseFault("end-code:50"));
+  const std::string before = Read("V9_SERVO.SET");
+  EXPECT_EQ(f.checkSysCondition(nullptr), -1);
+  ASSERT_EQ(Backend().Boxes().size(), 1u);
+  EXPECT_EQ(Backend().Boxes()[0].text, "通信異常が発生しています。");
+  EXPECT_EQ(Backend().Boxes()[0].type & 0xF0u, static_cast<fw::UINT>(fw::MB_ICONINFORMATION));
+  EXPECT_EQ(Read("V9_SERVO.SET"), before);
+  EXPECT_FALSE(f.port_open());
+  // The upload that needed it ends quietly after the message.
+  EXPECT_EQ(f.upload(1, ".V9L"), 0);
+  EXPECT_TRUE(Open().empty());
+  EXPECT_EQ(gwCommActivity & kCommToolUpload, 0);
+}
+
+TEST_F(FrameCommandsTest, TheHelpFileOpensInTheViewerWhenItIsThere) {
+  V9::CMainFrame& f = Create();
+  Write("V9_BENCH.chm", "help");
+  f.WinHelpA(0, fw::HELP_INDEX);
+  EXPECT_TRUE(Backend().Boxes().empty());
+  ASSERT_EQ(Backend().HelpRequests().size(), 1u);
+  EXPECT_EQ(Backend().HelpRequests()[0].first, Path("V9_BENCH.chm"));
+}
+
+TEST_F(FrameCommandsTest, TheBackgroundIsTiledOverTheDocumentArea) {
+  V9::CMainFrame& f = Create();
+  f.modifyBackGround();
+  fw::CWnd* client = frame_->GetMDIClient();  // the window's object now
+  ASSERT_NE(client, nullptr);
+  client->MoveWindow(fw::CRect(0, 0, 100, 70));
+  const fw::PaintResult painted = fw::PaintWindow(client);
+  int tiles = 0;
+  for (const fw::DrawOp& op : painted.ops)
+    if (op.kind == fw::DrawKind::kBitmap && op.bitmap && op.bitmap->resource_id == mqd9::IDB_FRAME_BACKGROUND) ++tiles;
+  // 32 x 32 tiles from the corner over the area inside the edge (96 x 66).
+  const fw::CRect area = client->GetClientRect();
+  EXPECT_EQ(area.Width(), 96);
+  EXPECT_EQ(tiles, 3 * 3);
+}
