@@ -11,6 +11,7 @@ const char* const kQuirkHelp =
     "  foreign-model        answer the system condition of a series the tool does not serve\n"
     "  amp-kind=N           amplifier kind N (system-condition byte 13: 0 general, 1 bus, 2, 3)\n"
     "  control-mode=N       control mode N (PA1_01: 0 position ... 7 positioning)\n"
+    "  first-layout         report the first positioning layout (option byte bit 2)\n"
     "  offline-ignored      answer the offline switch but stay online\n"
     "  online-ignored       answer the online switch but stay offline\n"
     "  servo-on-ignored     answer servo on but keep the servo off\n"
@@ -42,6 +43,8 @@ bool ParseOne(std::string_view item, Quirks& q) {
     return false;
   } else if (name == "foreign-model") {
     q.foreign_model = true;
+  } else if (name == "first-layout") {
+    q.first_layout = true;
   } else if (name == "offline-ignored") {
     q.behaviour.offline_ignored = true;
   } else if (name == "online-ignored") {
@@ -80,6 +83,7 @@ void ApplyQuirks(AmpState& s, const Quirks& q) {
     s.sys_condition[6] = 0x00;  // byte 8: the series flag
   }
   if (q.amp_kind) s.sys_condition[11] = *q.amp_kind;
+  if (q.first_layout) s.sys_condition[12] |= 0x04;  // byte 14: the option bits
   if (q.control_mode) SetParamValue(s, ParamNo(1, 1), *q.control_mode);
   Derive(s);
 }

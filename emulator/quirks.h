@@ -1,6 +1,6 @@
 #pragma once
 // Quirks of a station: a foreign model, another amplifier kind or control
-// mode, switches that do not take, a busy sequence, a refused easy mode, an
+// mode, the first positioning layout, switches that do not take, a busy sequence, a refused easy mode, an
 // initialisation that fails or never ends. Tests set them on one station;
 // v9amp's --quirks sets them on every station.
 #include <cstdint>
@@ -16,10 +16,11 @@ struct Quirks {
   bool foreign_model = false;             // a series the tool does not serve (series code 0x30, flag 0)
   std::optional<std::uint8_t> amp_kind;   // system-condition byte 13
   std::optional<int> control_mode;        // PA1_01 (0-7; 7 positioning)
+  bool first_layout = false;              // bit 2 of the option byte (14): the first positioning layout
 };
 
 // Text form, comma-separated (also v9amp's --quirks):
-//   foreign-model | amp-kind=N | control-mode=N | offline-ignored | online-ignored
+//   foreign-model | amp-kind=N | control-mode=N | first-layout | offline-ignored | online-ignored
 //   | servo-on-ignored | easy-refused | sequence-byte=N | init-fails | init-endless
 std::optional<Quirks> ParseQuirks(std::string_view text);
 extern const char* const kQuirkHelp;

@@ -16,6 +16,8 @@ TEST(Quirks, TextForms) {
   EXPECT_EQ(q->behaviour.init, emu::InitOutcome::kEndless);
   EXPECT_TRUE(q->behaviour.easy_refused);
   EXPECT_FALSE(q->behaviour.offline_ignored);
+  EXPECT_FALSE(q->first_layout);
+  EXPECT_TRUE(emu::ParseQuirks("first-layout")->first_layout);
   for (const char* bad : {"", "kind=2", "control-mode=8", "amp-kind=", "init-fails=1", "offline-ignored,", "amp-kind=x"})
     EXPECT_FALSE(emu::ParseQuirks(bad)) << bad;
 }

@@ -3,6 +3,7 @@
 
 #include "emulator/amplifier.h"
 #include "emulator/faults.h"
+#include "emulator/quirks.h"
 #include "link/files/setup_files.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/filedialog.h"
@@ -336,7 +337,7 @@ TEST_F(FrameCommandsTest, UploadOfPositioningDataFollowsTheAmplifiersLayout) {
   EXPECT_EQ(s.ToolStartFlag, 1);
   EXPECT_NE(Read("V9_SERVO.SET").find("\n0,4,12\n"), std::string::npos) << Read("V9_SERVO.SET");
   // Bit 2 of the option byte: the first layout.
-  amp_->UpdateState([](emu::AmpState& st) { st.sys_condition[12] = 0x04; });
+  amp_->UpdateState([](emu::AmpState& st) { emu::ApplyQuirks(st, *emu::ParseQuirks("first-layout")); });
   EXPECT_EQ(f.upload(1, ".V9L"), 0);
   EXPECT_EQ(Open(), (std::vector<std::string>{".V9L", ".V9V"}));
   // No window of the kind: -20, and nothing left marked.
