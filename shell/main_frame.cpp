@@ -547,7 +547,7 @@ void CMainFrame::WinHelpA(fw::UINT_PTR, fw::UINT command) {
                  fw::MB_OK | fw::MB_ICONWARNING);
     return;
   }
-  // The contents (1) and the index (3) open the file; other commands have no page to show.
+  // Commands 1 and 3 open the file at its contents; other commands have no page to show.
   if (command == fw::HELP_CONTEXT || command == fw::HELP_INDEX)
     fw::ShowHelpFile(frame_ ? frame_->m_hWnd : 0, path, command);
 }

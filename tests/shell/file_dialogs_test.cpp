@@ -74,7 +74,9 @@ TEST_F(FileDialogsTest, TheNewDocumentListByModelKindAndOpenWindows) {
               fw::IDCANCEL);
     EXPECT_EQ(offered, c.offered);
     EXPECT_FALSE(ok_enabled);
-    if (!names.empty()) EXPECT_EQ(names[0], "パラメータ");
+    if (!names.empty()) {
+      EXPECT_EQ(names[0], "パラメータ");
+    }
     for (fw::CDocTemplate* t : host_.GetDocTemplates()) t->CloseAllDocuments(true);
   }
 }
@@ -274,7 +276,9 @@ TEST_F(FileDialogsTest, CloseDialogTextsAndAnswers) {
     EXPECT_EQ(dlg.m_bFileModified, c.file_after);
     EXPECT_EQ(dlg.m_bAmpNotSent, c.amp_after);
     EXPECT_EQ(Backend().Boxes().size(), c.asked ? 1u : 0u);
-    if (c.asked) EXPECT_EQ(Backend().Boxes()[0].text, "記録せずに閉じます。よろしいですか？");
+    if (c.asked) {
+      EXPECT_EQ(Backend().Boxes()[0].text, "記録せずに閉じます。よろしいですか？");
+    }
   }
   EXPECT_EQ(CUieFileCloseDlg().m_strName, "名称未設定");
 }
