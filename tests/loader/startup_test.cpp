@@ -205,11 +205,9 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
     unsigned id;
     const char* what;
   } kDead[] = {
-      {57600, "File > New (new-window dialog)"},   {32772, "communication setup"},
-      {32773, "amplifier type (its dialog)"},     {32779, "communication check"},
-      {32782, "Edit > parameters (file or amplifier dialog)"},
-      {32783, "system parameters"},               {32785, "Edit > positioning data"},
-      {32786, "positioning data, second layout"}, {32813, "View > tool bar"},
+      {32772, "communication setup"},
+      {32779, "communication check"},
+      {32813, "View > tool bar"},
       {32817, "Tools > safety loader (not installed)"},
   };
   std::string script;
@@ -222,10 +220,14 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
   }
   // Nothing tried to open and failed in silence or with a box.
   EXPECT_FALSE(run.Has("box ")) << run.Text();
-  // What has its window stays enabled.
-  const MotiqRun live = Run("update 32815\nupdate 57601\n");
-  EXPECT_TRUE(live.Has("update 32815 enabled")) << live.Text();
-  EXPECT_TRUE(live.Has("update 57601 enabled")) << live.Text();
+  // What has its window stays enabled: among them the new-window, amplifier-type
+  // and data-source dialogs of File > New, the type command and the Edit commands.
+  std::string live_script;
+  for (unsigned id : {32815u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u})
+    live_script += "update " + std::to_string(id) + "\n";
+  const MotiqRun live = Run(live_script);
+  for (unsigned id : {32815u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u})
+    EXPECT_TRUE(live.Has("update " + std::to_string(id) + " enabled")) << id << "\n" << live.Text();
 }
 
 TEST_F(MotiqTest, AnUnreadableScriptStopsBeforeThePluginStarts) {
