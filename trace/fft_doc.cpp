@@ -1,9 +1,215 @@
 #include "trace/fft_doc.h"
 
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "link/files/file_kinds.h"
+#include "link/files/text_files.h"
+#include "link/texts/module_texts.h"
+#include "platform/fw/app.h"
+#include "platform/fw/filedialog.h"
+#include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
+#include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
+#include "uikit/uie_settings.h"
+
+using namespace fw;
 
 FW_IMPLEMENT_DYNCREATE(CFftDoc, fw::CDocument)
 FW_IMPLEMENT_DYNCREATE(CFftView, fw::CView)
 
-std::string CFftDoc::GetTitle() const { return fw::LoadString(mqd9::IDS_FFT_TITLE); }
+namespace {
+
+// The text of `id` when it carries exactly one conversion `conversion`
+// (flags, width and precision allowed, with the length modifier `length`
+// or none), else `fallback`: a language module's text goes to printf only
+// when it takes the argument given.
+std::string FormatOf(int id, char conversion, bool length, const char* fallback) {
+  const std::string text = LoadString(id);
+  const std::vector<PrdFormatConversion> conv = PrdFormat_Conversions(text);
+  if (conv.size() == 1 && conv[0].valid && !conv[0].star && conv[0].conversion == conversion && conv[0].length == length)
+    return text;
+  return fallback;
+}
+
+template <typename T>
+std::string Printf(const std::string& format, T value) {
+  const int size = std::snprintf(nullptr, 0, format.c_str(), value);
+  if (size <= 0) return {};
+  std::string out(static_cast<std::size_t>(size) + 1, '\0');
+  std::snprintf(out.data(), out.size(), format.c_str(), value);
+  out.resize(static_cast<std::size_t>(size));
+  return out;
+}
+
+// The extension of a path's file name from its last dot, "" without one.
+std::string Extension(const char* path) {
+  const std::string_view name = win::PathFileName(path ? path : "");
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+CFftDoc::CFftDoc() : m_pResult(std::make_shared<FftResult>()) {
+  MapCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+  MapCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+}
+
+std::string CFftDoc::GetTitle() const { return LoadString(mqd9::IDS_FFT_TITLE); }
+
+void CFftDoc::SetComment(const std::string& text) {
+  if (m_pResult->comment == text) return;
+  m_pResult->comment = text;
+  SetModifiedFlag(true);
+}
+
+bool CFftDoc::OnNewDocument() {
+  if (!CDocument::OnNewDocument()) return false;
+  // The run's result, which this document now shows.
+  m_pResult = FftStoreShared();
+  m_nFromFile = 0;
+  return true;
+}
+
+bool CFftDoc::OnOpenDocument(const char* path) {
+  FftDataClear();
+  m_pResult = FftStoreShared();
+  if (!CDocument::OnOpenDocument(path)) return false;
+  m_nFromFile = 1;
+  return true;
+}
+
+void CFftDoc::OnCloseDocument() {
+  // The store forgets the result only when it is this document's.
+  const bool stored = m_pResult == FftStoreShared();
+  m_pResult = std::make_shared<FftResult>();
+  if (stored) FftDataClear();
+  CDocument::OnCloseDocument();
+}
+
+void CFftDoc::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    std::string tag;
+    srvPrd_Version_Rd(tag);
+    FftFileStamp(*m_pResult, tag);
+    const std::string bytes = FftFileBytes(*m_pResult);
+    ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    return;
+  }
+  std::string bytes;
+  char chunk[65536];
+  for (UINT got; (got = ar.Read(chunk, sizeof chunk)) > 0;) bytes.append(chunk, got);
+  // A damaged file opens nothing: the result stays as it was (empty).
+  if (!FftFileRead(bytes, *m_pResult))
+    throw CArchiveException(CArchiveException::badSchema, ar.GetFile() ? ar.GetFile()->GetFilePath() : "");
+}
+
+bool CFftDoc::OnSaveDocument(const char* path) {
+  const std::string ext = Extension(path);
+  if (Contains(ext, "CSV") || Contains(ext, "csv")) return ExportCsv(path) != 0;
+  if (!Contains(ext, "V9F") && !Contains(ext, "v9f")) srvUieMsgBoxId(mqd9::IDS_FFT_WRONG_EXTENSION, MB_OK | MB_ICONEXCLAMATION);
+  // Written whole beside the file and renamed, so a failed save keeps the old file.
+  CMemFile memory;
+  try {
+    CArchive ar(&memory, CArchive::store);
+    ar.m_pDocument = this;
+    Serialize(ar);
+  } catch (...) {
+    ReportSaveLoadException(path, std::current_exception(), true, AFX_IDP_FAILED_TO_SAVE_DOC);
+    return false;
+  }
+  const std::vector<BYTE>& data = memory.Data();
+  if (!win::WriteFileAtomic(path ? path : "", std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))) {
+    ReportSaveLoadException(path, nullptr, true, AFX_IDP_FAILED_TO_SAVE_DOC);
+    return false;
+  }
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool CFftDoc::AskPath(std::string& path) {
+  CWinApp* app = AfxGetApp();
+  path = GetPathName();
+  return app && app->DoPromptFileName(path, 0, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, false, GetDocTemplate()) &&
+         !path.empty();
+}
+
+void CFftDoc::OnFileSave() {
+  if (m_pResult->header.point_count == 0) {
+    srvUieMsgBoxId(mqd9::IDS_FFT_NO_DATA, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (GetPathName().empty()) {
+    std::string path;
+    if (AskPath(path)) DoSave(path.c_str());
+    return;
+  }
+  const bool saved = DoSave(GetPathName().c_str());
+  srvUieMsgBoxId(saved ? mqd9::IDS_FFT_SAVED : mqd9::IDS_FFT_SAVE_FAILED,
+                 MB_OK | (saved ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+}
+
+void CFftDoc::OnFileSaveAs() {
+  if (m_pResult->header.point_count == 0) {
+    srvUieMsgBoxId(mqd9::IDS_FFT_NO_DATA, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  std::string path;
+  if (AskPath(path)) DoSave(path.c_str());
+}
+
+int CFftDoc::ExportCsv(const char* path) {
+  const FftResult& r = *m_pResult;
+  const FFT_FILE_HEADER& h = r.header;
+  const bool ch1 = r.info.present1 == 1, ch2 = r.info.present2 == 1;
+  std::string tag;
+  srvPrd_Version_Rd(tag);
+  const std::int32_t points = r.area.point_count;
+  const std::int32_t below = FftBinsBelow1Hz(h.df, points);
+
+  std::string t;
+  t += Printf(FormatOf(mqd9::IDS_FFT_CSV_NYQUIST, 'f', false, "%f\n"), 1000.0 / (h.sampling_time * 2.0));
+  t += Printf(FormatOf(mqd9::IDS_FFT_CSV_WINDOW, 'd', false, "%d\n"), srvUieIniIntGet("Motiq", "FFT_Window", 0));
+  t += Printf(FormatOf(mqd9::IDS_FFT_CSV_VERSION, 's', false, "%s\n"), tag.c_str());
+  t += "\n";
+  t += LoadString(mqd9::IDS_FFT_CSV_DATA_PART);
+  t += Printf(FormatOf(mqd9::IDS_FFT_CSV_DATA_COUNT, 'u', true, "%lu\n"),
+              static_cast<unsigned long>(points > below ? points - below : 0));
+  const std::string channel = FormatOf(mqd9::IDS_FFT_CSV_CHANNEL, 'd', false, ",%d");
+  t += LoadString(mqd9::IDS_FFT_CSV_WAVE_KIND);
+  if (ch1) t += Printf(channel, 1);
+  if (ch2) t += Printf(channel, 2);
+  t += "\n";
+  t += LoadString(mqd9::IDS_FFT_CSV_WAVE_NAME);
+  if (ch1) t += "," + FftText(r.info.name1);
+  if (ch2) t += "," + FftText(r.info.name2);
+  t += "\n[Hz]";
+  if (ch1) t += ",[dB]";
+  if (ch2) t += ",[dB]";
+  t += "\n";
+  // A scale of 0 (no scale text) adds nothing rather than minus infinity.
+  const double gain1 = h.scale1 != 0 ? 20.0 * std::log10(h.scale1) : 0.0;
+  const double gain2 = h.scale2 != 0 ? 20.0 * std::log10(h.scale2) : 0.0;
+  for (std::int32_t i = 0; i < points; ++i) {
+    const float f = static_cast<float>(i) * h.df;
+    if (!(f >= 1.0f)) continue;
+    t += Printf("%f", static_cast<double>(f));
+    if (ch1) t += Printf(",%e", gain1 + h.offset1 + (r.area.data1 ? r.area.data1[i] : 0.0));
+    if (ch2) t += Printf(",%e", gain2 + h.offset2 + (r.area.data2 ? r.area.data2[i] : 0.0));
+    t += "\n";
+  }
+  t += "\n";
+  t += LoadString(mqd9::IDS_FFT_CSV_COMMENT);
+  t += r.comment;
+  t += "\n";
+  if (!PrdTextFile_WriteCrLf(path ? path : "", t)) {
+    srvUieMsgBoxId(mqd9::IDS_FFT_CREATE_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  return 1;
+}

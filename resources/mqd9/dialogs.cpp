@@ -31,8 +31,9 @@ constexpr std::uint32_t kModal = st::kDialogModalFrame | st::kDialogSysMenu;
 #include "resources/mqd9/dialogs_shell.inc"
 #include "resources/mqd9/dialogs_uikit.inc"
 #include "resources/mqd9/dialogs_editors.inc"
+#include "resources/mqd9/dialogs_trace.inc"
 
-constexpr auto kDialogTable = Join(kShellDialogs, kUikitDialogs, kEditorDialogs);
+constexpr auto kDialogTable = Join(kShellDialogs, kUikitDialogs, kEditorDialogs, kTraceDialogs);
 
 }  // namespace
 
