@@ -1,0 +1,195 @@
+// The FFT beside FFTW in one run, at N = 64, 1,024 and 16,384 with both
+// channels: the transform step (the buffer's N values to their magnitudes,
+// the upper half mirrored) through the calculation's KissFFT configuration and
+// through a prepared double-precision FFTW_ESTIMATE plan, and the whole
+// calculation with window and decibels. The bar: the transform within 2.5x of
+// FFTW at 16,384, and no planning or allocation in a run once a size has run.
+//
+// Usage: fft_bench [seconds per case, default 0.3]. Exit status 1 when the
+// bar is missed.
+#include <fftw3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "trace/engine/fft_calc.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds per call of `a` and of `b`: batches of the two taken in turn
+// for `seconds`, and the fastest batch of each, which a machine busy with
+// other work disturbs least.
+template <typename A, typename B>
+std::pair<double, double> TimePerCall(double seconds, A&& a, B&& b) {
+  auto batch_size = [](auto& run) {
+    int n = 1;
+    for (;;) {
+      const auto t0 = Clock::now();
+      for (int i = 0; i < n; ++i) run();
+      if (std::chrono::duration<double>(Clock::now() - t0).count() > 0.005) return n;
+      n *= 2;
+    }
+  };
+  const int na = batch_size(a), nb = batch_size(b);
+  std::vector<double> ta, tb;
+  ta.reserve(100000);
+  tb.reserve(100000);
+  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+  while ((Clock::now() < until || ta.size() < 5) && ta.size() < 100000) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < na; ++i) a();
+    ta.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / na);
+    t0 = Clock::now();
+    for (int i = 0; i < nb; ++i) b();
+    tb.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / nb);
+  }
+  return {*std::min_element(ta.begin(), ta.end()), *std::min_element(tb.begin(), tb.end())};
+}
+
+// Two channels of 16-bit samples as the job converts them.
+std::vector<double> Channel(int N, double tone) {
+  std::vector<double> x(N);
+  unsigned seed = 12345u + static_cast<unsigned>(N);
+  for (int i = 0; i < N; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    x[i] = std::round(20000 * std::sin(tone * i)) + static_cast<int>((seed >> 16) & 0x0FFF) - 2048;
+  }
+  return x;
+}
+
+// The same transform step through FFTW.
+struct FftwStep {
+  int N;
+  double* in;
+  fftw_complex* out;
+  fftw_plan plan;
+  explicit FftwStep(int n) : N(n) {
+    in = fftw_alloc_real(static_cast<std::size_t>(N));
+    out = fftw_alloc_complex(static_cast<std::size_t>(N) / 2 + 1);
+    plan = fftw_plan_dft_r2c_1d(N, in, out, FFTW_ESTIMATE);
+  }
+  ~FftwStep() {
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+  }
+  void Magnitudes(double* buffer) {
+    std::memcpy(in, buffer, sizeof(double) * N);
+    fftw_execute(plan);
+    const int half = N / 2;
+    for (int k = 0; k <= half; ++k) buffer[k] = std::sqrt(out[k][0] * out[k][0] + out[k][1] * out[k][1]);
+    for (int k = 1; k < half; ++k) buffer[N - k] = buffer[k];
+  }
+  // The whole calculation as FftCalculate does it, on FFTW's transform.
+  void Calculate(double* buffer, const std::vector<double>& window, double ts) {
+    const int n = static_cast<int>(window.size());
+    for (int i = 0; i < n; ++i) buffer[i] *= window[i];
+    for (int i = n; i < N; ++i) buffer[i] = 0;
+    Magnitudes(buffer);
+    const double offset = 10.0 * std::log10(ts / N);
+    for (int i = 0; i < N; ++i) {
+      if (buffer[i] != 0.0) buffer[i] = 20.0 * std::log10(buffer[i]);
+      buffer[i] += offset;
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 0.3;
+  bool ok = true;
+  std::printf("%6s  %12s %12s %7s   %14s %14s %7s   %s\n", "N", "kiss [us]", "fftw [us]", "ratio", "calc kiss [us]",
+              "calc fftw [us]", "ratio", "allocations in 200 runs");
+  for (const int N : {64, 1024, 16384}) {
+    const std::vector<double> ch1 = Channel(N, 0.031), ch2 = Channel(N, 0.17);
+    std::vector<double> b1(N), b2(N);
+    FftwStep fftw(N);
+
+    // The transform step of both channels.
+    auto kiss_step = [&] {
+      std::memcpy(b1.data(), ch1.data(), sizeof(double) * N);
+      std::memcpy(b2.data(), ch2.data(), sizeof(double) * N);
+      FftMagnitudes(b1.data(), N);
+      FftMagnitudes(b2.data(), N);
+    };
+    auto fftw_step = [&] {
+      std::memcpy(b1.data(), ch1.data(), sizeof(double) * N);
+      std::memcpy(b2.data(), ch2.data(), sizeof(double) * N);
+      fftw.Magnitudes(b1.data());
+      fftw.Magnitudes(b2.data());
+    };
+    // The whole calculation (Hamming window over the whole range, decibels).
+    tagFFTCALC calc;
+    calc.N = static_cast<std::uint16_t>(N);
+    calc.n = static_cast<std::uint16_t>(N);
+    calc.buffer1 = b1.data();
+    calc.buffer2 = b2.data();
+    calc.sampling_time = 0.000125;
+    std::vector<double> window(N);
+    for (int i = 0; i < N; ++i) window[i] = FftWindowValue(kFftWindowHamming, N, i);
+    auto kiss_calc = [&] {
+      std::memcpy(b1.data(), ch1.data(), sizeof(double) * N);
+      std::memcpy(b2.data(), ch2.data(), sizeof(double) * N);
+      FftCalculate(calc, kFftWindowHamming);
+    };
+    auto fftw_calc = [&] {
+      std::memcpy(b1.data(), ch1.data(), sizeof(double) * N);
+      std::memcpy(b2.data(), ch2.data(), sizeof(double) * N);
+      fftw.Calculate(b1.data(), window, 0.000125);
+      fftw.Calculate(b2.data(), window, 0.000125);
+    };
+
+    // The first run of a size prepares its configuration; the timed ones may not allocate.
+    kiss_calc();
+    std::vector<double> check(b1);
+    fftw_calc();
+    double worst = 0, top = 0;
+    for (int i = 0; i < N; ++i) {
+      worst = std::max(worst, std::abs(std::pow(10, check[i] / 20) - std::pow(10, b1[i] / 20)));
+      top = std::max(top, std::pow(10, b1[i] / 20));
+    }
+    const long before = g_allocations.load();
+    for (int i = 0; i < 100; ++i) {
+      kiss_step();
+      kiss_calc();
+    }
+    const long allocations = g_allocations.load() - before;
+    const auto [t_kiss, t_fftw] = TimePerCall(seconds, kiss_step, fftw_step);
+    const auto [t_calc, t_fftw_calc] = TimePerCall(seconds, kiss_calc, fftw_calc);
+    const double ratio = t_kiss / t_fftw;
+    std::printf("%6d  %12.2f %12.2f %6.2fx   %14.2f %14.2f %6.2fx   %ld (spectra agree within %.1e of the peak)\n", N,
+                t_kiss / 1000, t_fftw / 1000, ratio, t_calc / 1000, t_fftw_calc / 1000, t_calc / t_fftw_calc,
+                allocations, worst / top);
+    if (allocations != 0) ok = false;
+    if (N == 16384 && ratio > 2.5) ok = false;
+    if (worst > 1e-5 * top) ok = false;
+  }
+  std::printf("%s: the transform within 2.5x of FFTW at 16,384, no allocation in a run, the same spectra\n",
+              ok ? "PASS" : "FAIL");
+  return ok ? 0 : 1;
+}
