@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/trace/fft_fixture.h"
+#include "trace/fft_comment.h"
 
 namespace {
 
@@ -238,6 +239,48 @@ TEST_F(FftDocTest, OnlyACommentEditMarksTheDocumentAndClosingItAsks) {
   Backend().AnswerNextBox(IDCANCEL);
   EXPECT_FALSE(doc->SaveModified());
   ASSERT_EQ(Docs().size(), 1u);
+}
+
+TEST_F(FftDocTest, TheCommentDialogEditsTheResultsCommentAndFollowsItsSize) {
+  CFftDoc* doc = Run1024();
+  ASSERT_NE(doc, nullptr);
+  doc->SetComment("前の\r\nコメント");
+  doc->SetModifiedFlag(false);
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    Backend().OnModal(mqd9::IDD_FFT_COMMENT, [&](CWnd& dlg) {
+      EXPECT_EQ(dlg.GetWindowText(), "コメント入力表示");
+      auto* edit = static_cast<CEdit*>(dlg.GetDlgItem(mqd9::IDC_FFT_COMMENT_EDIT));
+      EXPECT_EQ(edit->GetWindowText(), "前の\r\nコメント");
+      EXPECT_EQ(edit->GetLimitText(), 65535u);
+      // Cancel in the bottom-right corner, OK 10 pixels to its left, the edit above them.
+      for (const CSize size : {CSize(0, 0), CSize(700, 420)}) {
+        if (size.cx) input::Resize(&dlg, size.cx, size.cy);
+        CRect client, e, o, c;
+        dlg.GetClientRect(&client);
+        edit->GetWindowRect(&e);
+        dlg.GetDlgItem(IDOK)->GetWindowRect(&o);
+        dlg.GetDlgItem(IDCANCEL)->GetWindowRect(&c);
+        dlg.ScreenToClient(&e);
+        dlg.ScreenToClient(&o);
+        dlg.ScreenToClient(&c);
+        EXPECT_EQ(c.right, client.right);
+        EXPECT_EQ(c.bottom, client.bottom);
+        EXPECT_EQ(o.right, c.left - 10);
+        EXPECT_EQ(o.top, c.top);
+        EXPECT_EQ(e.left, 0);
+        EXPECT_EQ(e.top, 0);
+        EXPECT_EQ(e.right, client.right);
+        EXPECT_EQ(e.bottom, c.top);
+      }
+      input::Type(edit, "新しいコメント");
+      input::Click(&dlg, ok ? IDOK : IDCANCEL);
+    });
+    CFftComment dialog(doc);
+    dialog.DoModal();
+    EXPECT_EQ(doc->Result().comment, ok ? "新しいコメント" : "前の\r\nコメント");
+    EXPECT_EQ(doc->IsModified(), ok);
+  }
 }
 
 }  // namespace
