@@ -14,6 +14,29 @@
 #include "platform/win/paths.h"
 
 namespace win {
+
+std::string internal::ObjectFileName(std::string_view prefix, std::string_view name, std::size_t max_size) {
+  std::string out(prefix);
+  for (unsigned char c : name) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+      out += static_cast<char>(c);
+    } else {
+      static const char hex[] = "0123456789ABCDEF";
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  if (out.size() > max_size) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a of the whole name
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "#%016llx", static_cast<unsigned long long>(h));
+    out = out.substr(0, max_size - 20) + buf;
+  }
+  return out;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -31,29 +54,7 @@ std::string_view StripNamespace(std::string_view name) {
   return name;
 }
 
-// A file name that no object name can turn into a path: every byte outside a
-// small safe set is written as %XX; long names end in a hash instead.
-std::string FileNameFor(std::string_view name) {
-  std::string out = "mutex-";
-  for (unsigned char c : name) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
-      out += static_cast<char>(c);
-    } else {
-      static const char hex[] = "0123456789ABCDEF";
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  if (out.size() > 180) {
-    std::uint64_t h = 1469598103934665603ull;  // FNV-1a of the whole name
-    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "#%016llx", static_cast<unsigned long long>(h));
-    out = out.substr(0, 160) + buf;
-  }
-  return out;
-}
+std::string FileNameFor(std::string_view name) { return internal::ObjectFileName("mutex-", name, 180); }
 
 bool OfdLock(int fd, short type, bool wait) {
   struct flock fl {};

@@ -3,8 +3,12 @@
 //   hold NAME              wait for the mutex, print the result, then wait to be killed
 //   lock PATH OFFSET       lock one byte, print "locked" or "busy", unlock on a line from stdin
 //   ini FILE SECTION PREFIX COUNT   write COUNT distinct keys
+//   pipe-serve NAME UID    as user UID (-1: as is) serve the pipe: print "ready",
+//                          then per client "client", read 4 bytes, answer "pong"
+//   pipe-call NAME UID     as user UID send "ping" to the pipe, print the answer
 //   (no arguments)         write "started", the working folder and the number of
 //                          inherited descriptors beyond 0-2 into ./started.txt
+#include <grp.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +20,7 @@
 
 #include "platform/win/file.h"
 #include "platform/win/paths.h"
+#include "platform/win/pipe.h"
 #include "platform/win/profile.h"
 #include "platform/win/sync.h"
 
@@ -32,6 +37,13 @@ const char* Name(win::WaitResult r) {
 }
 
 void Say(const std::string& s) { std::cout << s << std::endl; }
+
+// Becomes user `uid` (group the same number); -1 stays as is.
+bool BecomeUser(long uid) {
+  if (uid < 0) return true;
+  const gid_t gid = static_cast<gid_t>(uid);
+  return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(static_cast<uid_t>(uid)) == 0;
+}
 
 }  // namespace
 
@@ -72,6 +84,32 @@ int main(int argc, char** argv) {
     int count = std::atoi(argv[5]);
     for (int i = 0; i < count; ++i)
       if (!win::WriteProfileInt(argv[2], argv[3], std::string(argv[4]) + std::to_string(i), i)) return 4;
+    return 0;
+  }
+  if (cmd == "pipe-serve" && argc == 4) {
+    if (!BecomeUser(std::atol(argv[3]))) return 5;
+    win::NamedPipeServer server;
+    if (!server.Create(argv[2])) return 6;
+    Say("ready");
+    while (server.Connect()) {
+      Say("client");
+      char ping[4];
+      std::size_t n = 0;
+      if (server.ReadFull(ping, sizeof ping, &n)) server.Write("pong", 4);
+      server.Disconnect();
+    }
+    return 0;
+  }
+  if (cmd == "pipe-call" && argc == 4) {
+    if (!BecomeUser(std::atol(argv[3]))) return 5;
+    win::NamedPipeClient client;
+    char answer[5] = {};
+    std::size_t n = 0;
+    if (!client.Open(argv[2]) || !client.Write("ping", 4) || !client.ReadFull(answer, 4, &n)) {
+      Say("failed");
+      return 0;
+    }
+    Say(answer);
     return 0;
   }
   std::cerr << "unknown command\n";

@@ -1,0 +1,74 @@
+#pragma once
+// Named pipes: "\\.\pipe\NAME" is a Unix-domain stream socket "pipe-NAME" in
+// RuntimeFolder(), which only its owner may enter; the socket itself is mode
+// 0600. One server instance per name (a lock file beside the socket says
+// which process serves it); a stale socket of a server that died is replaced.
+//
+// The server takes one client at a time, as a pipe of one instance does. A
+// client whose peer credentials name another user than the server's is
+// dropped as it connects, before anything of it is read, and the wait goes on.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace win {
+
+// The socket path of pipe `name` ("WDLComChannel" or "\\.\pipe\WDLComChannel");
+// "" when the runtime folder is not the user's own.
+std::string NamedPipePath(std::string_view name);
+
+class NamedPipeServer {
+ public:
+  NamedPipeServer();
+  ~NamedPipeServer();  // Close()
+  NamedPipeServer(const NamedPipeServer&) = delete;
+  NamedPipeServer& operator=(const NamedPipeServer&) = delete;
+
+  // Creates the pipe; false when the runtime folder is not the user's own,
+  // the socket cannot be made, or another live server holds the name.
+  bool Create(std::string_view name);
+  bool Valid() const;
+  // Waits for a client of the same user; false when the pipe is not created,
+  // the wait failed, or Cancel() was called.
+  bool Connect();
+  // Reads until `size` bytes have arrived, the client left or a read failed;
+  // `*count` gets the bytes read. True only when all `size` arrived.
+  bool ReadFull(void* buffer, std::size_t size, std::size_t* count);
+  // Writes all of `size` bytes to the connected client.
+  bool Write(const void* data, std::size_t size);
+  // Bytes written are the client's once written (the socket keeps them after
+  // a disconnect); true while a client is connected.
+  bool Flush();
+  // Ends the connection with the client; false when there was none.
+  bool Disconnect();
+  // Disconnects, closes the socket and removes its file.
+  void Close();
+  // From another thread: makes a Connect() or ReadFull() in progress, and every
+  // later one, return false.
+  void Cancel();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class NamedPipeClient {
+ public:
+  NamedPipeClient();
+  ~NamedPipeClient();  // Close()
+  NamedPipeClient(const NamedPipeClient&) = delete;
+  NamedPipeClient& operator=(const NamedPipeClient&) = delete;
+
+  // Opens the pipe `name` of a server of this user; false when none serves it.
+  bool Open(std::string_view name);
+  bool Valid() const;
+  bool Write(const void* data, std::size_t size);
+  bool ReadFull(void* buffer, std::size_t size, std::size_t* count);
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace win
