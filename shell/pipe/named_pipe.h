@@ -1,0 +1,78 @@
+#pragma once
+// The safety loader's link: the pipe wrapper over the platform's named pipe,
+// and the records of one exchange. The safety loader writes one 10-byte
+// request per connection and reads one 16-byte reply; the plug-in's server
+// passes the request to the amplifier unchanged and answers with the link
+// status and the amplifier's 12 answer bytes. Neither record is checked here
+// (CRC, sequence): the safety loader and the amplifier do that.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/win/pipe.h"
+
+constexpr const char* kWdlPipeName = "WDLComChannel";
+
+// Commands of byte 0 of a request.
+constexpr std::uint8_t kWdlRead = 1;
+constexpr std::uint8_t kWdlReadBack = 2;
+constexpr std::uint8_t kWdlWrite = 3;
+constexpr std::uint8_t kWdlStore = 4;
+// Argument b of kWdlWrite.
+constexpr std::uint8_t kWdlArgPassword = 0;
+constexpr std::uint8_t kWdlArgParameter = 1;
+constexpr std::uint8_t kWdlArgMaintenance = 100;
+
+#pragma pack(push, 1)
+struct WDLComRequest {
+  std::uint8_t command;
+  std::uint8_t sequence;
+  std::uint8_t b;
+  std::uint8_t c;
+  std::uint8_t value[4];  // most significant byte first
+  std::uint8_t crc[2];    // CRC-16/MODBUS of bytes 0-7, register high byte first
+};
+struct WDLComReply {
+  std::uint8_t status[4];   // 32-bit, least significant byte first
+  std::uint8_t answer[12];  // as the amplifier answered
+};
+#pragma pack(pop)
+static_assert(sizeof(WDLComRequest) == 10);
+static_assert(sizeof(WDLComReply) == 16);
+
+// Link status of a reply.
+constexpr std::uint32_t kWdlAnswered = 0;
+constexpr std::uint32_t kWdlNotWritten = 1;  // the link did not open, or the write failed
+constexpr std::uint32_t kWdlNotRead = 2;     // the answer was not read
+
+// Whether a request carries a password (a login or a new password): its log
+// line and the answer's show only their first four bytes.
+inline bool WdlCarriesPassword(const WDLComRequest& r) {
+  return r.command == kWdlWrite && (r.b == kWdlArgPassword || (r.b == kWdlArgMaintenance && r.c == 1));
+}
+
+// One pipe handle: the server's end of one pipe instance.
+class CNamedPipe {
+ public:
+  CNamedPipe() = default;
+  virtual ~CNamedPipe();  // closes an open pipe
+  CNamedPipe(const CNamedPipe&) = delete;
+  CNamedPipe& operator=(const CNamedPipe&) = delete;
+
+  // Creates the pipe "\\.\pipe\<name>"; true when the handle is valid.
+  bool Create(const char* name);
+  bool IsValid() const { return pipe_.Valid(); }
+  // Waits for a client.
+  bool Connect();
+  // Reads until `size` bytes have arrived or a read fails; `*count` gets the
+  // bytes read. True only when all arrived.
+  bool Read(void* buffer, std::size_t size, std::size_t* count);
+  bool Write(const void* data, std::size_t size);
+  bool Flush();
+  bool Disconnect();
+  void Close();
+  // From another thread: ends a wait for a client or for a client's bytes.
+  void Cancel();
+
+ private:
+  win::NamedPipeServer pipe_;
+};
