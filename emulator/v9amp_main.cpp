@@ -1,5 +1,6 @@
 // v9amp: an amplifier of the series, emulated, for the link of the engineering
 // tool when no amplifier is at hand.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: v9amp [--tcp[=PORT]] [--pty] [--stations=LIST] [--fault=FAULT] [--quirks=LIST]\n"
-    "             [--pace=BAUD[:FRAME]] [--host-move] [--help]\n"
+    "             [--pace=BAUD[:FRAME]] [--host-move] [--alarm=CODE[:AFTER[:FOR]]] [--help]\n"
     "\n"
     "Emulates VELTA9 servo amplifiers with their motors for the engineering tool's link.\n"
     "\n"
@@ -37,6 +38,9 @@ const char* const kUsage =
     "                    with FRAME bits per byte (8N1 when not given; e.g. 115200:8E1)\n"
     "  --host-move       a host controller moves every station to and fro by command\n"
     "                    pulses (servo on, 1 s each way), so that traces show a motion\n"
+    "  --alarm=CODE[:AFTER[:FOR]]  raise alarm CODE (1-255) on every station AFTER\n"
+    "                    seconds after the start (default 0) and clear it FOR seconds\n"
+    "                    later (default: it stays until the tool's alarm reset)\n"
     "  --help            show this text\n"
     "\n"
     "Each amplifier starts online with the servo off, no alarm, an empty alarm history,\n"
@@ -79,6 +83,10 @@ int main(int argc, char** argv) {
   emu::LinePacing pacing;
   std::vector<std::uint8_t> stations;
   bool host_move = false;
+  struct AlarmPlan {
+    int code = 0;  // 0: none
+    long after_s = 0, for_s = 0;
+  } alarm;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -120,6 +128,16 @@ int main(int argc, char** argv) {
       quirks = emu::ParseQuirks(a.substr(9));
       if (!quirks) {
         std::fprintf(stderr, "v9amp: unknown quirks '%s'\n", argv[i] + 9);
+        return 2;
+      }
+    } else if (a.rfind("--alarm=", 0) == 0) {
+      const std::string value(a.substr(8));
+      char* end = nullptr;
+      alarm.code = static_cast<int>(std::strtol(value.c_str(), &end, 10));
+      if (*end == ':') alarm.after_s = std::strtol(end + 1, &end, 10);
+      if (*end == ':') alarm.for_s = std::strtol(end + 1, &end, 10);
+      if (value.empty() || *end != '\0' || alarm.code < 1 || alarm.code > 255 || alarm.after_s < 0 || alarm.for_s < 0) {
+        std::fprintf(stderr, "v9amp: bad alarm '%s'\n", argv[i] + 8);
         return 2;
       }
     } else if (a.rfind("--pace=", 0) == 0) {
@@ -177,7 +195,27 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
-  while (!g_stop) ::sigsuspend(&previous);
+  // Waits for the end, raising and clearing the asked alarm on its time.
+  const auto started = std::chrono::steady_clock::now();
+  bool raised = false, cleared = false;
+  while (!g_stop) {
+    const long elapsed_s = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
+    for (const std::uint8_t station : amp.Stations()) {
+      if (alarm.code && !raised && elapsed_s >= alarm.after_s)
+        amp.UpdateState(station, [&](emu::AmpState& s) { emu::RaiseAlarm(s, static_cast<std::uint8_t>(alarm.code)); });
+      if (alarm.code && raised && !cleared && alarm.for_s > 0 && elapsed_s >= alarm.after_s + alarm.for_s)
+        amp.UpdateState(station, [](emu::AmpState& s) {  // as the alarm reset does
+          s.alarm = 0;
+          s.alarm_sub_code = 0;
+          s.str1 &= static_cast<std::uint8_t>(~emu::kStr1Alarm);
+        });
+    }
+    if (alarm.code && !raised && elapsed_s >= alarm.after_s) raised = true;
+    else if (raised && !cleared && alarm.for_s > 0 && elapsed_s >= alarm.after_s + alarm.for_s) cleared = true;
+    const timespec tick{0, 100 * 1000 * 1000};
+    if (::sigtimedwait(&ending, nullptr, &tick) > 0) g_stop = 1;
+  }
   server.Stop();
   return 0;
 }

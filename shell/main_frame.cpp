@@ -27,6 +27,7 @@
 #include "shell/motiq_app.h"
 #include "shell/onc/onc_manager.h"
 #include "shell/onc/stations.h"
+#include "shell/wdl_com_server.h"
 #include "uikit/uie_settings.h"
 #include "trace/engine/trace_exports.h"
 
@@ -88,6 +89,11 @@ CMainFrame::~CMainFrame() {
   }
   if (background_ && background_->m_hWnd) background_->UnsubclassWindow();
   background_.reset();
+  if (wdl_server_) {
+    wdl_server_->Stop();
+    wdl_server_->CloseLog();
+    wdl_server_.reset();
+  }
   if (g_main_frame == this) g_main_frame = nullptr;
 }
 
@@ -119,6 +125,8 @@ COncTrialDrvDlg* CMainFrame::TrialDlg(int mode) const {
 // ---- Creation and closing -----------------------------------------------------
 
 int CMainFrame::OnCreate(fw::CREATESTRUCT*) {
+  wdl_server_ = std::make_unique<CWDLComServer>();
+  wdl_server_->Start(frame_);
   theApp.ActivateApp();
   for (int mode = 1; mode <= kTrialDlgCount; ++mode) trial_[static_cast<std::size_t>(mode - 1)] = CreateTrialDrvDlg(mode, frame_);
   theApp.expandMenu(frame_ ? frame_->GetMenu() : nullptr);
@@ -478,41 +486,9 @@ void CMainFrame::CloseComPort() {
   port_open_ = false;
 }
 
-// ---- Timers and the programming tool ---------------------------------------------------
+// ---- The programming tool's transfers ------------------------------------------------
 
-int CMainFrame::OnTimer(fw::UINT_PTR id) {
-  switch (id) {
-    case kTimerConnectionCheck:
-      theOncConnectionCheck.OnTimer();
-      return 0;
-    case kTimerAlarm:
-      // Its idle call is no user activity. The alarm watch itself comes with
-      // the frame's timers, as does the tool's request (220).
-      gbConnectionCheckIdleSkip = 1;
-      return 0;
-    case kTimerTool:
-      return 0;
-    default:
-      return -1;  // not the plug-in's timer
-  }
-}
-
-fw::LRESULT CMainFrame::ProsessMessage(fw::WPARAM, fw::LPARAM) {
-  gnTtoolCase = 2;
-  if (frame_) frame_->SetTimer(kTimerTool, kToolPeriodMs);
-  return 0;
-}
-
-int CMainFrame::SendKeiroCommand(int) {
-  // The route command comes with the programming tool's link.
-  return -1;
-}
-
-int CMainFrame::ProsessAmpDataLoad() {
-  // The tool's transfers come with its link; until then there is nothing to perform.
-  return 0;
-}
-
+// The tool's own transfers are not carried out; its end message still goes out.
 int CMainFrame::ProsessAmpDataUpload() { return 1; }
 int CMainFrame::ProsessAmpDataDownload() { return 1; }
 int CMainFrame::ProsessAmpDataVerify() { return 1; }

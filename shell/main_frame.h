@@ -15,6 +15,7 @@
 
 class CPrmInfoDlg;
 class CPrmNewInfoDlg;
+class CWDLComServer;
 
 namespace V9 {
 
@@ -156,6 +157,8 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   // The test-run dialog of mode m (1 to 18), null when it could not be made.
   COncTrialDrvDlg* TrialDlg(int mode) const;
   bool port_open() const { return port_open_; }
+  // The safety loader's pipe server, from OnCreate to the destructor.
+  CWDLComServer* WdlServer() const { return wdl_server_.get(); }
 
  private:
   // A new empty document of the plug-in's template for `ext`; null when none.
@@ -164,6 +167,9 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   void SingleWindow(const char* ext);
   // Enabled while the template of `ext` exists and has no document.
   void EnableWhileNone(fw::CCmdUI* ui, const char* ext);
+  // Timers 219 and 220 (main_frame_timers.cpp, tool_link.cpp).
+  void OnAlarmTimer();
+  void OnToolTimer();
 
   class Background;
 
@@ -171,9 +177,14 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   std::unique_ptr<Background> background_;
   std::array<COncTrialDrvDlg*, kTrialDlgCount> trial_{};
   bool alarm_ = false;
+  // The alarm watch's blink phase and the alarm pane's text last written.
+  enum { kAlarmPaneEmpty = 0, kAlarmPaneShown = 1, kAlarmPaneBlanked = 2 };
+  bool alarm_blink_ = false;
+  int alarm_pane_ = kAlarmPaneEmpty;
   int port_lock_ = 0;
   bool port_open_ = false;
   bool ampname_created_once_ = false;
+  std::unique_ptr<CWDLComServer> wdl_server_;
 };
 
 }  // namespace V9

@@ -482,15 +482,6 @@ void CMotiqApp::OnAppAbout() {
   about.DoModal();
 }
 
-// ---- The programming tool's start parameters ------------------------------------
-
-int CMotiqApp::LoadParaFile(int mode) { return LoadParaFile(mode, nullptr); }
-
-int CMotiqApp::LoadParaFile(int, SPrdSup_Data*) {
-  // The programming tool's start parameters come with its link; nothing is loaded yet.
-  return 0;
-}
-
 // ---- Factory initial positioning values ---------------------------------------
 
 namespace {

@@ -1,9 +1,11 @@
 // The safety relay, the line and the bus unit, and the route command.
+#include <algorithm>
 #include <cstring>
 
 #include "link/core/command_table.h"
 #include "link/core/commands.h"
 #include "link/core/link_state.h"
+#include "link/core/route_command.h"
 #include "link/detail/exchange.h"
 
 using onc_cmd::Exchange;
@@ -103,8 +105,13 @@ extern "C" OncStatus IsPlcRunning(int* running, int station) {
 
 // ---- Route command ---------------------------------------------------------------
 
-OncStatus Onc_Keiro_Snd(int, int mode_flag, int a_len, const std::uint8_t* a, int b_len, const std::uint8_t* b, int m,
-                        std::uint8_t* out) {
+OncStatus Onc_Keiro_Snd(int station, int mode_flag, int a_len, const std::uint8_t* a, int b_len, const std::uint8_t* b,
+                        int m, std::uint8_t* out) {
+  return Onc_Keiro_Snd_Answered(station, mode_flag, a_len, a, b_len, b, m, out, nullptr);
+}
+
+OncStatus Onc_Keiro_Snd_Answered(int, int mode_flag, int a_len, const std::uint8_t* a, int b_len, const std::uint8_t* b,
+                                 int m, std::uint8_t* out, int* answered) {
   constexpr int kBlocksFrom = 19;
   constexpr int kAnswerFrom = 20;
   if (a_len < 0 || b_len < 0 || a_len + b_len > static_cast<int>(kOncFrameSize) - kBlocksFrom) return kOncNotStarted;
@@ -137,6 +144,12 @@ OncStatus Onc_Keiro_Snd(int, int mode_flag, int a_len, const std::uint8_t* a, in
   // Runs as the generic row 1, whose echo rule is the default one.
   const OncStatus status = srvPrd_Onc_TransRecv(OncRowNumber(OncRow::Onc_Mondat_Rd), frame, envelope, answer);
   if (status == kOncSuccess) onc_cmd::CopyOut(answer, kAnswerFrom, m, out);
+  if (answered) {
+    // L counts the answer from its byte 16 on; the output starts one later.
+    const std::uint16_t length = answer.length;
+    const int held = std::min<int>(length - 1, static_cast<int>(kOncFrameSize) - kAnswerFrom);
+    *answered = status == kOncSuccess ? std::max(held, 0) : 0;
+  }
   Onc_CloseMutex(mutex);
   return status;
 }

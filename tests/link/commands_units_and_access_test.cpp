@@ -8,6 +8,7 @@
 #include "commands_fixture.h"
 #include "link/core/debug_log.h"
 #include "link/core/link_state.h"
+#include "link/core/route_command.h"
 #include "platform/qli/qli_wire.h"
 #include "tests/link/packed.h"
 
@@ -123,7 +124,9 @@ TEST_F(OncCmdTest, RouteCommandFramesItsBlocksAndKeepsTheFrame) {
   // No block a, a 12-byte block b, answer length 12.
   const std::uint8_t b[12] = {2, 1, 0x10, 0x20, 5, 6, 7, 8, 9, 10, 11, 12};
   Bytes out = Filled(12);
-  ASSERT_EQ(Onc_Keiro_Snd(1, 1, 0, nullptr, 12, b, 12, out.data()), kOncSuccess);
+  int answered = -1;
+  ASSERT_EQ(Onc_Keiro_Snd_Answered(1, 1, 0, nullptr, 12, b, 12, out.data(), &answered), kOncSuccess);
+  EXPECT_EQ(answered, 18);  // the 19 bytes of its route table from answer byte 16 on, less the first
   const Bytes r = Last();
   ASSERT_EQ(r.size(), 28u);  // 16 + a + b
   EXPECT_EQ(Bytes(r.begin(), r.begin() + 16),
@@ -148,8 +151,9 @@ TEST_F(OncCmdTest, RouteCommandFramesItsBlocksAndKeepsTheFrame) {
   Onc_Link().retry_count = 0;
   Fault("no-answer");
   out = Filled(12);
-  EXPECT_EQ(Onc_Keiro_Snd(1, 1, 0, nullptr, 12, b, 12, out.data()), kOncNoAnswer);
+  EXPECT_EQ(Onc_Keiro_Snd_Answered(1, 1, 0, nullptr, 12, b, 12, out.data(), &answered), kOncNoAnswer);
   EXPECT_EQ(out, Filled(12));
+  EXPECT_EQ(answered, 0);
 }
 
 // ---- Generic accesses ---------------------------------------------------------------

@@ -99,8 +99,10 @@ TEST_F(MotiqTest, FrameTimersReachThePlugin) {
   ASSERT_EQ(run.exit_code, 0) << run.Text();
   // The alarm watch runs every 300 ms from the start.
   EXPECT_TRUE(run.Has("advance 1000: OnTimer(219) x3")) << run.Text();
-  // The tool's request starts the 250 ms timer beside it.
-  EXPECT_TRUE(run.Has("advance 600: OnTimer(219) x2 OnTimer(220) x2")) << run.Text();
+  // The tool's request starts the 250 ms timer beside it, which stops when it
+  // takes the request at its first tick (here without a start file: the
+  // connection type is refused).
+  EXPECT_TRUE(run.Has("advance 600: OnTimer(219) x2 OnTimer(220) x1")) << run.Text();
 }
 
 TEST_F(MotiqTest, TheStatusBarHasItsThreePanes) {
