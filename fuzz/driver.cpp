@@ -357,12 +357,14 @@ void Fail(const char* file, int line, const std::string& what) {
 }
 
 const std::string& WorkFolder() {
-  static const std::string folder = [] {
+  // Never destroyed: the exit handler that removes the folder runs after
+  // static objects are gone.
+  static const std::string& folder = *new std::string([] {
     std::string tmpl = (std::filesystem::temp_directory_path() / "v9fuzz-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     std::atexit(RemoveWorkFolder);
     return tmpl;
-  }();
+  }());
   return folder;
 }
 

@@ -294,7 +294,7 @@ TEST_F(ParaTableFile, InstalledTables) {
     int firstSS = 0, firstS2 = 0;
     for (int k = 0; k < 693; ++k) {
       const SPrdParaItem_Data& r = set->Items[k];
-      ASSERT_EQ(r.No, k + 1);
+      ASSERT_EQ(ByValue(r.No), k + 1);
       EXPECT_NE(r.Name[0], 0) << r.No;
       if (r.Attr == 0) continue;
       ++defined;

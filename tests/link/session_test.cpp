@@ -8,6 +8,7 @@
 
 #include "link/amplifier/transfer_progress.h"
 #include "link/parameters/parameter_set.h"
+#include "tests/link/packed.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ TEST(AmpSession, TheSystemConditionNamesWhatTheAmplifierIs) {
 
   auto set = std::make_unique<SPrdNewPara_Data>();
   c.CopyIdentity(*set);
-  EXPECT_EQ(set->ModelKind, 2);
-  EXPECT_EQ(set->AmpCode13, 3);
-  EXPECT_EQ(set->MotorCode12, 0xFF);
-  EXPECT_EQ(set->AmpWord11, -204);
+  EXPECT_EQ(ByValue(set->ModelKind), 2);
+  EXPECT_EQ(ByValue(set->AmpCode13), 3);
+  EXPECT_EQ(ByValue(set->MotorCode12), 0xFF);
+  EXPECT_EQ(ByValue(set->AmpWord11), -204);
 }
 
 TEST(AmpSession, AFlowFinishesOrSettlesTheProgressCells) {

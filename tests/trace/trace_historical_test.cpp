@@ -8,6 +8,7 @@
 #include "emulator/handlers.h"
 #include "emulator/signals.h"
 #include "trace_fixture.h"
+#include "tests/link/packed.h"
 
 namespace {
 
@@ -94,9 +95,9 @@ TEST_F(TraceHistorical, TheBlockSizeFollowsTheLink) {
     EXPECT_EQ(req[0], std::make_pair(0, c.c));
     EXPECT_EQ(req[1], std::make_pair(c.c, c.c));
     EXPECT_EQ(req.back(), c.last);
-    EXPECT_EQ(rec_.count, 500u);
-    EXPECT_EQ(rec_.write, 499u);
-    EXPECT_EQ(rec_.state, kTrgStateRunning) << "a complete read stays running";
+    EXPECT_EQ(ByValue(rec_.count), 500u);
+    EXPECT_EQ(ByValue(rec_.write), 499u);
+    EXPECT_EQ(ByValue(rec_.state), kTrgStateRunning) << "a complete read stays running";
     EXPECT_EQ(TrgArray(&rec_, 0)[499], 499);
     EXPECT_EQ(TrgArray(&rec_, 0)[480], 480);
     TrgNetClose();
@@ -126,7 +127,7 @@ TEST_F(TraceHistorical, TheTriggerPositionCountsBackFromTheEnd) {
       EXPECT_EQ(position, c.position);
       EXPECT_EQ(channel, c.channel);
     }
-    EXPECT_EQ(rec_.count, static_cast<std::uint32_t>(c.count));
+    EXPECT_EQ(ByValue(rec_.count), static_cast<std::uint32_t>(c.count));
   }
 }
 
@@ -142,7 +143,7 @@ TEST_F(TraceHistorical, BusyAfterSamplesStartsTheReadAgainIntoAnEmptyRecord) {
   ASSERT_GE(req.size(), 4u);
   EXPECT_EQ(req[2].first, 10);
   EXPECT_EQ(req[3].first, 0) << "block 0 again";
-  EXPECT_EQ(rec_.count, 500u) << "never more than the record holds";
+  EXPECT_EQ(ByValue(rec_.count), 500u) << "never more than the record holds";
   EXPECT_EQ(TrgArray(&rec_, 0)[0], 0);
   EXPECT_EQ(TrgArray(&rec_, 0)[499], 499);
 }
@@ -160,9 +161,9 @@ TEST_F(TraceHistorical, AStopSeenAfterABusyAnswerEndsTheRead) {
     if (++calls == 3) E().control[0] = kTrgCtrlStop;  // STOP pressed while the amplifier waits
   };
   ASSERT_EQ(Read(), 1);
-  EXPECT_EQ(rec_.state, kTrgStateStopped);
+  EXPECT_EQ(ByValue(rec_.state), kTrgStateStopped);
   EXPECT_EQ(Requests().size(), 3u);
-  EXPECT_EQ(rec_.count, 0u);
+  EXPECT_EQ(ByValue(rec_.count), 0u);
 }
 
 TEST_F(TraceHistorical, FailuresEndTheReadWithTheirCodes) {
@@ -190,7 +191,7 @@ TEST_F(TraceHistorical, FailuresEndTheReadWithTheirCodes) {
   script_->empty = true;
   script_->triggered = false;
   ASSERT_EQ(Read(), 1);
-  EXPECT_EQ(rec_.count, 0u);
+  EXPECT_EQ(ByValue(rec_.count), 0u);
   EXPECT_EQ(getTrgStatus(nullptr, nullptr), 0);
   EXPECT_EQ(Requests().size(), 1u);
 
@@ -241,7 +242,7 @@ TEST_F(TraceRecorded, AJogTriggersTheAnalogueTriggerWithItsPostTriggerSamples) {
   std::uint16_t channel = 0, position = 0;
   EXPECT_EQ(getTrgStatus(&channel, &position), 0x0003);
   EXPECT_EQ(channel, 1);
-  ASSERT_EQ(rec_.count, 500u);
+  ASSERT_EQ(ByValue(rec_.count), 500u);
   EXPECT_EQ(position, 399);
   const std::int16_t* speed = TrgArray(&rec_, 0);
   EXPECT_LT(speed[398], 50);
@@ -268,7 +269,7 @@ TEST_F(TraceRecorded, TheHostsMoveTriggersTheDefaultDigitalTrigger) {
   std::uint16_t channel = 9, position = 0;
   EXPECT_EQ(getTrgStatus(&channel, &position), 0x8003);
   EXPECT_EQ(channel, 0);
-  ASSERT_EQ(rec_.count, 500u);
+  ASSERT_EQ(ByValue(rec_.count), 500u);
   EXPECT_EQ(position, 449);
   const std::int16_t* digital = TrgArray(&rec_, 5);
   EXPECT_EQ(digital[448] & 0x02, 0x02) << "pulses until the trigger";
@@ -294,7 +295,7 @@ TEST_F(TraceRecorded, TheAmplifiersFailureFlagsReachTheEngine) {
   EXPECT_EQ(getErrStatus(), 7);
   Amp().UpdateState([](emu::AmpState& s) { s.trace.failure_flags = 0; });
   ASSERT_EQ(Read(), 1);
-  EXPECT_EQ(rec_.count, 500u);
+  EXPECT_EQ(ByValue(rec_.count), 500u);
   EXPECT_EQ(getTrgStatus(nullptr, nullptr), 0x0001) << "data, no trigger";
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "trace_fixture.h"
+#include "tests/link/packed.h"
 
 namespace {
 
@@ -206,15 +207,15 @@ TEST_F(TraceSearch, SeparationSplitsEachLineAndItsGlitchIntoByteArrays) {
   STrgDigital_Data data{}, glitch{};
   Fill({}, 6);
   ASSERT_EQ(TrgDigitalMemSeparation(&rec_, 6, &data, &glitch), 1) << "an empty record";
-  EXPECT_EQ(data.capacity, 500u);
-  EXPECT_EQ(data.count, 0u);
-  ASSERT_NE(data.bits[0], nullptr);
-  ASSERT_NE(glitch.bits[9], nullptr);
+  EXPECT_EQ(ByValue(data.capacity), 500u);
+  EXPECT_EQ(ByValue(data.count), 0u);
+  ASSERT_NE(ByValue(data.bits[0]), nullptr);
+  ASSERT_NE(ByValue(glitch.bits[9]), nullptr);
 
   Fill({0x8081, 0x0000, 0x0102}, 6);
   ASSERT_EQ(TrgDigitalMemSeparation(&rec_, 6, &data, &glitch), 1);
-  EXPECT_EQ(data.count, 3u);
-  EXPECT_EQ(glitch.write, 2u);
+  EXPECT_EQ(ByValue(data.count), 3u);
+  EXPECT_EQ(ByValue(glitch.write), 2u);
   const int data_ones[] = {0, 7, 8, 9};
   const int glitch_ones[] = {7, 8, 9};
   for (int j = 0; j < 10; ++j) {
@@ -230,7 +231,7 @@ TEST_F(TraceSearch, SeparationSplitsEachLineAndItsGlitchIntoByteArrays) {
   // The reference set is a set of its own; a record whose arrays are missing is refused.
   STrgDigital_Data ref_data{}, ref_glitch{};
   ASSERT_EQ(TrgDigitalRefMemSeparation(&rec_, 6, &ref_data, &ref_glitch), 1);
-  EXPECT_NE(ref_data.bits[0], data.bits[0]);
+  EXPECT_NE(ByValue(ref_data.bits[0]), ByValue(data.bits[0]));
   STrgDigital_Data sized{}, sized_glitch{};
   sized.capacity = 500;
   STrgTrace_Data other = rec_;

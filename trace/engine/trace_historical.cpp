@@ -52,7 +52,9 @@ std::uint16_t FailureCode(const Answer& a) {
 
 void StoreAnswer(STrgTrace_Data* r, const Answer& a, int samples) {
   // Never more than the record holds.
-  samples = std::min<int>(samples, static_cast<int>(r->capacity - std::min(r->count, r->capacity)));
+  // Copies: the record is packed, and std::min binds references.
+  const std::uint32_t capacity = r->capacity, count = r->count;
+  samples = std::min<int>(samples, static_cast<int>(capacity - std::min(count, capacity)));
   if (samples > 0) trg::StoreBlock(r, a.bytes + kSamplesFrom, samples, nullptr);
 }
 
