@@ -40,7 +40,12 @@ TEST(Time, ClocksMoveForward) {
   win::Sleep(2);
   EXPECT_GE(win::QueryPerformanceCounter() - c0, 2000000);
   EXPECT_GE(win::GetTickCount64() - t0, 1u);
-  EXPECT_EQ(win::GetTickCount(), static_cast<std::uint32_t>(win::GetTickCount64()));
+  // The 32-bit count is the low half of the 64-bit one; a tick may fall
+  // between the reads.
+  const std::uint64_t before = win::GetTickCount64();
+  const std::uint32_t low = win::GetTickCount();
+  const std::uint64_t after = win::GetTickCount64();
+  EXPECT_LE(low - static_cast<std::uint32_t>(before), static_cast<std::uint32_t>(after - before));
 }
 
 TEST(Process, StartsAProgramDetachedInItsFolder) {
