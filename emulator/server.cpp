@@ -20,9 +20,17 @@ namespace emu {
 
 namespace {
 
+// A client that hung up must not end the process with SIGPIPE: sockets are
+// written with MSG_NOSIGNAL; a terminal line reports EIO instead.
+ssize_t WriteSome(int fd, const std::uint8_t* data, std::size_t size) {
+  const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+  if (n < 0 && errno == ENOTSOCK) return ::write(fd, data, size);
+  return n;
+}
+
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+    const ssize_t n = WriteSome(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
