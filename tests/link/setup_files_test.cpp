@@ -111,7 +111,7 @@ TEST_F(PrdSetupTest, DamagedSetupFiles) {
   Write("V9_SERVO.SET", "SERVO\nc\nVEL, COM256, 9600, 3\n");
   SPrdSup_Data s;
   ASSERT_EQ(srvPrd_Set_Rd(s), 0);
-  EXPECT_EQ(s.ComIndex, 255);
+  EXPECT_EQ(+s.ComIndex, 255);
   ASSERT_EQ(srvPrd_SetOnc_Wt(s), 0);
   EXPECT_EQ(Read("V9_SERVO.SET").find("COM1,"), std::string::npos);
   EXPECT_NE(Read("V9_SERVO.SET").find("VEL, COM256,9600,3,"), std::string::npos);
