@@ -29,6 +29,7 @@
 #include "shell/main_frame.h"
 #include "shell/onc/connection_check.h"
 #include "shell/setup_data.h"
+#include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
 #include "trace/fft_doc.h"
 #include "uikit/dialog_bases.h"
@@ -143,6 +144,7 @@ int CMotiqApp::ExitInstance() {
   qliExit();
   SetCountryHooks({});
   CChildFrame::SetMenuExpander(nullptr);
+  srvUieSetAppServices({});
   return 0;
 }
 
@@ -183,6 +185,8 @@ void CMotiqApp::InitDocument() {
   add(mqd9::IDR_FINETUNE_DOC, FW_RUNTIME_CLASS(CFineTuneDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFineTuneView));
   add(mqd9::IDR_OBJMON_DOC, FW_RUNTIME_CLASS(CObjectMonitorDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CObjectMonitorView));
   CPrmChildFrame::SetInfoPaneClass(FW_RUNTIME_CLASS(CPrmParamInfo));
+  srvUieSetAppServices({[this](const char* ext) { return getDocTemplate(ext); },
+                        [this](fw::CDocument* doc) { return saveFileSel(doc); }});
   // A document window's first activation extends the shell's menu as the frame's creation did.
   CChildFrame::SetMenuExpander([this] { expandMenu(nullptr); });
   initSetupData();
@@ -323,7 +327,7 @@ fw::CDocument* CMotiqApp::OpenDocumentFile(const char* path, int* handled) {
     return nullptr;
   }
   if (trace) {
-    gnTraceTitleFromFile = 1;
+    (SameExt(ext, ".V9R") ? gRtmTrace.openedFromFile : gHtmTrace.openedFromFile) = 1;
     return OpenTraceFile(path, SameExt(ext, ".V9R") ? TRACE_TYPE_REALTIME : TRACE_TYPE_HISTORICAL);
   }
   fw::CDocTemplate* t = getDocTemplate(ext.c_str());

@@ -112,7 +112,7 @@ void CFftDoc::Serialize(CArchive& ar) {
 bool CFftDoc::OnSaveDocument(const char* path) {
   const std::string ext = Extension(path);
   if (Contains(ext, "CSV") || Contains(ext, "csv")) return ExportCsv(path) != 0;
-  if (!Contains(ext, "V9F") && !Contains(ext, "v9f")) srvUieMsgBoxId(mqd9::IDS_FFT_WRONG_EXTENSION, MB_OK | MB_ICONEXCLAMATION);
+  if (!Contains(ext, "V9F") && !Contains(ext, "v9f")) srvUieMsgBoxId(mqd9::IDS_SAVE_WRONG_EXTENSION, MB_OK | MB_ICONEXCLAMATION);
   // Written whole beside the file and renamed, so a failed save keeps the old file.
   CMemFile memory;
   try {
@@ -150,7 +150,7 @@ void CFftDoc::OnFileSave() {
     return;
   }
   const bool saved = DoSave(GetPathName().c_str());
-  srvUieMsgBoxId(saved ? mqd9::IDS_FFT_SAVED : mqd9::IDS_FFT_SAVE_FAILED,
+  srvUieMsgBoxId(saved ? mqd9::IDS_SAVE_DONE : mqd9::IDS_SAVE_FAILED,
                  MB_OK | (saved ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
 }
 
@@ -175,17 +175,17 @@ int CFftDoc::ExportCsv(const char* path) {
   std::string t;
   t += Printf(FormatOf(mqd9::IDS_FFT_CSV_NYQUIST, 'f', false, "%f\n"), 1000.0 / (h.sampling_time * 2.0));
   t += Printf(FormatOf(mqd9::IDS_FFT_CSV_WINDOW, 'd', false, "%d\n"), srvUieIniIntGet("Motiq", "FFT_Window", 0));
-  t += Printf(FormatOf(mqd9::IDS_FFT_CSV_VERSION, 's', false, "%s\n"), tag.c_str());
+  t += Printf(FormatOf(mqd9::IDS_CSV_VERSION, 's', false, "%s\n"), tag.c_str());
   t += "\n";
-  t += LoadString(mqd9::IDS_FFT_CSV_DATA_PART);
-  t += Printf(FormatOf(mqd9::IDS_FFT_CSV_DATA_COUNT, 'u', true, "%lu\n"),
+  t += LoadString(mqd9::IDS_CSV_DATA_PART);
+  t += Printf(FormatOf(mqd9::IDS_CSV_DATA_COUNT, 'u', true, "%lu\n"),
               static_cast<unsigned long>(points > below ? points - below : 0));
-  const std::string channel = FormatOf(mqd9::IDS_FFT_CSV_CHANNEL, 'd', false, ",%d");
-  t += LoadString(mqd9::IDS_FFT_CSV_WAVE_KIND);
+  const std::string channel = FormatOf(mqd9::IDS_CSV_CHANNEL, 'd', false, ",%d");
+  t += LoadString(mqd9::IDS_CSV_WAVE_KIND);
   if (ch1) t += Printf(channel, 1);
   if (ch2) t += Printf(channel, 2);
   t += "\n";
-  t += LoadString(mqd9::IDS_FFT_CSV_WAVE_NAME);
+  t += LoadString(mqd9::IDS_CSV_WAVE_NAME);
   if (ch1) t += "," + FftText(r.info.name1);
   if (ch2) t += "," + FftText(r.info.name2);
   t += "\n[Hz]";
@@ -208,7 +208,7 @@ int CFftDoc::ExportCsv(const char* path) {
   t += r.comment;
   t += "\n";
   if (!PrdTextFile_WriteCrLf(path ? path : "", t)) {
-    srvUieMsgBoxId(mqd9::IDS_FFT_CREATE_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    srvUieMsgBoxId(mqd9::IDS_SAVE_CREATE_FAILED, MB_OK | MB_ICONEXCLAMATION);
     return 0;
   }
   return 1;

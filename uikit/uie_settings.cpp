@@ -153,27 +153,24 @@ int srvUieDoubleToText(double value, int decimals, std::string& text) {
   return 1;
 }
 
-int srvUieScaleParse(const char* text, int, int, float& value, std::int16_t& decimals) {
+double srvUieScaleFactor(const char* text, std::int16_t* decimals) {
   const std::string s = Safe(text);
-  if (!s.empty() && s[0] == '0') {
-    value = 0.0f;
-    decimals = 0;
-    return 1;
-  }
+  if (decimals) *decimals = 0;
+  if (!s.empty() && s[0] == '0') return 0.0;
   const std::size_t slash = s.find('/');
-  if (slash == std::string::npos) {
-    // Without a denominator the whole text is the value; the decimals stay 0.
-    value = static_cast<float>(std::atof(s.c_str()));
-    decimals = 0;
-    return 1;
-  }
+  // Without a denominator the whole text is the value; the decimals stay 0.
+  if (slash == std::string::npos) return std::atof(s.c_str());
   const std::string numerator = s.substr(0, std::min<std::size_t>(slash, 39));
   const std::size_t colon = s.find(':', slash + 1);
   const std::string denominator = s.substr(slash + 1, colon == std::string::npos ? std::string::npos : colon - slash - 1);
   const double num = std::atof(numerator.c_str());
   const double den = std::atof(denominator.c_str());
-  value = den != 0.0 ? static_cast<float>(num / den) : 0.0f;
-  decimals = colon == std::string::npos ? 0 : static_cast<std::int16_t>(std::atoi(s.c_str() + colon + 1));
+  if (decimals && colon != std::string::npos) *decimals = static_cast<std::int16_t>(std::atoi(s.c_str() + colon + 1));
+  return den != 0.0 ? num / den : 0.0;
+}
+
+int srvUieScaleParse(const char* text, int, int, float& value, std::int16_t& decimals) {
+  value = static_cast<float>(srvUieScaleFactor(text, &decimals));
   return 1;
 }
 

@@ -71,3 +71,6 @@ int srvUieDoubleToText(double value, int decimals, std::string& text);
 // "0" gives 0 and 0; without "/" the decimals stay 0. Returns 1.
 int srvUieScaleParse(const char* text, int unused1, int unused2, float& value, std::int16_t& decimals);
 int srvUieScaleParse2(const char* text, float& value);
+// The factor of srvUieScaleParse in double precision (the decimals when asked
+// for); a zero denominator gives 0.
+double srvUieScaleFactor(const char* text, std::int16_t* decimals = nullptr);

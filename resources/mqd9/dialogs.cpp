@@ -32,8 +32,9 @@ constexpr std::uint32_t kModal = st::kDialogModalFrame | st::kDialogSysMenu;
 #include "resources/mqd9/dialogs_uikit.inc"
 #include "resources/mqd9/dialogs_editors.inc"
 #include "resources/mqd9/dialogs_trace.inc"
+#include "resources/mqd9/dialogs_traces.inc"
 
-constexpr auto kDialogTable = Join(kShellDialogs, kUikitDialogs, kEditorDialogs, kTraceDialogs);
+constexpr auto kDialogTable = Join(kShellDialogs, kUikitDialogs, kEditorDialogs, kTraceDialogs, kTracesDialogs);
 
 }  // namespace
 

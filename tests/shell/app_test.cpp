@@ -67,7 +67,10 @@ TEST_F(AppTest, OpenDocumentFileHandlesOnlyItsSingleWindowKinds) {
 TEST_F(AppTest, TraceFilesOpenInTheOneTraceWindow) {
   Start();
   MakeMainWindow();
-  gnTraceTitleFromFile = 0;
+  // An empty trace: the header and an empty comment.
+  TRACE_FILE_HEADER header{};
+  header.format = 1;
+  const std::string empty_trace = std::string(reinterpret_cast<const char*>(&header), sizeof header) + std::string(4, '\0');
   int handled = 0;
   // A file that cannot be read leaves no window behind.
   EXPECT_EQ(V9::theApp.OpenDocumentFile(Path("missing.V9H").c_str(), &handled), nullptr);
@@ -75,13 +78,13 @@ TEST_F(AppTest, TraceFilesOpenInTheOneTraceWindow) {
   fw::CDocTemplate* trace = V9::theApp.getDocTemplate("");
   EXPECT_TRUE(trace->GetDocuments().empty());
 
-  Write("t.v9h", "trace");
+  Write("t.v9h", empty_trace);
   auto* doc = dynamic_cast<CTraceDoc*>(V9::theApp.OpenDocumentFile(Path("t.v9h").c_str(), &handled));
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->GetTraceType(), TRACE_TYPE_HISTORICAL);
   EXPECT_EQ(doc->GetPathName(), Path("t.v9h"));
   // The same window takes the next trace file.
-  Write("t.V9R", "trace");
+  Write("t.V9R", empty_trace);
   EXPECT_EQ(V9::theApp.OpenDocumentFile(Path("t.V9R").c_str(), &handled), doc);
   EXPECT_EQ(doc->GetTraceType(), TRACE_TYPE_REALTIME);
   EXPECT_EQ(trace->GetDocuments().size(), 1u);

@@ -1,0 +1,70 @@
+#pragma once
+// The shared state of each trace kind: one record per kind, process-wide for
+// the life of the library (gRtmTrace real-time, gHtmTrace historical), used by
+// the kind's view and pages, its document and the historical acquisition.
+//
+// Threads: the user-interface thread owns the state. While a trace of the kind
+// runs (state 1), the real-time trace thread writes `record`, its arrays, the
+// digital records and the bank buffer, and the historical worker writes the
+// historical `record` and takes the parameter snapshot into `header`; the
+// documents refuse to load or save then, and nothing else locks the state.
+#include <cstdint>
+#include <string>
+
+#include "trace/engine/trace_records.h"
+#include "traces/trace_file.h"
+
+struct STrace_Data {
+  TRACE_FILE_HEADER header{};           // the current trace: stored and loaded as a file's first 7984 bytes
+  TRACE_CHANNEL_CONFIG config{};        // the configuration being edited; drives the save
+  TRACE_CHANNEL_CONFIG appliedConfig{};  // the configuration as last applied to a run
+  STrgTrace_Data record{};              // the current trace (arrays from the engine)
+  STrgDigital_Data digitalData{};       // its separated digital lines and their glitch bits
+  STrgDigital_Data digitalGlitch{};
+  std::uint16_t* bankBuffer = nullptr;  // real-time: the gap flag of each sample (the engine's buffer)
+  TRACE_FILE_HEADER refHeader{};        // the reference trace
+  TRACE_CHANNEL_CONFIG refConfig{};
+  STrgTrace_Data refRecord{};
+  STrgDigital_Data refDigitalData{};
+  STrgDigital_Data refDigitalGlitch{};
+  std::uint16_t* refBankBuffer = nullptr;
+  std::string comment;                  // of the current trace
+  // The entries the parameter-information page shows: null until a load or a
+  // snapshot set them; then `shownParams`, a copy, so that emptying the page
+  // never empties the header a save writes.
+  TRACE_PARAM_ENTRY* paramEntries = nullptr;
+  TRACE_PARAM_ENTRY shownParams[kTraceParamEntries]{};
+  std::int32_t completedRead = 0;       // 1 after a trace was recorded and not yet saved
+  std::int32_t state = 0;               // 1 while a trace of the kind runs
+  std::int32_t openedFromFile = 0;      // set by the application when it opens a file of the kind
+  // Selections of the current-trace page (cursor kind, moved cursor, channel)
+  // and, historical, the four cursor positions.
+  std::int32_t savedSelection[7] = {};
+
+  // Makes `paramEntries` show a copy of these entries.
+  void ShowParams(const TRACE_PARAM_ENTRY (&entries)[kTraceParamEntries]);
+};
+
+// The real-time trace's state, owned by the real-time view.
+struct SRtmTrace_Data : STrace_Data {
+  std::uint8_t refShown = 0;            // 1 while a reference is shown
+  std::int16_t samplingMs = 0;          // sampling time in whole ms
+  std::int16_t valueDecimals = 0;       // decimals of the last formatted current value
+  std::int32_t vCursorBarPos = 0;       // stored positions of the cursor scroll bars
+  std::int32_t hCursorBarPos = 0;
+  std::int32_t lastCursorPos = 0;       // display count - 1
+  std::uint32_t Cur_ColorA = 0;
+  std::uint32_t Cur_ColorB = 0;
+};
+
+// The historical trace's state, shared by the historical view, its pages, the
+// document and the acquisition worker.
+struct SHtmTrace_Data : STrace_Data {
+  // The unit-label index (12 or 13) of the position sources, read from the
+  // amplifier; 0 until read. Both windows' channel helpers use it.
+  std::int32_t positionUnit = 0;
+};
+
+extern SRtmTrace_Data gRtmTrace;
+extern SHtmTrace_Data gHtmTrace;
+
