@@ -138,7 +138,11 @@ bool CTraceFileDoc::OnSaveDocument(const char* path) {
 // The framework's save through Serialize, into a temporary beside the file
 // and then over it, so that a failed save leaves the previous file.
 bool CTraceFileDoc::SaveAsTraceFile(const char* path) {
-  fw::CMemFile bytes;
+  // Room for the largest file this trace makes, so that the bytes are never moved.
+  std::vector<fw::BYTE> room;
+  room.reserve(sizeof(TRACE_FILE_HEADER) + std::size_t{std::max(trace_.record.count, trace_.digitalData.count)} * 14 +
+               4 + trace_.comment.size());
+  fw::CMemFile bytes(std::move(room));
   bytes.SetFilePath(path ? path : "");
   try {
     fw::CArchive ar(&bytes, fw::CArchive::store);

@@ -1,0 +1,430 @@
+// The trace files through their documents: the stored bytes of a real-time
+// and a historical file, the slot table, the displayed-screen save, empty and
+// cut files, damaged files refused without touching memory they do not own,
+// saving by extension, the refusals while tracing and the save question.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/traces/traces_fixture.h"
+
+namespace {
+
+using Slots = std::vector<int>;
+
+Slots SlotsOf(int analog, int digital) {
+  int arrays[kTrgChannels];
+  const int n = TraceFile_Slots(analog, digital, arrays);
+  return Slots(arrays, arrays + n);
+}
+
+TEST(TraceFileSlots, ARowHoldsTheSlotsTheCountsName) {
+  // Arrays 0-4 are analogue channels 1-5, 5 the digital word.
+  const struct {
+    int analog, digital;
+    Slots arrays;
+  } cases[] = {
+      {2, 1, {0, 1, 3, 4, 5}},  // 5 words: slots 1, 2, 4, 5, 6
+      {0, 1, {3, 4, 5}},        // a digital channel brings slots 4-6
+      {5, 0, {0, 1, 2, 3, 4}},
+      {3, 0, {0, 1, 2}},
+      {0, 0, {}},
+      {5, 5, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SlotsOf(c.analog, c.digital), c.arrays) << c.analog << "+" << c.digital;
+}
+
+class TraceFileTest : public TraceDocTest {
+ protected:
+  // The real-time trace of most tests: 2 analogue and 1 digital channel.
+  void MakeRealTime(std::uint32_t count) {
+    MakeTrace(gRtmTrace, true, 2, 1, count);
+    TRACE_FILE_HEADER& h = gRtmTrace.header;
+    h.trigger_found = 1;
+    h.trigger_index = 120;
+    h.trigger_channel = 2;
+    std::strcpy(h.amp_type, "VELTA9-01A");
+    h.sample_ms = 10;
+    h.scale[0] = 0.01f;
+    std::strcpy(gRtmTrace.config.wave_name[0], "速度指令");
+    h.params[98].number = 99;
+    std::strcpy(h.params[98].name, "ﾊﾟﾗﾒｰﾀ99");
+    gRtmTrace.comment = "日本語のコメント\r\n二行目";
+  }
+
+  CRtmDoc* Rtm() {
+    auto* doc = NewDoc<CRtmDoc>(rtm_);
+    doc->SetDataPresent(true);
+    return doc;
+  }
+  CHtmDoc* Htm() {
+    auto* doc = NewDoc<CHtmDoc>(htm_);
+    doc->SetDataPresent(true);
+    return doc;
+  }
+
+  static constexpr std::size_t kHeader = sizeof(TRACE_FILE_HEADER);
+};
+
+TEST_F(TraceFileTest, RealTimeFileHoldsHeaderRowsBankWordsAndCommentAndReadsBack) {
+  MakeRealTime(300);
+  CRtmDoc* doc = Rtm();
+  ASSERT_TRUE(doc->OnSaveDocument(Path("a.V9R").c_str()));
+  EXPECT_EQ(doc->m_nSaveKind, 1);
+  const std::string bytes = ReadAll("a.V9R");
+  const std::string& comment = gRtmTrace.comment;
+  ASSERT_EQ(bytes.size(), kHeader + 300 * 5 * 2 + 300 * 2 + 4 + comment.size());
+
+  // The header's fields where the file keeps them.
+  EXPECT_EQ(FieldAt<std::int16_t>(bytes, 0), 1);
+  EXPECT_EQ(FieldAt<std::int16_t>(bytes, 2), 1);
+  EXPECT_EQ(FieldAt<std::int32_t>(bytes, 6), 1);
+  EXPECT_EQ(FieldAt<std::uint32_t>(bytes, 10), 120u);
+  EXPECT_EQ(FieldAt<std::int16_t>(bytes, 14), 2);
+  EXPECT_EQ(bytes.substr(16, 11), std::string("VELTA9-01A\0", 11));
+  EXPECT_EQ(FieldAt<std::uint32_t>(bytes, 68), 300u);
+  EXPECT_EQ(FieldAt<float>(bytes, 72), 0.01f);
+  EXPECT_EQ(FieldAt<std::int16_t>(bytes, 122), 2);
+  EXPECT_EQ(FieldAt<std::int16_t>(bytes, 124), 1);
+  EXPECT_EQ(FieldAt<std::int16_t>(bytes, 122 + 4 + 2 * 2), kTraceChannelDigital);
+  EXPECT_EQ(FieldAt<std::int16_t>(bytes, 122 + 134), 3);
+  EXPECT_EQ(FieldAt<std::int16_t>(bytes, 122 + 138), 0);
+  EXPECT_EQ(bytes.substr(122 + 196, 9), std::string("速度指令\0", 9));
+  EXPECT_EQ(bytes.substr(122 + 724, 9), std::string("Vs-V2.03\0", 9));
+  EXPECT_EQ(FieldAt<std::int32_t>(bytes, 856 + 98 * 72 + 4), 99);
+  EXPECT_EQ(bytes.substr(856 + 98 * 72 + 8, 9), std::string("ﾊﾟﾗﾒｰﾀ99\0", 9));
+
+  // Rows interleave the stored slots sample by sample; the bank words follow.
+  for (std::uint32_t s : {0u, 1u, 299u}) {
+    const std::size_t row = kHeader + s * 10;
+    const int arrays[] = {0, 1, 3, 4, 5};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(FieldAt<std::int16_t>(bytes, row + 2 * k), Sample(arrays[k], s)) << s;
+    EXPECT_EQ(FieldAt<std::uint16_t>(bytes, kHeader + 3000 + 2 * s), s % 7 == 0 ? 1 : 0);
+  }
+  const std::size_t tail = kHeader + 3600;
+  EXPECT_EQ(FieldAt<std::uint32_t>(bytes, tail), comment.size());
+  EXPECT_EQ(bytes.substr(tail + 4), comment);
+  EXPECT_EQ(gRtmTrace.completedRead, 0);
+  doc->OnCloseDocument();
+
+  // Read back into a fresh state.
+  const TRACE_CHANNEL_CONFIG saved_config = gRtmTrace.config;
+  ResetStates();
+  gRtmTrace.savedSelection[0] = 5;
+  gRtmTrace.completedRead = 1;
+  CRtmDoc* again = Rtm();
+  ASSERT_TRUE(again->OnOpenDocument(Path("a.V9R").c_str()));
+  const STrgTrace_Data& r = gRtmTrace.record;
+  EXPECT_STREQ(r.name, "R2");
+  EXPECT_EQ(r.count, 300u);
+  EXPECT_EQ(r.capacity, kTrgRealTimeCapacity);
+  EXPECT_EQ(r.start, 0u);
+  EXPECT_EQ(r.write, 299u);
+  EXPECT_EQ(r.state, kTrgStateDone);
+  for (std::uint32_t s : {0u, 150u, 299u}) {
+    for (int c : {0, 1, 3, 4, 5}) EXPECT_EQ(r.data[c][s], Sample(c, s)) << c << " " << s;
+    EXPECT_EQ(r.data[2][s], 0);  // not stored, zeroed
+    EXPECT_EQ(gRtmTrace.bankBuffer[s], s % 7 == 0 ? 1 : 0);
+  }
+  EXPECT_EQ(gRtmTrace.comment, "日本語のコメント\r\n二行目");
+  EXPECT_EQ(std::memcmp(&gRtmTrace.config, &saved_config, sizeof saved_config), 0);
+  EXPECT_EQ(std::memcmp(&gRtmTrace.appliedConfig, &saved_config, sizeof saved_config), 0);
+  ASSERT_NE(gRtmTrace.paramEntries, nullptr);
+  EXPECT_EQ(gRtmTrace.paramEntries[98].number, 99);
+  EXPECT_EQ(gRtmTrace.header.trigger_index, 120u);
+  EXPECT_EQ(gRtmTrace.completedRead, 0);
+  EXPECT_EQ(gRtmTrace.savedSelection[0], 1);
+  EXPECT_EQ(gRtmTrace.savedSelection[1], 1);
+  EXPECT_EQ(gRtmTrace.savedSelection[2], 0);
+  // The digital word is split after the load: line 0 of sample 1 set, its glitch at sample 3.
+  EXPECT_EQ(gRtmTrace.digitalData.count, 300u);
+  EXPECT_EQ(gRtmTrace.digitalData.bits[0][1], 1);
+  EXPECT_EQ(gRtmTrace.digitalData.bits[0][2], 0);
+  EXPECT_EQ(gRtmTrace.digitalGlitch.bits[0][3], 1);
+  EXPECT_EQ(gRtmTrace.digitalGlitch.bits[0][4], 0);
+  // The print information of the real-time kind comes from the file.
+  SWaveInf_Data print{};
+  getWaveInfForPrint(1, &print);
+  EXPECT_STREQ(print.file_name, "a.V9R");
+  EXPECT_STREQ(print.machine_type, "VELTA9-01A");
+  EXPECT_STREQ(print.time_axis, "1000[ms]");
+  EXPECT_STREQ(print.sampling_time, "10[ms]");
+  EXPECT_NE(std::string(print.time_stamp).find("年"), std::string::npos);
+  again->OnCloseDocument();
+}
+
+TEST_F(TraceFileTest, HistoricalFileHasNoBankWordsAndPrintsFractionalTimes) {
+  MakeTrace(gHtmTrace, false, 3, 0, 500);
+  gHtmTrace.config.sampling_code = 0;  // 0.1 ms
+  gHtmTrace.config.time_axis_code = 3;  // 62.5 ms
+  gHtmTrace.comment = "";
+  CHtmDoc* doc = Htm();
+  ASSERT_TRUE(doc->OnSaveDocument(Path("h.v9h").c_str()));
+  EXPECT_EQ(doc->m_nSaveKind, 2);
+  const std::string bytes = ReadAll("h.v9h");
+  ASSERT_EQ(bytes.size(), kHeader + 500 * 3 * 2 + 4);
+  // A file saved without a comment ends with four zero bytes.
+  EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string(4, '\0'));
+  ResetStates();
+  ASSERT_TRUE(doc->OnOpenDocument(Path("h.v9h").c_str()));
+  EXPECT_STREQ(gHtmTrace.record.name, "S1");
+  EXPECT_EQ(gHtmTrace.record.capacity, kTrgHistoricalCapacity);
+  EXPECT_EQ(gHtmTrace.record.data[2][499], Sample(2, 499));
+  SWaveInf_Data print{};
+  getWaveInfForPrint(0, &print);
+  EXPECT_STREQ(print.time_axis, "62.5[ms]");
+  EXPECT_STREQ(print.sampling_time, "0.100[ms]");
+  doc->OnCloseDocument();
+}
+
+TEST_F(TraceFileTest, DisplayedScreenSaveStoresOneScreenAndTheNextSaveAllWithoutAsking) {
+  MakeRealTime(1000);
+  gRtmTrace.header.display_start = 2000;  // 10 ms sampling, 1000 ms per screen
+  gRtmTrace.header.trigger_index = 250;
+  gRtmTrace.config.save_range = 1;
+  CRtmDoc* doc = Rtm();
+  doc->SetPathName(Path("s.V9R").c_str(), false);
+  Backend().AnswerNextBox(fw::IDOK);
+  doc->OnFileSave();
+  ASSERT_EQ(BoxTexts(), (std::vector<std::string>{Text(mqd9::IDS_TRACE_SAVE_SHOWN_PART_ASK), Text(mqd9::IDS_SAVE_DONE)}));
+  std::string bytes = ReadAll("s.V9R");
+  EXPECT_EQ(FieldAt<std::uint32_t>(bytes, 68), 100u);
+  EXPECT_EQ(FieldAt<std::uint32_t>(bytes, 10), 50u);  // the trigger counted from the first row
+  EXPECT_EQ(FieldAt<std::int16_t>(bytes, 122 + 138), 0);
+  EXPECT_EQ(FieldAt<std::int16_t>(bytes, kHeader), Sample(0, 200));
+  EXPECT_EQ(FieldAt<std::int16_t>(bytes, kHeader + 99 * 10 + 8), Sample(5, 299));
+  EXPECT_EQ(FieldAt<std::uint16_t>(bytes, kHeader + 100 * 10 + 3 * 2), 1);  // sample 203 is a gap
+  ASSERT_EQ(bytes.size(), kHeader + 100 * 12 + 4 + gRtmTrace.comment.size());
+  // The trace keeps its own trigger; the range is a one-shot choice.
+  EXPECT_EQ(gRtmTrace.header.trigger_index, 250u);
+  EXPECT_EQ(gRtmTrace.config.save_range, 0);
+  EXPECT_EQ(gRtmTrace.header.config.save_range, 0);
+
+  Backend().ClearBoxes();
+  doc->OnFileSave();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_SAVE_DONE)});
+  bytes = ReadAll("s.V9R");
+  EXPECT_EQ(FieldAt<std::uint32_t>(bytes, 68), 1000u);
+  EXPECT_EQ(FieldAt<std::uint32_t>(bytes, 10), 250u);
+  doc->OnCloseDocument();
+}
+
+TEST_F(TraceFileTest, DisplayedScreenPastTheEndStoresWhatIsLeft) {
+  MakeRealTime(150);
+  gRtmTrace.header.display_start = 1000;  // from sample 100: 50 samples left
+  gRtmTrace.config.save_range = 1;
+  CRtmDoc* doc = Rtm();
+  EXPECT_EQ(doc->GetSaveCount(), 50u);
+  gRtmTrace.header.display_start = 2000;
+  EXPECT_EQ(doc->GetSaveCount(), 0u);
+  EXPECT_EQ(doc->m_nSamplesInMemory, 150u);
+  doc->OnCloseDocument();
+}
+
+TEST_F(TraceFileTest, EmptyTraceIsTheHeaderAndTheComment) {
+  MakeRealTime(0);
+  gRtmTrace.comment = "x";
+  CRtmDoc* doc = Rtm();
+  ASSERT_TRUE(doc->OnSaveDocument(Path("e.V9R").c_str()));
+  const std::string bytes = ReadAll("e.V9R");
+  EXPECT_EQ(bytes.size(), kHeader + 4 + 1);
+  ResetStates();
+  ASSERT_TRUE(doc->OnOpenDocument(Path("e.V9R").c_str()));
+  EXPECT_EQ(gRtmTrace.record.count, 0u);
+  EXPECT_EQ(gRtmTrace.header.data_count, 0u);
+  EXPECT_EQ(gRtmTrace.comment, "x");
+  doc->OnCloseDocument();
+}
+
+TEST_F(TraceFileTest, CommentCutByTheEndOfTheFileOpensEmpty) {
+  MakeRealTime(20);
+  CRtmDoc* doc = Rtm();
+  ASSERT_TRUE(doc->OnSaveDocument(Path("c.V9R").c_str()));
+  const std::string bytes = ReadAll("c.V9R");
+  const std::size_t comment_at = kHeader + 20 * 12;
+  for (std::size_t size : {comment_at, comment_at + 2, comment_at + 4 + 3}) {
+    WriteAll("cut.V9R", bytes.substr(0, size));
+    gRtmTrace.comment = "before";
+    ASSERT_TRUE(doc->OnOpenDocument(Path("cut.V9R").c_str())) << size;
+    EXPECT_EQ(gRtmTrace.comment, "") << size;
+    EXPECT_EQ(gRtmTrace.record.count, 20u);
+  }
+  doc->OnCloseDocument();
+}
+
+TEST_F(TraceFileTest, DamagedFilesAreRefusedWithTheFrameworksMessageAndLeaveNoTrace) {
+  MakeRealTime(10);
+  CRtmDoc* rtm = Rtm();
+  ASSERT_TRUE(rtm->OnSaveDocument(Path("good.V9R").c_str()));
+  const std::string good = ReadAll("good.V9R");
+  auto with = [&](std::size_t offset, auto value) {
+    std::string b = good;
+    std::memcpy(b.data() + offset, &value, sizeof value);
+    return b;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"six analogue channels", with(122, std::int16_t{6})},
+      {"six digital channels", with(124, std::int16_t{6})},
+      {"a negative count", with(122, std::int16_t{-1})},
+      {"more samples than the record holds", with(68, std::uint32_t{61441})},
+      {"a count far beyond the file", with(68, std::uint32_t{0xFFFFFFFF})},
+      {"rows cut short", good.substr(0, kHeader + 15)},
+      {"bank words cut short", good.substr(0, kHeader + 10 * 10 + 7)},
+      {"a header cut short", good.substr(0, 100)},
+      {"no file at all", std::string()},
+  };
+  const std::string failed = Text(fw::AFX_IDP_FAILED_TO_OPEN_DOC);
+  for (const auto& c : cases) {
+    ResetStates();
+    MakeRealTime(10);
+    WriteAll("bad.V9R", c.bytes);
+    Backend().ClearBoxes();
+    EXPECT_FALSE(rtm->OnOpenDocument(Path("bad.V9R").c_str())) << c.what;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{failed}) << c.what;
+    EXPECT_EQ(gRtmTrace.header.data_count, 0u) << c.what;
+    EXPECT_EQ(gRtmTrace.record.count, 0u) << c.what;
+    EXPECT_EQ(gRtmTrace.record.data[0], nullptr) << c.what;
+  }
+  rtm->OnCloseDocument();
+
+  // A historical record holds 500 samples: a file of 501 is refused, one of 500 read.
+  ResetStates();
+  MakeTrace(gHtmTrace, false, 1, 0, 500);
+  CHtmDoc* htm = Htm();
+  ASSERT_TRUE(htm->OnSaveDocument(Path("h.V9H").c_str()));
+  std::string h = ReadAll("h.V9H");
+  EXPECT_TRUE(htm->OnOpenDocument(Path("h.V9H").c_str()));
+  const std::uint32_t above = 501;
+  std::memcpy(h.data() + 68, &above, sizeof above);
+  WriteAll("h.V9H", h);
+  EXPECT_FALSE(htm->OnOpenDocument(Path("h.V9H").c_str()));
+  EXPECT_EQ(gHtmTrace.record.count, 0u);
+  htm->OnCloseDocument();
+}
+
+TEST_F(TraceFileTest, SaveChoosesTheFormByTheExtension) {
+  MakeRealTime(10);
+  CRtmDoc* doc = Rtm();
+  // Save as to a CSV name exports CSV, and the document keeps that name.
+  save_names_ = {Path("out.csv")};
+  doc->OnFileSaveAs();
+  EXPECT_EQ(doc->m_nSaveKind, CTraceFileDoc::kSaveCsv);
+  EXPECT_EQ(doc->GetPathName(), Path("out.csv"));
+  EXPECT_EQ(ReadAll("out.csv").rfind(Text(mqd9::IDS_TRACE_CSV_KIND).substr(0, 10), 0), 0u);
+  EXPECT_TRUE(Backend().Boxes().empty());
+  // Any other extension: message 12009, then the trace format all the same.
+  save_names_ = {Path("out.txt")};
+  doc->OnFileSaveAs();
+  EXPECT_EQ(doc->m_nSaveKind, CTraceFileDoc::kSaveOther);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_SAVE_WRONG_EXTENSION)});
+  EXPECT_EQ(FieldAt<std::uint32_t>(ReadAll("out.txt"), 68), 10u);
+  // Cancelling the name saves nothing.
+  Backend().ClearBoxes();
+  doc->OnFileSaveAs();
+  EXPECT_EQ(save_prompts_, 3);
+  EXPECT_TRUE(Backend().Boxes().empty());
+  doc->OnCloseDocument();
+}
+
+TEST_F(TraceFileTest, NoSaveNorCloseWhileTracingNorSaveWithoutData) {
+  MakeRealTime(10);
+  CRtmDoc* doc = Rtm();
+  gRtmTrace.state = 1;
+  doc->OnFileSave();
+  doc->OnFileSaveAs();
+  EXPECT_FALSE(doc->CanCloseFrame(nullptr));
+  EXPECT_FALSE(doc->SaveModified());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(mqd9::IDS_TRACE_RUNNING_CANNOT_SAVE),
+                                                  Text(mqd9::IDS_TRACE_RUNNING_CANNOT_SAVE),
+                                                  Text(mqd9::IDS_TRACE_RUNNING_CANNOT_CLOSE),
+                                                  Text(mqd9::IDS_TRACE_RUNNING_CANNOT_CLOSE)}));
+  EXPECT_EQ(save_prompts_, 0);
+  gRtmTrace.state = 0;
+  Backend().ClearBoxes();
+  doc->SetDataPresent(false);
+  doc->OnFileSave();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_TRACE_NO_DATA)});
+  doc->OnCloseDocument();
+}
+
+TEST_F(TraceFileTest, SaveWithoutPathAsksForAName) {
+  MakeRealTime(10);
+  CRtmDoc* rtm = Rtm();
+  save_names_ = {Path("named.V9R")};
+  rtm->OnFileSave();
+  EXPECT_EQ(rtm->GetPathName(), Path("named.V9R"));
+  EXPECT_TRUE(Backend().Boxes().empty());  // no message on this road
+  rtm->OnCloseDocument();
+
+  // The historical document asks the range question on this road (its Save as).
+  MakeTrace(gHtmTrace, false, 1, 0, 10);
+  gHtmTrace.config.save_range = 1;
+  CHtmDoc* htm = Htm();
+  Backend().AnswerNextBox(fw::IDCANCEL);
+  htm->OnFileSave();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_TRACE_SAVE_SHOWN_PART_ASK)});
+  EXPECT_EQ(save_prompts_, 1);
+  // With a path it saves without the question, the outcome in a plain box.
+  Backend().ClearBoxes();
+  htm->SetPathName(Path("p.V9H").c_str(), false);
+  htm->OnFileSave();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_SAVE_DONE)});
+  EXPECT_EQ(Backend().Boxes().back().type & fw::MB_ICONMASK, 0u);
+  htm->OnCloseDocument();
+}
+
+TEST_F(TraceFileTest, TimeAxisCodeOutsideItsTableIsOneSecond) {
+  CRtmDoc* rtm = Rtm();
+  CHtmDoc* htm = Htm();
+  gRtmTrace.config.time_axis_code = 8;
+  gHtmTrace.config.time_axis_code = -1;
+  EXPECT_EQ(rtm->GetTimeAxisMs(), 1000.0);
+  EXPECT_EQ(htm->GetTimeAxisMs(), 1000.0);
+  // The code follows the answer.
+  EXPECT_EQ(gRtmTrace.config.time_axis_code, 3);
+  EXPECT_EQ(gHtmTrace.config.time_axis_code, 9);
+  gRtmTrace.config.sampling_code = 9;
+  gHtmTrace.config.sampling_code = 11;
+  EXPECT_EQ(rtm->GetSamplingMs(), 50.0);
+  EXPECT_EQ(htm->GetSamplingMs(), 1.0);
+  rtm->OnCloseDocument();
+  htm->OnCloseDocument();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TraceFileTest, ReferenceLoadFillsTheReferenceAndLeavesTheCurrentTrace) {
+  MakeRealTime(30);
+  CRtmDoc* doc = Rtm();
+  ASSERT_TRUE(doc->OnSaveDocument(Path("r.V9R").c_str()));
+  // The current trace: another configuration, comment and snapshot.
+  gRtmTrace.config.analog_count = 1;
+  gRtmTrace.config.digital_count = 0;
+  gRtmTrace.comment = "current";
+  TRACE_PARAM_ENTRY* shown = gRtmTrace.paramEntries;
+  gRtmTrace.completedRead = 1;
+  doc->SetRefLoading();
+  ASSERT_TRUE(doc->OnOpenDocument(Path("r.V9R").c_str()));
+  doc->ClearRefLoading();
+  const STrgTrace_Data& ref = gRtmTrace.refRecord;
+  EXPECT_STREQ(ref.name, "R1");
+  EXPECT_EQ(ref.count, 30u);
+  EXPECT_EQ(ref.data[4][29], Sample(4, 29));
+  ASSERT_NE(gRtmTrace.refBankBuffer, nullptr);
+  EXPECT_EQ(gRtmTrace.refBankBuffer[7], 1);
+  EXPECT_EQ(gRtmTrace.refConfig.analog_count, 2);
+  EXPECT_EQ(gRtmTrace.refDigitalData.bits[0][1], 1);
+  EXPECT_EQ(gRtmTrace.config.analog_count, 1);
+  EXPECT_EQ(gRtmTrace.comment, "current");
+  EXPECT_EQ(gRtmTrace.paramEntries, shown);
+  EXPECT_EQ(gRtmTrace.completedRead, 0);
+  EXPECT_EQ(gRtmTrace.record.count, 30u);  // the current trace's own
+  doc->OnCloseDocument();
+}
+
+}  // namespace
