@@ -149,7 +149,9 @@ TEST_F(MainFrameTest, HelpWithoutItsFileSaysWhereItWasLookedFor) {
 
 TEST_F(MainFrameTest, TheFileNamedInTheSettingsOpens) {
   V9::CMainFrame& f = Create();
-  Write("t.V9R", "trace");
+  // An empty trace: the header and an empty comment.
+  TRACE_FILE_HEADER header{};
+  Write("t.V9R", std::string(reinterpret_cast<const char*>(&header), sizeof header) + std::string(4, '\0'));
   Write("Motiq.INI", "[Motiq]\nOpenFile=" + Path("t.V9R") + "\n");
   // The shell's application opens it (here the stand-in, which asks its templates).
   EXPECT_EQ(f.FileOpenMessage(), 0);
