@@ -491,9 +491,11 @@ bool CTraceDoc::GetTraceTypeFromPath(const char* path, TRACE_TYPE& type) {
   return false;
 }
 
-bool CTraceDoc::GetTraceTypeFromPath(const char* path) {
+bool CTraceDoc::GetTraceTypeFromPath(const char* path, int* index) {
   TRACE_TYPE type;
-  return GetTraceTypeFromPath(path, type);
+  if (!GetTraceTypeFromPath(path, type)) return false;
+  if (index) *index = type;
+  return true;
 }
 
 CTraceFileDoc* CTraceDoc::GetChildDoc(int type) const { return ValidType(type) ? docs_[type] : nullptr; }

@@ -167,7 +167,7 @@ class CTraceDoc : public fw::CDocument, public IFrameTitleSource {
 
   // True with the type when the path's extension is ".V9R" or ".V9H" (any case).
   static bool GetTraceTypeFromPath(const char* path, TRACE_TYPE& type);
-  static bool GetTraceTypeFromPath(const char* path);
+  static bool GetTraceTypeFromPath(const char* path, int* index = nullptr);
   // Shows the view of the type in the trace frame: false when no trace frame was found.
   bool SetTraceType(int type);
   int GetTraceType() const { return m_nTraceType; }

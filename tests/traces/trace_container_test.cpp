@@ -29,6 +29,10 @@ TEST(TraceType, TraceExtensionsInAnyCase) {
   EXPECT_EQ(type, TRACE_TYPE_REALTIME);
   EXPECT_FALSE(CTraceDoc::GetTraceTypeFromPath("b.V9F", type));
   EXPECT_FALSE(CTraceDoc::GetTraceTypeFromPath("V9R", type));
+  int index = -1;
+  EXPECT_TRUE(CTraceDoc::GetTraceTypeFromPath("c.V9h", &index));
+  EXPECT_EQ(index, 1);
+  EXPECT_TRUE(CTraceDoc::GetTraceTypeFromPath("c.v9r"));
 }
 
 TEST_F(TraceContainerTest, OwnsBothTraceDocumentsAndShowsOneViewAtATime) {
