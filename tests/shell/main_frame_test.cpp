@@ -292,7 +292,8 @@ TEST_F(FrameCommandsTest, NewWindowsByCommandAndByTheNewDocumentList) {
       {"list: parameters", "VEL", file_new, {Kind(0), Click(fw::IDOK)}, {IDD_UIE_FILE_NEW, IDD_UIE_AMP_SEL}, {".V9P"}},
       {"list: positioning data", "LIN", file_new, {Kind(3), Click(fw::IDOK)}, {IDD_UIE_FILE_NEW, IDD_UIE_AMP_SEL},
        {".V9V"}},
-      {"list: a trace", "VEL", file_new, {Kind(4)}, {IDD_UIE_FILE_NEW}, {""}},
+      // The trace window's container makes its two trace documents through their templates.
+      {"list: a trace", "VEL", file_new, {Kind(4)}, {IDD_UIE_FILE_NEW}, {".V9R", ".V9H", ""}},
       {"list cancelled", "VEL", file_new, {Click(fw::IDCANCEL)}, {IDD_UIE_FILE_NEW}, {}},
   };
   for (const Case& c : cases) {
