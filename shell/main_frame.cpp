@@ -24,6 +24,7 @@
 #include "platform/win/sync.h"
 #include "resources/mqd9/ids.h"
 #include "shell/file_dialogs.h"
+#include "shell/main_frame_stations.h"
 #include "shell/motiq_app.h"
 #include "shell/onc/onc_manager.h"
 #include "shell/onc/stations.h"
@@ -94,6 +95,7 @@ CMainFrame::~CMainFrame() {
     wdl_server_->CloseLog();
     wdl_server_.reset();
   }
+  DeleteStationDialogs();
   if (g_main_frame == this) g_main_frame = nullptr;
 }
 
@@ -207,10 +209,6 @@ void CMainFrame::toggleTrialDlg(COncTrialDrvDlg* dialog) {
   if (!dialog) return;
   if (dialog->m_bShown) dialog->HideTrialDlg();
   else dialog->ShowTrialDlg();
-}
-
-void CMainFrame::ChangeTrialDrvAmpId(int) {
-  // The station caption comes from the station dialogs' texts, which come later.
 }
 
 bool CMainFrame::stopAllTrialDrv(bool) {
@@ -414,21 +412,11 @@ void CMainFrame::OnUpdateSetupConchk(fw::CCmdUI* ui) {
 
 void CMainFrame::OnSetupConchk() { theOncConnectionCheck.SetEnabled(!theOncConnectionCheck.IsEnabled(), true); }
 
-// The communication setup, the station table, the station dialogs and the
-// communication check come with their dialogs; until then their commands do
-// nothing and their update handlers disable them.
+// The communication setup and the communication check come with their
+// dialogs; until then their commands do nothing. The station commands are in
+// main_frame_stations.cpp.
 void CMainFrame::OnSetupComm() {}
-void CMainFrame::OnSetupConnection() {}
-void CMainFrame::OnUpdateSetupConnection(fw::CCmdUI* ui) { ui->Enable(false); }
-void CMainFrame::OnSetupAmpid() {}
-void CMainFrame::OnUpdateSetupAmpid(fw::CCmdUI* ui) { ui->Enable(false); }
-void CMainFrame::OnSetupAmpsearch() {}
-void CMainFrame::OnUpdateSetupAmpsearch(fw::CCmdUI* ui) { ui->Enable(false); }
-void CMainFrame::OnSetupAmpname() {}
-void CMainFrame::OnUpdateSetupAmpname(fw::CCmdUI* ui) { ui->Enable(false); }
 void CMainFrame::OnSetupCommCheck() {}
-int CMainFrame::CloseAmpSetupDlgs() { return 1; }
-int CMainFrame::IsShownAmpSetupDlgs() { return 0; }
 
 // ---- Debug sheet, fast load, information window, toolbars -----------------------------
 

@@ -218,6 +218,36 @@ constexpr Pixels32 kWarningIcon = [] {
   return px;
 }();
 
+// The presence lamp of a station-table cell: lit above, dark below (24 x 12 each).
+constexpr auto kStationLamp = Pixmap<24, 24>(
+    {
+        "                        ",
+        "       oooooooooo       ",
+        "     ooooggggggoooo     ",
+        "   ooogghhhgggggggooo   ",
+        "  oooggggggggggggggooo  ",
+        "  ooggggggggggggggggoo  ",
+        "  ooggggggggggggggggoo  ",
+        "  oooggggggggggggggooo  ",
+        "   oooggggggggggggooo   ",
+        "     ooooggggggoooo     ",
+        "       oooooooooo       ",
+        "                        ",
+        "                        ",
+        "       oooooooooo       ",
+        "     ooooddddddoooo     ",
+        "   oooddddddddddddooo   ",
+        "  oooddddddddddddddooo  ",
+        "  ooddddddddddddddddoo  ",
+        "  ooddddddddddddddddoo  ",
+        "  oooddddddddddddddooo  ",
+        "   oooddddddddddddooo   ",
+        "     ooooddddddoooo     ",
+        "       oooooooooo       ",
+        "                        ",
+    },
+    {{'o', 0xFF404040}, {'g', 0xFF20D020}, {'h', 0xFFB0FFB0}, {'d', 0xFF607060}});
+
 constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_DOC_V9P, 32, 32, kIconV9P.data()},
     {IDB_DOC_SYP, 32, 32, kIconSYP.data()},
@@ -234,6 +264,7 @@ constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_GRID_SPIN, 15, 15, kSpinMark.data()},
     {IDB_GRID_UNCHECKED, 13, 13, kBoxEmpty.data()},
     {IDB_GRID_CHECKED, 13, 13, kBoxTicked.data()},
+    {IDB_ONC_STATION_LAMP, 24, 24, kStationLamp.data()},
 };
 
 }  // namespace

@@ -14,18 +14,3 @@ int GetDefaultAmpNo(int preferred) {
   return count == 1 ? row : preferred;
 }
 
-namespace {
-void ChangeMask(std::uint8_t bit, bool on) {
-  gbAmpDlgLock = static_cast<std::uint8_t>(on ? gbAmpDlgLock | bit : gbAmpDlgLock & ~bit);
-}
-}  // namespace
-
-void CUieAmpIDSelDlg::SetLock(std::uint8_t bit, bool on) { ChangeMask(bit, on); }
-void CUieAmpSearchDlg::SetLock(std::uint8_t bit, bool on) { ChangeMask(bit, on); }
-void CUieAmpNameDlg::SetLock(std::uint8_t bit, bool on) { ChangeMask(bit, on); }
-
-void SetAmpDlgLock(std::uint8_t bit, bool on) {
-  CUieAmpIDSelDlg::SetLock(bit, on);
-  CUieAmpSearchDlg::SetLock(bit, on);
-  CUieAmpNameDlg::SetLock(bit, on);
-}

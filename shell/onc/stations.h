@@ -29,21 +29,7 @@ constexpr std::uint8_t kAmpDlgLockRoute = 0x20;     // the communication route
 constexpr std::uint8_t kAmpDlgLockTestRun = 0x40;   // test run, fine tuning, servo analysis, diagnosis
 constexpr std::uint8_t kAmpDlgLockSearch = 0x80;    // the station search runs
 
-// Each dialog sets or clears `bit` of the mask (and, once the dialogs exist,
-// refreshes its enabling when shown). The callers call all three with the
-// same bit; the station search locks only the other two.
-class CUieAmpIDSelDlg {
- public:
-  static void SetLock(std::uint8_t bit, bool on);
-};
-class CUieAmpSearchDlg {
- public:
-  static void SetLock(std::uint8_t bit, bool on);
-};
-class CUieAmpNameDlg {
- public:
-  static void SetLock(std::uint8_t bit, bool on);
-};
-
-// The same bit on all three.
-void SetAmpDlgLock(std::uint8_t bit, bool on);
+// The dialogs themselves, with their SetLock (each sets or clears `bit` of the
+// mask and refreshes its enabling when shown) and SetAmpDlgLock (the same bit
+// on all three). The station search locks only the other two.
+#include "shell/onc/station_dlgs.h"
