@@ -28,12 +28,6 @@ void ChangeMask(std::uint8_t bit, bool on) {
   gbAmpDlgLock = static_cast<std::uint8_t>(on ? gbAmpDlgLock | bit : gbAmpDlgLock & ~bit);
 }
 
-std::string TwoDigits(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", n);
-  return text;
-}
-
 std::string MarkText(int state) {
   switch (state) {
     case kAmpSearchAnswered: return fw::LoadString(mqd9::IDS_AMPID_MARK_CONNECTED);
@@ -107,7 +101,7 @@ void CUieAmpIDSelDlg::OnShowWindow(bool show, fw::UINT status) {
 void CUieAmpIDSelDlg::Fill() {
   list_.ResetContent();
   for (int i = 1; i <= kAmpStations; ++i)
-    list_.AddString((TwoDigits(i) + "  " + MarkText(gnAmpSearchState[i]) + "  " + AmpName(i)).c_str());
+    list_.AddString((AmpStationDigits(i) + "  " + MarkText(gnAmpSearchState[i]) + "  " + AmpName(i)).c_str());
 }
 
 void CUieAmpIDSelDlg::Refill(bool store, int station) {
@@ -229,7 +223,7 @@ void CUieAmpSearchDlg::OnTimer(fw::UINT_PTR id) {
   const int result = theOncManager.ReadOnlineState2();
   const bool answered = result == 0 || result == 1;
   gnAmpSearchState[station] = answered ? kAmpSearchAnswered : kAmpSearchNoAnswer;
-  AddLine(fw::LoadString(mqd9::IDS_AMPID_STATION) + TwoDigits(station) + " : " +
+  AddLine(fw::LoadString(mqd9::IDS_AMPID_STATION) + AmpStationDigits(station) + " : " +
           fw::LoadString(answered ? mqd9::IDS_AMPSEARCH_CONNECTED : mqd9::IDS_AMPSEARCH_NOT_CONNECTED));
   gnAmpSearchState[0] = (station == 10 && gbAmpSearchSkip) ? 21 : station + 1;
   if (gnAmpSearchState[0] > gnAmpSearchLast) Finish(mqd9::IDS_AMPSEARCH_DONE);
@@ -281,22 +275,6 @@ constexpr int kNameNameWidth = 2050;
 constexpr fw::COLORREF kNameChanged = fw::RGB(255, 255, 160);
 constexpr fw::COLORREF kNameSame = fw::RGB(255, 255, 255);
 
-std::vector<std::string> FileLines(const std::string& path, bool& ok) {
-  std::string data;
-  ok = win::ReadFile(path, data);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (ok && start < data.size()) {
-    std::size_t end = data.find('\n', start);
-    if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string NameText(const char (&entry)[kAmpNameSize]) { return std::string(entry, strnlen(entry, kAmpNameSize)); }
 
 void CopyNames(char (*to)[kAmpNameSize], const char (*from)[kAmpNameSize]) {
@@ -317,9 +295,8 @@ void Box(int text_id, int caption_id, fw::UINT type, fw::CWnd* owner) {
 }  // namespace
 
 bool ReadAmpNameFile(const std::string& path, char (*names)[kAmpNameSize]) {
-  bool ok = false;
-  const std::vector<std::string> lines = FileLines(path, ok);
-  if (!ok) return false;
+  std::vector<std::string> lines;
+  if (!ReadAmpTextLines(path, lines)) return false;
   for (int i = 0; i <= kAmpStations; ++i) {
     const std::string line = static_cast<std::size_t>(i) < lines.size() ? lines[i] : std::string();
     SetAmpNameEntry(names[i], line.substr(0, win::Cp932SafePrefix(line, kAmpNameSize - 1)));
@@ -387,14 +364,13 @@ bool CUieAmpNameDlg::OnInitDialog() {
   grid_.SetColWidth(1, kNameNameWidth);
   grid_.SetTextMatrix(0, 0, fw::LoadString(mqd9::IDS_AMPID_STATION));
   grid_.SetTextMatrix(0, 1, fw::LoadString(mqd9::IDS_AMPNAME_NAME));
-  for (int i = 1; i <= kAmpStations; ++i) grid_.SetTextMatrix(i, 0, TwoDigits(i));
+  for (int i = 1; i <= kAmpStations; ++i) grid_.SetTextMatrix(i, 0, AmpStationDigits(i));
   grid_.SetRedraw(true);
 
   if (!gbAmpNameLoaded) {
     gbAmpNameLoaded = true;
-    bool ok = false;
-    const std::vector<std::string> con = FileLines(NameConPath(), ok);
-    const std::string path = ok && !con.empty() ? con[0] : std::string();
+    std::vector<std::string> con;
+    const std::string path = ReadAmpTextLines(NameConPath(), con) && !con.empty() ? con[0] : std::string();
     if (path.size() > 4 && ReadAmpNameFile(path, gszAmpNameEdit)) {
       gsAmpNamePath = path;
       CopyNames(gszAmpName, gszAmpNameEdit);

@@ -26,8 +26,22 @@ namespace {
 constexpr std::size_t kConnectionHeaderLines = 3;
 constexpr std::size_t kSetupStationLine = 3;  // line 4
 
-std::vector<std::string> SplitLines(const std::string& data) {
-  std::vector<std::string> lines;
+bool ReadLines(int file_id, std::string& path, std::vector<std::string>& lines) {
+  return srvPrd_FullPath_Get(file_id, path) == 0 && ReadAmpTextLines(path, lines);
+}
+
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string data;
+  for (const auto& line : lines) data += line + '\n';
+  return win::WriteFileAtomic(path, data);
+}
+
+}  // namespace
+
+bool ReadAmpTextLines(const std::string& path, std::vector<std::string>& lines) {
+  std::string data;
+  if (!win::ReadFile(path, data)) return false;
+  lines.clear();
   std::size_t start = 0;
   while (start < data.size()) {
     std::size_t end = data.find('\n', start);
@@ -37,30 +51,14 @@ std::vector<std::string> SplitLines(const std::string& data) {
     lines.push_back(std::move(line));
     start = end + 1;
   }
-  return lines;
-}
-
-bool ReadLines(int file_id, std::string& path, std::vector<std::string>& lines) {
-  if (srvPrd_FullPath_Get(file_id, path) != 0) return false;
-  std::string data;
-  if (!win::ReadFile(path, data)) return false;
-  lines = SplitLines(data);
   return true;
 }
 
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string data;
-  for (const auto& line : lines) data += line + '\n';
-  return win::WriteFileAtomic(path, data);
-}
-
-std::string TwoDigits(int n) {
+std::string AmpStationDigits(int station) {
   char text[16];
-  std::snprintf(text, sizeof text, "%02d", n);
+  std::snprintf(text, sizeof text, "%02d", station);
   return text;
 }
-
-}  // namespace
 
 std::string AmpName(int station) {
   if (station < 1 || station > kAmpStations) return {};
@@ -78,7 +76,7 @@ const char* GetTargetAmpText(bool two_lines) {
   text.clear();
   const int station = srvPrd_CurAmpKyoku_Rd();
   if (station == 0) return text.c_str();
-  const std::string station_text = fw::LoadString(mqd9::IDS_AMPID_STATION_LABEL) + TwoDigits(station);
+  const std::string station_text = fw::LoadString(mqd9::IDS_AMPID_STATION_LABEL) + AmpStationDigits(station);
   const std::string name = AmpName(station);
   const std::string name_text = name.empty() ? std::string() : fw::LoadString(mqd9::IDS_AMPID_NAME_LABEL) + name;
   text = two_lines ? station_text + "\n" + name_text : "  " + station_text + "  " + name_text;

@@ -8,6 +8,7 @@
 // Threads: user-interface thread only.
 #include <array>
 #include <string>
+#include <vector>
 
 constexpr int kAmpStations = 31;       // stations 1 to 31 of a line
 constexpr int kAmpNameSize = 100;      // a name, terminator included
@@ -31,6 +32,12 @@ extern char gszAmpName[kAmpStations + 1][kAmpNameSize];
 extern char gszAmpNameEdit[kAmpStations + 1][kAmpNameSize];
 extern std::string gsAmpNamePath;  // the naming file last opened or saved
 extern bool gbAmpNameLoaded;       // the naming dialog loaded the names once this run
+
+// The lines of a text file without their line breaks (LF or CR LF); false
+// when it cannot be read.
+bool ReadAmpTextLines(const std::string& path, std::vector<std::string>& lines);
+// A station in two digits ("07").
+std::string AmpStationDigits(int station);
 
 // The applied name of a station 1-31 ("" for any other).
 std::string AmpName(int station);
