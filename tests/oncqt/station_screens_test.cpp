@@ -11,6 +11,7 @@
 #include "platform/qli/qli.h"
 #include "platform/win/module.h"
 #include "platform/win/paths.h"
+#include "resources/mqd9/ids.h"
 #include "shell/onc/station_state.h"
 #include "shell/onc/station_table_dlg.h"
 #include "shell/onc/stations.h"
