@@ -6,6 +6,7 @@
 #include "link/core/connection.h"
 #include "platform/fw/clock.h"
 #include "platform/fw/controls.h"
+#include "platform/loader/motiqif.h"
 #include "platform/ocx/grid.h"
 #include "platform/ocx/qt/grid_painter.h"
 #include "platform/qli/qli.h"
@@ -32,6 +33,7 @@ class StationScreens : public QtFixture {
     ocx::RegisterGridControl();
     ocx::qt::RegisterGridPainter();
     folder_ = win::ProgramFolder();
+    dwDlgBackColor = fw::RGB(240, 240, 240);  // the host's dialog colour
     Write("V9_SERVO.SET", "SERVO\ncaption\nVEL, COM1, 9600, 1, 100, 8, 0, 0, 0\n\n0,1,0\n1\n0\n1,254,0,0\n\n\n0\n0\n");
     std::string con = "SERVO,1\n31\nheader\n";
     const char* names[] = {"press", "", "feeder", "", "", "", "lift"};
