@@ -13,6 +13,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
+#include "shell/onc/alarm_watch.h"
 #include "shell/onc/onc_manager.h"
 #include "shell/onc/station_state.h"
 #include "shell/onc/stations.h"
@@ -129,6 +130,7 @@ void CUieAmpIDSelDlg::ApplySelection() {
 
 CUieAmpSearchDlg::CUieAmpSearchDlg(fw::CWnd* parent) : fw::CDialog(mqd9::IDD_AMPSEARCH, parent) {
   g_search = this;
+  SetAmpSearchRunningProbe([] { return gbAmpSearchRunning; });  // the alarm watch asks it
   saved_station_ = srvPrd_CurAmpKyoku_Rd();
   ApplyDirectUsbLock();
 }
