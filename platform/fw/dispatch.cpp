@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -25,11 +26,21 @@ std::int32_t Variant::ToLong() const {
           return static_cast<std::int32_t>(std::lround(d));
         } else if constexpr (std::is_same_v<T, std::shared_ptr<DispObject>>) {
           throw DispatchException(DISP_E_TYPEMISMATCH, "an object is no number");
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          if (v < INT32_MIN || v > INT32_MAX) throw DispatchException(DISP_E_OVERFLOW, "does not fit 32 bits");
+          return static_cast<std::int32_t>(v);
         } else {
           return static_cast<std::int32_t>(v);
         }
       },
       v_);
+}
+
+std::int64_t Variant::ToInt64() const {
+  if (const std::int64_t* v = std::get_if<std::int64_t>(&v_)) return *v;
+  if (std::holds_alternative<float>(v_) || std::holds_alternative<double>(v_) || IsText())
+    return std::llround(ToDouble());
+  return ToLong();
 }
 
 bool Variant::ToBool() const {

@@ -27,16 +27,19 @@ class DispObject {
   virtual ~DispObject() = default;
 };
 
-// A value of a dispatch call: empty, boolean, short, long, float, double, text
-// (CP932) or an object.
+// A value of a dispatch call: empty, boolean, short, long, 64-bit integer,
+// float, double, text (CP932) or an object. The 64-bit integer carries what
+// needs the width of a pointer (the address of a caller's memory); it is
+// never made from a plain number by accident.
 class Variant {
  public:
   using Value = std::variant<std::monostate, bool, std::int16_t, std::int32_t, float, double, std::string,
-                             std::shared_ptr<DispObject>>;
+                             std::shared_ptr<DispObject>, std::int64_t>;
   Variant() = default;
   Variant(bool v) : v_(v) {}
   Variant(std::int16_t v) : v_(v) {}
   Variant(std::int32_t v) : v_(v) {}
+  explicit Variant(std::int64_t v) : v_(v) {}
   Variant(float v) : v_(v) {}
   Variant(double v) : v_(v) {}
   Variant(const char* v) : v_(std::string(v ? v : "")) {}
@@ -46,10 +49,13 @@ class Variant {
   bool IsEmpty() const { return v_.index() == 0; }
   bool IsText() const { return std::holds_alternative<std::string>(v_); }
   bool IsObject() const { return std::holds_alternative<std::shared_ptr<DispObject>>(v_); }
+  bool IsInt64() const { return std::holds_alternative<std::int64_t>(v_); }
   // Conversions as automation coerces: numbers between each other, texts by
   // their decimal value, booleans as -1/0. Throws DispatchException on a text
-  // that is no number.
+  // that is no number, and DISP_E_OVERFLOW when a 64-bit integer does not fit
+  // 32 bits.
   std::int32_t ToLong() const;
+  std::int64_t ToInt64() const;
   std::int16_t ToShort() const { return static_cast<std::int16_t>(ToLong()); }
   bool ToBool() const;
   double ToDouble() const;
@@ -81,6 +87,7 @@ class DispatchException : public std::runtime_error {
 };
 constexpr std::int32_t DISP_E_MEMBERNOTFOUND = static_cast<std::int32_t>(0x80020003);
 constexpr std::int32_t DISP_E_TYPEMISMATCH = static_cast<std::int32_t>(0x80020005);
+constexpr std::int32_t DISP_E_OVERFLOW = static_cast<std::int32_t>(0x8002000A);
 constexpr std::int32_t DISP_E_BADINDEX = static_cast<std::int32_t>(0x8002000B);
 constexpr std::int32_t DISP_E_BADPARAMCOUNT = static_cast<std::int32_t>(0x8002000E);
 

@@ -387,6 +387,28 @@ TEST_F(ControlsTest, TheHostsInputReachesItsControlThroughTheDefaultHandlingOnly
   EXPECT_TRUE(host.IsInvalid());
 }
 
+// A 64-bit value keeps its width (an address above 4 GiB) and coerces to
+// 32 bits only when it fits.
+TEST(VariantTest, SixtyFourBitValuesKeepTheirWidthAndCoerceOnlyWhenTheyFit) {
+  const std::int64_t high = 0x7F12'3456'7890;
+  const Variant v(high);
+  EXPECT_TRUE(v.IsInt64());
+  EXPECT_EQ(v.ToInt64(), high);
+  EXPECT_EQ(v.ToDouble(), static_cast<double>(high));
+  EXPECT_EQ(v.ToString(), std::to_string(high));
+  EXPECT_TRUE(v.ToBool());
+  try {
+    v.ToLong();
+    ADD_FAILURE() << "no overflow";
+  } catch (const DispatchException& e) {
+    EXPECT_EQ(e.code(), DISP_E_OVERFLOW);
+  }
+  EXPECT_EQ(Variant(std::int64_t{-7}).ToLong(), -7);
+  EXPECT_EQ(Variant(std::int32_t{-7}).ToInt64(), -7);
+  EXPECT_EQ(Variant(2.6).ToInt64(), 3);
+  EXPECT_FALSE(Variant(std::int32_t{5}) == Variant(std::int64_t{5}));  // the kind is part of the value
+}
+
 TEST_F(ControlsTest, MenuFromResourcesFindsPopupsByCommandAndTracksContextMenus) {
   fwtest::Resources res;
   res.Menu(800, {{0, "ファイル(&F)", win::kMenuPopup, 0},

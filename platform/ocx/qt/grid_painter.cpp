@@ -94,5 +94,3 @@ void RegisterGridPainter() {
 }
 
 }  // namespace ocx::qt
-
-extern "C" __attribute__((visibility("default"))) void V9RegisterOutsidePainters() { ocx::qt::RegisterGridPainter(); }

@@ -12,6 +12,3 @@ void PaintGrid(QPainter& painter, const GridPaint& plan);
 void RegisterGridPainter();
 
 }  // namespace ocx::qt
-
-// The loader shell's entry into this library: registers every painter here.
-extern "C" void V9RegisterOutsidePainters();

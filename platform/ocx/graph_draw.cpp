@@ -1,0 +1,292 @@
+// The graph's picture: the lines reduced to pixel columns (extended, not
+// reduced again, while they only grow), the grids, the cursors and the
+// trigger mark, the label area and the X labels.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/ocx/detail/graph_line.h"
+#include "platform/ocx/detail/graph_memory.h"
+#include "platform/ocx/graph.h"
+
+namespace ocx {
+
+using namespace fw;
+using namespace graph;
+
+namespace {
+
+constexpr int kEdgeRoom = 8;  // a line's points lie at most this many plot heights beyond the plot
+
+bool SameMapping(const GraphGeometry& a, const GraphGeometry& b) {
+  return a.plot.left == b.plot.left && a.plot.right == b.plot.right && a.frequency == b.frequency &&
+         a.distance == b.distance && a.x_left == b.x_left && a.x_span == b.x_span && a.step == b.step &&
+         a.log_base == b.log_base && a.axis_start == b.axis_start && a.exp_left == b.exp_left &&
+         a.exp_span == b.exp_span;
+}
+
+GraphPen Pen(int kind, int thickness, COLORREF color) {
+  GraphPen p;
+  p.style = std::clamp(kind, 0, 4);
+  p.width = p.style == PS_SOLID ? std::clamp(thickness, 1, 6) : 1;
+  p.color = color;
+  return p;
+}
+
+GraphStroke Segment(const GraphPen& pen, CPoint a, CPoint b) { return GraphStroke{pen, {a, b}}; }
+
+std::string Format(const char* format, double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// A Y label: few digits, whatever the size.
+std::string LabelText(double v) {
+  const double a = std::fabs(v);
+  if (a < 1e-9) return "0";
+  if (a >= 100000 || a < 0.01) return Format("%.3g", v);
+  if (a >= 100) return Format("%.0f", v);
+  if (a >= 10) return Format("%.1f", v);
+  return Format("%.2f", v);
+}
+
+std::string FrequencyText(double f) {
+  if (f >= 1000) return Format("%gk", f / 1000);
+  return Format("%g", f);
+}
+
+}  // namespace
+
+void GraphControl::Draw(CDC& dc, const CRect& bounds) { DrawPicture(dc, Picture(bounds)); }
+
+const GraphPicture& GraphControl::Picture(const CRect& bounds) {
+  const bool shut = Int(kDisplayMode) == kModeRealTime && gate_ && gate_();
+  if (shut && picture_ && picture_->bounds == bounds) return *picture_;
+  GraphPicture picture;
+  BuildPicture(Geometry(bounds), !shut, picture);
+  picture_ = std::move(picture);
+  return *picture_;
+}
+
+void GraphControl::BuildPicture(const GraphGeometry& g, bool read_memory, GraphPicture& out) {
+  out.bounds = g.bounds;
+  out.plot = g.plot;
+  out.labels = g.labels;
+  out.axis = g.axis;
+  out.background = Color(kBackColor);
+  out.outer = Color(kOuterColor);
+  out.frame = Color(kFrameColor);
+  out.font.lfFaceName = Text(kFontName);
+  out.font.lfHeight = -g.text_height;
+  AddGrid(g, out);
+  if (read_memory) {
+    std::vector<Line> lines = Lines();
+    ReduceLines(g, lines);
+    const double top = g.plot.top - kEdgeRoom * static_cast<double>(g.plot.Height());
+    const double bottom = g.plot.bottom + kEdgeRoom * static_cast<double>(g.plot.Height());
+    for (const Line& l : lines) {
+      auto y = [&](double v) {
+        return static_cast<int>(std::lround(std::clamp(g.YOfDivision(l.scale.Division(v)), top, bottom)));
+      };
+      const auto& columns = reduced_[l.key].Columns();
+      GraphStroke stroke{l.pen, {}};
+      auto flush = [&] {
+        if (stroke.points.size() == 1) stroke.points.push_back(stroke.points.front());  // a lone sample: one dot
+        if (!stroke.points.empty()) out.lines.push_back(std::move(stroke));
+        stroke = GraphStroke{l.pen, {}};
+      };
+      auto add = [&](int x, int yy) {
+        const CPoint p(x, yy);
+        if (stroke.points.empty() || stroke.points.back() != p) stroke.points.push_back(p);
+      };
+      stroke.points.reserve(columns.size() * 4);
+      for (const ReducedColumn& c : columns) {
+        if (!c.joined) flush();
+        const int x = g.plot.left + c.x;
+        const int yf = y(c.first), yl = y(c.last), ylo = y(c.lo), yhi = y(c.hi);
+        add(x, yf);
+        // Both ends of the column's stroke, the nearer first.
+        if (std::abs(yf - ylo) <= std::abs(yf - yhi)) {
+          add(x, ylo);
+          add(x, yhi);
+        } else {
+          add(x, yhi);
+          add(x, ylo);
+        }
+        add(x, yl);
+        if (c.glitch) out.lines.push_back(Segment(l.pen, CPoint(x, y(0)), CPoint(x, y(1))));
+      }
+      flush();
+    }
+  }
+  AddMarks(g, out);
+  AddLabels(g, out);
+  AddAxisTexts(g, out);
+}
+
+void GraphControl::ReduceLines(const GraphGeometry& g, std::vector<Line>& lines) {
+  if (reduced_generation_ != generation_ || !SameMapping(reduced_geometry_, g)) {
+    reduced_.clear();
+    reduced_generation_ = generation_;
+    reduced_geometry_ = g;
+  }
+  for (const Line& l : lines) {
+    // The samples of the shown range and one beyond each edge.
+    long long begin = 0, end = 0;
+    if (!g.frequency) {
+      begin = static_cast<long long>(std::floor(g.x_left / g.distance)) - l.offset - 1;
+      end = static_cast<long long>(std::ceil((g.x_left + g.x_span) / g.distance)) - l.offset + 2;
+    } else {
+      begin = static_cast<long long>(std::floor(g.axis_start * std::pow(g.log_base, g.exp_left) / g.step)) - 1;
+      end = static_cast<long long>(std::ceil(g.axis_start * std::pow(g.log_base, g.exp_left + g.exp_span) / g.step)) + 2;
+    }
+    begin = std::clamp<long long>(begin, l.first, l.count);
+    end = std::clamp<long long>(end, begin, l.count);
+    auto [it, fresh] = reduced_.try_emplace(l.key);
+    ReducedLine& r = it->second;
+    if (fresh || r.next() < begin || r.next() > end) {
+      // New, or the line shrank: reduce it whole.
+      r.Clear();
+      r.set_next(static_cast<std::uint32_t>(begin));
+    }
+    for (std::uint32_t i = r.next(); i < end; ++i) {
+      const bool gap = l.gaps && detail::ReadAt<std::uint16_t>(l.gaps, i) != 0;
+      const double v = l.type == kTypeByte ? (detail::ReadAt<std::uint8_t>(l.data, i) ? 1.0 : 0.0)
+                                           : detail::ReadSample(l.data, l.type, i);
+      const bool glitch = l.glitch && detail::ReadAt<std::uint8_t>(l.glitch, i) != 0;
+      r.Add(g.PixelColumn(static_cast<double>(i) + l.offset), v, gap || !std::isfinite(v), glitch);
+    }
+    r.set_next(static_cast<std::uint32_t>(end));
+  }
+}
+
+void GraphControl::AddGrid(const GraphGeometry& g, GraphPicture& out) const {
+  const GraphPen ypen = Pen(Int(kGridKindY), Int(kGridThicknessY), Color(kGridColorY));
+  for (int d = 1; d < 10; ++d) {
+    const int y = static_cast<int>(std::lround(g.YOfDivision(d)));
+    out.grid.push_back(Segment(ypen, CPoint(g.plot.left, y), CPoint(g.plot.right - 1, y)));
+  }
+  if (Int(kGridSwitchX) == 0) return;
+  const GraphPen xpen = Pen(Int(kGridKindX), Int(kGridThicknessX), Color(kGridColorX));
+  auto vertical = [&](double column) {
+    const int x = g.plot.left + static_cast<int>(std::floor(column + 1e-7));
+    if (x > g.plot.left && x < g.plot.right - 1)
+      out.grid.push_back(Segment(xpen, CPoint(x, g.plot.top), CPoint(x, g.plot.bottom - 1)));
+  };
+  if (!g.frequency) {
+    const double step = Real(kGridStepX);
+    if (!(step > 0) || g.x_span / step > 1000) return;
+    for (double m = std::ceil(g.x_left / step - 1e-9);; ++m) {
+      const double x = m * step;
+      if (x >= g.x_left + g.x_span) break;
+      vertical(g.ColumnOfX(x));
+    }
+    return;
+  }
+  // Each decade with its multiples 2..9.
+  for (int e = static_cast<int>(std::floor(g.exp_left)); e <= static_cast<int>(std::ceil(g.exp_left + g.exp_span)); ++e)
+    for (int m = 1; m <= (g.log_base == 10 ? 9 : 1); ++m) vertical(g.ColumnOfFrequency(g.axis_start * std::pow(g.log_base, e) * m));
+}
+
+void GraphControl::AddMarks(const GraphGeometry& g, GraphPicture& out) const {
+  const int top = g.plot.top, bottom = g.plot.bottom - 1;
+  // The trigger mark: a small triangle on the top edge over the trigger sample.
+  if (const std::int32_t t = Int(kTriggerPosition); t >= 0 && !g.frequency) {
+    const int x = g.plot.left + g.PixelColumn(t);
+    const std::int32_t row = Int(kTriggerChannel);
+    GraphPen pen;
+    pen.color = row >= 1 && row <= 10 ? Color(kLineColor[row - 1]) : RGB(255, 0, 0);
+    const int h = std::max(3, g.text_height / 2);
+    out.marks.push_back(GraphStroke{pen, {CPoint(x - h, top), CPoint(x + h, top), CPoint(x, top + h), CPoint(x - h, top)}});
+  }
+  auto vertical = [&](DISPID shown, DISPID x_id, DISPID kind, DISPID thickness, DISPID color) {
+    if (!Flag(shown)) return;
+    const double column = g.frequency ? g.Column(CursorIndex(x_id)) : g.ColumnOfX(Real(x_id));
+    if (!std::isfinite(column) || column < -1 || column > g.plot.Width() + 1) return;
+    const int x = g.plot.left + static_cast<int>(std::floor(column + 1e-7));
+    out.marks.push_back(Segment(Pen(Int(kind), Int(thickness), Color(color)), CPoint(x, top), CPoint(x, bottom)));
+  };
+  vertical(kVCursorShownA, kVCursorXA, kVCursorKindA, kVCursorThicknessA, kVCursorColorA);
+  vertical(kVCursorShownB, kVCursorXB, kVCursorKindB, kVCursorThicknessB, kVCursorColorB);
+  auto horizontal = [&](DISPID shown, DISPID pos, DISPID kind, DISPID thickness, DISPID color) {
+    if (!Flag(shown)) return;
+    const int y = top + static_cast<int>(std::lround(std::clamp(Int(pos), 0, kHCursorMax) *
+                                                     static_cast<double>(g.plot.Height()) / kHCursorMax));
+    out.marks.push_back(Segment(Pen(Int(kind), Int(thickness), Color(color)), CPoint(g.plot.left, y),
+                                CPoint(g.plot.right - 1, y)));
+  };
+  horizontal(kHCursorShownA, kHCursorPosA, kVCursorKindA, kVCursorThicknessA, kHCursorColorA);
+  horizontal(kHCursorShownB, kHCursorPosB, kVCursorKindB, kVCursorThicknessB, kHCursorColorB);
+}
+
+// One column per drawn analogue channel: a line sample and the channel's
+// name, its unit, and its physical value at every inner division line; a last
+// column names the digital lines beside their 0 level.
+void GraphControl::AddLabels(const GraphGeometry& g, GraphPicture& out) const {
+  const COLORREF text = Color(kTextColor);
+  const int cw = g.char_width, th = g.text_height;
+  const int column = 9 * cw;
+  int x0 = g.labels.left - static_cast<int>(std::lround(LabelScrollPos() * g.scale));
+  auto sample = [&](const GraphPen& pen, int x, int y) {
+    GraphPen p = pen;
+    p.width = 1;
+    out.label_strokes.push_back(Segment(p, CPoint(x, y), CPoint(x + 2 * cw, y)));
+  };
+  for (int c = 0; c < 5; ++c) {
+    if (!AnalogDrawable(c)) continue;
+    const GraphPen pen = Pen(Int(kLineKind[c]), 1, Color(kLineColor[c]));
+    sample(pen, x0 + cw / 2, g.plot.top + th / 2 + 1);
+    out.label_texts.push_back(GraphText{"CH" + std::to_string(c + 1), CPoint(x0 + 3 * cw, g.plot.top + 1),
+                                        TA_LEFT | TA_TOP, text});
+    const std::int32_t unit = Int(kUnitIndex[c]);
+    if (unit >= 1 && unit <= static_cast<std::int32_t>(unit_labels_.size()))
+      out.label_texts.push_back(GraphText{unit_labels_[unit - 1], CPoint(x0 + cw / 2, g.plot.top + th + 1),
+                                          TA_LEFT | TA_TOP, text});
+    const RowScale s = ChannelScale(c);
+    const double f = Factor(c) != 0 ? Factor(c) : 1.0;
+    for (int d = 1; d < 10; ++d) {
+      const int y = static_cast<int>(std::lround(g.YOfDivision(d))) - th / 2;
+      if (y < g.plot.top + 2 * th) continue;  // under the name and the unit
+      out.label_texts.push_back(GraphText{LabelText(s.RawAtDivision(d) * f), CPoint(x0 + column - cw, y),
+                                          TA_RIGHT | TA_TOP, text});
+    }
+    x0 += column;
+  }
+  if (g.frequency) return;
+  for (int j = 0; j < 8; ++j) {
+    const int row = RowOfDigitalLine(j);
+    if (!row || !Address(kDigitalData[j]) || !Flag(kDrawn[row - 1])) continue;
+    const int y = static_cast<int>(std::lround(g.YOfDivision(DigitalScale(j).Division(0.5))));
+    sample(Pen(Int(kLineKind[row - 1]), 1, Color(kLineColor[row - 1])), x0 + cw / 2, y);
+    out.label_texts.push_back(GraphText{"CH" + std::to_string(row), CPoint(x0 + 3 * cw, y - th / 2), TA_LEFT | TA_TOP, text});
+  }
+}
+
+void GraphControl::AddAxisTexts(const GraphGeometry& g, GraphPicture& out) const {
+  const COLORREF text = Color(kTextColor);
+  int last_right = g.axis.left;
+  auto put = [&](double column, std::string s) {
+    const int x = g.plot.left + static_cast<int>(std::floor(column + 1e-7));
+    const int half = static_cast<int>(s.size()) * g.char_width / 2;
+    if (x < g.plot.left || x > g.plot.right || x - half < last_right) return;
+    last_right = x + half + g.char_width;
+    out.axis_texts.push_back(GraphText{std::move(s), CPoint(x, g.axis.top), TA_CENTER | TA_TOP, text});
+  };
+  if (!g.frequency) {
+    const double step = Real(kGridStepX);
+    if (!(step > 0) || g.x_span / step > 1000) return;
+    for (double m = std::ceil(g.x_left / step - 1e-9);; ++m) {
+      const double x = m * step;
+      if (x >= g.x_left + g.x_span) break;
+      put(g.ColumnOfX(x), Format("%g", x));
+    }
+    return;
+  }
+  for (int e = static_cast<int>(std::floor(g.exp_left)); e <= static_cast<int>(std::ceil(g.exp_left + g.exp_span)); ++e) {
+    const double f = g.axis_start * std::pow(g.log_base, e);
+    put(g.ColumnOfFrequency(f), FrequencyText(f));
+  }
+}
+
+}  // namespace ocx

@@ -1,0 +1,106 @@
+// The graph's picture drawn with QPainter, and its registration.
+#include "platform/ocx/qt/graph_painter.h"
+
+#include <QPen>
+#include <QPoint>
+#include <vector>
+
+#include "platform/fw/qt/fonts.h"
+#include "platform/fw/qt/painters.h"
+#include "platform/fw/qt/text.h"
+#include "platform/ocx/graph.h"
+
+namespace ocx::qt {
+
+using fw::qt::ToQColor;
+
+namespace {
+
+QRect Q(const fw::CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+Qt::PenStyle Style(int style) {
+  switch (style) {
+    case fw::PS_DASH: return Qt::DashLine;
+    case fw::PS_DOT: return Qt::DotLine;
+    case fw::PS_DASHDOT: return Qt::DashDotLine;
+    case fw::PS_DASHDOTDOT: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+  }
+}
+
+// One pen per stroke; a width of 1 is cosmetic, the raster engine's fast path.
+void Strokes(QPainter& p, const std::vector<GraphStroke>& strokes, std::vector<QPoint>& points) {
+  for (const GraphStroke& s : strokes) {
+    if (s.points.size() < 2) continue;
+    QPen pen(ToQColor(s.pen.color));
+    pen.setStyle(Style(s.pen.style));
+    pen.setWidth(s.pen.width > 1 ? s.pen.width : 0);
+    p.setPen(pen);
+    points.resize(s.points.size());
+    for (std::size_t i = 0; i < s.points.size(); ++i) points[i] = QPoint(s.points[i].x, s.points[i].y);
+    p.drawPolyline(points.data(), static_cast<int>(points.size()));
+  }
+}
+
+void Texts(QPainter& p, const std::vector<GraphText>& texts) {
+  const int h = p.fontMetrics().height();
+  for (const GraphText& t : texts) {
+    p.setPen(ToQColor(t.color));
+    const QString s = fw::qt::ToQ(t.text);
+    const int w = p.fontMetrics().horizontalAdvance(s);
+    int x = t.at.x;
+    if ((t.align & fw::TA_CENTER) == fw::TA_CENTER) x -= w / 2;
+    else if (t.align & fw::TA_RIGHT) x -= w;
+    p.drawText(QRect(x, t.at.y, w + 1, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
+  }
+}
+
+}  // namespace
+
+void PaintGraph(QPainter& p, const GraphPicture& picture) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setClipRect(Q(picture.bounds), Qt::IntersectClip);
+  p.fillRect(Q(picture.bounds), ToQColor(picture.outer));
+  p.fillRect(Q(picture.plot), ToQColor(picture.background));
+  std::vector<QPoint> points;
+
+  p.save();
+  p.setClipRect(Q(picture.plot), Qt::IntersectClip);
+  Strokes(p, picture.grid, points);
+  Strokes(p, picture.lines, points);
+  Strokes(p, picture.marks, points);
+  p.restore();
+
+  QPen frame(ToQColor(picture.frame));
+  frame.setWidth(0);
+  p.setPen(frame);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(picture.plot.left, picture.plot.top, picture.plot.Width() - 1, picture.plot.Height() - 1);
+
+  p.setFont(fw::qt::ToQFont(picture.font));
+  p.save();
+  p.setClipRect(Q(picture.labels), Qt::IntersectClip);
+  Strokes(p, picture.label_strokes, points);
+  Texts(p, picture.label_texts);
+  p.restore();
+
+  p.save();
+  p.setClipRect(Q(picture.axis), Qt::IntersectClip);
+  Texts(p, picture.axis_texts);
+  p.restore();
+  p.restore();
+}
+
+void RegisterGraphPainter() {
+  auto painter = [](QPainter& p, fw::OutsideControl& control, const QRect& bounds) {
+    // The painter is registered for the graph's own class names only.
+    auto& graph = static_cast<GraphControl&>(control);
+    PaintGraph(p, graph.Picture(fw::CRect(bounds.left(), bounds.top(), bounds.left() + bounds.width(),
+                                          bounds.top() + bounds.height())));
+  };
+  fw::qt::RegisterOutsidePainter(graph::kClassName, painter);
+  fw::qt::RegisterOutsidePainter(graph::kClassId, painter);
+}
+
+}  // namespace ocx::qt
