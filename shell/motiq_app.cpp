@@ -18,6 +18,7 @@
 #include "platform/fw/resources.h"
 #include "platform/fw/view.h"
 #include "platform/loader/commands.h"
+#include "platform/ocx/graph.h"
 #include "platform/ocx/grid.h"
 #include "platform/qli/qli.h"
 #include "platform/win/codepage.h"
@@ -93,6 +94,7 @@ bool CMotiqApp::InitInstance() {
   write_scp_.reset();
   // The outside controls the templates place.
   ocx::RegisterGridControl();
+  ocx::RegisterGraphControl();
   // The language chooser reports through the framework's boxes; a missing
   // module with no fall-back ends the process as the platform's exit would.
   CountryHooks hooks;

@@ -269,7 +269,8 @@ void GraphControl::AddAxisTexts(const GraphGeometry& g, GraphPicture& out) const
   auto put = [&](double column, std::string s) {
     const int x = g.plot.left + static_cast<int>(std::floor(column + 1e-7));
     const int half = static_cast<int>(s.size()) * g.char_width / 2;
-    if (x < g.plot.left || x > g.plot.right || x - half < last_right) return;
+    // Whole labels only: none cut by the right edge or over the one before.
+    if (x < g.plot.left || x + half > g.axis.right || x - half < last_right) return;
     last_right = x + half + g.char_width;
     out.axis_texts.push_back(GraphText{std::move(s), CPoint(x, g.axis.top), TA_CENTER | TA_TOP, text});
   };
