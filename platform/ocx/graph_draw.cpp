@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/ocx/detail/graph_line.h"
 #include "platform/ocx/detail/graph_memory.h"
@@ -150,14 +151,42 @@ void GraphControl::ReduceLines(const GraphGeometry& g, std::vector<Line>& lines)
       r.Clear();
       r.set_next(static_cast<std::uint32_t>(begin));
     }
-    for (std::uint32_t i = r.next(); i < end; ++i) {
-      const bool gap = l.gaps && detail::ReadAt<std::uint16_t>(l.gaps, i) != 0;
-      const double v = l.type == kTypeByte ? (detail::ReadAt<std::uint8_t>(l.data, i) ? 1.0 : 0.0)
-                                           : detail::ReadSample(l.data, l.type, i);
-      const bool glitch = l.glitch && detail::ReadAt<std::uint8_t>(l.glitch, i) != 0;
-      r.Add(g.PixelColumn(static_cast<double>(i) + l.offset), v, gap || !std::isfinite(v), glitch);
+    const std::uint32_t stop = static_cast<std::uint32_t>(end);
+    auto column = [&](std::uint32_t i) { return g.PixelColumn(static_cast<double>(i) + l.offset); };
+    for (std::uint32_t i = r.next(); i < stop;) {
+      // The samples [i, j) fall into the column of sample i; on the time axis
+      // the column's right edge gives j at once (the frequency axis steps).
+      const int x = column(i);
+      std::uint32_t j = i + 1;
+      if (!g.frequency) {
+        const double right = ((x + 1 - 1e-7) * g.x_span / g.plot.Width() + g.x_left) / g.distance - l.offset;
+        j = static_cast<std::uint32_t>(std::clamp<double>(std::ceil(right), i + 1.0, stop));
+        while (j > i + 1 && column(j - 1) > x) --j;
+        while (j < stop && column(j) == x) ++j;
+      }
+      if (!l.gaps && !l.glitch && l.type == kTypeInt16) {
+        // The common case: signed 16-bit samples, nothing to leave out.
+        std::int16_t lo = detail::ReadAt<std::int16_t>(l.data, i), hi = lo;
+        const auto* p = reinterpret_cast<const unsigned char*>(l.data);
+        for (std::uint32_t k = i + 1; k < j; ++k) {
+          std::int16_t v;
+          std::memcpy(&v, p + 2 * static_cast<std::size_t>(k), 2);
+          lo = std::min(lo, v);
+          hi = std::max(hi, v);
+        }
+        r.AddRun(x, detail::ReadAt<std::int16_t>(l.data, i), lo, hi, detail::ReadAt<std::int16_t>(l.data, j - 1));
+      } else {
+        for (std::uint32_t k = i; k < j; ++k) {
+          const bool gap = l.gaps && detail::ReadAt<std::uint16_t>(l.gaps, k) != 0;
+          const double v = l.type == kTypeByte ? (detail::ReadAt<std::uint8_t>(l.data, k) ? 1.0 : 0.0)
+                                               : detail::ReadSample(l.data, l.type, k);
+          const bool glitch = l.glitch && detail::ReadAt<std::uint8_t>(l.glitch, k) != 0;
+          r.Add(x, v, gap || !std::isfinite(v), glitch);
+        }
+      }
+      i = j;
     }
-    r.set_next(static_cast<std::uint32_t>(end));
+    r.set_next(stop);
   }
 }
 

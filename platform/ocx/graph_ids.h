@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/fw/types.h"
+#include "platform/ocx/mouse_events.h"
 
 namespace ocx::graph {
 
@@ -155,11 +156,7 @@ constexpr fw::DISPID kScrollFrequency = 463;    // (window position, 1)
 constexpr fw::DISPID kSetUnitLabels = 530;      // (string-array object)
 constexpr std::int32_t kScrollEnd = 2;
 
-// ---- Events: (short button, short shift, long x, long y) in client pixels
-constexpr fw::DISPID kMouseDownEvent = -605;
-constexpr fw::DISPID kMouseMoveEvent = -606;
-constexpr fw::DISPID kMouseUpEvent = -607;
-constexpr short kLeftButton = 1, kRightButton = 2, kMiddleButton = 4;
-constexpr short kShiftMask = 1, kCtrlMask = 2, kAltMask = 4;
+// ---- Events: the stock mouse events of mouse_events.h
+using namespace ocx::mouse;
 
 }  // namespace ocx::graph

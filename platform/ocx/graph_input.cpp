@@ -19,12 +19,7 @@ constexpr int kMinPlot = 16;   // pixels the plot keeps when the label area is d
 }  // namespace
 
 void GraphControl::FireMouse(DISPID event, short button, WPARAM flags, CPoint pt) {
-  short shift = 0;
-  if (flags & MK_SHIFT) shift |= kShiftMask;
-  if (flags & MK_CONTROL) shift |= kCtrlMask;
-  if (GetKeyState(VK_MENU) < 0) shift |= kAltMask;
-  FireEvent(event, {Variant(button), Variant(shift), Variant(static_cast<std::int32_t>(pt.x)),
-                    Variant(static_cast<std::int32_t>(pt.y))});
+  FireEvent(event, mouse::EventArgs(button, flags, pt));
 }
 
 bool GraphControl::OnHostMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
@@ -58,10 +53,7 @@ bool GraphControl::OnHostMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result
         label_width_ = std::clamp(static_cast<int>(pt.x), 0, std::max(0, ControlSize().cx - kMinPlot));
         Redraw(true);
       }
-      short buttons = 0;
-      if (wp & MK_LBUTTON) buttons |= kLeftButton;
-      if (wp & MK_RBUTTON) buttons |= kRightButton;
-      FireMouse(kMouseMoveEvent, buttons, wp, pt);
+      FireMouse(kMouseMoveEvent, mouse::Buttons(wp), wp, pt);
       return true;
     }
     case WM_CAPTURECHANGED:

@@ -42,6 +42,15 @@ class ReducedLine {
     }
     broken_ = false;
   }
+  // A run of samples without gaps or glitches that all fall into column x: its
+  // first, smallest, largest and last value at once.
+  void AddRun(int x, double first, double lo, double hi, double last) {
+    Add(x, first);
+    ReducedColumn& c = columns_.back();
+    if (lo < c.lo) c.lo = lo;
+    if (hi > c.hi) c.hi = hi;
+    c.last = last;
+  }
   void Clear() {
     columns_.clear();
     broken_ = false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/fw/types.h"
+#include "platform/ocx/mouse_events.h"
 
 namespace ocx::grid {
 
@@ -59,17 +60,13 @@ constexpr fw::DISPID kForeColor = -513;      // colour
 constexpr fw::DISPID kClickEvent = -600;        // ()
 constexpr fw::DISPID kKeyDownEvent = -602;      // (short& key, short shift): a handler may zero the key
 constexpr fw::DISPID kKeyUpEvent = -604;        // (short& key, short shift)
-constexpr fw::DISPID kMouseDownEvent = -605;    // (short button, short shift, long x, long y): client pixels
-constexpr fw::DISPID kMouseMoveEvent = -606;
-constexpr fw::DISPID kMouseUpEvent = -607;
+// The mouse events (kMouseDownEvent, kMouseMoveEvent, kMouseUpEvent) with their
+// button and shift codes: mouse_events.h.
+using namespace ocx::mouse;
 constexpr fw::DISPID kSelChangeEvent = 69;      // () the selection changed
 constexpr fw::DISPID kRowColChangeEvent = 70;   // () the current cell moved
 constexpr fw::DISPID kLeaveCellEvent = 72;      // () the current cell is about to move
 constexpr fw::DISPID kScrollEvent = 73;         // () TopRow or LeftCol changed
-
-// Mouse buttons and shift state of the events.
-constexpr short kLeftButton = 1, kRightButton = 2, kMiddleButton = 4;
-constexpr short kShiftMask = 1, kCtrlMask = 2, kAltMask = 4;
 
 // ---- Values
 constexpr short kAlignLeftTop = 0, kAlignLeftCenter = 1, kAlignLeftBottom = 2, kAlignCenterTop = 3,

@@ -107,10 +107,7 @@ void GridControl::OnButtonUp(UINT msg, WPARAM flags, CPoint pt) {
 void GridControl::OnMouseMove(WPARAM flags, CPoint pt) {
   if (drag_ != Drag::kNone && (flags & MK_LBUTTON)) DragTo(pt);
   if (!*alive_) return;
-  short button = 0;
-  if (flags & MK_LBUTTON) button |= kLeftButton;
-  if (flags & MK_RBUTTON) button |= kRightButton;
-  FireMouse(grid::kMouseMoveEvent, button, flags, pt);
+  FireMouse(grid::kMouseMoveEvent, mouse::Buttons(flags), flags, pt);
 }
 
 void GridControl::DragTo(CPoint pt) {
@@ -132,13 +129,8 @@ void GridControl::DragTo(CPoint pt) {
 }
 
 void GridControl::FireMouse(DISPID event, short button, WPARAM flags, CPoint pt) {
-  short shift = 0;
-  if (flags & MK_SHIFT) shift |= kShiftMask;
-  if (flags & MK_CONTROL) shift |= kCtrlMask;
   if (silent_) return;
-  DispArgs args{{Variant(static_cast<std::int16_t>(button)), Variant(static_cast<std::int16_t>(shift)),
-                 Variant(static_cast<std::int32_t>(pt.x)), Variant(static_cast<std::int32_t>(pt.y))}};
-  FireEvent(event, args);
+  FireEvent(event, mouse::EventArgs(button, flags, pt));
 }
 
 void GridControl::OnWheel(WPARAM wp, LPARAM lp) {
