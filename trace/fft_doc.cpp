@@ -22,26 +22,12 @@ FW_IMPLEMENT_DYNCREATE(CFftView, fw::CView)
 
 namespace {
 
-// The text of `id` when it carries exactly one conversion `conversion`
-// (flags, width and precision allowed, with the length modifier `length`
-// or none), else `fallback`: a language module's text goes to printf only
-// when it takes the argument given.
-std::string FormatOf(int id, char conversion, bool length, const char* fallback) {
+// The text of `id` when it carries exactly one conversion `conversion` with
+// the length modifier `length` ("" for none), else `fallback`: a language
+// module's text goes to printf only when it takes the argument given.
+std::string FormatOf(int id, char conversion, std::string_view length, const char* fallback) {
   const std::string text = LoadString(id);
-  const std::vector<PrdFormatConversion> conv = PrdFormat_Conversions(text);
-  if (conv.size() == 1 && conv[0].valid && !conv[0].star && conv[0].conversion == conversion && conv[0].length == length)
-    return text;
-  return fallback;
-}
-
-template <typename T>
-std::string Printf(const std::string& format, T value) {
-  const int size = std::snprintf(nullptr, 0, format.c_str(), value);
-  if (size <= 0) return {};
-  std::string out(static_cast<std::size_t>(size) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format.c_str(), value);
-  out.resize(static_cast<std::size_t>(size));
-  return out;
+  return PrdFormatCarriesOne(text, conversion, length) ? text : fallback;
 }
 
 // The extension of a path's file name from its last dot, "" without one.
@@ -173,17 +159,17 @@ int CFftDoc::ExportCsv(const char* path) {
   const std::int32_t below = FftBinsBelow1Hz(h.df, points);
 
   std::string t;
-  t += Printf(FormatOf(mqd9::IDS_FFT_CSV_NYQUIST, 'f', false, "%f\n"), 1000.0 / (h.sampling_time * 2.0));
-  t += Printf(FormatOf(mqd9::IDS_FFT_CSV_WINDOW, 'd', false, "%d\n"), srvUieIniIntGet("Motiq", "FFT_Window", 0));
-  t += Printf(FormatOf(mqd9::IDS_CSV_VERSION, 's', false, "%s\n"), tag.c_str());
+  t += PrdFormat(FormatOf(mqd9::IDS_FFT_CSV_NYQUIST, 'f', "", "%f\n").c_str(), 1000.0 / (h.sampling_time * 2.0));
+  t += PrdFormat(FormatOf(mqd9::IDS_FFT_CSV_WINDOW, 'd', "", "%d\n").c_str(), srvUieIniIntGet("Motiq", "FFT_Window", 0));
+  t += PrdFormat(FormatOf(mqd9::IDS_CSV_VERSION, 's', "", "%s\n").c_str(), tag.c_str());
   t += "\n";
   t += LoadString(mqd9::IDS_CSV_DATA_PART);
-  t += Printf(FormatOf(mqd9::IDS_CSV_DATA_COUNT, 'u', true, "%lu\n"),
+  t += PrdFormat(FormatOf(mqd9::IDS_CSV_DATA_COUNT, 'u', "l", "%lu\n").c_str(),
               static_cast<unsigned long>(points > below ? points - below : 0));
-  const std::string channel = FormatOf(mqd9::IDS_CSV_CHANNEL, 'd', false, ",%d");
+  const std::string channel = FormatOf(mqd9::IDS_CSV_CHANNEL, 'd', "", ",%d");
   t += LoadString(mqd9::IDS_CSV_WAVE_KIND);
-  if (ch1) t += Printf(channel, 1);
-  if (ch2) t += Printf(channel, 2);
+  if (ch1) t += PrdFormat(channel.c_str(), 1);
+  if (ch2) t += PrdFormat(channel.c_str(), 2);
   t += "\n";
   t += LoadString(mqd9::IDS_CSV_WAVE_NAME);
   if (ch1) t += "," + FftText(r.info.name1);
@@ -198,9 +184,9 @@ int CFftDoc::ExportCsv(const char* path) {
   for (std::int32_t i = 0; i < points; ++i) {
     const float f = static_cast<float>(i) * h.df;
     if (!(f >= 1.0f)) continue;
-    t += Printf("%f", static_cast<double>(f));
-    if (ch1) t += Printf(",%e", gain1 + h.offset1 + (r.area.data1 ? r.area.data1[i] : 0.0));
-    if (ch2) t += Printf(",%e", gain2 + h.offset2 + (r.area.data2 ? r.area.data2[i] : 0.0));
+    t += PrdFormat("%f", static_cast<double>(f));
+    if (ch1) t += PrdFormat(",%e", gain1 + h.offset1 + (r.area.data1 ? r.area.data1[i] : 0.0));
+    if (ch2) t += PrdFormat(",%e", gain2 + h.offset2 + (r.area.data2 ? r.area.data2[i] : 0.0));
     t += "\n";
   }
   t += "\n";

@@ -21,21 +21,7 @@ namespace {
 
 // Whether a module text carries one "%lu" (or "%ld").
 bool CarriesLong(const std::string& format) {
-  const auto found = PrdFormat_Conversions(format);
-  if (found.size() != 1 || !found[0].valid || found[0].star) return false;
-  const std::string& spec = found[0].spec;
-  return spec.size() >= 3 && (spec.back() == 'u' || spec.back() == 'd') && spec[spec.size() - 2] == 'l' &&
-         spec[spec.size() - 3] != 'l';
-}
-
-template <typename... A>
-std::string Printf(const std::string& format, A... values) {
-  const int n = std::snprintf(nullptr, 0, format.c_str(), values...);
-  if (n <= 0) return {};
-  std::string text(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format.c_str(), values...);
-  text.resize(static_cast<std::size_t>(n));
-  return text;
+  return PrdFormatCarriesOne(format, 'u', "l") || PrdFormatCarriesOne(format, 'd', "l");
 }
 
 // A module text that does not carry what its line needs is never handed to
@@ -46,12 +32,12 @@ std::string Fallback(const std::string& format, const std::string& values) {
 
 std::string Line(int id, const std::string& value) {
   const std::string format = fw::LoadString(id);
-  return PrdFormatCarries(format, "s") ? Printf(format, value.c_str()) : Fallback(format, value);
+  return PrdFormatCarries(format, "s") ? PrdFormat(format.c_str(), value.c_str()) : Fallback(format, value);
 }
 
 std::string Line(int id, unsigned long value) {
   const std::string format = fw::LoadString(id);
-  return CarriesLong(format) ? Printf(format, value) : Fallback(format, std::to_string(value));
+  return CarriesLong(format) ? PrdFormat(format.c_str(), value) : Fallback(format, std::to_string(value));
 }
 
 template <std::size_t N>
@@ -62,7 +48,7 @@ std::string Line(int id, const std::array<int, N>& values) {
     for (std::size_t i = 0; i < N; ++i) joined += (i ? "," : "") + std::to_string(values[i]);
     return Fallback(format, joined);
   }
-  return [&]<std::size_t... I>(std::index_sequence<I...>) { return Printf(format, values[I]...); }(std::make_index_sequence<N>{});
+  return [&]<std::size_t... I>(std::index_sequence<I...>) { return PrdFormat(format.c_str(), values[I]...); }(std::make_index_sequence<N>{});
 }
 
 std::string Line(int id, int value) { return Line(id, std::array<int, 1>{value}); }
@@ -71,7 +57,7 @@ std::string Line(int id, int value) { return Line(id, std::array<int, 1>{value})
 std::string Text(int id) { return fw::LoadString(id); }
 std::string Numbered(int id, int value) {
   const std::string format = fw::LoadString(id);
-  return PrdFormatCarries(format, "i") ? Printf(format, value) : format.substr(0, format.find('%')) + std::to_string(value);
+  return PrdFormatCarries(format, "i") ? PrdFormat(format.c_str(), value) : format.substr(0, format.find('%')) + std::to_string(value);
 }
 
 template <typename Field>
@@ -165,10 +151,8 @@ int CTraceFileDoc::ExportCsv(const char* path) {
                                                       : static_cast<float>(static_cast<std::uint16_t>(word));
       const int decimals = format & kTraceFormatDecimals;
       if (decimals > 0) {
-        char spec[16];
-        std::snprintf(spec, sizeof spec, ",%c.%d%c", '%', decimals, 'f');
         const float value = raw * h.scale[ch] + h.offset[ch];
-        csv += Printf(spec, static_cast<double>(value));
+        csv += PrdFormat(",%.*f", decimals, static_cast<double>(value));
       } else {
         const float value = raw * h.scale[ch];
         std::snprintf(cell, sizeof cell, ",%.0f", static_cast<double>(value));

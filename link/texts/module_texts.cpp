@@ -81,18 +81,18 @@ std::vector<PrdFormatConversion> PrdFormat_Conversions(std::string_view s) {
     for (const std::string_view length : {"hh", "ll", "I64", "h", "l", "L", "z", "j", "t"}) {
       if (s.substr(j, length.size()) == length) {
         j += length.size();
-        c.length = true;
+        c.length = std::string(length);
         break;
       }
     }
     c.valid = j < s.size() && std::string_view("diouxXeEfgGcsp").find(s[j]) != std::string_view::npos;
     if (c.valid) {
       c.conversion = s[j];
-      c.spec = std::string(s.substr(i, j - i + 1));
+      c.text = std::string(s.substr(i, j - i + 1));
       i = j;
     } else {
       // What follows a stray '%' is read again: it may hold the next conversion.
-      c.spec = std::string(s.substr(i, std::min(j, s.size()) - i));
+      c.text = std::string(s.substr(i, std::min(j, s.size()) - i));
     }
     out.push_back(std::move(c));
   }
@@ -104,9 +104,15 @@ bool PrdFormatCarries(const std::string& format, const char* kinds) {
   if (found.size() != std::strlen(kinds)) return false;
   for (std::size_t k = 0; k < found.size(); ++k) {
     const PrdFormatConversion& c = found[k];
-    if (!c.valid || c.star || c.length) return false;
+    if (!c.valid || c.star || !c.length.empty()) return false;
     const char kind = std::strchr("diuxXoc", c.conversion) != nullptr ? 'i' : c.conversion == 's' ? 's' : 0;
     if (kind == 0 || kinds[k] != kind) return false;
   }
   return true;
+}
+
+bool PrdFormatCarriesOne(const std::string& format, char conversion, std::string_view length) {
+  const std::vector<PrdFormatConversion> found = PrdFormat_Conversions(format);
+  return found.size() == 1 && found[0].valid && !found[0].star && found[0].conversion == conversion &&
+         found[0].length == length;
 }

@@ -27,14 +27,14 @@ class PrdTexts {
 // printf into a string.
 std::string PrdFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// One printf conversion of a text: its specification as written ("%-4.4s").
-// A '%' that no conversion character ends (a percent sign of the text, as in
-// "[%]") is handed back too, as not valid.
+// One printf conversion of a text, as written ("%-4.4s"). A '%' that no
+// conversion character ends (a percent sign of the text, as in "[%]") is
+// handed back too, as not valid.
 struct PrdFormatConversion {
-  std::string spec;
+  std::string text;
   bool valid = false;   // ends with one of "diouxXeEfgGcsp"
   bool star = false;    // a width or precision taken from the arguments
-  bool length = false;  // a length modifier: h, hh, l, ll, L, z, j, t, I64
+  std::string length;   // the length modifier as written (h, hh, l, ll, L, z, j, t, I64), empty for none
   char conversion = 0;  // the conversion character when valid
 };
 // The conversions of a text in order: "%%" is none, and a double-byte
@@ -47,3 +47,8 @@ std::vector<PrdFormatConversion> PrdFormat_Conversions(std::string_view text);
 // length modifiers and every other conversion are not. A text that fails is
 // never handed to printf.
 bool PrdFormatCarries(const std::string& format, const char* kinds);
+
+// Whether a format text carries exactly one conversion `conversion` with the
+// length modifier `length` ("" for none); flags, widths and precisions in
+// digits are allowed, '*' is not.
+bool PrdFormatCarriesOne(const std::string& format, char conversion, std::string_view length);

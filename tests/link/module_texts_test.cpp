@@ -30,8 +30,9 @@ TEST(ModuleTexts, AFormatTextCarriesExactlyTheConversionsAsked) {
 
   const auto found = PrdFormat_Conversions("%-4.4s %I64d [%] %%");
   ASSERT_EQ(found.size(), 3u);
-  EXPECT_EQ(found[0].spec, "%-4.4s");
-  EXPECT_TRUE(found[1].valid && found[1].length);
+  EXPECT_EQ(found[0].text, "%-4.4s");
+  EXPECT_TRUE(found[1].valid);
+  EXPECT_EQ(found[1].length, "I64");
   EXPECT_FALSE(found[2].valid);
 }
 

@@ -61,7 +61,7 @@ bool ValidText(const char* text) {
 std::vector<std::string> Conversions(std::string_view s) {
   std::vector<std::string> out;
   for (const PrdFormatConversion& c : PrdFormat_Conversions(s))
-    if (c.valid) out.push_back(c.spec);
+    if (c.valid) out.push_back(c.text);
   return out;
 }
 
