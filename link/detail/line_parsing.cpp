@@ -11,6 +11,18 @@ namespace {
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 bool IsHigh(unsigned char c) { return c >= 0x80; }
 
+// Leading blanks and tabs, then one sign: where the digits start.
+std::size_t SkipBlanksAndSign(std::string_view text, bool& negative) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  return i;
+}
+
 }  // namespace
 
 std::optional<std::size_t> TabWord(std::string_view line, std::size_t pos, std::string& word) {
@@ -51,13 +63,8 @@ std::size_t SkipTabField(std::string_view line, std::size_t pos) {
 }
 
 double ParseDouble(std::string_view text, std::size_t* used) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  std::size_t i = SkipBlanksAndSign(text, negative);
   if (used) *used = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0;
   // No "inf", "nan" or hexadecimal forms: the tables and files never hold them.
@@ -76,13 +83,8 @@ double ParseDouble(std::string_view text, std::size_t* used) {
 }
 
 long long ParseInt(std::string_view text, std::size_t* used) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  std::size_t i = SkipBlanksAndSign(text, negative);
   long long v = 0;
   std::size_t digits = 0;
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') {

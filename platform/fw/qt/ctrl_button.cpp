@@ -169,32 +169,21 @@ QWidget* MakeRadio(View&, const WindowView& ws, QWidget* parent) {
 }
 QWidget* MakeGroup(View&, const WindowView& ws, QWidget* parent) { return new GroupWidget(ws.Hwnd(), parent); }
 
-void SyncPush(View& v, const WindowView& ws, QWidget* w) {
-  SyncButton(ws, w, Look::kPush);
-  ApplyCtlColors(v, w);
-}
-void SyncCheck(View& v, const WindowView& ws, QWidget* w) {
-  SyncButton(ws, w, Look::kCheck);
-  ApplyCtlColors(v, w);
-}
-void SyncRadio(View& v, const WindowView& ws, QWidget* w) {
-  SyncButton(ws, w, Look::kRadio);
-  ApplyCtlColors(v, w);
-}
-void SyncGroup(View& v, const WindowView& ws, QWidget* w) {
-  SyncButton(ws, w, Look::kGroup);
+template <Look L>
+void SyncAs(View& v, const WindowView& ws, QWidget* w) {
+  SyncButton(ws, w, L);
   ApplyCtlColors(v, w);
 }
 
 }  // namespace
 
-const WidgetKind kCheckWidget{.name = "check", .shows = &ShowsCheck, .make = &MakeCheck, .sync = &SyncCheck,
+const WidgetKind kCheckWidget{.name = "check", .shows = &ShowsCheck, .make = &MakeCheck, .sync = &SyncAs<Look::kCheck>,
                               .mouse = &PlainControlMouse};
-const WidgetKind kRadioWidget{.name = "radio", .shows = &ShowsRadio, .make = &MakeRadio, .sync = &SyncRadio,
+const WidgetKind kRadioWidget{.name = "radio", .shows = &ShowsRadio, .make = &MakeRadio, .sync = &SyncAs<Look::kRadio>,
                               .mouse = &PlainControlMouse};
 // Other controls lie on a group box: it takes no mouse.
-const WidgetKind kGroupWidget{.name = "group", .shows = &ShowsGroup, .make = &MakeGroup, .sync = &SyncGroup};
-const WidgetKind kPushWidget{.name = "push", .shows = &ShowsPush, .make = &MakePush, .sync = &SyncPush,
+const WidgetKind kGroupWidget{.name = "group", .shows = &ShowsGroup, .make = &MakeGroup, .sync = &SyncAs<Look::kGroup>};
+const WidgetKind kPushWidget{.name = "push", .shows = &ShowsPush, .make = &MakePush, .sync = &SyncAs<Look::kPush>,
                              .mouse = &PlainControlMouse};
 
 }  // namespace fw::qt
