@@ -32,32 +32,6 @@ std::atomic<PrdStationProbe> g_probe{nullptr};
 
 // ---- Lines and fields -----------------------------------------------------------
 
-// The lines of a text file without their line breaks (LF or CR LF).
-bool ReadLines(std::string_view path, std::vector<std::string>& lines) {
-  std::string data;
-  if (!win::ReadFile(path, data)) return false;
-  lines.clear();
-  std::size_t start = 0;
-  while (start < data.size()) {
-    std::size_t end = data.find('\n', start);
-    if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return true;
-}
-
-bool WriteLines(std::string_view path, const std::vector<std::string>& lines) {
-  std::string data;
-  for (const auto& line : lines) {
-    data += line;
-    data += '\n';
-  }
-  return win::WriteFileAtomic(path, data);
-}
-
 std::string TrimLeft(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -200,7 +174,7 @@ struct Row {
 
 // The connection file's lines, checked for the "SERVO" header.
 OncStatus ReadConnection(std::vector<std::string>& lines) {
-  if (!ReadLines(ConnectionPath(), lines)) return kOncFileError;
+  if (!PrdTextFile_ReadLines(ConnectionPath(), lines)) return kOncFileError;
   if (lines.empty() || SplitFields(lines[0])[0] != "SERVO") return kOncWrongKind;
   return kOncSuccess;
 }
@@ -282,7 +256,7 @@ OncStatus WriteRow(int row, int station, const char* name, bool refresh, int ref
   }
   if (updated == line) return kOncSuccess;
   line = updated;
-  return WriteLines(ConnectionPath(), lines) ? kOncSuccess : kOncCopyOpenFailed;
+  return PrdTextFile_WriteLines(ConnectionPath(), lines) ? kOncSuccess : kOncCopyOpenFailed;
 }
 
 std::string FoldForCompare(std::string_view path) {
@@ -318,7 +292,7 @@ bool SameFile(std::string_view a, std::string_view b) {
 OncStatus ReadSetup(SPrdSup_Data& setup) {
   setup = SPrdSup_Data{};
   std::vector<std::string> lines;
-  if (!ReadLines(SetupPath(), lines)) return kOncFileError;
+  if (!PrdTextFile_ReadLines(SetupPath(), lines)) return kOncFileError;
   if (lines.size() < 3) return kOncWrongKind;
 
   bool damaged = false;
@@ -389,7 +363,7 @@ OncStatus ReadSetup(SPrdSup_Data& setup) {
 OncStatus WriteCommSettings(const SPrdSup_Data& setup) {
   const std::string path = SetupPath();
   std::vector<std::string> old;
-  if (!ReadLines(path, old)) return kOncFileError;
+  if (!PrdTextFile_ReadLines(path, old)) return kOncFileError;
   SPrdSup_Data current;
   ReadSetup(current);  // a damaged file still gives the model kind it holds, or the default
 
@@ -412,33 +386,33 @@ OncStatus WriteCommSettings(const SPrdSup_Data& setup) {
   lines.push_back(std::to_string(setup.CustomFlag));
   lines.push_back(std::to_string(setup.ToolStartFlag));
   for (std::size_t i = 12; i < old.size(); ++i) lines.push_back(old[i]);
-  return WriteLines(path, lines) ? kOncSuccess : kOncFileError;
+  return PrdTextFile_WriteLines(path, lines) ? kOncSuccess : kOncFileError;
 }
 
 OncStatus WriteModelKind(std::int32_t model_kind) {
   const std::string path = SetupPath();
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines)) return kOncFileError;
+  if (!PrdTextFile_ReadLines(path, lines)) return kOncFileError;
   const std::string caption = CaptionLine(lines);
   if (lines.size() < 3) lines.resize(3);
   lines[0] = "SERVO";
   lines[1] = caption;
   lines[2] = WithModelKind(lines[2], model_kind);
-  return WriteLines(path, lines) ? kOncSuccess : kOncFileError;
+  return PrdTextFile_WriteLines(path, lines) ? kOncSuccess : kOncFileError;
 }
 
 OncStatus WriteModelAndMotor(std::int32_t model_kind, std::int32_t motor_type, std::int32_t motor2,
                              std::int32_t motor3) {
   const std::string path = SetupPath();
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines)) return kOncFileError;
+  if (!PrdTextFile_ReadLines(path, lines)) return kOncFileError;
   const std::string caption = CaptionLine(lines);
   if (lines.size() < 5) lines.resize(5);
   lines[1] = caption;
   lines[2] = WithModelKind(lines[2], model_kind);
   char buf[64];
   lines[4] = Format(buf, sizeof buf, "%d,%d,%d", motor_type, motor2, motor3);
-  return WriteLines(path, lines) ? kOncSuccess : kOncFileError;
+  return PrdTextFile_WriteLines(path, lines) ? kOncSuccess : kOncFileError;
 }
 
 OncStatus ReadStationRow(int row, int refresh, int& row_count, int& station, std::string& name, int& flag) {

@@ -33,3 +33,9 @@ std::string_view PrdCsv_TrimBlanks(std::string_view text);
 // becomes CR LF on disk. Atomic (a temporary beside the file, then a rename),
 // so a failed write leaves the previous file. False when it cannot be written.
 bool PrdTextFile_WriteCrLf(std::string_view path, std::string_view text);
+
+// The lines of a text file without their line breaks (LF or CR LF); false
+// when it cannot be read.
+bool PrdTextFile_ReadLines(std::string_view path, std::vector<std::string>& lines);
+// Writes the lines, each ended by LF, atomically as above.
+bool PrdTextFile_WriteLines(std::string_view path, const std::vector<std::string>& lines);

@@ -298,7 +298,7 @@ void Box(int text_id, int caption_id, fw::UINT type, fw::CWnd* owner) {
 
 bool ReadAmpNameFile(const std::string& path, char (*names)[kAmpNameSize]) {
   std::vector<std::string> lines;
-  if (!ReadAmpTextLines(path, lines)) return false;
+  if (!PrdTextFile_ReadLines(path, lines)) return false;
   for (int i = 0; i <= kAmpStations; ++i) {
     const std::string line = static_cast<std::size_t>(i) < lines.size() ? lines[i] : std::string();
     SetAmpNameEntry(names[i], line.substr(0, win::Cp932SafePrefix(line, kAmpNameSize - 1)));
@@ -372,7 +372,7 @@ bool CUieAmpNameDlg::OnInitDialog() {
   if (!gbAmpNameLoaded) {
     gbAmpNameLoaded = true;
     std::vector<std::string> con;
-    const std::string path = ReadAmpTextLines(NameConPath(), con) && !con.empty() ? con[0] : std::string();
+    const std::string path = PrdTextFile_ReadLines(NameConPath(), con) && !con.empty() ? con[0] : std::string();
     if (path.size() > 4 && ReadAmpNameFile(path, gszAmpNameEdit)) {
       gsAmpNamePath = path;
       CopyNames(gszAmpName, gszAmpNameEdit);

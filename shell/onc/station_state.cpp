@@ -7,6 +7,7 @@
 #include "link/core/connection.h"
 #include "link/files/file_ids.h"
 #include "link/files/setup_files.h"
+#include "link/files/text_files.h"
 #include "platform/fw/resources.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
@@ -27,32 +28,10 @@ constexpr std::size_t kConnectionHeaderLines = 3;
 constexpr std::size_t kSetupStationLine = 3;  // line 4
 
 bool ReadLines(int file_id, std::string& path, std::vector<std::string>& lines) {
-  return srvPrd_FullPath_Get(file_id, path) == 0 && ReadAmpTextLines(path, lines);
-}
-
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string data;
-  for (const auto& line : lines) data += line + '\n';
-  return win::WriteFileAtomic(path, data);
+  return srvPrd_FullPath_Get(file_id, path) == 0 && PrdTextFile_ReadLines(path, lines);
 }
 
 }  // namespace
-
-bool ReadAmpTextLines(const std::string& path, std::vector<std::string>& lines) {
-  std::string data;
-  if (!win::ReadFile(path, data)) return false;
-  lines.clear();
-  std::size_t start = 0;
-  while (start < data.size()) {
-    std::size_t end = data.find('\n', start);
-    if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return true;
-}
 
 std::string AmpStationDigits(int station) {
   char text[16];
@@ -91,7 +70,7 @@ bool WriteSetupAmpLine(int station) {
   std::erase_if(name, [](char c) { return c == '\r' || c == '\n'; });
   if (lines.size() <= kSetupStationLine) lines.resize(kSetupStationLine + 1);
   lines[kSetupStationLine] = "ampid=" + std::to_string(station) + ",ampname=" + name;
-  return WriteLines(path, lines);
+  return PrdTextFile_WriteLines(path, lines);
 }
 
 void LoadAmpSearchStates() {
@@ -127,7 +106,7 @@ bool StoreAmpSearchStates() {
     row = row.substr(0, comma + 1) + std::to_string(gnAmpSearchState[i]) +
           (end == std::string::npos ? std::string(",") : row.substr(end));
   }
-  return WriteLines(path, lines);
+  return PrdTextFile_WriteLines(path, lines);
 }
 
 void ApplyDirectUsbLock() {

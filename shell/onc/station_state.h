@@ -33,9 +33,6 @@ extern char gszAmpNameEdit[kAmpStations + 1][kAmpNameSize];
 extern std::string gsAmpNamePath;  // the naming file last opened or saved
 extern bool gbAmpNameLoaded;       // the naming dialog loaded the names once this run
 
-// The lines of a text file without their line breaks (LF or CR LF); false
-// when it cannot be read.
-bool ReadAmpTextLines(const std::string& path, std::vector<std::string>& lines);
 // A station in two digits ("07").
 std::string AmpStationDigits(int station);
 
