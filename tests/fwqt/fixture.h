@@ -15,10 +15,12 @@
 #include <string>
 
 #include "platform/fw/app.h"
+#include "platform/fw/clock.h"
 #include "platform/fw/dialog.h"
 #include "platform/fw/loop.h"
 #include "platform/fw/qt/qt.h"
 #include "platform/fw/resources.h"
+#include "platform/win/module.h"
 #include "platform/win/paths.h"
 
 namespace fwqt_test {
@@ -83,6 +85,31 @@ class QtFixture : public ::testing::Test {
     fw::qt::SetModalObserver(nullptr);
     return r;
   }
+};
+
+// Dialogs of the plug-in's resource module on the framework's manual clock:
+// Advance moves the clock on and shows what its timers did.
+class QtModuleFixture : public QtFixture {
+ protected:
+  void SetUp() override {
+    module_ = win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL");
+    ASSERT_TRUE(module_);
+    fw::AfxSetResourceHandle(module_);
+    fw::SetClock(&clock_);
+  }
+  void TearDown() override {
+    fw::SetClock(nullptr);
+    QtFixture::TearDown();
+    fw::AfxSetResourceHandle(0);
+    win::FreeModule(module_);
+  }
+  void Advance(std::uint64_t ms) {
+    clock_.Advance(ms);
+    fw::PumpUntilIdle();
+    fw::qt::Sync();
+  }
+  fw::ManualClock clock_;
+  win::ModuleHandle module_ = 0;
 };
 
 // Colours in an image: how many pixels differ from `background`.

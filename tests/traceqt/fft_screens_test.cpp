@@ -14,28 +14,7 @@ namespace {
 
 using namespace fw;
 
-class FftScreens : public QtFixture {
- protected:
-  void SetUp() override {
-    module_ = win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL");
-    ASSERT_TRUE(module_);
-    AfxSetResourceHandle(module_);
-    SetClock(&clock_);
-  }
-  void TearDown() override {
-    SetClock(nullptr);
-    QtFixture::TearDown();
-    AfxSetResourceHandle(0);
-    win::FreeModule(module_);
-  }
-  void Advance(std::uint64_t ms) {
-    clock_.Advance(ms);
-    PumpUntilIdle();
-    fw::qt::Sync();
-  }
-  ManualClock clock_;
-  win::ModuleHandle module_ = 0;
-};
+class FftScreens : public QtModuleFixture {};
 
 TEST_F(FftScreens, TheProgressFillsAndCloses) {
   CFftprogress dlg;

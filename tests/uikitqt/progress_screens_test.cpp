@@ -13,28 +13,7 @@ namespace {
 using namespace fw;
 using namespace mqd9;
 
-class ProgressScreens : public QtFixture {
- protected:
-  void SetUp() override {
-    module_ = win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL");
-    ASSERT_TRUE(module_);
-    AfxSetResourceHandle(module_);
-    SetClock(&clock_);
-  }
-  void TearDown() override {
-    SetClock(nullptr);
-    QtFixture::TearDown();
-    AfxSetResourceHandle(0);
-    win::FreeModule(module_);
-  }
-  void Advance(std::uint64_t ms) {
-    clock_.Advance(ms);
-    PumpUntilIdle();
-    fw::qt::Sync();
-  }
-  ManualClock clock_;
-  win::ModuleHandle module_ = 0;
-};
+class ProgressScreens : public QtModuleFixture {};
 
 std::int32_t g_percent = 0;
 std::int32_t Percent(std::int32_t request, void*) { return request == kUieProgressPoll ? g_percent : 0; }
