@@ -1,0 +1,109 @@
+#pragma once
+// One parameter set of the parameter editor in memory: the data services'
+// record and the set's kind, with the numbering, value and range texts,
+// compare line and cell colours the pages and dialogs show, and the amplifier
+// transfers, which run on the progress dialog's worker while the user-interface
+// thread waits in it (progress polled, cancel passed on to the services).
+//
+// Threads: the operations run on the user-interface thread; only the two
+// workers run on the dialog's thread, and they touch nothing but the argument
+// record and its set.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "link/parameters/parameter_set.h"
+#include "platform/fw/types.h"
+
+// The three kinds' rows: service kind code and document resource id (the
+// transfer dialog's icon).
+constexpr int kPrmKindTableServiceKind = 0, kPrmKindTableDocResource = 1;
+extern const int PrmKindTable[3][3];
+
+// Text colours of the value cells: normal, error, modified, reserved (red in
+// the lowest byte). The main frame points this at the colours it loads from
+// [CellColor]; until then it names the standard ones.
+extern fw::COLORREF* gPrmCellColors;
+constexpr int kPrmCellNormal = 0, kPrmCellError = 1, kPrmCellModified = 2, kPrmCellReserved = 3;
+
+// The [Motiq] settings of "Motiq.INI" the editor follows: all seven groups
+// shown and written (Scp), a write of all values covering them too
+// (WriteScpParam), the faster parameter read (ParaLoadFast).
+bool PrmIsSupportScp();
+bool PrmWriteScpParam();
+bool PrmIsParaLoadFast();
+
+// The parameters the editor shows and writes: 693 with Scp, else 396.
+int PrmShownCount();
+
+// Label of a parameter's group ("PA1".."PA5" and the two hidden groups).
+std::string PrmGroupLabel(int n);
+
+// Cell colours of one record: the [CellColor] Error colour for a record whose
+// last write failed, else Modified for an edited one, else Normal; the back
+// colour marks a record with a comment.
+fw::COLORREF PrmTextColor(const SPrdParaItem_Data& item);
+fw::COLORREF PrmBackColor(const SPrdParaItem_Data& item);
+
+// Compare line of `item` against `other`: line "%s %2d : %s\t%-20s\t%-20s" and
+// copy line "%s %d\t%s\t%s" (label, number in the group, name, both values);
+// 0 when the parameter is not compared, 1 equal, 2 different.
+int PrmFormatCompareLine(const SPrdParaItem_Data& item, const SPrdParaItem_Data& other, std::string& line,
+                         std::string& copy_line);
+
+class CPrmNewDataSet;
+
+// The argument of a transfer's worker and poll. One record per direction
+// lives for the program's life; the modal dialog keeps to one transfer at a
+// time per direction.
+struct SPrmTransferArg {
+  const char* path = nullptr;  // none for amplifier transfers
+  char station[10] = {};       // decimal, at most 9 digits
+  bool write_all = false;
+  int kind = 0;                // service kind code
+  CPrmNewDataSet* set = nullptr;
+  std::atomic<int> result{0};  // the service's status widened to int
+  CPrmNewDataSet* cancel_list[1] = {nullptr};
+  int cancel_count = 0;
+};
+
+// Thread bodies and poll of the progress dialog.
+fw::UINT PrmWriteWorker(void* arg);
+fw::UINT PrmReadWorker(void* arg);
+std::int32_t PrmTransferPoll(std::int32_t request, void* arg);
+
+class CPrmNewDataSet : public SPrdNewPara_Data {
+ public:
+  explicit CPrmNewDataSet(int kind = kPrmKindSdp);
+  virtual ~CPrmNewDataSet();
+  CPrmNewDataSet(const CPrmNewDataSet&) = delete;
+  CPrmNewDataSet& operator=(const CPrmNewDataSet&) = delete;
+
+  int PrmKind = kPrmKindSdp;
+
+  void SetKind(int kind);
+  // The record of parameter n (1..693; the callers pass valid numbers).
+  SPrdParaItem_Data& GetParam(int n) { return Items[n - 1]; }
+  const SPrdParaItem_Data& GetParam(int n) const { return Items[n - 1]; }
+  int GetKindTableEntry(int column) const;
+
+  // Statuses are the data services' (0 success, -31 cancelled).
+  int LoadInitialValues();
+  int ReadFile(const char* path);
+  int WriteFile(const char* path);
+  int SetValue(int n, double value);
+  int SetInitialValues();
+  // Whether some shown, defined parameter is edited or failed its last write.
+  bool HasPendingChanges() const;
+  std::string GetComment() const;
+  int SetComment(const char* text);
+  std::string GetRangeText(int n) const;
+  // First parameter of group code 6, 7 or 8; -1 otherwise or when none.
+  int FindGroupParam(int group_code) const;
+
+  // Amplifier transfers behind the progress dialog. WriteAmp asks first when
+  // the sheet came from another station than the selected one; a refused
+  // question writes nothing and gives 0.
+  int WriteAmp(int station, bool write_all);
+  int ReadAmp(int station);
+};
