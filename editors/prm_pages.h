@@ -1,0 +1,212 @@
+#pragma once
+// The pages of the parameter editor: one grid page per group of 99
+// parameters (pages 1 to 7, in the view's sheet), and the filtered page that
+// lists the parameters of one function group, or those changed from their
+// initial values, across all groups, in a container with a single tab.
+//
+// A page shows one row per parameter and one value column per data set of
+// its document. A value typed, spun or reset is pending in the page until a
+// commit point (Enter in the value edit, a selection change, leaving the page
+// or the tree branch, a refresh); the commit goes through the document's
+// ChangeValue, whose hint the view routes back to the page that shows the
+// parameter. A refused commit shows the status in a box and keeps the cell.
+//
+// The page finds its document through its parents (the first view above it)
+// and its picture pane through its parent frame (CPrmChildFrame).
+//
+// User-interface thread only.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editors/prm_data_set.h"
+#include "platform/fw/controls.h"
+#include "platform/fw/doc.h"
+#include "resources/mqd9/ids.h"
+#include "uikit/dialog_bases.h"
+#include "uikit/ocx_grid.h"
+#include "uikit/small_controls.h"
+
+// What the pages need of the parameter document (CPrmNewEditDoc implements
+// it): its data sets and the one operation that changes a value.
+class IPrmPageDocument {
+ public:
+  virtual ~IPrmPageDocument() = default;
+  virtual int GetDataSetCount() = 0;
+  // The set of that index; no range check.
+  virtual CPrmNewDataSet* GetDataSet(int index) = 0;
+  // Changes value `number` of set `index` through the data services; on 0
+  // marks the document modified and broadcasts the hint
+  // ((number + hint_base) << 16) | index. The services' status (0, -1, -15).
+  virtual int ChangeValue(int number, double value, int index, int hint_base) = 0;
+};
+
+// Hint bases of the two kinds of page.
+constexpr int kPrmHintBaseGroupPage = 1000;
+constexpr int kPrmHintBaseFilterPage = 10000;
+constexpr fw::LPARAM PrmChangeHint(int number, int index, int hint_base) {
+  return static_cast<fw::LPARAM>((static_cast<std::uint32_t>(number + hint_base) << 16) |
+                                 (static_cast<std::uint32_t>(index) & 0xFFFF));
+}
+
+// Grid rows 0..2 are fixed (row 1 the heading, row 2 the column titles);
+// value columns begin at column 4. The row table holds the fixed rows, every
+// parameter and a header row for each group but the first.
+constexpr int kPrmFixedRows = 3;
+constexpr int kPrmFirstValueCol = 4;
+constexpr int kPrmRowTableSize = kPrmFixedRows + kPrdParaCount + kPrdParaGroupCount - 1;
+
+// The WM_USER code a page posts to itself to select the current cell again.
+constexpr fw::WPARAM kPrmReselectCell = 217;
+
+class CPrmChartEditPageBase : public CUieScalablePage {
+  FW_DECLARE_DYNAMIC(CPrmChartEditPageBase)
+ public:
+  explicit CPrmChartEditPageBase(fw::UINT template_id);
+  ~CPrmChartEditPageBase() override;
+
+  // The page's range: first parameter number, count, group index (0..6).
+  void SetRange(int first, int count, int group_index);
+
+  // ---- What the view uses
+  // Commits the pending value; false when it was refused (the box has told
+  // the user and the page keeps editing).
+  bool CommitPendingEdit();
+  // The parameter of the current row; 0 when none.
+  int GetCurrentParam();
+  // The picture of parameter `number` in the frame's pane; 0 empties it.
+  void ShowParamInfo(int number);
+  // A change of parameter `number` in set `index` (the view's hint routing).
+  void ApplyChangeHint(int number, int index);
+  // Page commands the view posts (WM_COMMAND): mqd9::ID_PRM_PAGE_REFRESH,
+  // ID_PRM_PAGE_COPY, ID_PRM_PAGE_PASTE, ID_PRM_PAGE_INITIAL; and the view
+  // routes ID_PRM_PAGE_PASTED to RefreshPastedBlock.
+
+  // ---- The page's virtual operations
+  virtual void RefreshGrid();
+  virtual void RefreshPastedBlock();
+  virtual void FillRows(bool select_first, int filter_mask);
+  virtual int GetDataSetIndex() = 0;
+  virtual int GetRowParam(int row);
+  virtual int CommitValue(IPrmPageDocument* doc);
+  virtual void OnRowsFilled(int row_count);
+  virtual bool IsRowIncluded(IPrmPageDocument* doc, int number, int filter_mask);
+  virtual void BeforeRow(const SPrdParaItem_Data& record, int& next_row);
+  virtual void ResetFill();
+  virtual void EnableEditControls(int row);
+
+  // ---- Hooks of the clipboard, the initial value and the comments (their
+  // own issue fills them); nothing yet.
+  virtual void Copy() {}
+  virtual void Paste() {}
+  virtual void InitialValues() {}
+  virtual void StoreComment(int number, int index) {}
+
+  // ---- Framework overrides
+  bool PreTranslateMessage(fw::MSG* msg) override;
+  fw::LRESULT WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPARAM lparam) override;
+  bool OnInitDialog() override;
+  void OnCancel() override;
+  bool OnSetActive() override;
+  bool OnKillActive() override;
+  void OnSizeItems() override;
+  void DoDataExchange(fw::CDataExchange* dx) override;
+  void OnPaint() override;
+
+  // ---- State (plain members, as the page's own operations use them)
+  IPrmPageDocument* document = nullptr;
+  int groupCode = 0;
+  int editState = 0;  // 0 none, 1 rejected, 2 pending
+  int editRow = 0, editSet = 0;
+  int firstNumber = 0, lastNumber = 0, groupIndex = 0;
+  int currentRow = 0, currentSet = 0;
+  int selFirstRow = 0, selFirstSet = 0, selLastRow = 0, selLastSet = 0;
+  std::uint8_t ready = 0;
+  std::uint8_t infoAlways = 0, infoSkipFirst = 1;
+  double editValue = 0;
+  std::array<int, kPrmRowTableSize> rowParam{};
+  int pastedCols = 0, pastedRows = 0;
+  std::int32_t foreColor = 0, foreColorSel = 0, backColor = 0, backColorSel = 0;
+
+  COcxGrid m_grid;
+  CUieEditBox m_editValue;
+  CUieEditBox m_editComment;
+  fw::CSpinButtonCtrl m_spin;
+  fw::CButton m_btnInitial;
+
+ protected:
+  // The document (looked up once), null while there is none.
+  IPrmPageDocument* GetDoc();
+  // The record (number, set), null when the document or the set is missing.
+  SPrdParaItem_Data* Record(int number, int set);
+  bool IsFilterPage() const;
+};
+
+class CPrmChartEditPage1 : public CPrmChartEditPageBase {
+  FW_DECLARE_DYNAMIC(CPrmChartEditPage1)
+ public:
+  explicit CPrmChartEditPage1(int set_count = 1);
+  int GetDataSetIndex() override { return currentSet; }
+  void RefreshGrid() override;
+  void OnSizeItems() override;
+  int m_nSetCount = 1;
+};
+
+#define V9_PRM_GROUP_PAGE(n)                                  \
+  class CPrmChartEditPage##n : public CPrmChartEditPageBase { \
+    FW_DECLARE_DYNAMIC(CPrmChartEditPage##n)                  \
+   public:                                                    \
+    CPrmChartEditPage##n();                                   \
+    int GetDataSetIndex() override { return currentSet; }     \
+  };
+V9_PRM_GROUP_PAGE(2)
+V9_PRM_GROUP_PAGE(3)
+V9_PRM_GROUP_PAGE(4)
+V9_PRM_GROUP_PAGE(5)
+V9_PRM_GROUP_PAGE(6)
+V9_PRM_GROUP_PAGE(7)
+#undef V9_PRM_GROUP_PAGE
+
+// The filtered page: the parameters of all groups that match the filter, a
+// header row where a new group begins.
+class CPrmChartEditPageFil : public CPrmChartEditPageBase {
+  FW_DECLARE_DYNAMIC(CPrmChartEditPageFil)
+ public:
+  CPrmChartEditPageFil();
+  int GetDataSetIndex() override { return currentSet; }
+  bool OnInitDialog() override;
+  void RefreshGrid() override;
+  void RefreshPastedBlock() override;
+  void FillRows(bool select_first, int filter_mask) override;
+  int CommitValue(IPrmPageDocument* doc) override;
+  void OnRowsFilled(int row_count) override;
+  bool IsRowIncluded(IPrmPageDocument* doc, int number, int filter_mask) override;
+  void BeforeRow(const SPrdParaItem_Data& record, int& next_row) override;
+  void ResetFill() override;
+  virtual void RefreshCells();
+
+  int lastGroupIndex = 0;
+  int filterMask = 0;  // 0: changed from the initial values
+};
+
+// The container of the filtered page (a child of the view's sheet area).
+class CPrmChartEditPageFilTab : public fw::CPropertyPage {
+  FW_DECLARE_DYNAMIC(CPrmChartEditPageFilTab)
+ public:
+  CPrmChartEditPageFilTab();
+  ~CPrmChartEditPageFilTab() override;
+  // Fills the page for the function-group mask (0: changed from the initial
+  // values) and names the tab.
+  void SetFilter(int mask, const char* title);
+  CPrmChartEditPageFil* GetPage() { return page_.get(); }
+
+  void DoDataExchange(fw::CDataExchange* dx) override;
+  bool OnInitDialog() override;
+  void OnSize(fw::UINT type, int cx, int cy) override;
+
+  fw::CTabCtrl m_tab;
+
+ private:
+  std::unique_ptr<CPrmChartEditPageFil> page_;
+};
