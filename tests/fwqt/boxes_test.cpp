@@ -249,5 +249,74 @@ TEST_F(Boxes, PrintPreviewShowsThePages) {
   EXPECT_TRUE(shown);
 }
 
+// Pages of a job on the model's A4 printer turned to landscape: a frame and a
+// line of text near the top left corner.
+std::vector<std::vector<DrawOp>> FramedPages(const DeviceCaps& caps, int count) {
+  std::vector<std::vector<DrawOp>> pages;
+  for (int i = 0; i < count; ++i) {
+    DrawOp frame;
+    frame.kind = DrawKind::kRectangle;
+    frame.rect = CRect(0, 0, caps.horz_res, caps.vert_res);
+    frame.pen = {PS_SOLID, 12, RGB(0, 0, 0)};
+    frame.brush = {BrushKind::kNull, 0, 0, nullptr};
+    DrawOp text;
+    text.kind = DrawKind::kText;
+    text.points = {CPoint(300, 300)};
+    text.text = "ページ " + std::to_string(i + 1);
+    text.font.lfHeight = -200;
+    text.font.lfFaceName = "ＭＳ 明朝";
+    text.bk_mode = TRANSPARENT;
+    pages.push_back({frame, text});
+  }
+  return pages;
+}
+
+DeviceCaps LandscapeA4() {
+  CPrintDialog pd(false);
+  pd.m_devmode.dmOrientation = DMORIENT_LANDSCAPE;
+  std::unique_ptr<CDC> dc(pd.CreatePrinterDC());
+  return dc->GetDeviceCapsInfo();
+}
+
+TEST_F(Boxes, APrintJobGoesToAPdfFileWithoutADialog) {
+  const DeviceCaps caps = LandscapeA4();
+  const std::string pdf = ScreenshotDir() + "/print-job.pdf";
+  std::filesystem::remove(pdf);
+  for (const bool preview : {false, true}) {
+    fw::qt::PrintNextJobToPdf(pdf);
+    GetBackend().Print("トレース", FramedPages(caps, 2), caps, preview);
+    EXPECT_TRUE(fw::qt::LastJobFileWritten());
+    const PdfPages read = ReadPdfPages(pdf);
+    EXPECT_EQ(read.count, 2) << preview;
+    EXPECT_NEAR(read.width, 841.9, 1.0);  // A4 landscape in points
+    EXPECT_NEAR(read.height, 595.3, 1.0);
+    std::filesystem::remove(pdf);
+  }
+  // Only the next job: an empty job writes nothing and says so.
+  fw::qt::PrintNextJobToPdf(pdf);
+  GetBackend().Print("トレース", {}, caps, false);
+  EXPECT_FALSE(fw::qt::LastJobFileWritten());
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST_F(Boxes, APreviewPageGoesToAPngFile) {
+  const DeviceCaps caps = LandscapeA4();
+  const std::string png = ScreenshotDir() + "/print-preview-page.png";
+  fw::qt::PreviewNextJobToPng(png, 1);
+  GetBackend().Print("トレース", FramedPages(caps, 2), caps, true);
+  ASSERT_TRUE(fw::qt::LastJobFileWritten());
+  const QImage img(QString::fromStdString(png));
+  ASSERT_FALSE(img.isNull());
+  EXPECT_GT(img.width(), img.height());
+  // The sheet is white to its edge; the frame lies inside the 5 mm margin.
+  EXPECT_EQ(img.pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);
+  const int margin = 5 * 150 * 10 / 254;
+  EXPECT_NE(img.pixel(img.width() / 2, margin + 1) & 0xFFFFFF, 0xFFFFFFu);
+  // A page the job does not have is not written.
+  fw::qt::PreviewNextJobToPng(png, 2);
+  GetBackend().Print("トレース", FramedPages(caps, 2), caps, true);
+  EXPECT_FALSE(fw::qt::LastJobFileWritten());
+}
+
 }  // namespace
 }  // namespace fwqt_test

@@ -11,6 +11,9 @@
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <functional>
 #include <string>
 
@@ -130,6 +133,25 @@ inline int LastInkColumn(QWidget* w) {
     for (int y = 0; y < img.height(); ++y)
       if ((img.pixel(x, y) & 0xFFFFFF) != bg) return x;
   return -1;
+}
+
+// A PDF file's page count and the size of its first page (points), read from
+// the page tree's count and the first media box; -1 when it holds none.
+struct PdfPages {
+  int count = -1;
+  double width = 0, height = 0;
+};
+inline PdfPages ReadPdfPages(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  PdfPages r;
+  std::smatch m;
+  if (std::regex_search(pdf, m, std::regex(R"(/Type\s*/Pages\b[^>]*?/Count\s+(\d+))"))) r.count = std::stoi(m[1]);
+  if (std::regex_search(pdf, m, std::regex(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+))"))) {
+    r.width = std::stod(m[1]);
+    r.height = std::stod(m[2]);
+  }
+  return r;
 }
 
 }  // namespace fwqt_test

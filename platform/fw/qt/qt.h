@@ -49,4 +49,16 @@ void SetModalObserver(std::function<void(CWnd*)> fn);
 // The widget of a window (a QWidget*, as void* so that this header needs no Qt).
 void* WidgetOf(CWnd* wnd);
 
+// ---- Print jobs into files (tests, and a user without a printer)
+// The next print job, printed or previewed, is written to a PDF file (UTF-8
+// path) without a dialog: A4, landscape when the job's page is wider than
+// high, one PDF page per page of the job.
+void PrintNextJobToPdf(const std::string& pdf_path);
+// The next print job writes page `page` (from 0) as its preview shows it (the
+// whole sheet, white, 150 dots per inch) to a PNG file, without a dialog.
+void PreviewNextJobToPng(const std::string& png_path, int page = 0);
+// Whether the last job sent to a file was written (false: no pages, no such
+// page, or the file could not be written).
+bool LastJobFileWritten();
+
 }  // namespace fw::qt
