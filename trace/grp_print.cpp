@@ -414,12 +414,21 @@ void CGrpPrint::LineSample(CDC& dc, int channel, int x1, int x2, int y, double s
   dc.SelectObject(old);
 }
 
-void CGrpPrint::PrintPage(CDC* dc, int page) {
+void CGrpPrint::PrintPage(CDC* dc, int page) { PrintWith(dc, page, &CGrpPrint::TraceRows); }
+void CGrpPrint::PrintSanaPage(CDC* dc, int page) { PrintWith(dc, page, &CGrpPrint::ServoRows); }
+
+void CGrpPrint::PrintWith(CDC* dc, int page, void (CGrpPrint::*rows)(CDC&, const PageLayout&)) {
   if (!dc || !Printable()) return;
   printGraph->UpdateWindow();
   CWaitCursor wait;
   PageLayout lay;
   BeginPage(*dc, page, lay);
+  (this->*rows)(*dc, lay);
+  dc->TextOut((lay.horz - lay.page_size.cx) / 2, lay.vert - lay.page_size.cy, lay.page_text);
+  dc->SelectObject(lay.old_font);
+}
+
+void CGrpPrint::TraceRows(CDC& dc, const PageLayout& lay) {
   const int h = lay.h;
   const int x_a = OnGrid(static_cast<int>(lay.horz * 0.5), lay.w);
   const int x_b = OnGrid(static_cast<int>(lay.horz * 0.6), lay.w);
@@ -427,9 +436,9 @@ void CGrpPrint::PrintPage(CDC* dc, int page) {
   const int sample_from = static_cast<int>(lay.horz * 0.38), sample_to = static_cast<int>(lay.horz * 0.45);
 
   const int bottom = lay.graph.bottom;
-  dc->TextOut(x_a, bottom + h, LoadString(mqd9::IDS_GRP_PRINT_CURSOR_A));
-  dc->TextOut(x_b, bottom + h, LoadString(mqd9::IDS_GRP_PRINT_CURSOR_B));
-  dc->TextOut(x_ba, bottom + h, LoadString(mqd9::IDS_GRP_PRINT_CURSOR_B_A));
+  dc.TextOut(x_a, bottom + h, LoadString(mqd9::IDS_GRP_PRINT_CURSOR_A));
+  dc.TextOut(x_b, bottom + h, LoadString(mqd9::IDS_GRP_PRINT_CURSOR_B));
+  dc.TextOut(x_ba, bottom + h, LoadString(mqd9::IDS_GRP_PRINT_CURSOR_B_A));
 
   const auto* printing = dynamic_cast<const IGrpPrintView*>(view_);
   int y = bottom + 2 * h;
@@ -439,44 +448,35 @@ void CGrpPrint::PrintPage(CDC* dc, int page) {
     std::string row = CutChannelText("CH" + std::to_string(ch + 1) + ":" + waveNames.name[ch]);
     const std::int32_t unit = ReadLong(printGraph.get(), g::kUnitIndex[ch]);
     if (unit > 0 && printing) row += printing->GetPrintUnitLabel(unit);
-    dc->TextOut(30, y, row);
-    LineSample(*dc, ch, sample_from, sample_to, y + dc->GetTextExtent(row).cy / 2, lay.scale);
-    dc->TextOut(x_a, y, cursorText[0][ch]);
-    dc->TextOut(x_b, y, cursorText[1][ch]);
-    dc->TextOut(x_ba, y, cursorText[2][ch]);
+    dc.TextOut(30, y, row);
+    LineSample(dc, ch, sample_from, sample_to, y + dc.GetTextExtent(row).cy / 2, lay.scale);
+    dc.TextOut(x_a, y, cursorText[0][ch]);
+    dc.TextOut(x_b, y, cursorText[1][ch]);
+    dc.TextOut(x_ba, y, cursorText[2][ch]);
   }
 
-  dc->TextOut(30, lay.vert - 3 * h, LoadString(mqd9::IDS_GRP_PRINT_TIME_AXIS) + Field(waveInfo.time_axis));
-  dc->TextOut(30, lay.vert - 2 * h, LoadString(mqd9::IDS_GRP_PRINT_SAMPLING_TIME) + Field(waveInfo.sampling_time));
-  dc->TextOut((lay.horz - lay.page_size.cx) / 2, lay.vert - lay.page_size.cy, lay.page_text);
-  dc->SelectObject(lay.old_font);
+  dc.TextOut(30, lay.vert - 3 * h, LoadString(mqd9::IDS_GRP_PRINT_TIME_AXIS) + Field(waveInfo.time_axis));
+  dc.TextOut(30, lay.vert - 2 * h, LoadString(mqd9::IDS_GRP_PRINT_SAMPLING_TIME) + Field(waveInfo.sampling_time));
 }
 
-void CGrpPrint::PrintSanaPage(CDC* dc, int page) {
-  if (!dc || !Printable()) return;
-  printGraph->UpdateWindow();
-  CWaitCursor wait;
-  PageLayout lay;
-  BeginPage(*dc, page, lay);
+void CGrpPrint::ServoRows(CDC& dc, const PageLayout& lay) {
   const int h = lay.h;
   // Columns at fixed places on the paper (hundredths of a millimetre).
-  const int dpi_x = dc->GetDeviceCaps(LOGPIXELSX);
+  const int dpi_x = dc.GetDeviceCaps(LOGPIXELSX);
   const int x1 = MulDiv(5000, dpi_x, 2540), x2 = MulDiv(7500, dpi_x, 2540);
   const int x3 = MulDiv(8500, dpi_x, 2540), x4 = MulDiv(12000, dpi_x, 2540);
   const int x_cursor = OnGrid(x3, lay.w);
   const int bottom = lay.graph.bottom;
-  dc->TextOut(x_cursor, bottom + h, LoadString(mqd9::IDS_GRP_PRINT_CURSOR));
-  dc->TextOut(30, bottom + 2 * h, CutChannelText(LoadString(mqd9::IDS_GRP_PRINT_FREQUENCY)));
-  dc->TextOut(x_cursor, bottom + 2 * h, cursorText[0][0]);
+  dc.TextOut(x_cursor, bottom + h, LoadString(mqd9::IDS_GRP_PRINT_CURSOR));
+  dc.TextOut(30, bottom + 2 * h, CutChannelText(LoadString(mqd9::IDS_GRP_PRINT_FREQUENCY)));
+  dc.TextOut(x_cursor, bottom + 2 * h, cursorText[0][0]);
   for (int ch = 0; ch < 2; ++ch) {
     const int y = bottom + (3 + ch) * h;
     const std::string row = CutChannelText("CH" + std::to_string(ch + 1) + ":" + waveNames.name[ch]);
-    dc->TextOut(30, y, row);
-    LineSample(*dc, ch, x1, x2, y + dc->GetTextExtent(row).cy / 2, lay.scale);
-    dc->TextOut(x_cursor, y, cursorText[0][1 + ch]);
+    dc.TextOut(30, y, row);
+    LineSample(dc, ch, x1, x2, y + dc.GetTextExtent(row).cy / 2, lay.scale);
+    dc.TextOut(x_cursor, y, cursorText[0][1 + ch]);
   }
   const int x_excitation = OnGrid(x4, lay.w);
-  for (int i = 0; i < 5; ++i) dc->TextOut(x_excitation, bottom + (1 + i) * h, excitationLines[i]);
-  dc->TextOut((lay.horz - lay.page_size.cx) / 2, lay.vert - lay.page_size.cy, lay.page_text);
-  dc->SelectObject(lay.old_font);
+  for (int i = 0; i < 5; ++i) dc.TextOut(x_excitation, bottom + (1 + i) * h, excitationLines[i]);
 }

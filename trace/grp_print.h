@@ -86,6 +86,10 @@ class CGrpPrint : public CGrpPrintType {
   bool Printable() const;
   // What both pages share: the font, the graph with its frame, the header.
   void BeginPage(fw::CDC& dc, int page, PageLayout& out);
+  // A page: what both share, `rows` under the graph, the page number.
+  void PrintWith(fw::CDC* dc, int page, void (CGrpPrint::*rows)(fw::CDC&, const PageLayout&));
+  void TraceRows(fw::CDC& dc, const PageLayout& lay);
+  void ServoRows(fw::CDC& dc, const PageLayout& lay);
   void ScrollBySteps(std::int32_t steps);
   void LineSample(fw::CDC& dc, int channel, int x1, int x2, int y, double scale);
 
