@@ -64,7 +64,8 @@ class CGrpPrint : public CGrpPrintType {
   void ScrollToPageFrom(std::int32_t start, int page, int range_mode);
   void SetWaveNames(const tagWAVENAMES& names);
   void GetWaveNames(tagWAVENAMES& names) const;
-  // A row's text cut to 40 bytes, or 39 so as not to split a double-byte character.
+  // A row's text cut to at most 40 bytes without splitting a double-byte
+  // character (39 when the 40th byte starts one).
   static std::string CutChannelText(const std::string& text);
   // The cursor columns of print kind `kind` from the copy, as scrolled; the
   // trace kinds follow the cursor kind `view` answers.
