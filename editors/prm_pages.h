@@ -25,6 +25,7 @@
 #include "platform/fw/doc.h"
 #include "resources/mqd9/ids.h"
 #include "uikit/dialog_bases.h"
+#include "uikit/frames.h"
 #include "uikit/ocx_grid.h"
 #include "uikit/small_controls.h"
 
@@ -138,9 +139,51 @@ class CPrmChartEditPageBase : public CUieScalablePage {
  protected:
   // The document (looked up once), null while there is none.
   IPrmPageDocument* GetDoc();
+  CPrmNewDataSet* DataSet(int set);
   // The record (number, set), null when the document or the set is missing.
   SPrdParaItem_Data* Record(int number, int set);
+  int SetCount();
   bool IsFilterPage() const;
+  CPrmChildFrame* Frame() const;
+  // The first row that lists `number`, 0 when none.
+  int FindRow(int number) const;
+
+  // ---- Steps of the page's work
+  void SetUpGrid();
+  void SetUpValueColumns(int base_width);
+  void LoadFillTexts();
+  void FillRow(int number, int row);
+  void PaintInfoCells(int row, bool selected);
+  void PaintValueCell(int row, int set, bool selected);
+  void PaintSelectedCell(int row, int set);
+  void PaintBlock(int row, int r1, int r2, int s1, int s2);
+  void RepaintRows();
+  void RestoreGridSelection(int row, int col, int row_sel, int col_sel);
+  void UpdateGroupLabel();
+  void EnableControls(bool enable);
+  void SelectCurrentCell();
+  void SelectionChanged();
+  bool SelectCell(int row, int set);
+  std::string FormatEditValue();
+  void ShowEditValue(bool also_edit);
+  void ParseEditText();
+  void Spin(int delta);
+  void TypeToEdit(fw::UINT vk);
+  void ShowComment();
+  void OnCommentChanged();
+  void OnUpdateButton();
+  void OnValueEditKey(fw::WPARAM code);
+  void OnWheel(short delta);
+  // The context menu of the grid (its own issue fills it); nothing yet.
+  virtual void ContextMenu() {}
+
+  // Pages 2 to 7 fill themselves once created; page 1 and the filtered page
+  // wait for the view's first refresh or filter.
+  bool postRefreshOnInit = false;
+
+ private:
+  int value_width_ = 110;
+  std::string text_always_, text_power_on_;
 };
 
 class CPrmChartEditPage1 : public CPrmChartEditPageBase {
@@ -148,7 +191,6 @@ class CPrmChartEditPage1 : public CPrmChartEditPageBase {
  public:
   explicit CPrmChartEditPage1(int set_count = 1);
   int GetDataSetIndex() override { return currentSet; }
-  void RefreshGrid() override;
   void OnSizeItems() override;
   int m_nSetCount = 1;
 };
@@ -175,7 +217,6 @@ class CPrmChartEditPageFil : public CPrmChartEditPageBase {
  public:
   CPrmChartEditPageFil();
   int GetDataSetIndex() override { return currentSet; }
-  bool OnInitDialog() override;
   void RefreshGrid() override;
   void RefreshPastedBlock() override;
   void FillRows(bool select_first, int filter_mask) override;
@@ -208,5 +249,6 @@ class CPrmChartEditPageFilTab : public fw::CPropertyPage {
   fw::CTabCtrl m_tab;
 
  private:
+  void PlaceChildren(int cx, int cy);
   std::unique_ptr<CPrmChartEditPageFil> page_;
 };

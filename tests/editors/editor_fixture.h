@@ -15,6 +15,7 @@
 #include "link/amplifier/link_reset.h"
 #include "platform/fw/app.h"
 #include "platform/fw/clock.h"
+#include "platform/fw/dialog.h"
 #include "platform/fw/headless.h"
 #include "platform/fw/resources.h"
 #include "platform/qli/qli.h"

@@ -1,0 +1,463 @@
+// The parameter pages in their window: what the grids list and show, the
+// pending value and its commit points (refused, then accepted), Esc, the
+// spin, typing in the grid, the wheel, the change hints, leaving a page, and
+// the filtered list with its group headers, up to every parameter of the set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/editors/editor_fixture.h"
+#include "tests/editors/prm_pages_host.h"
+
+#include "platform/fw/input.h"
+#include "platform/ocx/grid.h"
+
+namespace {
+
+using namespace prm_pages_test;
+namespace g = ocx::grid;
+
+constexpr int kPA1_15 = 15;      // 10, 1..40, step 1
+constexpr int kPA2_01 = 100;     // the decimal position of the position values
+constexpr int kPA2_08 = 107;     // a signed position ("ZZ")
+
+struct Look {
+  std::string text;
+  std::int32_t fore = 0, back = 0;
+  bool bold = false;
+};
+
+class PrmPagesTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    ocx::RegisterGridControl();
+    saved_colors_ = gPrmCellColors;
+  }
+  void TearDown() override {
+    win_.Close(*fw::AfxGetApp());
+    gPrmCellColors = saved_colors_;
+    EditorTest::TearDown();
+  }
+  void Open(int sets = 1) {
+    ASSERT_TRUE(win_.Open(*fw::AfxGetApp(), sets));
+    Session().Pump();
+  }
+  PagesDoc& Doc() { return *win_.doc; }
+  PagesView& View() { return *win_.view; }
+  CPrmChartEditPageBase& Page(int i) { return View().Page(i); }
+  SPrdParaItem_Data& Rec(int n, int set = 0) { return Doc().GetDataSet(set)->GetParam(n); }
+
+  // A cell as the grid shows it; the page does not see the look-up.
+  static Look Cell(CPrmChartEditPageBase& p, int row, int col) {
+    COcxGrid& gr = p.m_grid;
+    const std::uint8_t keep = p.ready;
+    p.ready = 0;
+    const int r = gr.GetRow(), c = gr.GetCol(), rs = gr.GetRowSel(), cs = gr.GetColSel();
+    gr.SetRow(row);
+    gr.SetCol(col);
+    Look l{gr.GetText(), gr.GetCellForeColor(), gr.GetCellBackColor(), gr.GetProperty(g::kCellFontBold).ToBool()};
+    gr.SetRow(r);
+    gr.SetCol(c);
+    gr.SetRowSel(rs);
+    gr.SetColSel(cs);
+    p.ready = keep;
+    return l;
+  }
+  // A click on a cell, where the grid shows it.
+  void ClickCell(CPrmChartEditPageBase& p, int row, int col) {
+    COcxGrid& gr = p.m_grid;
+    const std::uint8_t keep = p.ready;
+    p.ready = 0;
+    const int r = gr.GetRow(), c = gr.GetCol();
+    if (row < gr.GetTopRow() || row > gr.GetTopRow() + 8) gr.SetTopRow(row);
+    gr.SetRow(row);
+    gr.SetCol(col);
+    const fw::CPoint pt((gr.GetCellLeft() + gr.GetCellWidth() / 2) * 96 / 1440,
+                        (gr.GetCellTop() + gr.GetCellHeight() / 2) * 96 / 1440);
+    gr.SetRow(r);
+    gr.SetCol(c);
+    p.ready = keep;
+    fw::input::MouseDown(&gr, pt);
+    fw::input::MouseUp(&gr, pt);
+    Session().Pump();
+  }
+  void TypeValue(CPrmChartEditPageBase& p, const std::string& text) {
+    fw::input::Type(&p.m_editValue, text);
+    Session().Pump();
+  }
+  void Key(fw::UINT vk) {
+    fw::input::Key(vk);
+    Session().Pump();
+  }
+  static int Row(int n, int first) { return kPrmFixedRows + n - first; }
+
+  PagesWindow win_;
+
+ private:
+  fw::COLORREF* saved_colors_ = nullptr;
+};
+
+TEST_F(PrmPagesTest, GroupPagesListTheirNinetyNineParametersUnderTheHeadings) {
+  for (const bool scp : {false, true}) {
+    SCOPED_TRACE(scp);
+    Settings(scp ? "Scp=1\n" : "");
+    Open(2);
+    ASSERT_EQ(View().pages.size(), scp ? 7u : 4u);
+    for (std::size_t i = 0; i < View().pages.size(); ++i) {
+      CPrmChartEditPageBase& p = Page(static_cast<int>(i));
+      View().sheet.SetActivePage(static_cast<int>(i));
+      Session().Pump();
+      const int first = static_cast<int>(i) * 99 + 1;
+      ASSERT_EQ(p.m_grid.GetRows(), 3 + 99);
+      ASSERT_EQ(p.m_grid.GetCols(), 4 + 2);
+      for (const int k : {0, 41, 98}) {
+        const int n = first + k, row = 3 + k;
+        EXPECT_EQ(p.GetRowParam(row), n);
+        EXPECT_EQ(p.m_grid.GetTextMatrix(row, 0), (k < 9 ? "0" : "") + std::to_string(k + 1));
+        EXPECT_EQ(p.m_grid.GetTextMatrix(row, 2), PrdGetText(Rec(n).Name));
+        EXPECT_EQ(p.m_grid.GetTextMatrix(row, 3), Rec(n).GetValueText(4));
+        EXPECT_EQ(p.m_grid.GetTextMatrix(row, 5), Rec(n, 1).GetValueText(0));
+      }
+      EXPECT_EQ(p.m_grid.GetTextMatrix(1, 0), PrmGroupLabel(first));
+      EXPECT_EQ(p.m_grid.GetTextMatrix(1, 2), "パラメータ情報");
+      EXPECT_EQ(p.m_grid.GetTextMatrix(1, 5), "パラメータ設定値");
+      EXPECT_EQ(p.m_grid.GetTextMatrix(2, 0), "No");
+      EXPECT_EQ(p.m_grid.GetTextMatrix(2, 4), "SET0");
+      EXPECT_EQ(p.m_grid.GetTextMatrix(2, 5), "SET1");
+      EXPECT_EQ(p.m_grid.GetRowHeight(0), 0);
+    }
+    EXPECT_EQ(Page(1).m_grid.GetTextMatrix(Row(173, 100), 1), "常時");  // PA2_74 takes effect at once
+    EXPECT_EQ(Page(0).m_grid.GetTextMatrix(3, 1), "電源");               // PA1_01 at the next power-on
+    win_.Close(*fw::AfxGetApp());
+  }
+}
+
+TEST_F(PrmPagesTest, ValueCellsTakeTheCellColoursBoldAndCommentBackground) {
+  fw::COLORREF colors[4] = {0x101010, 0x2020C0, 0x00A000, 0x303030};
+  gPrmCellColors = colors;
+  Open();
+  struct Case {
+    const char* what;
+    int n;
+    int error, edited;
+    const char* comment;
+    double value_offset;
+    std::int32_t fore, back;
+    bool bold;
+  } cases[] = {
+      {"plain", 2, 0, 0, "", 0, 0x101010, 0xFFFFFF, false},
+      {"error wins over edited", 3, -15, 1, "", 0, 0x2020C0, 0xFFFFFF, false},
+      {"edited", 4, 0, 1, "", 0, 0x00A000, 0xFFFFFF, false},
+      {"commented", 16, 0, 0, "memo", 0, 0x101010, 0x80FFFF, false},
+      {"bold follows value against initial alone", 15, 0, 0, "", 1, 0x101010, 0xFFFFFF, true},
+  };
+  for (const Case& c : cases) {
+    SPrdParaItem_Data& r = Rec(c.n);
+    r.Error = c.error;
+    r.Edited = c.edited;
+    std::snprintf(r.Comment, sizeof r.Comment, "%s", c.comment);
+    r.Value = r.Initial + c.value_offset;
+  }
+  Page(0).RefreshGrid();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Look l = Cell(Page(0), Row(c.n, 1), 4);
+    EXPECT_EQ(l.text, Rec(c.n).GetValueText(0));
+    EXPECT_EQ(l.fore, c.fore);
+    EXPECT_EQ(l.back, c.back);
+    EXPECT_EQ(l.bold, c.bold);
+  }
+}
+
+TEST_F(PrmPagesTest, ARefusedCommitKeepsTheCellAndACorrectedValueCommits) {
+  Open();
+  CPrmChartEditPageBase& p = Page(0);
+  ClickCell(p, Row(kPA1_15, 1), 4);
+  EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
+  TypeValue(p, "99");  // above 40
+  EXPECT_EQ(p.editState, 2);
+  EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "99");
+  ClickCell(p, Row(kPA1_15 + 2, 1), 4);  // a selection change commits
+  ASSERT_EQ(Backend().Boxes().size(), 1u);
+  EXPECT_FALSE(Backend().Boxes()[0].text.empty());
+  EXPECT_EQ(p.editState, 1);
+  EXPECT_EQ(p.currentRow, Row(kPA1_15, 1));  // the selection did not move
+  EXPECT_EQ(p.m_grid.GetRow(), Row(kPA1_15, 1));
+  EXPECT_EQ(p.m_editValue.GetWindowText(), "99");
+  EXPECT_EQ(fw::CWnd::GetFocus(), &p.m_editValue);
+  EXPECT_EQ(Rec(kPA1_15).Value, 10);
+  EXPECT_TRUE(Doc().hints.empty());
+  EXPECT_FALSE(Doc().IsModified());
+
+  TypeValue(p, "25");
+  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
+  EXPECT_EQ(Backend().Boxes().size(), 1u);
+  EXPECT_EQ(Rec(kPA1_15).Value, 25);
+  EXPECT_EQ(Rec(kPA1_15).Edited, 1);
+  ASSERT_EQ(Doc().hints.size(), 1u);
+  EXPECT_EQ(Doc().hints[0], PrmChangeHint(kPA1_15, 0, 1000));
+  EXPECT_TRUE(Doc().IsModified());
+  EXPECT_EQ(p.currentRow, Row(kPA1_15 + 2, 1));
+  const Look l = Cell(p, Row(kPA1_15, 1), 4);  // repainted from the record
+  EXPECT_EQ(l.text, "25");
+  EXPECT_EQ(l.fore, static_cast<std::int32_t>(gPrmCellColors[kPrmCellModified]));
+  EXPECT_TRUE(l.bold);
+}
+
+TEST_F(PrmPagesTest, EnterCommitsThroughThePagesRefreshAndARefusalKeepsTheValue) {
+  Open();
+  CPrmChartEditPageBase& p = Page(0);
+  ClickCell(p, Row(kPA1_15, 1), 4);
+  TypeValue(p, "0");  // below 1
+  Key(fw::VK_RETURN);
+  ASSERT_EQ(Backend().Boxes().size(), 1u);
+  EXPECT_EQ(p.editState, 1);
+  EXPECT_EQ(Rec(kPA1_15).Value, 10);
+  p.m_editValue.SetFocus();
+  TypeValue(p, "12");
+  Key(fw::VK_RETURN);
+  EXPECT_EQ(Rec(kPA1_15).Value, 12);
+  EXPECT_EQ(Backend().Boxes().size(), 1u);
+  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "12");
+}
+
+TEST_F(PrmPagesTest, EscDropsThePendingValueAndKeepsTheWindow) {
+  Open();
+  CPrmChartEditPageBase& p = Page(0);
+  ClickCell(p, Row(kPA1_15, 1), 4);
+  TypeValue(p, "33");
+  ASSERT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "33");
+  Key(fw::VK_ESCAPE);
+  ASSERT_TRUE(View().m_hWnd);
+  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "10");
+  EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
+  ClickCell(p, Row(kPA1_15 + 1, 1), 4);
+  EXPECT_EQ(Rec(kPA1_15).Value, 10);
+  EXPECT_TRUE(Doc().hints.empty());
+}
+
+TEST_F(PrmPagesTest, SpinStepsWithinTheLimitsAndAroundZeroForSignedValues) {
+  Open();
+  SPrdParaItem_Data& zz = Rec(kPA2_08);
+  zz.Min = 10;
+  zz.Max = 100;
+  zz.Step = 5;
+  struct Case {
+    int n;
+    const char* start;
+    bool up;
+    const char* shown;
+    int beeps;
+  } cases[] = {
+      {kPA2_08, "-10", true, "10", 0},   // over the gap upwards
+      {kPA2_08, "10", false, "-10", 0},  // and downwards
+      {kPA2_08, "100", true, "100", 1},  // stops at the maximum
+      {kPA2_08, "-100", false, "-100", 1},
+      {kPA2_08, "50", true, "55", 0},
+      {kPA2_08, "-50", false, "-55", 0},
+  };
+  View().sheet.SetActivePage(1);
+  Session().Pump();
+  CPrmChartEditPageBase& p2 = Page(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + (c.up ? " up" : " down"));
+    ClickCell(p2, Row(c.n, 100), 4);
+    TypeValue(p2, c.start);
+    const int beeps = Backend().Beeps();
+    fw::input::SpinStep(&p2.m_spin, c.up);
+    Session().Pump();
+    EXPECT_EQ(p2.m_editValue.GetWindowText(), c.shown);
+    EXPECT_EQ(Backend().Beeps() - beeps, c.beeps);
+    Key(fw::VK_ESCAPE);
+  }
+  // An unsigned value clamps at both ends; a number without a parameter only beeps.
+  View().sheet.SetActivePage(0);
+  Session().Pump();
+  CPrmChartEditPageBase& p1 = Page(0);
+  for (const auto& [start, up, shown, beeps] :
+       {std::tuple{"40", true, "40", 1}, std::tuple{"1", false, "1", 1}, std::tuple{"20", true, "21", 0}}) {
+    ClickCell(p1, Row(kPA1_15, 1), 4);
+    TypeValue(p1, start);
+    const int before = Backend().Beeps();
+    fw::input::SpinStep(&p1.m_spin, up);
+    Session().Pump();
+    EXPECT_EQ(p1.m_editValue.GetWindowText(), shown) << start;
+    EXPECT_EQ(Backend().Beeps() - before, beeps) << start;
+    Key(fw::VK_ESCAPE);
+  }
+  Rec(kPA1_15).Attr = 0;
+  ClickCell(p1, Row(kPA1_15, 1), 4);
+  const std::string before_text = p1.m_editValue.GetWindowText();
+  const int before = Backend().Beeps();
+  fw::input::SpinStep(&p1.m_spin, true);
+  Session().Pump();
+  EXPECT_EQ(Backend().Beeps() - before, 1);
+  EXPECT_EQ(p1.m_editValue.GetWindowText(), before_text);
+  EXPECT_EQ(p1.editState, 0);
+}
+
+TEST_F(PrmPagesTest, TypingInTheGridStartsTheValueAndOtherKeysDoNothing) {
+  Open();
+  CPrmChartEditPageBase& p = Page(0);
+  ClickCell(p, Row(kPA1_15, 1), 4);
+  p.m_grid.SetFocus();
+  Key('Q');
+  EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
+  EXPECT_EQ(p.editState, 0);
+  p.m_grid.SetFocus();
+  Key(0x63);  // 3 of the numeric pad
+  EXPECT_EQ(fw::CWnd::GetFocus(), &p.m_editValue);
+  EXPECT_EQ(p.m_editValue.GetWindowText(), "3");
+  EXPECT_EQ(p.editState, 2);
+  fw::input::Type("5");
+  Key(fw::VK_RETURN);
+  EXPECT_EQ(Rec(kPA1_15).Value, 35);
+}
+
+TEST_F(PrmPagesTest, WheelMovesThreeRowsAndWrapsAtTheEnd) {
+  Open();
+  COcxGrid& gr = Page(0).m_grid;
+  ASSERT_TRUE(gr.GetStyle() & fw::WS_VSCROLL);
+  gr.SetFocus();
+  fw::input::Wheel(&gr, -120);
+  EXPECT_EQ(gr.GetTopRow(), 6);
+  fw::input::Wheel(&gr, 120);
+  fw::input::Wheel(&gr, 120);
+  EXPECT_EQ(gr.GetTopRow(), 3);
+  int guard = 0;
+  int last = 3;
+  do {
+    last = gr.GetTopRow();
+    fw::input::Wheel(&gr, -120);
+  } while (gr.GetTopRow() != 3 && ++guard < 60);
+  EXPECT_LT(guard, 60);
+  EXPECT_GT(last, 90);  // it got to the end of the list first
+}
+
+TEST_F(PrmPagesTest, HintsRewriteOneCellOfAnInactivePageAndTheDecimalPositionRefreshesAll) {
+  Open();
+  CPrmChartEditPageBase& p2 = Page(1);
+  // Another page's change: page 2 is not active and shows it at once.
+  ASSERT_EQ(Doc().ChangeValue(kPA2_08, 1234, 0, 1000), 0);
+  EXPECT_EQ(Cell(p2, Row(kPA2_08, 100), 4).text, "1234");
+  EXPECT_EQ(Cell(p2, Row(kPA2_08, 100), 4).fore, static_cast<std::int32_t>(gPrmCellColors[kPrmCellModified]));
+  // The active page made its change itself and is left alone.
+  EXPECT_EQ(Doc().ChangeValue(4, 1, 0, 1000), 0);
+  EXPECT_EQ(Cell(Page(0), Row(4, 1), 4).text, "0");
+  // The decimal position re-expresses the position values: every page refills.
+  ASSERT_EQ(Doc().ChangeValue(kPA2_01, 2, 0, 1000), 0);
+  Session().Pump();
+  EXPECT_EQ(Cell(p2, Row(kPA2_08, 100), 4).text, Rec(kPA2_08).GetValueText(0));
+  EXPECT_NE(Rec(kPA2_08).GetValueText(0).find('.'), std::string::npos);
+}
+
+TEST_F(PrmPagesTest, LeavingAPageWithARefusedValueKeepsIt) {
+  Open();
+  CPrmChartEditPageBase& p = Page(0);
+  ClickCell(p, Row(kPA1_15, 1), 4);
+  TypeValue(p, "41");
+  EXPECT_FALSE(View().sheet.SetActivePage(1));
+  EXPECT_EQ(View().sheet.GetActiveIndex(), 0);
+  EXPECT_EQ(Backend().Boxes().size(), 1u);
+  TypeValue(p, "40");
+  EXPECT_TRUE(View().sheet.SetActivePage(1));
+  EXPECT_EQ(Rec(kPA1_15).Value, 40);
+}
+
+TEST_F(PrmPagesTest, SelectingACellShowsItsPictureButAGroupPagesFirstSelection) {
+  Open();
+  std::snprintf(Rec(kPA1_15).PictureKey, sizeof Rec(kPA1_15).PictureKey, "PA1_15");
+  std::snprintf(Rec(kPA1_15 + 1).PictureKey, sizeof Rec(kPA1_15 + 1).PictureKey, "PA1_16");
+  CPrmChartEditPageBase& p = Page(0);
+  ClickCell(p, Row(kPA1_15, 1), 4);
+  ClickCell(p, Row(kPA1_15 + 1, 1), 4);
+  ASSERT_FALSE(InfoPane::keys.empty());
+  EXPECT_EQ(InfoPane::keys.back(), "PA1_16");
+  EXPECT_EQ(std::count(InfoPane::keys.begin(), InfoPane::keys.end(), "PA1_15"), 1);
+  EXPECT_EQ(p.GetCurrentParam(), kPA1_15 + 1);
+}
+
+// ---- The filtered page
+
+TEST_F(PrmPagesTest, ChangedListHasAHeaderRowWhereANewGroupBegins) {
+  Open();
+  for (int n = 1; n <= kPrdParaCount; ++n) Rec(n).Value = Rec(n).Initial;
+  CPrmChartEditPageFil& f = View().Filtered();
+  View().ShowFilter(0, "初期値から変更されたパラメータ");
+  EXPECT_EQ(f.m_grid.GetRows(), 3);
+  for (fw::CWnd* w : {static_cast<fw::CWnd*>(&f.m_editValue), static_cast<fw::CWnd*>(&f.m_spin),
+                      static_cast<fw::CWnd*>(&f.m_btnInitial), static_cast<fw::CWnd*>(&f.m_editComment),
+                      static_cast<fw::CWnd*>(&f.m_grid)})
+    EXPECT_FALSE(w->IsWindowEnabled());
+  EXPECT_EQ(View().filter.m_tab.GetItemText(0), "初期値から変更されたパラメータ");
+
+  ASSERT_EQ(Doc().ChangeValue(5, 64, 0, 1000), 0);
+  ASSERT_EQ(Doc().ChangeValue(109, Rec(109).Initial + 1, 0, 1000), 0);
+  View().ShowFilter(0, "changed");
+  ASSERT_EQ(f.m_grid.GetRows(), 6);
+  EXPECT_EQ(f.GetRowParam(3), 5);
+  EXPECT_EQ(f.m_grid.GetTextMatrix(3, 0), "05");
+  EXPECT_EQ(f.GetRowParam(4), 0);
+  EXPECT_EQ(f.m_grid.GetTextMatrix(4, 0), "PA2");
+  EXPECT_EQ(f.GetRowParam(5), 109);
+  EXPECT_EQ(f.m_grid.GetTextMatrix(5, 0), "10");
+  EXPECT_TRUE(f.m_grid.IsWindowEnabled());
+
+  // Back to its initial value, from the list itself: listed until the list is rebuilt.
+  ClickCell(f, 5, 4);
+  TypeValue(f, Rec(109).GetValueText(4));
+  ClickCell(f, 3, 4);
+  EXPECT_EQ(Doc().hints.back(), PrmChangeHint(109, 0, 10000));
+  EXPECT_EQ(f.m_grid.GetRows(), 6);
+  // The group page learns of it when it is refreshed.
+  EXPECT_NE(Cell(Page(1), Row(109, 100), 4).text, Rec(109).GetValueText(0));
+  Page(1).RefreshGrid();
+  EXPECT_EQ(Cell(Page(1), Row(109, 100), 4).text, Rec(109).GetValueText(0));
+  f.SendMessage(fw::WM_COMMAND, mqd9::ID_PRM_PAGE_REFRESH);
+  EXPECT_EQ(f.m_grid.GetRows(), 4);
+}
+
+TEST_F(PrmPagesTest, AFilterMatchingEveryParameterListsAllSevenGroupsWithTheirHeaders) {
+  Settings("Scp=1\n");
+  Open();
+  for (int n = 1; n <= kPrdParaCount; ++n) Rec(n).GroupMask |= 16;
+  CPrmChartEditPageFil& f = View().Filtered();
+  View().ShowFilter(16, "all");
+  ASSERT_EQ(f.m_grid.GetRows(), 3 + 693 + 6);
+  EXPECT_EQ(f.GetRowParam(3), 1);
+  EXPECT_EQ(f.m_grid.GetTextMatrix(3 + 99, 0), "PA2");
+  EXPECT_EQ(f.GetRowParam(701), 693);
+  EXPECT_EQ(f.m_grid.GetTextMatrix(701, 0), "99");
+  // The last row edits its parameter like any other.
+  ClickCell(f, 701, 4);
+  EXPECT_EQ(f.GetCurrentParam(), 693);
+  const double v = Rec(693).Initial == Rec(693).Max ? Rec(693).Min : Rec(693).Max;
+  SPrdParaItem_Data probe = Rec(693);
+  probe.Value = v;
+  TypeValue(f, probe.GetValueText(0));
+  ClickCell(f, 700, 4);
+  EXPECT_EQ(Rec(693).Value, v);
+  EXPECT_EQ(Doc().hints.back(), PrmChangeHint(693, 0, 10000));
+}
+
+TEST_F(PrmPagesTest, CtrlTabAndCtrlPageKeysOnTheFilteredPageDoNothing) {
+  Open();
+  for (int n = 1; n <= kPrdParaShownCount; ++n) Rec(n).GroupMask |= 16;
+  View().ShowFilter(16, "all");
+  COcxGrid& gr = View().Filtered().m_grid;
+  gr.SetFocus();
+  for (const fw::UINT vk : {fw::VK_NEXT, fw::VK_TAB, fw::VK_NEXT, fw::VK_PRIOR}) {
+    fw::input::KeyDown(vk, fw::MK_CONTROL);
+    fw::input::KeyUp(vk, fw::MK_CONTROL);
+    Session().Pump();
+    EXPECT_EQ(gr.GetTopRow(), 3) << vk;
+    EXPECT_EQ(fw::CWnd::GetFocus(), &gr) << vk;
+  }
+  fw::input::Key(fw::VK_NEXT);  // without Ctrl the grid pages down
+  EXPECT_GT(gr.GetTopRow(), 3);
+}
+
+}  // namespace

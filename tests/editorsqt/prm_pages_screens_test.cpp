@@ -1,0 +1,87 @@
+// A group page and the filtered page on screen, with edited, commented and
+// changed values, so that their colours and the legend can be looked at.
+#include <filesystem>
+#include <fstream>
+
+#include "link/texts/languages.h"
+#include "platform/fw/controls.h"
+#include "platform/loader/motiqif.h"
+#include "platform/ocx/grid.h"
+#include "platform/ocx/qt/grid_painter.h"
+#include "platform/win/module.h"
+#include "platform/win/paths.h"
+#include "tests/editors/prm_pages_host.h"
+#include "tests/fwqt/fixture.h"
+
+namespace fwqt_test {
+namespace {
+
+using namespace prm_pages_test;
+namespace fs = std::filesystem;
+
+class PrmPageScreens : public QtModuleFixture {
+ protected:
+  void SetUp() override {
+    // The definition tables and the languages in the program folder.
+    const fs::path bin(V9_BIN_DIR), folder(win::ProgramFolder());
+    fs::create_directories(folder / "RSC");
+    for (const char* name : {"V9_SCP10.TBL", "V9_SCP20.TBL"})
+      fs::copy_file(bin / name, folder / name, fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::directory_iterator(bin / "RSC")) {
+      const std::string n = entry.path().filename().string();
+      const std::string ext = n.size() > 4 ? n.substr(n.size() - 4) : "";
+      if (ext == ".TBL" || ext == ".DLL" || n == "LangIdSheet.ini")
+        fs::copy_file(entry.path(), folder / "RSC" / n, fs::copy_options::overwrite_existing);
+    }
+    std::ofstream(folder / "RSC" / "user.ini") << "[CurrentLangID]\nLangID=0x0411\n";
+    QtModuleFixture::SetUp();
+    ocx::RegisterGridControl();
+    ocx::qt::RegisterGridPainter();
+    dwDlgBackColor = fw::RGB(240, 240, 240);
+  }
+  void TearDown() override {
+    win_.Close(App());
+    QtModuleFixture::TearDown();
+  }
+  PagesWindow win_;
+};
+
+// Pixels of a colour (RGB) in an image.
+int Count(const QImage& img, QRgb rgb) { return img.width() * img.height() - CountNot(img, rgb); }
+
+// Pixels of a blue text (anti-aliased, so close to blue).
+int CountBluish(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb p = img.pixel(x, y);
+      if (qBlue(p) > 180 && qRed(p) < 90 && qGreen(p) < 90) ++n;
+    }
+  return n;
+}
+
+TEST_F(PrmPageScreens, AGroupPageAndTheChangedList) {
+  ASSERT_TRUE(win_.Open(App()));
+  PagesDoc& doc = *win_.doc;
+  SPrdParaItem_Data& commented = doc.GetDataSet(0)->GetParam(16);
+  std::snprintf(commented.Comment, sizeof commented.Comment, "調整済み");
+  ASSERT_EQ(doc.ChangeValue(15, 25, 0, kPrmHintBaseGroupPage), 0);
+  ASSERT_EQ(doc.ChangeValue(109, doc.GetDataSet(0)->GetParam(109).Initial + 1, 0, kPrmHintBaseGroupPage), 0);
+  Advance(0);
+  CPrmChartEditPageBase& page = win_.view->Page(0);
+  page.RefreshGrid();
+  Advance(0);
+  fw::CWnd* frame = win_.view->GetParentFrame();
+  const QImage shot = Shot(frame, "prm_group_page");
+  EXPECT_GT(Count(shot, qRgb(255, 255, 128)), 200);  // the commented cell and the legend's sample
+  EXPECT_GT(CountBluish(shot), 40);  // the edited value and the legend's text in blue
+
+  win_.view->ShowFilter(0, "初期値から変更されたパラメータ");
+  Advance(0);
+  ASSERT_GT(win_.view->Filtered().m_grid.GetRows(), 6);
+  const QImage list = Shot(frame, "prm_filtered_page");
+  EXPECT_GT(CountNot(list, qRgb(240, 240, 240)), 1000);
+}
+
+}  // namespace
+}  // namespace fwqt_test
