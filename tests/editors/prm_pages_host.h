@@ -66,7 +66,6 @@ class PagesView : public fw::CView {
     for (auto& p : pages) sheet.AddPage(p.get());
     if (!sheet.Create(this, fw::WS_CHILD | fw::WS_VISIBLE)) return -1;
     sheet.MoveWindow(0, 0, 820, 640);
-    for (int i = sheet.GetPageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
     if (!filter.Create(mqd9::IDD_PRM_FILTER_TAB, &sheet)) return -1;
     filter.MoveWindow(0, 0, 820, 640);
     filter.ShowWindow(fw::SW_HIDE);
@@ -74,6 +73,8 @@ class PagesView : public fw::CView {
   }
   void OnInitialUpdate() override {
     fw::CView::OnInitialUpdate();
+    // Every page once, so that all page windows exist, then the first.
+    for (int i = sheet.GetPageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
     pages[0]->PostMessage(fw::WM_COMMAND, mqd9::ID_PRM_PAGE_REFRESH);
   }
   void OnUpdate(fw::CView*, fw::LPARAM hint, fw::CObject*) override {

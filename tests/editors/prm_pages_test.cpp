@@ -126,6 +126,9 @@ TEST_F(PrmPagesTest, GroupPagesListTheirNinetyNineParametersUnderTheHeadings) {
       EXPECT_EQ(p.m_grid.GetTextMatrix(2, 4), "SET0");
       EXPECT_EQ(p.m_grid.GetTextMatrix(2, 5), "SET1");
       EXPECT_EQ(p.m_grid.GetRowHeight(0), 0);
+      EXPECT_EQ(Doc().GetDataSet(0)->PageFirst, first);  // the active page's range, for the print
+      EXPECT_EQ(Doc().GetDataSet(0)->PageLast, first + 98);
+      EXPECT_EQ(Doc().GetDataSet(0)->PageGroup, static_cast<int>(i));
     }
     EXPECT_EQ(Page(1).m_grid.GetTextMatrix(Row(173, 100), 1), "常時");  // PA2_74 takes effect at once
     EXPECT_EQ(Page(0).m_grid.GetTextMatrix(3, 1), "電源");               // PA1_01 at the next power-on
@@ -167,6 +170,49 @@ TEST_F(PrmPagesTest, ValueCellsTakeTheCellColoursBoldAndCommentBackground) {
     EXPECT_EQ(l.fore, c.fore);
     EXPECT_EQ(l.back, c.back);
     EXPECT_EQ(l.bold, c.bold);
+  }
+}
+
+TEST_F(PrmPagesTest, TheValueEditShowsHexadecimalPaddedAndDecimalValues) {
+  Open();
+  SPrdParaItem_Data& padded = Rec(3);
+  padded.Attr = 0x4001;  // no decimals, four digits
+  padded.Attr2 = 0x4001;
+  padded.Max = 99999;
+  padded.Min = -99999;
+  SPrdParaItem_Data& hex = Rec(4);
+  hex.Attr = 0x0003;
+  hex.Max = 0xFFFF;
+  struct Case {
+    int n;
+    double value;
+    const char* shown;
+    const char* typed;
+    const char* cell;
+  } cases[] = {
+      {3, 7, "0007", "-7", "-0007"},
+      {3, 12345, "12345", "123", "0123"},
+      {4, 26, "001A", "ff", "00FF"},
+      {4, 26, "001A", "", "0000"},
+      {14, 5, "5.0", "7.25", "7.2"},  // cut to the decimals after rounding at one more
+  };
+  CPrmChartEditPageBase& p = Page(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Rec(c.n).Value = c.value;
+    p.RefreshGrid();
+    ClickCell(p, Row(c.n + 1, 1), 4);
+    ClickCell(p, Row(c.n, 1), 4);
+    EXPECT_EQ(p.m_editValue.GetWindowText(), c.shown);
+    if (*c.typed) {
+      TypeValue(p, c.typed);
+    } else {
+      fw::input::Type(&p.m_editValue, "x");
+      fw::input::Key(fw::VK_BACK);
+      Session().Pump();
+    }
+    EXPECT_EQ(p.m_grid.GetTextMatrix(Row(c.n, 1), 4), c.cell);
+    Key(fw::VK_ESCAPE);
   }
 }
 
@@ -431,6 +477,11 @@ TEST_F(PrmPagesTest, AFilterMatchingEveryParameterListsAllSevenGroupsWithTheirHe
   EXPECT_EQ(f.m_grid.GetTextMatrix(3 + 99, 0), "PA2");
   EXPECT_EQ(f.GetRowParam(701), 693);
   EXPECT_EQ(f.m_grid.GetTextMatrix(701, 0), "99");
+  // The heading names the group at the top of the list.
+  f.m_grid.SetTopRow(150);
+  EXPECT_EQ(f.m_grid.GetTextMatrix(1, 0), "PA2");
+  f.m_grid.SetTopRow(3);
+  EXPECT_EQ(f.m_grid.GetTextMatrix(1, 0), "PA1");
   // The last row edits its parameter like any other.
   ClickCell(f, 701, 4);
   EXPECT_EQ(f.GetCurrentParam(), 693);
@@ -441,6 +492,17 @@ TEST_F(PrmPagesTest, AFilterMatchingEveryParameterListsAllSevenGroupsWithTheirHe
   ClickCell(f, 700, 4);
   EXPECT_EQ(Rec(693).Value, v);
   EXPECT_EQ(Doc().hints.back(), PrmChangeHint(693, 0, 10000));
+}
+
+TEST_F(PrmPagesTest, TheContainerPlacesItsPageUnderItsTab) {
+  Open();
+  View().filter.MoveWindow(0, 0, 600, 400);
+  const fw::CRect tab = View().filter.m_tab.GetWindowRect();
+  fw::CRect page = View().Filtered().GetWindowRect();
+  View().filter.ScreenToClient(&page);
+  EXPECT_EQ(tab.Width(), 600);
+  EXPECT_EQ(tab.Height(), 400);
+  EXPECT_EQ(page, fw::CRect(5, 21, 595, 396));
 }
 
 TEST_F(PrmPagesTest, CtrlTabAndCtrlPageKeysOnTheFilteredPageDoNothing) {
