@@ -97,8 +97,8 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   virtual void ResetFill();
   virtual void EnableEditControls(int row);
 
-  // ---- Hooks of the clipboard, the initial value and the comments (their
-  // own issue fills them); nothing yet.
+  // ---- The clipboard, the reset to the initial value and the per-value
+  // comments: the page's commands reach these; nothing yet.
   virtual void Copy() {}
   virtual void Paste() {}
   virtual void InitialValues() {}
@@ -174,7 +174,7 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   void OnUpdateButton();
   void OnValueEditKey(fw::WPARAM code);
   void OnWheel(short delta);
-  // The context menu of the grid (its own issue fills it); nothing yet.
+  // The grid's context menu (a right click); nothing yet.
   virtual void ContextMenu() {}
 
   // Pages 2 to 7 fill themselves once created; page 1 and the filtered page

@@ -251,6 +251,22 @@ TEST_F(PrmPagesTest, ARefusedCommitKeepsTheCellAndACorrectedValueCommits) {
   EXPECT_TRUE(l.bold);
 }
 
+TEST_F(PrmPagesTest, AValueOfTheSecondSetGoesToThatSet) {
+  Open(2);
+  CPrmChartEditPageBase& p = Page(0);
+  ClickCell(p, Row(kPA1_15, 1), 5);
+  EXPECT_EQ(p.currentSet, 1);
+  TypeValue(p, "30");
+  ClickCell(p, Row(kPA1_15, 1), 4);
+  EXPECT_EQ(Rec(kPA1_15, 1).Value, 30);
+  EXPECT_EQ(Rec(kPA1_15, 0).Value, 10);
+  ASSERT_EQ(Doc().hints.size(), 1u);
+  EXPECT_EQ(Doc().hints[0], PrmChangeHint(kPA1_15, 1, 1000));
+  EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 5), "30");
+  EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "10");
+  EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
+}
+
 TEST_F(PrmPagesTest, EnterCommitsThroughThePagesRefreshAndARefusalKeepsTheValue) {
   Open();
   CPrmChartEditPageBase& p = Page(0);
