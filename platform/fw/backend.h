@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/fw/types.h"
+#include "platform/win/clipboard.h"
 
 namespace fw {
 
@@ -102,6 +103,9 @@ class Backend {
   virtual void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages,
                      const DeviceCaps& caps, bool preview) {}
   virtual void SetCursor(int cursor_id) {}
+  // The picture of a window as it shows, clipped to the main window's
+  // rectangle; none when the presentation shows no pictures.
+  virtual std::optional<win::ClipboardImage> CaptureWindow(HWND hwnd) { return std::nullopt; }
 
   // ---- Measures
   // Size of a text in a font, in device pixels.

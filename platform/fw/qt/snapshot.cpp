@@ -1,10 +1,13 @@
-// Pictures of a running program's windows on request (V9_QT_SNAPSHOT names a
-// folder): once the main window has been up and quiet for a moment, every
-// window and the main window's menus are written there as PNG files; with
-// V9_QT_SNAPSHOT_QUIT=1 the main window is then closed as a person would.
+// Pictures of windows: the picture of one window as it shows, clipped to the
+// main window (what a screen copy takes); and of a running program's windows
+// on request (V9_QT_SNAPSHOT names a folder): once the main window has been
+// up and quiet for a moment, every window and the main window's menus are
+// written there as PNG files; with V9_QT_SNAPSHOT_QUIT=1 the main window is
+// then closed as a person would.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <cstdlib>
@@ -72,6 +75,31 @@ void SnapshotPoll(QtBackend& be) {
     }
   }
   if (s.quit) main->PostMessage(WM_CLOSE);
+}
+
+std::optional<win::ClipboardImage> QtBackend::CaptureWindow(HWND hwnd) {
+  Flush();
+  QWidget* w = WidgetOf(hwnd);
+  if (!w || !w->isVisible()) return std::nullopt;
+  QRect part = w->rect();
+  CWnd* main = AfxGetMainWnd();
+  if (QWidget* mw = main ? WidgetOf(main->m_hWnd) : nullptr; mw && mw != w) {
+    const QRect own(w->mapToGlobal(QPoint(0, 0)), w->size());
+    const QRect shown = own.intersected(QRect(mw->mapToGlobal(QPoint(0, 0)), mw->size()));
+    part = QRect(shown.topLeft() - own.topLeft(), shown.size());
+  }
+  if (part.isEmpty()) return std::nullopt;
+  const QImage img = w->grab(part).toImage().convertToFormat(QImage::Format_ARGB32);
+  if (img.isNull()) return std::nullopt;
+  win::ClipboardImage out;
+  out.width = img.width();
+  out.height = img.height();
+  out.argb.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    out.argb.insert(out.argb.end(), row, row + img.width());
+  }
+  return out;
 }
 
 }  // namespace fw::qt

@@ -98,6 +98,7 @@ class QtBackend : public QObject, public Backend {
   void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages, const DeviceCaps& caps,
              bool preview) override;
   void SetCursor(int cursor_id) override;
+  std::optional<win::ClipboardImage> CaptureWindow(HWND hwnd) override;
   CSize TextExtent(const LOGFONT& font, std::string_view text) override;
   CSize DialogBaseUnits(const LOGFONT& font) override;
   CSize ScreenSize() override;
