@@ -11,7 +11,9 @@
 #include "link/files/file_kinds.h"
 #include "link/positioning/positioning_file.h"
 #include "link/texts/languages.h"
+#include "link/texts/window_picture.h"
 #include "monitor/monitor_docs.h"
+#include "platform/fw/backend.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/msgbox.h"
@@ -33,6 +35,7 @@
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
 #include "trace/fft_doc.h"
+#include "trace/fft_view.h"
 #include "uikit/dialog_bases.h"
 #include "uikit/frames.h"
 
@@ -107,8 +110,8 @@ bool CMotiqApp::InitInstance() {
     std::_Exit(code);
   };
   SetCountryHooks(hooks);
-  // The data services' window picture (srvPrd_WndClip_SetCapture) needs a
-  // capture of the presentation, which the framework does not offer yet.
+  // The data services' copy of a window takes its picture from the presentation.
+  srvPrd_WndClip_SetCapture([](win::Hwnd window) { return fw::GetBackend().CaptureWindow(window); });
 
   {
     CICMCountry country;
