@@ -21,9 +21,9 @@
 //     channel's range (its two ends 142../150.. in either order, raw units;
 //     the 16-bit span when they are equal) spans 10 x amplitude (310..) / Div
 //     (418..; 0 counts as 1) divisions, and samples beyond the range are drawn
-//     at its ends; on the frequency axis a division holds Div / amplitude
-//     units (dB per division). A digital line's 0 lies on its row's position
-//     and its 1 0.8 x amplitude divisions above.
+//     at its ends; on the frequency axis a division holds Div units (dB per
+//     division; the amplitude does not scale it). A digital line's 0 lies on
+//     its row's position and its 1 0.8 x amplitude divisions above.
 //   - X, time axis: the shown range starts at 84 and holds n = 83 / 27 + 1
 //     samples over the plot's width, so the sample under x is start + n (x -
 //     left) / (right - left); one step of 454 is one sample, and 454 answers 2
@@ -35,7 +35,8 @@
 //     drawn, and cursor position i (249) is the i-th point from there.
 //   - The physical value of a raw sample is raw x the channel's scale text
 //     (198..: numerator/denominator:decimals; "0" none). Values at the
-//     horizontal cursors (position 0 top .. 500 bottom) are physical.
+//     horizontal cursors (position 0 top .. 500 bottom) are physical. The
+//     frequency axis labels its values (dB) as they are.
 //
 // Counts: mode 0 draws *286 samples, mode 1 *287 (no more than 208 while 208
 // is above 0; 453 sets 208 to 0), modes 2 and 3 *430 points. A count is read

@@ -273,7 +273,8 @@ void GraphControl::AddLabels(const GraphGeometry& g, GraphPicture& out) const {
       out.label_texts.push_back(GraphText{unit_labels_[unit - 1], CPoint(x0 + cw / 2, g.plot.top + th + 1),
                                           TA_LEFT | TA_TOP, text});
     const RowScale s = ChannelScale(c);
-    const double f = Factor(c) != 0 ? Factor(c) : 1.0;
+    // Spectra are drawn in dB as they are; the scale text converts raw samples only.
+    const double f = !g.frequency && Factor(c) != 0 ? Factor(c) : 1.0;
     for (int d = 1; d < 10; ++d) {
       const int y = static_cast<int>(std::lround(g.YOfDivision(d))) - th / 2;
       if (y < g.plot.top + 2 * th) continue;  // under the name and the unit

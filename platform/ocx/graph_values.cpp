@@ -96,8 +96,10 @@ RowScale GraphControl::ChannelScale(int c) const {
   RowScale s;
   s.position = Int(kPosition[c]);
   const double amplitude = std::max(1, Int(kAmplitude[c]));
+  // On the frequency axis Div is the dB per division the views offer; the
+  // amplitude (the FFT's line code + 1) does not scale it.
   if (Frequency()) {
-    s.per_division = EffectiveDiv(c) / amplitude;
+    s.per_division = EffectiveDiv(c);
     return s;
   }
   const double a = Real(kRangeA[c]), b = Real(kRangeB[c]);

@@ -332,6 +332,32 @@ TEST_F(Graph, TheFrequencyCursorReadsBothChannelsAtItsPoint) {
   EXPECT_DOUBLE_EQ(Get(kValueAtCursor1).ToDouble(), 0);
 }
 
+// A spectrum's division holds Div dB whatever amplitude the FFT view writes
+// (its line code + 1), and its Y labels are the dB values themselves, not
+// scaled by the channel's scale text.
+TEST_F(Graph, FrequencyDivisionsHoldDivDecibelsAndLabelThemUnscaled) {
+  std::vector<double> db(200, -20.0);
+  std::uint32_t points = 200;
+  Put(kWidth, Int(600));
+  Put(kHeight, Int(300));
+  Put(kDisplayMode, Int(kModeFrequency));
+  Put(kFrequencyStep, Variant(1.0f));
+  Put(kIsAnalog[0], Variant(true));
+  Put(kDataSlot[0], Int(1));
+  Put(kSampleType[0], Int(kTypeDouble));
+  Put(kSamples[0], Addr(db.data()));
+  Put(kPointCount, Addr(&points));
+  Put(kScaleText[0], Variant("1/10:1"));
+  Put(kAmplitude[0], Int(3));
+  Put(kDiv[0], Int(10));
+  Put(kPosition[0], Int(1));
+  EXPECT_DOUBLE_EQ(g.ChannelScale(0).per_division, 10);
+  std::vector<std::string> labels;
+  for (const ocx::GraphText& t : g.Picture(CRect(0, 0, 600, 300)).label_texts) labels.push_back(t.text);
+  for (const char* want : {"-10.0", "-40.0", "-80.0"})
+    EXPECT_NE(std::find(labels.begin(), labels.end(), want), labels.end()) << want;
+}
+
 // After a fit the windows read back Div and positions that show every sample
 // inside the plot, centred.
 TEST_F(Graph, FittingPutsEveryChannelInsideThePlot) {
