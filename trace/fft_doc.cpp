@@ -18,7 +18,6 @@
 using namespace fw;
 
 FW_IMPLEMENT_DYNCREATE(CFftDoc, fw::CDocument)
-FW_IMPLEMENT_DYNCREATE(CFftView, fw::CView)
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "platform/fw/doc.h"
-#include "platform/fw/view.h"
 #include "trace/engine/fft_store.h"
 #include "uikit/frames.h"
 
@@ -27,6 +26,8 @@ class CFftDoc : public fw::CDocument, public IFrameTitleSource {
 
   // The document's result (an empty one before it has any).
   FftResult& Result() { return *m_pResult; }
+  // The same shared: a view keeps the result whose arrays it draws alive.
+  std::shared_ptr<FftResult> SharedResult() const { return m_pResult; }
   // 1 when the result was read from a file, 0 for a new result of a run.
   std::int32_t m_nFromFile = 0;
 
@@ -49,10 +50,4 @@ class CFftDoc : public fw::CDocument, public IFrameTitleSource {
  private:
   bool AskPath(std::string& path);
   std::shared_ptr<FftResult> m_pResult;
-};
-
-class CFftView : public fw::CView {
-  FW_DECLARE_DYNCREATE(CFftView)
- public:
-  void OnDraw(fw::CDC*) override {}
 };

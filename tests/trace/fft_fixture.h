@@ -12,6 +12,7 @@
 #include "link/files/file_kinds.h"
 #include "platform/fw/fw.h"
 #include "platform/fw/headless.h"
+#include "platform/ocx/graph.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
 #include "tests/link/folder_fixture.h"
@@ -21,13 +22,31 @@
 #include "uikit/frames.h"
 #include "uikit/uie_settings.h"
 
+// A view that leaves the result as the run or the file made it (the FFT
+// window's own view fits a new result at once): the job's and the document's
+// tests look at what they wrote.
+class FftPlainView : public fw::CView {
+ public:
+  static fw::CObject* CreateObject() { return new FftPlainView; }
+  static const fw::CRuntimeClass* GetThisClass() {
+    static const fw::CRuntimeClass rc{"FftPlainView", fw::CView::GetThisClass(), &CreateObject};
+    return &rc;
+  }
+  const fw::CRuntimeClass* GetRuntimeClass() const override { return GetThisClass(); }
+  void OnDraw(fw::CDC*) override {}
+};
+
 class FftTest : public PrdFolderTest {
  protected:
+  // The view of the template's documents.
+  virtual const fw::CRuntimeClass* ViewClass() const { return FW_RUNTIME_CLASS(FftPlainView); }
+
   void SetUp() override {
     PrdFolderTest::SetUp();
     session_ = std::make_unique<fw::TestSession>();
     module_ = win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL");
     ASSERT_NE(module_, 0);
+    ocx::RegisterGraphControl();
     fw::AfxSetResourceHandle(module_);
     previous_app_ = fw::AfxGetApp();
     app_ = std::make_unique<fw::CWinApp>("Test");
@@ -36,7 +55,7 @@ class FftTest : public PrdFolderTest {
     app_->m_pMainWnd = main_;
     ASSERT_TRUE(main_->CreateFrame("main", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1024, 768), nullptr, 0));
     tmpl_ = new fw::CMultiDocTemplate(mqd9::IDR_FFT_DOC, FW_RUNTIME_CLASS(CFftDoc), FW_RUNTIME_CLASS(CChildFrame),
-                                      FW_RUNTIME_CLASS(CFftView));
+                                      ViewClass());
     app_->AddDocTemplate(tmpl_);
     srvPrd_Version_Set("1.20.3.0");
     FftDataClear();
