@@ -207,6 +207,21 @@ TEST_F(FftViewTest, AResultFromItsFileKeepsItsSettingsAndABadModeIsBounded) {
   EXPECT_EQ(hi, 32);
 }
 
+// A file that fails to open into the window leaves the document empty; the
+// graph goes on drawing the arrays it holds, which stay alive until the next
+// update (the sanitizer run catches a read of freed arrays).
+TEST_F(FftViewTest, AFailedOpenIntoTheWindowKeepsTheDrawnArraysAlive) {
+  CFftView* v = Run(1024, 1.0f);
+  ASSERT_NE(v, nullptr);
+  const double first = v->GetDocument()->Result().area.data1[10];
+  Write("damaged.V9F", std::string(20, '\x01'));
+  EXPECT_FALSE(v->GetDocument()->OnOpenDocument(Path("damaged.V9F").c_str()));
+  EXPECT_EQ(v->GetDocument()->Result().area.data1, nullptr);
+  Graph(v).Picture(v->m_Graph.GetClientRect());  // reads the arrays
+  input::Scroll(v->GetDlgItem(ids::IDC_FFT_CURSOR_BAR), SB_THUMBPOSITION, 8);
+  EXPECT_EQ(Prop(v, g::kValueAtCursor1).ToDouble(), first);
+}
+
 // A result without a frequency step has its cursor below 1 Hz: "1.00" and no values.
 TEST_F(FftViewTest, ACursorBelowOneHertzShowsOneAndNoValues) {
   CFftView* v = Run(1024, 1.0f);
