@@ -288,7 +288,9 @@ TEST_F(FftViewTest, TheMouseMapsOntoThePointTheGraphDrawsThere) {
       if (point >= r.area.point_count - 1) continue;  // past the data: the last point
       const double column = x - geo.plot.left;
       // Left of the first point at or above 1 Hz the cursor takes that point.
-      if (point > k) EXPECT_LE(geo.Column(point), column + 1) << c.mode << "/" << c.window << " at " << t;
+      if (point > k) {
+        EXPECT_LE(geo.Column(point), column + 1) << c.mode << "/" << c.window << " at " << t;
+      }
       EXPECT_GT(geo.Column(point + 2), column - 1) << c.mode << "/" << c.window << " at " << t;
     }
   }
