@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "emulator/handlers.h"
+#include "emulator/modbus.h"
 
 namespace emu {
 
@@ -225,7 +226,31 @@ Reply Amplifier::Exchange(const std::uint8_t* data, std::size_t size) {
       reply.bytes = BuildAnswer(*station, r);
       Put16(reply.bytes, 14, f.length);
       break;
+    case FaultKind::kBadCrc:
+      reply.kind = ReplyKind::kBadCrc;
+      reply.bytes = BuildAnswer(*station, r);
+      break;
   }
+  return reply;
+}
+
+Reply Amplifier::ModbusExchange(const std::uint8_t* data, std::size_t size) {
+  std::lock_guard lock(mu_);
+  requests_.emplace_back(data, data + size);
+  Reply reply;
+  reply.kind = ReplyKind::kSilent;
+  if (size < 4) return reply;
+  const std::uint8_t station = data[0];
+  // Station 0 is a broadcast, answered by nobody; with several stations on
+  // the line only the one named answers.
+  if (station == 0) return reply;
+  if (stations_.size() > 1 &&
+      std::none_of(stations_.begin(), stations_.end(), [&](const AmpState& s) { return s.station == station; }))
+    return reply;
+  Fault f;
+  if (TakeFault(Request{}, f) && f.kind == FaultKind::kNoAnswer) return reply;
+  reply.kind = f.kind == FaultKind::kBadCrc ? ReplyKind::kBadCrc : ReplyKind::kAnswer;
+  reply.bytes = ModbusAnswer(data, size - 2);
   return reply;
 }
 

@@ -101,7 +101,7 @@ struct AnswerBody {
   Bytes raw;
 };
 
-enum class ReplyKind { kAnswer, kSilent, kDrop };
+enum class ReplyKind { kAnswer, kSilent, kDrop, kBadCrc };
 struct Reply {
   ReplyKind kind = ReplyKind::kAnswer;
   Bytes bytes;  // the answer (also for kDrop: the line drops halfway through it)
@@ -121,6 +121,9 @@ class Amplifier {
 
   // One exchange: the request bytes as the library passes them on.
   Reply Exchange(const std::uint8_t* request, std::size_t size);
+  // One Modbus RTU request (emulator/modbus.h), its CRC included; the answer
+  // without its CRC. Recorded among the requests as received.
+  Reply ModbusExchange(const std::uint8_t* request, std::size_t size);
 
   void SetFault(const Fault& fault);
   Fault CurrentFault() const;

@@ -16,6 +16,7 @@ const char* const kFaultHelp =
     "  route-mismatch[:N]   answer with a route byte zero where the request's is not, or the reverse\n"
     "  drop[:N]             drop the line in the middle of the answer\n"
     "  length:L[:N]         answer with an L (bytes 14-15) of L, whatever the answer holds\n"
+    "  bad-crc[:N]          answer with wrong check bytes (of the framing, or of a Modbus RTU answer)\n"
     "  ...@K                any of these from the request after the next K on (drop@100)\n";
 
 namespace {
@@ -82,6 +83,8 @@ std::optional<Fault> ParseFaultKind(std::string_view text) {
     f.kind = FaultKind::kRouteMismatch;
   } else if (name == "drop") {
     f.kind = FaultKind::kDrop;
+  } else if (name == "bad-crc") {
+    f.kind = FaultKind::kBadCrc;
   } else if (name == "length") {
     f.kind = FaultKind::kLength;
     if (parts.size() < 2 || !ParseNumber(parts[1], 10, f.length) || f.length > 0xFFFF) return std::nullopt;
@@ -118,6 +121,7 @@ std::string FormatFault(const Fault& f) {
     case FaultKind::kRouteMismatch: name = "route-mismatch"; break;
     case FaultKind::kDrop: name = "drop"; break;
     case FaultKind::kLength: name = "length:" + std::to_string(f.length); break;
+    case FaultKind::kBadCrc: name = "bad-crc"; break;
   }
   if (f.count >= 0) name += ":" + std::to_string(f.count);
   if (f.after > 0) name += "@" + std::to_string(f.after);

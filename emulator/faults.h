@@ -17,6 +17,7 @@ enum class FaultKind {
   kRouteMismatch,  // the answer's route byte is zero where the request's is not, or the reverse
   kDrop,           // the line drops in the middle of the answer
   kLength,         // the answer's L claims `length` bytes, whatever follows
+  kBadCrc,         // the answer leaves with its check bytes wrong (the framing's, or Modbus RTU's)
 };
 
 struct Fault {
@@ -32,7 +33,7 @@ struct Fault {
 
 // Text forms (also the command-line form of v9amp):
 //   none | no-answer[:N] | busy[:N] | busy-stuck | end-code:XX[:N] | bad-echo[:N]
-//   | route-mismatch[:N] | drop[:N] | length:L[:N], each but none with @K
+//   | route-mismatch[:N] | drop[:N] | length:L[:N] | bad-crc[:N], each but none with @K
 // XX is hexadecimal (e.g. E1, 28, A0); N the number of requests (default: all,
 // for busy: 1); K the number of requests answered normally before it begins.
 std::optional<Fault> ParseFault(std::string_view text);

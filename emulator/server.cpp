@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "emulator/modbus.h"
 #include "platform/qli/qli_wire.h"
 
 namespace emu {
@@ -46,10 +47,91 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+speed_t SpeedOf(int baud) {
+  switch (baud) {
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+  }
+}
+
+// Whether the amplifier hears what arrives: the terminal side's rate and stop
+// bits are those of the format.
+bool Hears(int master_fd, const LineFormat& f) {
+  termios t{};
+  if (::tcgetattr(master_fd, &t) != 0) return false;
+  if (f.baud != 0 && ::cfgetospeed(&t) != SpeedOf(f.baud)) return false;
+  if (f.stop_bits != 0 && ((t.c_cflag & CSTOPB) != 0) != (f.stop_bits == 2)) return false;
+  return true;
+}
+
+// Answers the whole Modbus requests gathered in `pending`; false when the
+// line could not be written.
+bool ServeModbus(Amplifier& amp, int fd, std::vector<std::uint8_t>& pending) {
+  while (pending.size() >= kModbusRequestSize) {
+    if (!ModbusCrcGood(pending.data(), kModbusRequestSize)) {
+      pending.erase(pending.begin());  // noise, or a damaged request: nobody answers it
+      continue;
+    }
+    const Reply reply = amp.ModbusExchange(pending.data(), kModbusRequestSize);
+    pending.erase(pending.begin(), pending.begin() + kModbusRequestSize);
+    if (reply.kind == ReplyKind::kSilent) {
+      amp.CountTraffic(kModbusRequestSize, 0, false);
+      continue;
+    }
+    std::vector<std::uint8_t> frame = ModbusFramed(reply.bytes);
+    if (reply.kind == ReplyKind::kBadCrc) frame.back() ^= 0xFF;
+    amp.CountTraffic(kModbusRequestSize, frame.size(), true);
+    if (!WriteAll(fd, frame.data(), frame.size())) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd) {
+std::optional<LineFormat> ParseLineFormat(std::string_view text) {
+  LineFormat f;
+  const auto colon = text.find(':');
+  const std::string_view protocol = text.substr(0, colon);
+  if (protocol == "loader")
+    f.protocol = LineFormat::Protocol::kLoader;
+  else if (protocol == "modbus")
+    f.protocol = LineFormat::Protocol::kModbus;
+  else
+    return std::nullopt;
+  if (colon == std::string_view::npos) return f;
+  std::string_view rest = text.substr(colon + 1);
+  const auto colon2 = rest.find(':');
+  const std::string baud(rest.substr(0, colon2));
+  char* end = nullptr;
+  f.baud = static_cast<int>(std::strtol(baud.c_str(), &end, 10));
+  if (baud.empty() || *end != '\0' || SpeedOf(f.baud) == B0) return std::nullopt;
+  if (colon2 == std::string_view::npos) return f;
+  const std::string_view stop = rest.substr(colon2 + 1);
+  if (stop == "1")
+    f.stop_bits = 1;
+  else if (stop == "2")
+    f.stop_bits = 2;
+  else
+    return std::nullopt;
+  return f;
+}
+
+std::string FormatLineFormat(const LineFormat& f) {
+  std::string text = f.protocol == LineFormat::Protocol::kModbus ? "modbus" : "loader";
+  if (f.baud != 0) text += ":" + std::to_string(f.baud);
+  if (f.baud != 0 && f.stop_bits != 0) text += ":" + std::to_string(f.stop_bits);
+  return text;
+}
+
+void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd, const std::function<LineFormat()>& format) {
   qli_wire::Decoder decoder(qli_wire::kRequest);
+  std::vector<std::uint8_t> modbus;
   std::uint8_t buf[4096];
   std::chrono::steady_clock::time_point line_free{};  // a paced line is busy until then
   if (!is_tty) StampArrivals(fd);
@@ -74,6 +156,19 @@ void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd) {
       }
       break;
     }
+    if (format) {
+      const LineFormat f = format();
+      if (!Hears(fd, f)) {
+        decoder.Clear();
+        modbus.clear();
+        continue;
+      }
+      if (f.protocol == LineFormat::Protocol::kModbus) {
+        modbus.insert(modbus.end(), buf, buf + n);
+        if (!ServeModbus(amp, fd, modbus)) modbus.clear();
+        continue;
+      }
+    }
     decoder.Feed(buf, static_cast<std::size_t>(n));
     qli_wire::Message m;
     bool dropped = false;
@@ -84,7 +179,8 @@ void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd) {
         amp.CountTraffic(request_bytes, 0, false);
         continue;
       }
-      const auto frame = qli_wire::Encode(qli_wire::kAnswer, m.seq, reply.bytes.data(), reply.bytes.size());
+      auto frame = qli_wire::Encode(qli_wire::kAnswer, m.seq, reply.bytes.data(), reply.bytes.size());
+      if (reply.kind == ReplyKind::kBadCrc) frame.back() ^= 0xFF;
       const std::size_t answer_bytes = reply.kind == ReplyKind::kDrop ? frame.size() / 2 : frame.size();
       amp.CountTraffic(request_bytes, answer_bytes, true);
       // A paced line: the answer is complete when the request and the answer
@@ -184,8 +280,20 @@ std::string Server::OpenPty() {
   pty_slave_ = slave;
   pty_path_ = name;
   std::lock_guard lock(mu_);
-  threads_.emplace_back([this, master] { ServeStream(amp_, master, true, stop_pipe_[0]); });
+  threads_.emplace_back([this, master] {
+    ServeStream(amp_, master, true, stop_pipe_[0], [this] { return line_format(); });
+  });
   return pty_path_;
+}
+
+void Server::SetLineFormat(const LineFormat& format) {
+  std::lock_guard lock(mu_);
+  line_format_ = format;
+}
+
+LineFormat Server::line_format() const {
+  std::lock_guard lock(mu_);
+  return line_format_;
 }
 
 void Server::Stop() {

@@ -21,13 +21,20 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: v9amp [--tcp[=PORT]] [--pty] [--stations=LIST] [--fault=FAULT] [--quirks=LIST]\n"
+    "Usage: v9amp [--tcp[=PORT]] [--pty] [--line=FORMAT] [--stations=LIST] [--fault=FAULT] [--quirks=LIST]\n"
     "             [--pace=BAUD[:FRAME]] [--host-move] [--alarm=CODE[:AFTER[:FOR]]] [--help]\n"
     "\n"
     "Emulates VELTA9 servo amplifiers with their motors for the engineering tool's link.\n"
     "\n"
     "  --tcp[=PORT]      serve over TCP on 127.0.0.1 (PORT 0 or none: an ephemeral port)\n"
     "  --pty             serve over a pseudo-terminal\n"
+    "  --line=PROTOCOL[:BAUD[:STOP]]  on the pseudo-terminal speak PROTOCOL, \"loader\"\n"
+    "                    (the tool's framing, the default) or \"modbus\" (Modbus RTU:\n"
+    "                    function 3 reads registers, zeros, from any address), and\n"
+    "                    hear only requests sent at BAUD bits per second with STOP\n"
+    "                    (1 or 2) stop bits, as the tool's side of the terminal is\n"
+    "                    set (default: any rate, either stop bits). Parity is not\n"
+    "                    emulated: a pseudo-terminal carries none (the kernel clears it)\n"
     "  --stations=LIST   the station numbers on the line, 1-254, comma-separated\n"
     "                    (default: one amplifier, which answers whatever station is named;\n"
     "                    with several, a request reaches the station its route bytes name)\n"
@@ -81,6 +88,7 @@ int main(int argc, char** argv) {
   emu::Fault fault;
   std::optional<emu::Quirks> quirks;
   emu::LinePacing pacing;
+  emu::LineFormat line;
   std::vector<std::uint8_t> stations;
   bool host_move = false;
   struct AlarmPlan {
@@ -140,6 +148,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "v9amp: bad alarm '%s'\n", argv[i] + 8);
         return 2;
       }
+    } else if (a.rfind("--line=", 0) == 0) {
+      const auto f = emu::ParseLineFormat(a.substr(7));
+      if (!f) {
+        std::fprintf(stderr, "v9amp: bad line format '%s'\n", argv[i] + 7);
+        return 2;
+      }
+      line = *f;
     } else if (a.rfind("--pace=", 0) == 0) {
       const auto p = emu::ParsePacing(a.substr(7));
       if (!p) {
@@ -177,6 +192,7 @@ int main(int argc, char** argv) {
     for (std::uint8_t station : amp.Stations())
       amp.UpdateState(station, [](emu::AmpState& s) { s.drive.conditions.host_move.enabled = true; });
   emu::Server server(amp);
+  server.SetLineFormat(line);
   if (tcp) {
     const int p = server.ListenTcp(static_cast<std::uint16_t>(port));
     if (p < 0) {

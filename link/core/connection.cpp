@@ -158,6 +158,7 @@ OncStatus Onc_Net_Connect(const SPrdSup_Data& setup) {
   srvPrd_OncLog_SetOn(srvPrd_DebugFile_Chk() == 1);
   link.simulation = srvPrd_SimFile_Chk();
   if (net.state == 1) {
+    if (net.kind != OncNetKind::kLibrary) return kOncNotStarted;  // the own serial port has the line
     ++net.open_count;
     return kOncSuccess;
   }
@@ -194,12 +195,14 @@ OncStatus Onc_Net_Connect(const SPrdSup_Data& setup) {
   link.retry_count = static_cast<std::uint16_t>(setup.RetryCount);
   net.open_count = 1;
   net.state = 1;
+  net.kind = OncNetKind::kLibrary;
   return kOncSuccess;
 }
 
 OncStatus Onc_Net_Close() {
   std::lock_guard lock(Onc_Net_Mutex());
   OncNetState& net = Onc_Net_State();
+  if (net.state == 1 && net.kind != OncNetKind::kLibrary) return kOncSuccess;  // not ours to close
   if (net.open_count >= 2) {
     --net.open_count;
     return kOncSuccess;

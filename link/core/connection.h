@@ -21,8 +21,11 @@
 // override text when it is not empty. A direct or servo-operator USB link also
 // checks the USB driver's version once per process.
 //
-// The open state is shared with the communication check's own serial port,
-// which counts its opens on the same count (Onc_Net_State).
+// The open state is shared with the communication check's own serial port
+// (link/core/serial_link.h), which counts its opens on the same count
+// (Onc_Net_State). The state knows which of the two is open: an open of the
+// other kind meanwhile is refused (1), and a close of the other kind does
+// nothing, so that no request goes out on a handle of the wrong kind.
 #include <cstdint>
 #include <mutex>
 
@@ -58,11 +61,13 @@ OncStatus srvPrd_Onc_Net_OpenDef();
 SPrdSup_Data Onc_Net_DefaultSetup();
 
 // The open itself: 0; 1 when the library refused the connection (the link
-// stays closed, the next open starts again with qliInit); -47 when the USB
+// stays closed, the next open starts again with qliInit) or the own serial
+// port is open; -47 when the USB
 // driver is too old (the connection just made is released again).
 OncStatus Onc_Net_Connect(const SPrdSup_Data& setup);
 // Counts an open down; the last close disconnects and ends the library. A close
-// while the link is not open disconnects nothing. Returns 0.
+// while the link is not open, or while the own serial port is, disconnects
+// nothing. Returns 0.
 OncStatus Onc_Net_Close();
 
 // ---- Station and frame settings -----------------------------------------------
@@ -93,8 +98,11 @@ OncStatus srvPrd_UsbDrv_Chk();
 
 // ---- Shared open state --------------------------------------------------------
 
+enum class OncNetKind { kLibrary, kSerialPort };
+
 struct OncNetState {
   int state = -1;                   // -1 closed, 1 open
+  OncNetKind kind = OncNetKind::kLibrary;  // what is open while state is 1
   int open_count = 0;               // opens not yet closed
   bool usb_check_passed = false;    // once per process
   bool library_connected = false;   // the library link of Onc_Link().handle is made

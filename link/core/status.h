@@ -31,6 +31,9 @@ constexpr OncStatus kOncNoAnswer = 2;
 constexpr OncStatus kOncCommError = 6;
 // The answer does not echo the request.
 constexpr OncStatus kOncEchoMismatch = 12;
+// The own serial port's exchange: an answer whose last two bytes are not its
+// CRC (nothing received is kOncNoAnswer).
+constexpr OncStatus kOncBadCrc = 1;
 // Refused end code; used inside the transaction, returned to callers as 6.
 constexpr OncStatus kOncRefused = 106;
 // The communication lock, or the port interlock, is held by another request.

@@ -348,7 +348,17 @@ OncStatus srvPrd_TraceUnlock() {
 
 // ---- Wait ---------------------------------------------------------------------
 
+namespace {
+std::atomic<OncWaitHook> g_wait_hook{nullptr};
+}  // namespace
+
+void Onc_SetWaitHook(OncWaitHook hook) { g_wait_hook.store(hook); }
+
 void srvPrd_Wait_Msec(std::uint32_t ms) {
+  if (const OncWaitHook hook = g_wait_hook.load()) {
+    hook(ms);
+    return;
+  }
   const std::int64_t frequency = win::QueryPerformanceFrequency();
   const std::int64_t start = frequency > 0 ? win::QueryPerformanceCounter() : 0;
   win::Sleep(ms);

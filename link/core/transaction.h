@@ -72,8 +72,13 @@ OncStatus srvPrd_TraceUnlock();
 
 // ---- Waits, files -------------------------------------------------------------
 
-// The wait between tries: at least `ms` milliseconds.
+// The wait between tries: at least `ms` milliseconds, or what the wait hook
+// makes of it.
 void srvPrd_Wait_Msec(std::uint32_t ms);
+// Replaces the link's waits (nullptr: the real ones), so that a test counts
+// the waits of a long retry instead of sitting through them.
+using OncWaitHook = void (*)(std::uint32_t ms);
+void Onc_SetWaitHook(OncWaitHook hook);
 
 // Where the lock file "ONC_COMM.IL" and the simulation marker "MOTIQ.TIM" are
 // (their file identifiers through srvPrd_FullPath_Get: the program folder).

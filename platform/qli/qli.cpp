@@ -9,8 +9,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,6 +27,7 @@
 #include "platform/qli/qli_transport.h"
 #include "platform/qli/qli_usbdriver.h"
 #include "platform/qli/qli_wire.h"
+#include "platform/win/serial.h"
 
 namespace {
 
@@ -53,30 +52,6 @@ void Note(std::string text) {
   if (g_notes.size() < 16) g_notes.push_back(std::move(text));
 }
 
-// The slave side of a pseudo-terminal (a v9amp --pty line, for one).
-bool IsPseudoTerminal(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-  const unsigned m = major(st.st_rdev);
-  return m >= 136 && m <= 143;  // the Unix98 pty slave majors
-}
-
-speed_t Speed(int baud, bool& ok) {
-  ok = true;
-  switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: ok = false; return B38400;
-  }
-}
-
 // A stream of the library's own transports: a descriptor it opened.
 class FdStream : public qli::Stream {
  public:
@@ -88,6 +63,14 @@ class FdStream : public qli::Stream {
  private:
   int fd_;
   bool is_socket_;
+};
+
+// A serial line of the library's own.
+class SerialStream : public qli::Stream {
+ public:
+  int fd() const override { return port.fd(); }
+  bool is_socket() const override { return false; }
+  win::SerialPort port;
 };
 
 class Link {
@@ -192,47 +175,15 @@ class Link {
 
   std::unique_ptr<qli::Stream> OpenSerial() {
     const qli::SerialSettings& s = target_.serial;
-    bool ok = false;
-    const speed_t speed = Speed(s.baud, ok);
-    if (!ok) return nullptr;
-    const int fd = ::open(target_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    termios t{};
-    if (::tcgetattr(fd, &t) != 0) {
-      ::close(fd);
-      return nullptr;
-    }
-    ::cfmakeraw(&t);
-    ::cfsetispeed(&t, speed);
-    ::cfsetospeed(&t, speed);
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
-    t.c_cflag |= CLOCAL | CREAD;
-    t.c_cflag |= s.data_bits == 5 ? CS5 : s.data_bits == 6 ? CS6 : s.data_bits == 7 ? CS7 : CS8;
-    if (s.two_stop_bits) t.c_cflag |= CSTOPB;
-    switch (s.parity) {
-      case 1: t.c_cflag |= PARENB | PARODD; break;
-      case 2: t.c_cflag |= PARENB; break;
-      case 3: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
-      case 4: t.c_cflag |= PARENB | CMSPAR; break;
-      default: break;
-    }
-    if (s.parity != 0) t.c_iflag |= INPCK;
-    if (IsPseudoTerminal(fd) && s.parity != 0) {
-      // A pseudo-terminal carries bytes without framing and cannot hold a
-      // parity: once one was set, the same settings are refused the next
-      // time, so the line would open only once. It is left out.
-      t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR);
-      t.c_iflag &= ~static_cast<tcflag_t>(INPCK);
+    auto stream = std::make_unique<SerialStream>();
+    win::SerialPort& port = stream->port;
+    if (!port.OpenDevice(target_.device, false)) return nullptr;
+    // "1.5" reaches here as two stop bits, the nearest the line can do.
+    if (!port.SetLine({s.baud, s.data_bits, s.parity, s.two_stop_bits ? 2 : 0, true})) return nullptr;
+    if (port.parity_left_out())
       Note(target_.device + ": a pseudo-terminal holds no parity; parity " + std::to_string(s.parity) +
            " left out");
-    }
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-      ::close(fd);
-      return nullptr;
-    }
-    return std::make_unique<FdStream>(fd, false);
+    return stream;
   }
 
   // Whatever arrived since the last exchange belongs to no request of ours.

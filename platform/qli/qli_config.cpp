@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/qli/qli.h"
+#include "platform/win/serial.h"
 
 namespace qli {
 
@@ -102,7 +103,7 @@ std::optional<Target> ResolveTarget(std::string_view config) {
     if (known) {
       s.two_stop_bits = f[6] != "1";
       t.serial = s;
-      const std::string device = Env("V9_COM" + std::to_string(port));
+      const std::string device = win::ComPortSetting(port);
       if (!device.empty()) {
         t.kind = Target::Kind::kSerial;
         t.device = device;

@@ -15,6 +15,7 @@
 
 #include "emulator/amplifier.h"
 #include "emulator/faults.h"
+#include "emulator/modbus.h"
 #include "emulator/server.h"
 #include "platform/qli/qli.h"
 #include "platform/qli/qli_wire.h"
@@ -60,6 +61,7 @@ TEST(EmulatorFaults, TextForms) {
       {"route-mismatch", true, emu::FaultKind::kRouteMismatch, -1, 0},
       {"drop:1", true, emu::FaultKind::kDrop, 1, 0},
       {"length:4075", true, emu::FaultKind::kLength, -1, 0},
+      {"bad-crc:2", true, emu::FaultKind::kBadCrc, 2, 0},
       {"length", false, {}, 0, 0},
       {"length:70000", false, {}, 0, 0},
       {"end-code", false, {}, 0, 0},
@@ -86,6 +88,59 @@ TEST(EmulatorFaults, TextForms) {
     EXPECT_EQ(again->end_code, f->end_code);
     EXPECT_EQ(again->length, f->length);
   }
+}
+
+TEST(EmulatorLine, LineFormatTexts) {
+  using P = emu::LineFormat::Protocol;
+  struct Case {
+    const char* text;
+    bool valid;
+    P protocol;
+    int baud, stop_bits;
+  } cases[] = {
+      {"loader", true, P::kLoader, 0, 0},       {"modbus:19200:1", true, P::kModbus, 19200, 1},
+      {"loader:9600", true, P::kLoader, 9600, 0}, {"modbus:115200:2", true, P::kModbus, 115200, 2},
+      {"modbus:19200:1.5", false, {}, 0, 0},    {"modbus:1234", false, {}, 0, 0},
+      {"ascii", false, {}, 0, 0},               {"loader:", false, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto f = emu::ParseLineFormat(c.text);
+    ASSERT_EQ(f.has_value(), c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(f->protocol, c.protocol);
+    EXPECT_EQ(f->baud, c.baud);
+    EXPECT_EQ(f->stop_bits, c.stop_bits);
+    EXPECT_EQ(emu::FormatLineFormat(*f), c.text);
+  }
+}
+
+// Modbus RTU: function 3 reads zeros; another function, or a count out of
+// range, gets its exception; a station not on the line stays silent.
+TEST(EmulatorLine, ModbusAnswers) {
+  emu::Amplifier amp;
+  amp.SetStations({1, 4});
+  struct Case {
+    Bytes request;
+    emu::ReplyKind kind;
+    Bytes answer;
+  } cases[] = {
+      {{4, 3, 0x10, 0, 0, 2}, emu::ReplyKind::kAnswer, {4, 3, 4, 0, 0, 0, 0}},
+      {{1, 6, 0x10, 0, 0, 1}, emu::ReplyKind::kAnswer, {1, 0x86, 1}},
+      {{1, 3, 0x10, 0, 0, 0}, emu::ReplyKind::kAnswer, {1, 0x83, 3}},
+      {{2, 3, 0x10, 0, 0, 4}, emu::ReplyKind::kSilent, {}},
+      {{0, 3, 0x10, 0, 0, 4}, emu::ReplyKind::kSilent, {}},
+  };
+  for (const Case& c : cases) {
+    const Bytes framed = emu::ModbusFramed(c.request);
+    const emu::Reply reply = amp.ModbusExchange(framed.data(), framed.size());
+    EXPECT_EQ(reply.kind, c.kind);
+    EXPECT_EQ(reply.bytes, c.answer);
+  }
+  amp.SetFault(*emu::ParseFault("bad-crc:1"));
+  const Bytes framed = emu::ModbusFramed({1, 3, 0x10, 0, 0, 4});
+  EXPECT_EQ(amp.ModbusExchange(framed.data(), framed.size()).kind, emu::ReplyKind::kBadCrc);
+  EXPECT_EQ(amp.ModbusExchange(framed.data(), framed.size()).kind, emu::ReplyKind::kAnswer);
 }
 
 TEST(EmulatorAnswer, SystemConditionEchoesTheHeaderAndGivesTheWantedBytes) {
