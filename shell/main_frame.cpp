@@ -23,11 +23,14 @@
 #include "platform/win/registry.h"
 #include "platform/win/sync.h"
 #include "resources/mqd9/ids.h"
+#include "shell/comm_check_dlg.h"
+#include "shell/comm_setup_dlg.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_frame_stations.h"
 #include "shell/motiq_app.h"
 #include "shell/onc/onc_manager.h"
 #include "shell/onc/stations.h"
+#include "shell/setup_data.h"
 #include "shell/wdl_com_server.h"
 #include "uikit/uie_settings.h"
 #include "trace/engine/trace_exports.h"
@@ -111,9 +114,9 @@ bool CMainFrame::CommandReady(fw::UINT id) {
     case motiq::ID_CREATE_SCP:
     case motiq::ID_CREATE_PLD:
     case motiq::ID_CREATE_PVD: return has(mqd9::IDD_UIE_FILE_AMP) && has(mqd9::IDD_UIE_AMP_SEL);
-    // The communication setup and check and the main tool bar have no window yet.
-    case motiq::ID_SETUP_COMM:
-    case motiq::ID_SETUP_COMMCHECK:
+    case motiq::ID_SETUP_COMM: return has(mqd9::IDD_UIE_COMM_SET);
+    case motiq::ID_SETUP_COMMCHECK: return has(mqd9::IDD_UIE_COMM_CHECK);
+    // The main tool bar has no window yet.
     case motiq::ID_VIEW_TOOLBAR_MAIN: return false;
     case motiq::ID_RUN_WDL: return win::FileExists(win::ProgramFileFor(win::ProgramFolder(), "Wardlok.exe"));
     default: return true;
@@ -412,11 +415,20 @@ void CMainFrame::OnUpdateSetupConchk(fw::CCmdUI* ui) {
 
 void CMainFrame::OnSetupConchk() { theOncConnectionCheck.SetEnabled(!theOncConnectionCheck.IsEnabled(), true); }
 
-// The communication setup and the communication check come with their
-// dialogs; until then their commands do nothing. The station commands are in
-// main_frame_stations.cpp.
-void CMainFrame::OnSetupComm() {}
-void CMainFrame::OnSetupCommCheck() {}
+// The station commands are in main_frame_stations.cpp.
+void CMainFrame::OnSetupComm() {
+  CUieCommSetDlg dlg(frame_);
+  if (dlg.DoModal() != fw::IDOK) return;
+  theSetup.ComIndex = dlg.com_index();
+  theSetup.BaudCode = dlg.baud_code();
+  theSetup.RetryCount = dlg.retry();
+  theSetup.TimeOut = dlg.timeout();
+}
+
+void CMainFrame::OnSetupCommCheck() {
+  CUieCommCheckDlg dlg(frame_);
+  dlg.DoModal();
+}
 
 // ---- Debug sheet, fast load, information window, toolbars -----------------------------
 

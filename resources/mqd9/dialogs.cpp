@@ -30,12 +30,13 @@ constexpr std::uint32_t kModal = st::kDialogModalFrame | st::kDialogSysMenu;
 
 #include "resources/mqd9/dialogs_shell.inc"
 #include "resources/mqd9/dialogs_stations.inc"
+#include "resources/mqd9/dialogs_comm.inc"
 #include "resources/mqd9/dialogs_uikit.inc"
 #include "resources/mqd9/dialogs_editors.inc"
 #include "resources/mqd9/dialogs_trace.inc"
 #include "resources/mqd9/dialogs_traces.inc"
 
-constexpr auto kDialogTable = Join(kShellDialogs, kStationDialogs, kUikitDialogs, kEditorDialogs, kTraceDialogs, kTracesDialogs);
+constexpr auto kDialogTable = Join(kShellDialogs, kStationDialogs, kCommDialogs, kUikitDialogs, kEditorDialogs, kTraceDialogs, kTracesDialogs);
 
 }  // namespace
 

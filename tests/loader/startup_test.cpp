@@ -207,8 +207,6 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
     unsigned id;
     const char* what;
   } kDead[] = {
-      {32772, "communication setup"},
-      {32779, "communication check"},
       {32813, "View > tool bar"},
       {32817, "Tools > safety loader (not installed)"},
   };
@@ -223,12 +221,13 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
   // Nothing tried to open and failed in silence or with a box.
   EXPECT_FALSE(run.Has("box ")) << run.Text();
   // What has its window stays enabled: among them the new-window, amplifier-type
-  // and data-source dialogs of File > New, the type command and the Edit commands.
+  // and data-source dialogs of File > New, the type command, the Edit commands
+  // and the communication setup and check.
   std::string live_script;
-  for (unsigned id : {32815u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u})
+  for (unsigned id : {32815u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u})
     live_script += "update " + std::to_string(id) + "\n";
   const MotiqRun live = Run(live_script);
-  for (unsigned id : {32815u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u})
+  for (unsigned id : {32815u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u})
     EXPECT_TRUE(live.Has("update " + std::to_string(id) + " enabled")) << id << "\n" << live.Text();
 }
 
