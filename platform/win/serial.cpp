@@ -7,22 +7,19 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
 
+#include "platform/win/time.h"
+
 namespace win {
 
 namespace {
 
-std::int64_t NowMs() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+std::int64_t NowMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 int Remaining(std::int64_t deadline) {
   const std::int64_t left = deadline - NowMs();
