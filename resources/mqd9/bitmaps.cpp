@@ -265,6 +265,12 @@ constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_GRID_UNCHECKED, 13, 13, kBoxEmpty.data()},
     {IDB_GRID_CHECKED, 13, 13, kBoxTicked.data()},
     {IDB_ONC_STATION_LAMP, 24, 24, kStationLamp.data()},
+    {IDB_GEAR_BALL_SCREW, kGearPictureWidth, kGearPictureHeight, gGearPictures[0]},
+    {IDB_GEAR_RACK_PINION, kGearPictureWidth, kGearPictureHeight, gGearPictures[1]},
+    {IDB_GEAR_CONVEYOR, kGearPictureWidth, kGearPictureHeight, gGearPictures[2]},
+    {IDB_GEAR_CHAIN, kGearPictureWidth, kGearPictureHeight, gGearPictures[3]},
+    {IDB_GEAR_FEED_ROLL, kGearPictureWidth, kGearPictureHeight, gGearPictures[4]},
+    {IDB_GEAR_TABLE, kGearPictureWidth, kGearPictureHeight, gGearPictures[5]},
 };
 
 }  // namespace

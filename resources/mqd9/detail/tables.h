@@ -13,4 +13,9 @@ extern const win::ResMenu* const kMenus;
 extern const std::int32_t kMenuCount;
 extern const win::ResBitmap* const kBitmaps;
 extern const std::int32_t kBitmapCount;
+
+// The electronic-gear calculator's pictures (bitmaps_gear.cpp), in the order
+// of their ids.
+constexpr int kGearPictureWidth = 252, kGearPictureHeight = 240, kGearPictureCount = 6;
+extern std::uint32_t gGearPictures[kGearPictureCount][kGearPictureWidth * kGearPictureHeight];
 }  // namespace rsc::mqd9
