@@ -868,6 +868,8 @@ void CPrmChartEditPageBase::OnPaint() {
 CPrmChartEditPage1::CPrmChartEditPage1(int set_count)
     : CPrmChartEditPageBase(mqd9::IDD_PRM_PAGE1), m_nSetCount(set_count) {
   SetRange(1, kPrdParaGroupSize, 0);
+  MapCommand(mqd9::IDC_PRM_GEAR, [this] { ElectronicGear(); });
+  MapCommand(mqd9::IDC_PRM_VIBSUP, [this] { VibrationSuppression(); });
 }
 
 void CPrmChartEditPage1::OnSizeItems() {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/gear_calc_dlg.h"
 #include "editors/prm_data_set.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/doc.h"
@@ -186,13 +187,29 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   std::string text_always_, text_power_on_;
 };
 
+// Page 1 adds the two calculators: the electronic gear (one per data-set
+// column, kept for the page's life) and the vibration suppression. Their
+// results go into the parameters through the page's value-edit path, each
+// committed; a refused one stays pending as a refused typed value does.
 class CPrmChartEditPage1 : public CPrmChartEditPageBase {
   FW_DECLARE_DYNAMIC(CPrmChartEditPage1)
  public:
   explicit CPrmChartEditPage1(int set_count = 1);
+  ~CPrmChartEditPage1() override;
   int GetDataSetIndex() override { return currentSet; }
+  bool OnInitDialog() override;
   void OnSizeItems() override;
+  void RefreshGrid() override;
+  // Commands 1090 and 1091.
+  void ElectronicGear();
+  void VibrationSuppression();
   int m_nSetCount = 1;
+  std::vector<std::unique_ptr<CUieAbBaseDlg>> m_calculators;
+
+ private:
+  // `value` as the value of parameter `number` of the current set, shown and
+  // committed as a typed one; false when the commit was refused.
+  bool WriteCalculatorValue(int number, double value);
 };
 
 #define V9_PRM_GROUP_PAGE(n)                                  \

@@ -9,6 +9,9 @@
 #include "tests/editors/editor_fixture.h"
 #include "tests/editors/prm_pages_host.h"
 
+#include "editors/gear_calc_dlg.h"
+#include "emulator/handlers.h"
+#include "emulator/handlers_params.h"
 #include "platform/fw/input.h"
 #include "platform/ocx/grid.h"
 
@@ -536,6 +539,105 @@ TEST_F(PrmPagesTest, CtrlTabAndCtrlPageKeysOnTheFilteredPageDoNothing) {
   }
   fw::input::Key(fw::VK_NEXT);  // without Ctrl the grid pages down
   EXPECT_GT(gr.GetTopRow(), 3);
+}
+
+// ---- Page 1's calculators
+
+constexpr int kPA1_06 = 6, kPA1_07 = 7, kPA1_78 = 78;
+
+TEST_F(PrmPagesTest, TheGearWritesItsTermsAndStepCodeAsEditsThatASendOfTheChangesCarries) {
+  Open();
+  auto& p = static_cast<CPrmChartEditPage1&>(Page(0));
+  ClickCell(p, Row(kPA1_15, 1), 4);
+  Backend().OnModal(mqd9::IDD_GEAR_CALC, [&](fw::CWnd& d) {
+    fw::input::Click(&d, mqd9::IDC_GEAR_STEP_1 + 3);  // lead 20, 24 bits, 0.001 mm
+    fw::input::Click(&d, fw::IDOK);
+  });
+  fw::input::Click(&p, mqd9::IDC_PRM_GEAR);
+  Session().Pump();
+  EXPECT_EQ(Rec(kPA1_06).Value, 524288);
+  EXPECT_EQ(Rec(kPA1_07).Value, 625);
+  EXPECT_EQ(Rec(kPA2_01).Value, 3);
+  EXPECT_EQ(Rec(kPA2_01).Flag, 1);
+  for (int n : {kPA1_06, kPA1_07, kPA2_01}) EXPECT_EQ(Rec(n).Edited, 1) << n;
+  EXPECT_EQ(Doc().hints, (std::vector<fw::LPARAM>{PrmChangeHint(kPA1_06, 0, 1000), PrmChangeHint(kPA1_07, 0, 1000),
+                                                  PrmChangeHint(kPA2_01, 0, 1000)}));
+  EXPECT_TRUE(Doc().IsModified());
+  EXPECT_EQ(p.m_grid.GetTopRow(), Row(kPA1_06, 1));
+  EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_07, 1), 4), "625");
+  EXPECT_EQ(p.currentRow, Row(kPA1_15, 1));
+  EXPECT_EQ(p.ready, 1);
+  EXPECT_TRUE(Backend().Boxes().empty());
+
+  RunDialogs();
+  ASSERT_EQ(Doc().GetDataSet(0)->WriteAmp(1, false), 0);
+  emu::AmpState amp = Amp().State();
+  EXPECT_EQ(emu::ParamValue(amp, kPA2_01).value_or(-1), 3);
+  EXPECT_EQ(emu::ParamValue(amp, kPA1_06).value_or(-1), 524288);
+  EXPECT_EQ(emu::ParamValue(amp, kPA1_07).value_or(-1), 625);
+}
+
+TEST_F(PrmPagesTest, EachColumnKeepsItsOwnGearCalculatorAndACancelledOneChangesNothing) {
+  Open(2);
+  auto& p = static_cast<CPrmChartEditPage1&>(Page(0));
+  ASSERT_EQ(p.m_calculators.size(), 2u);
+  ClickCell(p, Row(kPA1_15, 1), 5);
+  Backend().OnModal(mqd9::IDD_GEAR_CALC, [&](fw::CWnd& d) {
+    fw::input::SelectTab(d.GetDlgItem(mqd9::IDC_GEAR_TABS), kUieAbTable);
+    fw::input::Click(&d, fw::IDCANCEL);
+  });
+  fw::input::Click(&p, mqd9::IDC_PRM_GEAR);
+  Session().Pump();
+  EXPECT_TRUE(Doc().hints.empty());
+  EXPECT_FALSE(Doc().IsModified());
+  EXPECT_EQ(p.m_calculators[1]->m_nTab, kUieAbTable);
+  EXPECT_EQ(p.m_calculators[0]->m_nTab, 0);
+  EXPECT_EQ(p.ready, 1);
+}
+
+TEST_F(PrmPagesTest, TheGearButtonNeedsADenominatorWithALimit) {
+  Open();
+  auto& p = Page(0);
+  EXPECT_TRUE(p.GetDlgItem(mqd9::IDC_PRM_GEAR)->IsWindowEnabled());
+  Rec(kPA1_07).Max = 0;
+  p.RefreshGrid();
+  EXPECT_FALSE(p.GetDlgItem(mqd9::IDC_PRM_GEAR)->IsWindowEnabled());
+}
+
+TEST_F(PrmPagesTest, VibrationSuppressionWritesTheFourStagesAndARefusedValueStaysPending) {
+  Open();
+  auto& p = Page(0);
+  auto run = [&](const char* fa0) {
+    Backend().OnModal(mqd9::IDD_VIBSUP_CALC, [&](fw::CWnd& d) {
+      fw::input::SetFocus(d.GetDlgItem(mqd9::IDC_VIBSUP_FIRST));
+      d.GetDlgItem(mqd9::IDC_VIBSUP_FIRST)->SetWindowText(fa0);
+      fw::input::SetFocus(d.GetDlgItem(mqd9::IDC_VIBSUP_FIRST + 1));
+      d.GetDlgItem(mqd9::IDC_VIBSUP_FIRST + 1)->SetWindowText("10");
+      fw::input::Command(&d, fw::IDOK);
+    });
+    fw::input::Click(&p, mqd9::IDC_PRM_VIBSUP);
+    Session().Pump();
+  };
+  run("120.5");
+  EXPECT_EQ(Rec(kPA1_78).Value, 120.5);
+  EXPECT_EQ(Rec(kPA1_78 + 1).Value, 10);
+  for (int n = kPA1_78; n <= kPA1_78 + 7; ++n) EXPECT_EQ(Rec(n).Edited, 1) << n;
+  EXPECT_EQ(Doc().hints.size(), 8u);
+  EXPECT_EQ(p.m_grid.GetTopRow(), Row(kPA1_78, 1));
+  EXPECT_TRUE(Backend().Boxes().empty());
+
+  // A frequency the amplifier's limit refuses: its status box, the value left
+  // pending in its cell, and nothing after it written.
+  Rec(kPA1_78).Max = 200.0;
+  Rec(kPA1_78 + 1).Edited = 0;
+  run("250.0");
+  ASSERT_EQ(Backend().Boxes().size(), 1u);
+  EXPECT_EQ(Rec(kPA1_78).Value, 120.5);
+  EXPECT_EQ(Rec(kPA1_78 + 1).Edited, 0);
+  EXPECT_EQ(p.editState, 1);
+  EXPECT_EQ(p.currentRow, Row(kPA1_78, 1));
+  EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_78, 1), 4), "250.0");
+  EXPECT_EQ(p.ready, 1);
 }
 
 }  // namespace
