@@ -67,19 +67,11 @@ void UieAbNearestFraction(double x, std::int32_t* n, std::int32_t* d) {
       best_n = m;
       best_d = den;
     }
-    // Walk away from m on each side while the error keeps falling.
+    // Then the numerators above m while the error keeps falling. Those below
+    // m never come closer: m = trunc(d x) lies at or below d x (or within a
+    // rounding above it) for x >= 0, each step down adding 1/d to the error,
+    // and for x < 0 the walk down stops at 1 before it starts.
     double prev = at_m;
-    for (std::int32_t num = m - 1; num >= 1; --num) {
-      const double err = std::fabs(x - num / dd);
-      if (!(err < prev)) break;
-      prev = err;
-      if (err < best) {
-        best = err;
-        best_n = num;
-        best_d = den;
-      }
-    }
-    prev = at_m;
     for (std::int32_t num = m + 1; num <= kUieAbMaxNumerator; ++num) {
       const double err = std::fabs(x - num / dd);
       if (!(err < prev)) break;

@@ -5,8 +5,7 @@
 // them, and the mechanism the drive turns.
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
-#include <utility>
+#include <vector>
 
 #include "resources/mqd9/detail/tables.h"
 
@@ -73,12 +72,8 @@ class Canvas {
             return ex * ex + ey * ey < h * h;
           });
   }
-  void Path(std::initializer_list<P> points, double w, std::uint32_t c) {
-    const P* prev = nullptr;
-    for (const P& p : points) {
-      if (prev) Line(*prev, p, w, c);
-      prev = &p;
-    }
+  void Path(const std::vector<P>& points, double w, std::uint32_t c) {
+    for (std::size_t i = 1; i < points.size(); ++i) Line(points[i - 1], points[i], w, c);
   }
   // A spur gear: `teeth` teeth between the root and the tip circle, with a hub.
   void Gear(double cx, double cy, double rad, int teeth, std::uint32_t face) {
@@ -151,18 +146,34 @@ P Motor(Canvas& c, P at, bool left) {
   return to;
 }
 
+// The drive: the motor, its shaft into gear stage 1, a link (through
+// `via`) to stage 2, and stage 2's output along `out` to the mechanism.
+struct Drive {
+  P motor;
+  bool motor_left;
+  P stage1, stage2;  // the stages' corners
+  bool mirrored;
+  std::vector<P> via, out;
+};
+void DrawDrive(Canvas& c, const Drive& d) {
+  const Stage s1 = StageAt(d.stage1, d.mirrored), s2 = StageAt(d.stage2, d.mirrored);
+  std::vector<P> link{s1.large};
+  link.insert(link.end(), d.via.begin(), d.via.end());
+  link.push_back(s2.small);
+  c.Path(link, 3, kShaft);
+  std::vector<P> out{s2.large};
+  out.insert(out.end(), d.out.begin(), d.out.end());
+  c.Path(out, 4, kShaft);
+  c.Line(Motor(c, d.motor, d.motor_left), s1.small, 3, kShaft);
+  GearStage(c, d.stage1, d.mirrored);
+  GearStage(c, d.stage2, d.mirrored);
+}
+
 // ---- The six pictures -------------------------------------------------------
 
 void BallScrew(Canvas& c) {
-  // Drive: motor, stage 1 beside the gear-1 button, stage 2 beside gear 2.
-  const P a2{57, 148}, a1{57, 186};
-  const Stage s2 = StageAt(a2), s1 = StageAt(a1);
-  c.Path({s1.large, s2.small}, 3, kShaft);
-  c.Path({s2.large, {86, 96}}, 4, kShaft);
-  const P shaft = Motor(c, {6, 188}, false);
-  c.Path({shaft, s1.small}, 3, kShaft);
-  GearStage(c, a1);
-  GearStage(c, a2);
+  // The motor, stage 1 beside the gear-1 button, stage 2 beside gear 2.
+  DrawDrive(c, {{6, 188}, false, {57, 186}, {57, 148}, false, {}, {{86, 96}}});
   // The screw between its two bearings, the nut and the table riding on it.
   c.Rect(14, 114, 244, 118, kSteelDark);
   for (double x : {18.0, 222.0}) c.Frame(x, 80, x + 16, 114, kSteel, kSteelDark);
@@ -175,14 +186,7 @@ void BallScrew(Canvas& c) {
 }
 
 void RackPinion(Canvas& c) {
-  const P a2{57, 148}, a1{57, 186};
-  const Stage s2 = StageAt(a2), s1 = StageAt(a1);
-  c.Path({s1.large, s2.small}, 3, kShaft);
-  c.Path({s2.large, {86, 86}}, 4, kShaft);
-  const P shaft = Motor(c, {6, 188}, false);
-  c.Path({shaft, s1.small}, 3, kShaft);
-  GearStage(c, a1);
-  GearStage(c, a2);
+  DrawDrive(c, {{6, 188}, false, {57, 186}, {57, 148}, false, {}, {{86, 86}}});
   // The rack with its teeth down, the pinion under it, the carriage on top.
   c.Frame(8, 44, 246, 58, kSteel, kSteelDark);
   for (double x = 10; x < 244; x += 8) c.Rect(x, 57, x + 4, 63, kSteelDark);
@@ -192,14 +196,7 @@ void RackPinion(Canvas& c) {
 }
 
 void Conveyor(Canvas& c) {
-  const P a1{67, 186}, a2{105, 136};
-  const Stage s1 = StageAt(a1), s2 = StageAt(a2);
-  c.Path({s1.large, {96, 151}, s2.small}, 3, kShaft);
-  c.Path({s2.large, {210, 151}, {210, 88}}, 4, kShaft);
-  const P shaft = Motor(c, {8, 188}, false);
-  c.Path({shaft, s1.small}, 3, kShaft);
-  GearStage(c, a1);
-  GearStage(c, a2);
+  DrawDrive(c, {{8, 188}, false, {67, 186}, {105, 136}, false, {{96, 151}}, {{210, 151}, {210, 88}}});
   // Two pulleys with the belt round them and parcels on its upper run.
   c.Line({40, 68}, {210, 68}, 4, kBelt);
   c.Line({40, 108}, {210, 108}, 4, kBelt);
@@ -215,14 +212,7 @@ void Conveyor(Canvas& c) {
 
 void Chain(Canvas& c) {
   // The motor sits right of the stages, so they turn the other way round.
-  const P a2{125, 116}, a1{125, 146};
-  const Stage s2 = StageAt(a2, true), s1 = StageAt(a1, true);
-  c.Path({s1.large, s2.small}, 3, kShaft);
-  c.Path({s2.large, {140, 102}, {236, 102}, {236, 206}, {206, 206}}, 4, kShaft);
-  const P shaft = Motor(c, {178, 148}, true);
-  c.Path({shaft, s1.small}, 3, kShaft);
-  GearStage(c, a1, true);
-  GearStage(c, a2, true);
+  DrawDrive(c, {{178, 148}, true, {125, 146}, {125, 116}, true, {}, {{140, 102}, {236, 102}, {236, 206}, {206, 206}}});
   // Two sprockets with the roller chain round them and a carrier on top.
   for (double x : {46.0, 206.0}) c.Gear(x, 206, 20, 14, kGearFace);
   for (double y : {185.0, 227.0}) {
@@ -233,14 +223,7 @@ void Chain(Canvas& c) {
 }
 
 void Table(Canvas& c) {
-  const P a1{67, 110}, a2{110, 166};
-  const Stage s1 = StageAt(a1), s2 = StageAt(a2);
-  c.Path({s1.large, {100, 160}, s2.small}, 3, kShaft);
-  c.Path({s2.large, {232, 181}, {232, 104}, {126, 104}, {126, 90}}, 4, kShaft);
-  const P shaft = Motor(c, {8, 112}, false);
-  c.Path({shaft, s1.small}, 3, kShaft);
-  GearStage(c, a1);
-  GearStage(c, a2);
+  DrawDrive(c, {{8, 112}, false, {67, 110}, {110, 166}, false, {{100, 160}}, {{232, 181}, {232, 104}, {126, 104}, {126, 90}}});
   // The round table seen from above and aside, its scale and a workpiece.
   c.Rect(30, 56, 222, 78, kSteelDark);
   c.Ellipse(126, 78, 96, 22, kSteelDark);
@@ -255,14 +238,7 @@ void Table(Canvas& c) {
 }
 
 void FeedRoll(Canvas& c) {
-  const P a2{52, 160}, a1{52, 195};
-  const Stage s2 = StageAt(a2), s1 = StageAt(a1);
-  c.Path({s1.large, s2.small}, 3, kShaft);
-  c.Path({s2.large, {81, 150}, {124, 150}, {124, 128}}, 4, kShaft);
-  const P shaft = Motor(c, {2, 198}, false);
-  c.Path({shaft, s1.small}, 3, kShaft);
-  GearStage(c, a1);
-  GearStage(c, a2);
+  DrawDrive(c, {{2, 198}, false, {52, 195}, {52, 160}, false, {}, {{81, 150}, {124, 150}, {124, 128}}});
   // The sheet pinched between two rolls, fed to the right.
   c.Rect(4, 102, 248, 106, kSheet);
   for (double y : {78.0, 128.0}) {
