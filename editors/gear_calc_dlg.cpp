@@ -320,17 +320,17 @@ void CUieAbBaseDlg::EnableOther() {
 void CUieAbBaseDlg::SwitchTab(int tab) {
   if (tab < 0 || tab >= kUieAbMechanismCount) return;
   m_nTab = tab;
-  // The table turns in degrees; every other mechanism travels in mm, m or inch.
+  // The table turns in degrees; every other mechanism travels in mm, m or
+  // inch, the one last chosen (also before a visit to the table).
   const bool table = tab == kUieAbTable;
+  const int unit = GetCheckedRadioButton(IDC_GEAR_UNIT_MM, IDC_GEAR_UNIT_DEG);
+  if (unit >= IDC_GEAR_UNIT_MM && unit <= IDC_GEAR_UNIT_INCH) m_nLastUnit = unit;
   for (int id = IDC_GEAR_UNIT_MM; id <= IDC_GEAR_UNIT_INCH; ++id) GetDlgItem(id)->EnableWindow(!table);
   GetDlgItem(IDC_GEAR_UNIT_DEG)->EnableWindow(table);
   if (table) {
     CheckRadioButton(IDC_GEAR_UNIT_MM, IDC_GEAR_UNIT_DEG, IDC_GEAR_UNIT_DEG);
   } else {
-    int unit = GetCheckedRadioButton(IDC_GEAR_UNIT_MM, IDC_GEAR_UNIT_DEG);
-    if (unit < IDC_GEAR_UNIT_MM || unit > IDC_GEAR_UNIT_INCH) unit = m_nLastUnit;
-    CheckRadioButton(IDC_GEAR_UNIT_MM, IDC_GEAR_UNIT_DEG, unit);
-    m_nLastUnit = unit;
+    CheckRadioButton(IDC_GEAR_UNIT_MM, IDC_GEAR_UNIT_DEG, m_nLastUnit);
   }
 
   const TabInfo& info = kTabs[tab];

@@ -1,6 +1,8 @@
 // Page 1's calculators: the electronic gear into PA1_06, PA1_07 and PA2_01,
 // the vibration suppression into PA1_78 to PA1_85, and the gear button's
 // enabling by the limit of PA1_07.
+#include <algorithm>
+
 #include "editors/prm_pages.h"
 #include "editors/vibsup_calc_dlg.h"
 #include "link/parameters/parameter_edit.h"
@@ -39,7 +41,8 @@ bool CPrmChartEditPage1::OnInitDialog() {
   CPrmChartEditPageBase::OnInitDialog();
   // Made once, so that a recreated window keeps what the user described.
   if (m_calculators.empty())
-    for (int i = 0; i < m_nSetCount; ++i) m_calculators.push_back(std::make_unique<CUieAbBaseDlg>(this));
+    for (int i = 0; i < std::max(m_nSetCount, SetCount()); ++i)
+      m_calculators.push_back(std::make_unique<CUieAbBaseDlg>(this));
   return true;
 }
 
@@ -63,7 +66,9 @@ bool CPrmChartEditPage1::WriteCalculatorValue(int number, double value) {
 
 void CPrmChartEditPage1::ElectronicGear() {
   CPrmNewDataSet* set = DataSet(currentSet);
-  if (!set || currentSet < 0 || currentSet >= static_cast<int>(m_calculators.size())) return;
+  if (!set || currentSet < 0) return;
+  // A column whose set came after the page was made gets its calculator now.
+  while (static_cast<int>(m_calculators.size()) <= currentSet) m_calculators.push_back(std::make_unique<CUieAbBaseDlg>(this));
   if (m_calculators[static_cast<std::size_t>(currentSet)]->DoModal() != fw::IDOK) return;
   SUieAbResult_Data result;
   m_calculators[static_cast<std::size_t>(currentSet)]->GetResult(&result);

@@ -109,6 +109,11 @@ TEST_F(CalculatorDlgTest, TheTableTurnsInDegreesAndTheChoicesComeBackAtTheNextOp
       EXPECT_FALSE(d.GetDlgItem(id)->IsWindowEnabled()) << id;
     for (int id : {IDC_GEAR_SETTINGS, IDC_GEAR_GROUP, IDC_GEAR_LINE1})
       EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << id;
+    // Back on a travelling mechanism the unit is the last one other than deg.
+    fw::input::SelectTab(d.GetDlgItem(IDC_GEAR_TABS), kUieAbBallScrew);
+    EXPECT_TRUE(d.IsDlgButtonChecked(IDC_GEAR_UNIT_INCH));
+    EXPECT_TRUE(d.GetDlgItem(IDC_GEAR_SETTINGS)->IsWindowVisible());
+    fw::input::SelectTab(d.GetDlgItem(IDC_GEAR_TABS), kUieAbTable);
     fw::input::Click(&d, IDC_GEAR_STEP_1 + 2);
     fw::input::Click(&d, fw::IDOK);
   });
@@ -123,10 +128,9 @@ TEST_F(CalculatorDlgTest, TheTableTurnsInDegreesAndTheChoicesComeBackAtTheNextOp
   Backend().OnModal(IDD_GEAR_CALC, [&](fw::CWnd& d) {
     EXPECT_EQ(static_cast<fw::CTabCtrl*>(d.GetDlgItem(IDC_GEAR_TABS))->GetCurSel(), kUieAbTable);
     EXPECT_TRUE(d.IsDlgButtonChecked(IDC_GEAR_STEP_1 + 2));
-    // Back on a travelling mechanism the unit is the last one other than deg.
+    // deg keeps the unit code 0: the next opening's unit is mm.
     fw::input::SelectTab(d.GetDlgItem(IDC_GEAR_TABS), kUieAbBallScrew);
-    EXPECT_TRUE(d.IsDlgButtonChecked(IDC_GEAR_UNIT_INCH));
-    EXPECT_TRUE(d.GetDlgItem(IDC_GEAR_SETTINGS)->IsWindowVisible());
+    EXPECT_TRUE(d.IsDlgButtonChecked(IDC_GEAR_UNIT_MM));
     fw::input::Click(&d, fw::IDCANCEL);
   });
   EXPECT_EQ(calc.DoModal(), fw::IDCANCEL);

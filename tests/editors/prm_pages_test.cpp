@@ -580,7 +580,6 @@ TEST_F(PrmPagesTest, TheGearWritesItsTermsAndStepCodeAsEditsThatASendOfTheChange
 TEST_F(PrmPagesTest, EachColumnKeepsItsOwnGearCalculatorAndACancelledOneChangesNothing) {
   Open(2);
   auto& p = static_cast<CPrmChartEditPage1&>(Page(0));
-  ASSERT_EQ(p.m_calculators.size(), 2u);
   ClickCell(p, Row(kPA1_15, 1), 5);
   Backend().OnModal(mqd9::IDD_GEAR_CALC, [&](fw::CWnd& d) {
     fw::input::SelectTab(d.GetDlgItem(mqd9::IDC_GEAR_TABS), kUieAbTable);
@@ -590,6 +589,7 @@ TEST_F(PrmPagesTest, EachColumnKeepsItsOwnGearCalculatorAndACancelledOneChangesN
   Session().Pump();
   EXPECT_TRUE(Doc().hints.empty());
   EXPECT_FALSE(Doc().IsModified());
+  ASSERT_EQ(p.m_calculators.size(), 2u);
   EXPECT_EQ(p.m_calculators[1]->m_nTab, kUieAbTable);
   EXPECT_EQ(p.m_calculators[0]->m_nTab, 0);
   EXPECT_EQ(p.ready, 1);
