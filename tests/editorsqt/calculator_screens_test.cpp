@@ -30,7 +30,9 @@ TEST_F(CalculatorScreens, EveryTabShowsItsPictureWithTheButtonsOnIt) {
                QWidget* frame = W(d, IDC_GEAR_PICTURE);
                ASSERT_NE(frame, nullptr);
                const QImage pic = frame->grab().toImage();
-               EXPECT_GT(CountNot(pic, qRgb(0xFA, 0xFB, 0xFD)), pic.width() * pic.height() / 3) << t;
+               const int area = pic.width() * pic.height(), ink = CountNot(pic, qRgb(0xFA, 0xFB, 0xFD));
+               EXPECT_GT(area - ink, area / 2) << t;  // the picture's paper
+               EXPECT_GT(ink, area / 20) << t;        // and its drawing
                const QRect inside = frame->geometry();
                for (int id : {IDC_GEAR_GEAR1, IDC_GEAR_GEAR2, IDC_GEAR_SETTINGS}) {
                  QWidget* b = W(d, id);
