@@ -129,7 +129,8 @@ std::string FormatLineFormat(const LineFormat& f) {
   return text;
 }
 
-void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd, const std::function<LineFormat()>& format) {
+void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd, const std::function<LineFormat()>& format,
+                 int silence_fd) {
   qli_wire::Decoder decoder(qli_wire::kRequest);
   std::vector<std::uint8_t> modbus;
   std::uint8_t buf[4096];
@@ -177,6 +178,10 @@ void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd, const std::fu
       const std::size_t request_bytes = qli_wire::kHeaderSize + m.payload.size() + qli_wire::kCrcSize;
       if (reply.kind == ReplyKind::kSilent) {
         amp.CountTraffic(request_bytes, 0, false);
+        if (silence_fd >= 0) {
+          const std::uint64_t one = 1;
+          [[maybe_unused]] const ssize_t w = ::write(silence_fd, &one, sizeof one);
+        }
         continue;
       }
       auto frame = qli_wire::Encode(qli_wire::kAnswer, m.seq, reply.bytes.data(), reply.bytes.size());

@@ -1,6 +1,7 @@
 #include "emulator/transport.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,28 +16,41 @@ namespace emu {
 
 namespace {
 
+// The amplifier's thread tells the library each request it leaves unanswered,
+// so an answer that is merely late on a loaded machine is still taken: what a
+// test sees does not depend on how fast its threads are scheduled.
 class InProcessStream : public qli::Stream {
  public:
-  InProcessStream(int fd, int peer_fd) : fd_(fd) {
-    peer_ = std::thread([peer_fd] { ServeStream(InProcessAmplifier(), peer_fd, false, -1); });
+  InProcessStream(int fd, int peer_fd, int silence_fd) : fd_(fd), silence_fd_(silence_fd) {
+    peer_ = std::thread(
+        [peer_fd, silence_fd] { ServeStream(InProcessAmplifier(), peer_fd, false, -1, nullptr, silence_fd); });
   }
   ~InProcessStream() override {
     // The amplifier's side sees the end of the stream and its thread ends.
     ::close(fd_);
     peer_.join();
+    ::close(silence_fd_);
   }
   int fd() const override { return fd_; }
+  int silence_fd() const override { return silence_fd_; }
 
  private:
   int fd_;
+  int silence_fd_;
   std::thread peer_;
 };
 
 std::unique_ptr<qli::Stream> Open() {
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return nullptr;
+  const int silence = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (silence < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return nullptr;
+  }
   ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-  return std::make_unique<InProcessStream>(fds[0], fds[1]);
+  return std::make_unique<InProcessStream>(fds[0], fds[1], silence);
 }
 
 }  // namespace

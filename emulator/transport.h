@@ -2,7 +2,9 @@
 // The emulator as a transport of the communication library: registered under
 // qli::kEmulatorTransport, each link it opens is served by the in-process
 // amplifier (InProcessAmplifier) over a socket pair, on a thread of its own that
-// ends when the link closes. Programs that want it as the built-in peer (links
+// ends when the link closes. The thread tells the library each request it
+// leaves unanswered (qli::Stream::silence_fd): a late answer is still taken, so
+// what a program sees of it does not depend on the machine's load. Programs that want it as the built-in peer (links
 // whose device is not configured) link the object library v9emu_builtin, which
 // registers it at start-up.
 namespace emu {

@@ -88,12 +88,14 @@ class Link {
     }
     fd_ = stream_ ? stream_->fd() : -1;
     is_socket_ = stream_ && stream_->is_socket();
+    silence_fd_ = stream_ ? stream_->silence_fd() : -1;
     return stream_ != nullptr;
   }
 
   void Close() {
     stream_.reset();
     fd_ = -1;
+    silence_fd_ = -1;
   }
 
   std::uint16_t Exchange(const std::uint8_t* request, std::uint8_t* answer) {
@@ -111,6 +113,9 @@ class Link {
     }
     qli_wire::Message m;
     std::uint8_t buf[4096];
+    // A peer that tells its silence is waited for until it answers or tells;
+    // the time-out runs only for a peer that cannot tell or that told.
+    bool timed = silence_fd_ < 0;
     while (true) {
       while (decoder_.Next(m)) {
         if (m.seq != seq) continue;  // a late answer to an earlier try
@@ -120,16 +125,21 @@ class Link {
         std::memcpy(answer, m.payload.data(), m.payload.size());
         return kQliAnswered;
       }
-      const int wait = RemainingMs(deadline);
-      if (wait <= 0) return kQliNoAnswer;
-      pollfd p{fd_, POLLIN, 0};
-      const int r = ::poll(&p, 1, wait);
+      const int wait = timed ? RemainingMs(deadline) : -1;
+      if (timed && wait <= 0) return kQliNoAnswer;
+      pollfd p[2] = {{fd_, POLLIN, 0}, {silence_fd_, POLLIN, 0}};
+      const int r = ::poll(p, timed ? 1 : 2, wait);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) {
         Close();
         return kQliLinkLost;
       }
       if (r == 0) return kQliNoAnswer;
+      if (!timed && (p[1].revents & POLLIN) && !(p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        TakeSilence();
+        timed = true;  // no answer is coming: the rest of the time-out, as on a real line
+        continue;
+      }
       const ssize_t n = ::read(fd_, buf, sizeof buf);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) {  // the peer closed the line, perhaps in the middle of the answer
@@ -193,6 +203,13 @@ class Link {
     std::uint8_t buf[4096];
     while (::read(fd_, buf, sizeof buf) > 0) {
     }
+    TakeSilence();
+  }
+
+  void TakeSilence() {
+    if (silence_fd_ < 0) return;
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(silence_fd_, &count, sizeof count);
   }
 
   bool Send(const std::uint8_t* data, std::size_t size, std::int64_t deadline) {
@@ -215,6 +232,7 @@ class Link {
   int timeout_ms_;
   std::unique_ptr<qli::Stream> stream_;
   int fd_ = -1;  // the stream's, while it is open
+  int silence_fd_ = -1;  // the stream's, when its peer tells its silence
   bool is_socket_ = false;
   std::uint8_t seq_ = 0;
   qli_wire::Decoder decoder_{qli_wire::kAnswer};

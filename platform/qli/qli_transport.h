@@ -25,6 +25,12 @@ class Stream {
   virtual int fd() const = 0;
   // A socket (written without SIGPIPE), not a terminal line (flushed before each request).
   virtual bool is_socket() const { return true; }
+  // A peer that can tell when it will not answer: this descriptor becomes
+  // readable (an eventfd count) each time it leaves a request unanswered. The
+  // library then waits for an answer as long as the peer works on it, whatever
+  // the load of the machine, and times out only a request the peer left
+  // unanswered. -1: the peer cannot tell, and its silence is timed.
+  virtual int silence_fd() const { return -1; }
 };
 
 // Opens a stream for a new link; null when the peer cannot be reached.

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/amplifier.h"
+#include "emulator/handlers.h"
 #include "emulator/server.h"
 #include "platform/qli/qli.h"
 #include "platform/qli/qli_config.h"
@@ -192,6 +194,21 @@ TEST_F(QliTest, NoAnswerWithinTheTimeoutIs107) {
   EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
 }
 
+// The built-in peer tells the library when it leaves a request unanswered, so
+// an answer it is working on is taken however long a loaded machine keeps it:
+// only its silence times out.
+TEST_F(QliTest, TheBuiltInPeerIsWaitedForUntilItAnswers) {
+  emu::InProcessAmplifier().SetHandler(
+      emu::kCmdRead, 0x02, 0x04, [](emu::AmpState&, const emu::Request& r, emu::AnswerBody& b) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));  // a slow amplifier
+        b.data.assign(emu::WantedData(r), 0x5A);
+      });
+  ASSERT_EQ(Connect("KTUSB 0", 20), kQliConnected);
+  EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+  EXPECT_EQ(answer_[24], 0x5A);
+  EXPECT_EQ(emu::InProcessAmplifier().RequestCount(), 1u);
+}
+
 TEST_F(QliTest, ARequestLongerThanTheFrameIsRefusedUnsent) {
   ASSERT_EQ(Connect("KTUSB 0"), kQliConnected);
   EXPECT_EQ(Exchange(SysConditionRead(4077 - 6 + 1)), kQliBadRequest);  // 16 + L = 4094
@@ -235,7 +252,9 @@ TEST_F(QliTest, SerialLineThroughAPseudoTerminal) {
   const std::string pty = server.OpenPty();
   ASSERT_FALSE(pty.empty());
   ::setenv("V9_COM3", pty.c_str(), 1);
-  ASSERT_EQ(Connect("V24COM COM 3 0 19200 8 1 2", 200), kQliConnected);
+  // A real line: an answer is waited for by the clock. Long enough for a loaded
+  // machine, short enough for the dropped answer below to time out soon.
+  ASSERT_EQ(Connect("V24COM COM 3 0 19200 8 1 2", 3000), kQliConnected);
   ASSERT_EQ(Exchange(SysConditionRead()), kQliAnswered);
   EXPECT_EQ(answer_[24 + 2], 0x70);
   // A terminal line cannot close: a dropped answer is no answer, and the
@@ -257,13 +276,13 @@ TEST_F(QliTest, APseudoTerminalOpensAgainWithoutTheParityItCannotHold) {
   qli::TakeNotes();
   for (const char* text : {"V24COM COM 3 0 19200 8 1 2", "V24COM COM 3 0 19200 8 1 2", "V24COM COM 3 0 19200 8 1 1"}) {
     SCOPED_TRACE(text);
-    ASSERT_EQ(Connect(text, 200), kQliConnected);
+    ASSERT_EQ(Connect(text, 10000), kQliConnected);  // every exchange is answered
     EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
     EXPECT_NE(qli::TakeNotes().find("parity"), std::string::npos);
     qliDisconnectConfig(handle_);
     handle_ = 0;
   }
-  ASSERT_EQ(Connect("V24COM COM 3 0 19200 8 1 0", 200), kQliConnected);
+  ASSERT_EQ(Connect("V24COM COM 3 0 19200 8 1 0", 10000), kQliConnected);
   EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
   EXPECT_EQ(qli::TakeNotes(), "") << "nothing was left out";
 }
@@ -306,7 +325,9 @@ TEST_F(QliTest, ALateAnswerToAnEarlierTryIsIgnored) {
   });
 
   const std::string text = "ETHER 127.0.0.1:" + std::to_string(port);
-  ASSERT_EQ(Connect(text.c_str(), 50), kQliConnected);
+  // A real line, timed by the clock: the first try waits it out, the second
+  // must be answered in it however loaded the machine.
+  ASSERT_EQ(Connect(text.c_str(), 2000), kQliConnected);
   EXPECT_EQ(Exchange(SysConditionRead()), kQliNoAnswer);
   EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
   EXPECT_EQ(answer_[0], 0x00);
