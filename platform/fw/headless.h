@@ -132,8 +132,10 @@ class TestSession {
   int Pump();
   // Moves the clock on by `ms`, firing each timer at its own due times in order.
   void RunFor(std::uint64_t ms);
-  // Handles work until `done` holds, waiting (really) for worker threads at most `limit_ms`.
-  bool PumpUntil(const std::function<bool()>& done, std::uint32_t limit_ms = 5000);
+  // Handles work until `done` holds, waiting (really) for worker threads at most
+  // `limit_ms`: a guard against a hang, far beyond what a worker takes even on a
+  // loaded machine under the sanitizers.
+  bool PumpUntil(const std::function<bool()>& done, std::uint32_t limit_ms = 60000);
 
  private:
   HeadlessBackend backend_;

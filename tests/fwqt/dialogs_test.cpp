@@ -359,7 +359,7 @@ TEST_F(EveryControl, ClicksAndTypingReachTheModelAsNotifications) {
         const int before = dlg.run_clicks;
         QTest::keyClick(name, Qt::Key_R, Qt::AltModifier);
         // The button shows itself pressed for a moment (Qt's own short delay), then clicks.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.run_clicks == before + 1; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.run_clicks == before + 1; }, 60000));
         // Escape is the dialog's Cancel.
         QTest::keyClick(name, Qt::Key_Escape);
       });

@@ -320,7 +320,7 @@ TEST_F(OncNetTest, APseudoTerminalLineServesEveryOpenAndTheLogSaysWhatWasLeftOut
   ::setenv("V9_QLI_TARGET", ("pty:" + pty).c_str(), 1);
   Write("MOTIQ.ONC", "");
   SPrdSup_Data s = Setup(1, 0);
-  s.TimeOut = 500;
+  s.TimeOut = 10000;  // a real line, timed by the clock; every request is answered
   for (int open = 0; open < 3; ++open) {
     ASSERT_EQ(srvPrd_Onc_Net_OpenSup(&s), kOncSuccess) << open;
     EXPECT_EQ(calls_.texts.back(), "V24COM COM 1 0 9600 8 1 2");

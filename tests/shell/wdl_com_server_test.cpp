@@ -219,7 +219,7 @@ TEST_F(WdlServerTest, APipeThatCannotBeCreatedEndsTheThread) {
   win::NamedPipeServer other;
   ASSERT_TRUE(other.Create(kWdlPipeName));
   ASSERT_TRUE(server_.Start(nullptr));
-  for (int i = 0; i < 400 && server_.ExitCode() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 12000 && server_.ExitCode() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(server_.ExitCode(), 1);
   server_.Stop();  // a thread that ended by itself is only joined
 }

@@ -94,9 +94,10 @@ class TraceTest : public PrdFolderTest {
     Amp().SetFault(*f);
   }
 
-  // Waits (at most ten seconds) until `done` holds.
+  // Waits until `done` holds; the minute is a guard against a hang, far beyond
+  // what the thread takes even on a loaded machine under the sanitizers.
   static bool WaitFor(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;
       std::this_thread::yield();

@@ -62,7 +62,8 @@ TEST(Process, StartsAProgramDetachedInItsFolder) {
   ASSERT_TRUE(win::StartProgram(dir.path(), "Helper.exe"));
   ::close(leaked);
   std::string s;
-  for (int i = 0; i < 500 && !win::ReadFile(dir / "started.txt", s); ++i) win::Sleep(2);
+  // Detached, it cannot be waited for: its file is, for as long as a loaded machine needs.
+  for (int i = 0; i < 30000 && !win::ReadFile(dir / "started.txt", s); ++i) win::Sleep(2);
   EXPECT_EQ(s, "started " + std::filesystem::canonical(dir.path()).string() + " fds=0");
   EXPECT_FALSE(win::StartProgram(dir.path(), "Missing.exe"));
   ASSERT_TRUE(win::WriteFileAtomic(dir / "NotProgram", "#!/bin/sh\n"));
