@@ -29,11 +29,6 @@ int Run(std::string_view input) {
   V9_FUZZ_CHECK(fuzz::Terminated(read.AddressText) && fuzz::Terminated(read.CustomText),
                 "a text field of the record lost its terminator");
   if (status != 0) return status;
-  // The writer keeps a text to its first line end, and a CR of its own inside
-  // a text counts as one: such a text is not one the file can carry back.
-  if (std::memchr(read.AddressText, '\r', sizeof read.AddressText) ||
-      std::memchr(read.CustomText, '\r', sizeof read.CustomText))
-    return 0;
 
   WriteBack(read);
   SPrdSup_Data back;

@@ -68,10 +68,12 @@ std::string CsvField(std::string_view line, std::size_t pos = 0) {
 }
 
 // A text as one field of a line: unquoted as the files have it, quoted only
-// when the reader would otherwise cut or change it. A line break ends the text.
+// when the reader would otherwise cut or change it (a comma, a leading quote or
+// blank, a CR, which the reader takes off the end of an unquoted field). The
+// line break, LF, cannot be carried and ends the text.
 std::string FieldText(std::string_view text) {
-  std::string t(text.substr(0, text.find_first_of("\r\n")));
-  const bool quote = t.find(',') != std::string::npos || (!t.empty() && (t[0] == '"' || t[0] == ' '));
+  std::string t(text.substr(0, text.find('\n')));
+  const bool quote = t.find_first_of(",\r") != std::string::npos || (!t.empty() && (t[0] == '"' || t[0] == ' '));
   if (!quote) return t;
   std::string q = "\"";
   for (char c : t) {

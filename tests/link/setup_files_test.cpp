@@ -173,6 +173,37 @@ TEST_F(PrdSetupTest, CommunicationWriterRoundTripsAndKeepsTheLinesItDoesNotOwn) 
   EXPECT_EQ(std::memcmp(&back, &s, sizeof s), 0) << "every written field reads back";
 }
 
+// A text field comes back as it was written, whatever it holds but a line
+// break: a CR stays in the text (the writer once cut the text there).
+TEST_F(PrdSetupTest, TextFieldsReadBackAsWritten) {
+  const struct {
+    const char* text;
+    const char* back;
+  } cases[] = {
+      {"10.1.2.3", "10.1.2.3"},
+      {"a, comma", "a, comma"},
+      {" leading blank", " leading blank"},
+      {"\"quoted\" text", "\"quoted\" text"},
+      {"in\rside", "in\rside"},
+      {"at the end\r", "at the end\r"},
+      {"\r", "\r"},
+      {"first line\nsecond line", "first line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write("V9_SERVO.SET", kSetup);
+    SPrdSup_Data s;
+    std::strcpy(s.AddressText, c.text);
+    std::strcpy(s.CustomText, c.text);
+    ASSERT_EQ(srvPrd_SetOnc_Wt(s), 0);
+    EXPECT_EQ(Lines(Read("V9_SERVO.SET")).size(), 12u);
+    SPrdSup_Data back;
+    ASSERT_EQ(srvPrd_Set_Rd(back), 0);
+    EXPECT_STREQ(back.AddressText, c.back);
+    EXPECT_STREQ(back.CustomText, c.back);
+  }
+}
+
 TEST_F(PrdSetupTest, CommunicationWriterBoundsPortAndBaud) {
   Write("V9_SERVO.SET", kSetup);
   SPrdSup_Data s;
