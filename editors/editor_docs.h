@@ -1,19 +1,12 @@
 #pragma once
-// The parameter and positioning-data editors' documents and views. Empty for
-// now: data sets, pages, transfers and files come with the editors.
+// The parameter and positioning-data editors' documents and views, as the
+// application registers their templates. The positioning editors are still
+// empty.
 #include "platform/fw/doc.h"
 #include "platform/fw/view.h"
 #include "uikit/frames.h"
-
-class CPrmNewEditDoc : public fw::CDocument {
-  FW_DECLARE_DYNCREATE(CPrmNewEditDoc)
-};
-
-class CPrmNewEditView : public fw::CView {
-  FW_DECLARE_DYNCREATE(CPrmNewEditView)
- public:
-  void OnDraw(fw::CDC*) override {}
-};
+#include "editors/prm_edit_doc.h"
+#include "editors/prm_edit_view.h"
 
 // The parameter window's picture pane below the editor (the pictures come with the editor).
 class CPrmParamInfo : public fw::CScrollView, public IParamInfoPane {

@@ -203,14 +203,17 @@ int CPrmNewDataSet::FindGroupParam(int group_code) const {
   return n;
 }
 
-int CPrmNewDataSet::WriteAmp(int station, bool write_all) {
+int CPrmNewDataSet::WriteAmp(int station, bool write_all, bool* refused) {
+  if (refused) *refused = false;
   const int sheet = std::atoi(PrdGetText(Station).c_str());
   SPrdSup_Data setup;
   srvPrd_Set_Rd(setup);
   if (setup.Medium != 0 && station != 0 && srvPrd_LinkUnit_Rd() == 0 && sheet != 0 &&
       sheet != srvPrd_CurAmpKyoku_Rd()) {
-    if (srvUieMsgBoxId(mqd9::IDS_PLD_WRITE_OTHER_STATION, fw::MB_OKCANCEL | fw::MB_ICONINFORMATION) != fw::IDOK)
+    if (srvUieMsgBoxId(mqd9::IDS_PLD_WRITE_OTHER_STATION, fw::MB_OKCANCEL | fw::MB_ICONINFORMATION) != fw::IDOK) {
+      if (refused) *refused = true;
       return 0;
+    }
   }
   SPrmTransferArg& a = gWriteArg;
   Prepare(a, this, station, write_all);

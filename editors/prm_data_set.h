@@ -103,7 +103,7 @@ class CPrmNewDataSet : public SPrdNewPara_Data {
 
   // Amplifier transfers behind the progress dialog. WriteAmp asks first when
   // the sheet came from another station than the selected one; a refused
-  // question writes nothing and gives 0.
-  int WriteAmp(int station, bool write_all);
+  // question writes nothing, gives 0 and sets `refused`.
+  int WriteAmp(int station, bool write_all, bool* refused = nullptr);
   int ReadAmp(int station);
 };

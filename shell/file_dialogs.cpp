@@ -306,3 +306,16 @@ void CUieFileCloseDlg::OnNo() {
   m_bFileModified = false;
   EndDialog(IDOK);
 }
+
+int RunFileCloseDlg(UieFileCloseChoice& choice) {
+  CUieFileCloseDlg dlg(fw::AfxGetMainWnd());
+  dlg.m_strName = choice.name;
+  dlg.m_bAmpNotSent = choice.send;
+  dlg.m_bFileModified = choice.save;
+  const int result = dlg.DoModal();
+  if (result == fw::IDOK) {
+    choice.send = dlg.m_bAmpNotSent;
+    choice.save = dlg.m_bFileModified;
+  }
+  return result == fw::IDOK ? fw::IDOK : fw::IDCANCEL;
+}

@@ -11,6 +11,7 @@
 #include "platform/fw/dc.h"
 #include "platform/fw/dialog.h"
 #include "resources/mqd9/ids.h"
+#include "uikit/app_services.h"
 
 // The kinds a new document can be, by the index the new-document list gives.
 constexpr int kFileNewKindCount = 9;
@@ -111,3 +112,8 @@ class CUieFileCloseDlg : public fw::CDialog {
  private:
   void OnNo();
 };
+
+// The close dialog as the application's service to the editors: runs it over
+// the main window with the choice's name and boxes; IDOK with the boxes read
+// back, IDCANCEL to keep the document open.
+int RunFileCloseDlg(UieFileCloseChoice& choice);

@@ -143,6 +143,7 @@ int CMainFrame::OnCreate(fw::CREATESTRUCT*) {
     const std::string v = srvUieIniStringGet("CellColor", kCellKeys[i]);
     if (!v.empty()) CellColorTable[i] = static_cast<fw::COLORREF>(std::strtoul(v.c_str(), nullptr, 16));
   }
+  gPrmCellColors = CellColorTable;
   ampname_created_once_ = false;
   return 0;
 }

@@ -191,7 +191,7 @@ void CMotiqApp::InitDocument() {
   add(mqd9::IDR_OBJMON_DOC, FW_RUNTIME_CLASS(CObjectMonitorDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CObjectMonitorView));
   CPrmChildFrame::SetInfoPaneClass(FW_RUNTIME_CLASS(CPrmParamInfo));
   srvUieSetAppServices({[this](const char* ext) { return getDocTemplate(ext); },
-                        [this](fw::CDocument* doc) { return saveFileSel(doc); }});
+                        [this](fw::CDocument* doc) { return saveFileSel(doc); }, &RunFileCloseDlg});
   // A document window's first activation extends the shell's menu as the frame's creation did.
   CChildFrame::SetMenuExpander([this] { expandMenu(nullptr); });
   initSetupData();

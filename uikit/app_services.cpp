@@ -1,5 +1,7 @@
 #include "uikit/app_services.h"
 
+#include "platform/fw/messages.h"
+
 namespace {
 UieAppServices& Services() {
   static auto* services = new UieAppServices;
@@ -15,4 +17,8 @@ fw::CDocTemplate* srvUieDocTemplate(const char* ext) {
 
 std::string srvUieSaveFileSel(fw::CDocument* doc) {
   return Services().saveFileSel ? Services().saveFileSel(doc) : std::string();
+}
+
+int srvUieFileCloseAsk(UieFileCloseChoice& choice) {
+  return Services().fileCloseAsk ? Services().fileCloseAsk(choice) : fw::IDCANCEL;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the windows of the later subsystems ask of the plug-in's application:
-// its own document templates and its save-file selection. The application
+// its own document templates, its save-file selection and the close dialog of
+// a changed document. The application
 // sets them when it registers its templates; without them the answers are
 // empty. User-interface thread only.
 #include <functional>
@@ -11,9 +12,18 @@ class CDocTemplate;
 class CDocument;
 }  // namespace fw
 
+// The close dialog's question about a document: its name and what it still
+// lacks, preset from the document and read back after OK.
+struct UieFileCloseChoice {
+  std::string name;
+  bool send = false;  // send the changes to the amplifier
+  bool save = false;  // save them to a file
+};
+
 struct UieAppServices {
   std::function<fw::CDocTemplate*(const char* ext)> getDocTemplate;
   std::function<std::string(fw::CDocument* doc)> saveFileSel;
+  std::function<int(UieFileCloseChoice& choice)> fileCloseAsk;
 };
 
 void srvUieSetAppServices(UieAppServices services);
@@ -22,3 +32,6 @@ fw::CDocTemplate* srvUieDocTemplate(const char* ext);
 // The path the user chose to save the document under (the template's filter
 // plus CSV); "" when cancelled.
 std::string srvUieSaveFileSel(fw::CDocument* doc);
+// Runs the close dialog: IDOK with the boxes in `choice`, IDCANCEL to keep the
+// document open (also when the application has no dialog).
+int srvUieFileCloseAsk(UieFileCloseChoice& choice);

@@ -4,6 +4,7 @@
 
 #include "link/amplifier/amplifier_names.h"
 #include "platform/fw/doc.h"
+#include "platform/fw/doctemplate.h"
 #include "platform/fw/resources.h"
 #include "platform/win/codepage.h"
 #include "resources/mqd9/ids.h"
@@ -128,4 +129,50 @@ void CPrmChildFrame::ClearParamInfo() {
 
 void CPrmChildFrame::ShowParamInfo(const char* key) {
   if (auto* pane = dynamic_cast<IParamInfoPane*>(m_pInfoPane)) pane->SetPictureFile(key);
+}
+
+void CPrmChildFrame::OnMDIActivate(bool activate, CWnd* activate_wnd, CWnd* deactivate_wnd) {
+  CChildFrame::OnMDIActivate(activate, activate_wnd, deactivate_wnd);
+  ShowTemplateMenu(activate);
+}
+
+void CPrmChildFrame::OnDestroy() {
+  ShowTemplateMenu(false);
+  CChildFrame::OnDestroy();
+}
+
+void CPrmChildFrame::ShowTemplateMenu(bool show) {
+  CMDIFrameWnd* main = GetMDIFrame();
+  CMenu* bar = main ? main->GetMenu() : nullptr;
+  if (!bar) return;
+  if (!show) {
+    for (CMenu* popup : shown_popups_)
+      for (int i = bar->GetMenuItemCount() - 1; i >= 0; --i)
+        if (bar->GetSubMenu(i) && bar->GetSubMenu(i)->GetSafeHmenu() == popup->GetSafeHmenu())
+          bar->RemoveMenu(static_cast<UINT>(i), MF_BYPOSITION);
+    if (!shown_popups_.empty()) main->DrawMenuBar();
+    shown_popups_.clear();
+    return;
+  }
+  if (!shown_popups_.empty()) return;
+  if (!template_menu_.IsMenu()) {
+    CDocument* doc = GetActiveDocument();
+    auto* tmpl = doc ? dynamic_cast<CMultiDocTemplate*>(doc->GetDocTemplate()) : nullptr;
+    if (!tmpl || !template_menu_.LoadMenu(tmpl->GetResourceId())) return;
+  }
+  // Before the popup that lists the windows, else at the end.
+  int at = bar->GetMenuItemCount();
+  for (int i = 0; i < bar->GetMenuItemCount() && at == bar->GetMenuItemCount(); ++i)
+    if (CMenu* sub = bar->GetSubMenu(i))
+      for (int k = 0; k < sub->GetMenuItemCount(); ++k)
+        if (sub->GetMenuItemID(k) >= CMDIFrameWnd::kWindowCommandFirst && sub->GetMenuItemID(k) <= CMDIFrameWnd::kWindowCommandLast)
+          at = i;
+  for (int i = 0; i < template_menu_.GetMenuItemCount(); ++i) {
+    CMenu* popup = template_menu_.GetSubMenu(i);
+    if (!popup) continue;
+    const std::string text = template_menu_.GetMenuString(static_cast<UINT>(i), MF_BYPOSITION);
+    bar->InsertMenu(static_cast<UINT>(at++), MF_BYPOSITION | MF_POPUP, popup, text.c_str());
+    shown_popups_.push_back(popup);
+  }
+  main->DrawMenuBar();
 }

@@ -4,8 +4,10 @@
 // editor's frame with a splitter whose lower pane keeps its height.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/fw/frame.h"
+#include "platform/fw/menu.h"
 #include "platform/fw/view.h"
 
 // A document whose window shows a title of its own (the trace, FFT, monitor,
@@ -60,11 +62,19 @@ class CPrmChildFrame : public CChildFrame {
 
   void RecalcLayout(bool notify = true) override;
   bool OnCreateClient(fw::CREATESTRUCT* cs, fw::CCreateContext* context) override;
+  // While active, the popups of its template's menu stand in the main
+  // frame's menu bar before the Window menu.
+  void OnMDIActivate(bool activate, fw::CWnd* activate_wnd, fw::CWnd* deactivate_wnd) override;
+  void OnDestroy() override;
   void ClearParamInfo();
   void ShowParamInfo(const char* key);
   // The pane reports its new height when the user drags the bar.
   void SetInfoHeight(int height);
 
  private:
+  void ShowTemplateMenu(bool show);
+
   bool in_layout_ = false;
+  fw::CMenu template_menu_;
+  std::vector<fw::CMenu*> shown_popups_;
 };

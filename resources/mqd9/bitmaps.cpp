@@ -8,6 +8,10 @@
 #include "resources/mqd9/ids.h"
 
 namespace rsc::mqd9 {
+
+// The parameter window's command pictures (bitmaps_commands.cpp).
+extern std::uint32_t gCommandSheet[];
+
 namespace {
 
 using namespace ::mqd9;
@@ -271,6 +275,7 @@ constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_GEAR_CHAIN, kGearPictureWidth, kGearPictureHeight, gGearPictures[3]},
     {IDB_GEAR_FEED_ROLL, kGearPictureWidth, kGearPictureHeight, gGearPictures[4]},
     {IDB_GEAR_TABLE, kGearPictureWidth, kGearPictureHeight, gGearPictures[5]},
+    {IDB_PRM_COMMANDS, 350, 280, gCommandSheet},
 };
 
 }  // namespace

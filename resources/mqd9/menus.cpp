@@ -11,11 +11,17 @@
 // rsc::Count(kMenu131)} to kMenuTable.
 #include "resources/mqd9/detail/tables.h"
 #include "platform/loader/commands.h"
+#include "resources/mqd9/ids.h"
 
 namespace rsc::mqd9 {
 namespace {
 
 using namespace motiq;
+
+// The framework's copy and paste commands.
+namespace fw_ids {
+constexpr std::uint32_t kEditCopy = 0xE122, kEditPaste = 0xE125;
+}
 constexpr std::uint32_t kPopup = win::kMenuPopup;
 constexpr std::uint32_t kSep = win::kMenuSeparator;
 
@@ -87,8 +93,28 @@ constexpr win::ResMenuItem kPluginMenu[] = {
     {ID_VIEW_INFO, "ﾊﾟﾗﾒｰﾀ情報(&P)", 0, 1},
 };
 
+// The parameter window's commands: its child frame shows these popups in the
+// menu bar while it is the active window.
+constexpr win::ResMenuItem kParameterMenu[] = {
+    {0, "パラメータ(&P)", kPopup, 0},
+    {::mqd9::ID_PRM_VIEW_SEND_CHANGED, "変更送信(&W)", 0, 1},
+    {::mqd9::ID_PRM_VIEW_SEND_ALL, "全て送信(&L)", 0, 1},
+    {::mqd9::ID_PRM_VIEW_READ_ALL, "再読出(&R)", 0, 1},
+    {0, nullptr, kSep, 1},
+    {::mqd9::ID_PRM_VIEW_COMPARE, "比較(&A)...", 0, 1},
+    {::mqd9::ID_PRM_VIEW_INITIALISE, "初期化(&B)...", 0, 1},
+    {::mqd9::ID_PRM_VIEW_FILE_INFO, "ﾌｧｲﾙ情報(&G)...", 0, 1},
+    {::mqd9::ID_PRM_VIEW_PARAM_INFO, "ﾊﾟﾗﾒｰﾀ情報(&P)", 0, 1},
+    {0, nullptr, kSep, 1},
+    {::mqd9::ID_PRM_VIEW_INITIAL_VALUE, "初期値に戻す(&I)", 0, 1},
+    {0, nullptr, kSep, 1},
+    {fw_ids::kEditCopy, "ｺﾋﾟｰ(&C)\tCtrl+C", 0, 1},
+    {fw_ids::kEditPaste, "貼り付け(&V)\tCtrl+V", 0, 1},
+};
+
 constexpr win::ResMenu kMenuTable[] = {
     {IDR_PLUGIN_MENU, kPluginMenu, Count(kPluginMenu)},
+    {::mqd9::IDR_PRM_DOC, kParameterMenu, Count(kParameterMenu)},
 };
 
 }  // namespace

@@ -242,6 +242,16 @@ class FrameCommandsTest : public MainFrameTest {
       fw::input::Click(&d, then);
     };
   }
+  // A transfer dialog waited out to its end.
+  std::function<void(fw::CWnd&)> Transfer() {
+    return [this](fw::CWnd& d) {
+      auto& dlg = static_cast<fw::CDialog&>(d);
+      EXPECT_TRUE(session_->PumpUntil([&] {
+        session_->RunFor(400);
+        return !dlg.ContinueModal();
+      }));
+    };
+  }
   // The new-document list: the item of kind `index`, then OK.
   static std::function<void(fw::CWnd&)> Kind(int index) {
     return [index](fw::CWnd& d) {
@@ -288,7 +298,8 @@ TEST_F(FrameCommandsTest, NewWindowsByCommandAndByTheNewDocumentList) {
       {"no type asked for .V9S, which has no window", "VEL", create(".V9S"), {Clicks(IDC_FILEAMP_NEW, fw::IDOK)},
        {IDD_UIE_FILE_AMP}, {}},
       {"the source cancelled", "VEL", create(".V9P"), {Click(fw::IDCANCEL)}, {IDD_UIE_FILE_AMP}, {}},
-      {"read from the amplifier", "VEL", create(".V9P"), {Click(fw::IDOK)}, {IDD_UIE_FILE_AMP}, {".V9P"}},
+      {"read from the amplifier", "VEL", create(".V9P"), {Click(fw::IDOK), Transfer()}, {IDD_UIE_FILE_AMP, IDD_PROGRESS},
+       {".V9P"}},
       {"list: parameters", "VEL", file_new, {Kind(0), Click(fw::IDOK)}, {IDD_UIE_FILE_NEW, IDD_UIE_AMP_SEL}, {".V9P"}},
       {"list: positioning data", "LIN", file_new, {Kind(3), Click(fw::IDOK)}, {IDD_UIE_FILE_NEW, IDD_UIE_AMP_SEL},
        {".V9V"}},
