@@ -189,6 +189,10 @@ CUieNewSheetView::CUieNewSheetView() {
 }
 
 CUieNewSheetView::~CUieNewSheetView() {
+  // The sheet lets go of its pages before they go.
+  m_commands.clear();
+  for (auto& b : m_groupButtons) b.reset();
+  m_pSheet.reset();
   for (fw::CPropertyPage*& page : m_pPages) {
     delete page;
     page = nullptr;

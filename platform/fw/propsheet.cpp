@@ -5,6 +5,7 @@
 #include "platform/fw/app.h"
 #include "platform/fw/detail/dialog.h"
 #include "platform/fw/detail/state.h"
+#include "platform/fw/input.h"
 #include "platform/fw/resources.h"
 
 namespace fw {
@@ -346,7 +347,18 @@ bool CPropertySheet::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) {
   return CWnd::OnNotify(wparam, lparam, result);
 }
 
-bool CPropertySheet::PreTranslateMessage(MSG* msg) { return detail::DialogKeys(this, msg); }
+bool CPropertySheet::PreTranslateMessage(MSG* msg) {
+  // Ctrl+Tab and Ctrl+Page Down go to the next page, with Shift or Page Up to the previous one.
+  const WPARAM key = msg->wParam;
+  if (msg->message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0 && (key == VK_TAB || key == VK_PRIOR || key == VK_NEXT) &&
+      GetPageCount() > 1 && GetActiveIndex() >= 0) {
+    const bool back = key == VK_PRIOR || (key == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+    const int n = GetPageCount();
+    SetActivePage((GetActiveIndex() + (back ? n - 1 : 1)) % n);
+    return true;
+  }
+  return detail::DialogKeys(this, msg);
+}
 
 void CPropertySheet::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);

@@ -226,7 +226,8 @@ TEST_F(PrmViewTest, SendAsksByKindWritesTheEditsAndSaysWhenNoStationIsRegistered
     }));
   });
   Backend().ClearBoxes();
-  Command(view, mqd9::ID_PRM_VIEW_SEND_CHANGED);
+  fw::input::Click(view->GetCommandButton(mqd9::ID_PRM_VIEW_SEND_CHANGED));  // the command row's button
+  fw::PumpUntilIdle();
   EXPECT_EQ(busy & kCommParameterTransfer, kCommParameterTransfer);
   EXPECT_EQ(gwCommActivity & kCommParameterTransfer, 0);
   EXPECT_EQ(AmpValue(n), set.GetParam(n).Value);
@@ -365,6 +366,47 @@ TEST_F(PrmViewTest, PageCommandsGoToTheShownPage) {
   EXPECT_EQ(initial.enabled, view->GroupPage(0)->GetCurrentParam() != 0);
   const fw::CommandState compare = fw::QueryCommandState(view, mqd9::ID_PRM_VIEW_COMPARE);
   EXPECT_FALSE(compare.enabled);
+}
+
+// The host of a positioning window: the command row without the parameter
+// information, no tree, filter pane or group buttons, a narrower sheet.
+class PositioningSheetView : public CUieNewSheetView {
+  FW_DECLARE_DYNCREATE(PositioningSheetView)
+};
+FW_IMPLEMENT_DYNCREATE(PositioningSheetView, CUieNewSheetView)
+
+class SheetHostTest : public PrmWindowTest {};
+
+TEST_F(SheetHostTest, APositioningWindowHasTheCommandRowWithoutTheTree) {
+  auto* tmpl = new fw::CMultiDocTemplate(mqd9::IDR_PLD_DOC, FW_RUNTIME_CLASS(CPldEditDoc),
+                                         FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(PositioningSheetView));
+  fw::AfxGetApp()->AddDocTemplate(tmpl);
+  fw::CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<PositioningSheetView*>(doc->GetFirstView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->IsParamDocument());
+  EXPECT_EQ(view->GetTree(), nullptr);
+  EXPECT_EQ(view->GetFilterPane(), nullptr);
+  EXPECT_EQ(view->GetGroupButton(0), nullptr);
+  EXPECT_EQ(view->GetSheet()->GetWindowRect().Width(), 696);
+  fw::CRect tab = view->GetSheet()->GetTabControl()->GetWindowRect();
+  view->GetSheet()->ScreenToClient(&tab);
+  EXPECT_EQ(tab.left, 8);
+  EXPECT_EQ(tab.top, 76);
+  int buttons = 0;
+  for (fw::UINT id : {mqd9::ID_PRM_VIEW_READ_ALL, mqd9::ID_PRM_VIEW_SEND_CHANGED, mqd9::ID_PRM_VIEW_SEND_ALL,
+                      mqd9::ID_PRM_VIEW_COMPARE, mqd9::ID_PRM_VIEW_INITIALISE, mqd9::ID_PRM_VIEW_FILE_INFO,
+                      fw::ID_FILE_CLOSE})
+    buttons += view->GetCommandButton(id) != nullptr;
+  EXPECT_EQ(buttons, 7);
+  EXPECT_EQ(view->GetCommandButton(mqd9::ID_PRM_VIEW_PARAM_INFO), nullptr);
+  view->GetParentFrame()->MoveWindow(0, 0, 300, 200);
+  fw::PumpUntilIdle();
+  EXPECT_GE(view->GetTotalSize().cx, 600);
+  EXPECT_GE(view->GetTotalSize().cy, 300);
+  EXPECT_LT(view->GetTotalSize().cx, 960);
+  tmpl->CloseAllDocuments(false);
 }
 
 TEST(PrmPrintLayout, LinesPagesAndTheirRangesFollowThePageHeight) {

@@ -7,6 +7,7 @@
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/filedialog.h"
+#include "platform/fw/input.h"
 #include "platform/fw/resources.h"
 #include "platform/win/module.h"
 #include "shell/main_frame.h"
@@ -139,6 +140,23 @@ TEST_F(AppTest, AFileOfNoKnownKindIsTold) {
   for (const auto& b : Backend().Boxes())
     if (b.text == "ファイルの拡張子からファイルの種類を特定できません。" && b.caption == "ファイルオープンエラー") told = true;
   EXPECT_TRUE(told);
+}
+
+// A changed parameter window asks through the shell's close dialog, whose Cancel keeps it.
+TEST_F(AppTest, AChangedParameterWindowAsksThroughTheCloseDialog) {
+  Start();
+  MakeMainWindow();
+  fw::CDocument* para = V9::theApp.getDocTemplate(".V9P")->OpenDocumentFile(nullptr);
+  ASSERT_NE(para, nullptr);
+  ASSERT_TRUE(para->IsModified());  // a new window needs a save unless the settings say otherwise
+  bool asked = false;
+  Backend().OnModal(mqd9::IDD_UIE_FILE_CLOSE, [&](fw::CWnd& d) {
+    asked = true;
+    EXPECT_EQ(d.IsDlgButtonChecked(mqd9::IDC_FILECLOSE_SAVE), 1u);
+    fw::input::Click(&d, fw::IDCANCEL);
+  });
+  EXPECT_FALSE(para->SaveModified());
+  EXPECT_TRUE(asked);
 }
 
 TEST_F(AppTest, SavingAsCsvAsksFirst) {

@@ -74,6 +74,11 @@ TEST_F(MainFrameTest, CellColoursFromTheSettings) {
   EXPECT_EQ(V9::CellColorTable[1], 0x00FF00u);
   EXPECT_EQ(V9::CellColorTable[2], modified);  // empty: the built-in colour stays
   EXPECT_EQ(V9::CellColorTable[0], fw::RGB(0, 0, 0));
+  // The editor's value cells take them.
+  EXPECT_EQ(gPrmCellColors, V9::CellColorTable);
+  SPrdParaItem_Data failed;
+  failed.Error = -15;
+  EXPECT_EQ(PrmTextColor(failed), 0x00FF00u);
 }
 
 TEST_F(MainFrameTest, CommandsWhoseWindowsComeLaterAreDisabled) {

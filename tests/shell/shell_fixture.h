@@ -29,8 +29,12 @@ class ShellTest : public ::testing::Test {
     const fs::path bin = V9_BIN_DIR;
     for (const char* m : {"mqd90411.DLL", "Oth90411.DLL", "prd90411.DLL", "LangIdSheet.ini"})
       fs::copy_file(bin / "RSC" / m, root_ / "RSC" / m);
-    for (const char* t : {"PLD_TMP.TBL", "PLD_LIN.TBL", "PLD_LINS.TBL", "PVD_TMP.TBL", "REGISTRY.INI"})
+    for (const char* t : {"PLD_TMP.TBL", "PLD_LIN.TBL", "PLD_LINS.TBL", "PVD_TMP.TBL", "REGISTRY.INI", "V9_SCP10.TBL",
+                          "V9_SCP20.TBL"})
       fs::copy_file(bin / t, root_ / t);
+    // The parameter definition tables, which a new parameter window reads.
+    for (const auto& entry : fs::directory_iterator(bin / "RSC"))
+      if (entry.path().extension() == ".TBL") fs::copy_file(entry.path(), root_ / "RSC" / entry.path().filename());
     fs::copy_file(fs::path(V9_SOURCE_DIR) / "resources/lang/user.ini", root_ / "RSC/user.ini");
     win::SetProgramFolder(root_.string());
     session_ = std::make_unique<fw::TestSession>();
