@@ -395,10 +395,10 @@ TEST_F(SheetHostTest, APositioningWindowHasTheCommandRowWithoutTheTree) {
   EXPECT_EQ(tab.left, 8);
   EXPECT_EQ(tab.top, 76);
   int buttons = 0;
-  for (fw::UINT id : {mqd9::ID_PRM_VIEW_READ_ALL, mqd9::ID_PRM_VIEW_SEND_CHANGED, mqd9::ID_PRM_VIEW_SEND_ALL,
-                      mqd9::ID_PRM_VIEW_COMPARE, mqd9::ID_PRM_VIEW_INITIALISE, mqd9::ID_PRM_VIEW_FILE_INFO,
-                      fw::ID_FILE_CLOSE})
-    buttons += view->GetCommandButton(id) != nullptr;
+  for (int id : {mqd9::ID_PRM_VIEW_READ_ALL, mqd9::ID_PRM_VIEW_SEND_CHANGED, mqd9::ID_PRM_VIEW_SEND_ALL,
+                 mqd9::ID_PRM_VIEW_COMPARE, mqd9::ID_PRM_VIEW_INITIALISE, mqd9::ID_PRM_VIEW_FILE_INFO,
+                 static_cast<int>(fw::ID_FILE_CLOSE)})
+    buttons += view->GetCommandButton(static_cast<fw::UINT>(id)) != nullptr;
   EXPECT_EQ(buttons, 7);
   EXPECT_EQ(view->GetCommandButton(mqd9::ID_PRM_VIEW_PARAM_INFO), nullptr);
   view->GetParentFrame()->MoveWindow(0, 0, 300, 200);
