@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QImage>
 
+#include <filesystem>
+
 #include "editors/editor_docs.h"
 #include "platform/fw/fw.h"
 #include "platform/fw/qt/qt.h"
@@ -37,6 +39,16 @@ class PrmWindowScreens : public ParaFolderTest {
     ASSERT_TRUE(main_->CreateFrame("Servobench", fw::WS_OVERLAPPEDWINDOW | fw::WS_VISIBLE, fw::CRect(0, 0, 1100, 780),
                                    nullptr, 0));
     fwqt_test::App().m_pMainWnd = main_;
+    // A menu bar with the File and Window menus, as the shell's.
+    bar_.CreateMenu();
+    file_.CreatePopupMenu();
+    file_.AppendMenu(fw::MF_STRING, fw::ID_FILE_SAVE, "上書き保存(&S)");
+    file_.AppendMenu(fw::MF_STRING, fw::ID_FILE_PRINT, "印刷(&P)...");
+    window_.CreatePopupMenu();
+    window_.AppendMenu(fw::MF_STRING, fw::CMDIFrameWnd::kWindowCommandFirst, "重ねて表示(&C)");
+    bar_.AppendMenu(fw::MF_POPUP, &file_, "ファイル(&F)");
+    bar_.AppendMenu(fw::MF_POPUP, &window_, "ウィンドウ(&W)");
+    main_->SetMenu(&bar_);
     CPrmChildFrame::SetInfoPaneClass(FW_RUNTIME_CLASS(CPrmParamInfo));
     // One template for the program's application object.
     static fw::CMultiDocTemplate* tmpl = [] {
@@ -67,6 +79,7 @@ class PrmWindowScreens : public ParaFolderTest {
   }
 
   win::ModuleHandle module_ = 0;
+  fw::CMenu bar_, file_, window_;
   fw::CMDIFrameWnd* main_ = nullptr;
   fw::CMultiDocTemplate* tmpl_ = nullptr;
 };
@@ -96,6 +109,39 @@ TEST_F(PrmWindowScreens, TheWindowOpensOnTheFirstGroupAndShowsThePageList) {
   fw::PumpUntilIdle();
   fw::qt::Sync();
   ASSERT_TRUE(fw::qt::SaveScreenshot(frame, dir + "/prm_window_group_menu.png"));
+}
+
+// The printout of the page list: a PDF of all its pages, and page 1 as the
+// preview shows it (the header block at the top, the list under it, the page
+// number at the bottom).
+TEST_F(PrmWindowScreens, ThePrintoutGoesToAPdfAndItsPreviewShowsHeaderListAndFooter) {
+  CPrmNewEditView* view = NewWindow();
+  ASSERT_NE(view, nullptr);
+  view->GetTree()->SelectItem(view->GetTreeItem(5));
+  const std::string dir = fwqt_test::ScreenshotDir();
+  const std::string pdf = dir + "/prm_print.pdf";
+  std::filesystem::remove(pdf);
+  fw::qt::PrintNextJobToPdf(pdf);
+  view->SendMessage(fw::WM_COMMAND, fw::ID_FILE_PRINT_DIRECT);
+  ASSERT_TRUE(fw::qt::LastJobFileWritten());
+  const fwqt_test::PdfPages pages = fwqt_test::ReadPdfPages(pdf);
+  EXPECT_GT(pages.count, 1);
+  EXPECT_LT(pages.width, pages.height) << "A4 portrait";
+
+  const std::string png = dir + "/prm_print_preview.png";
+  fw::qt::PreviewNextJobToPng(png, 0);
+  view->SendMessage(fw::WM_COMMAND, fw::ID_FILE_PRINT_PREVIEW);
+  ASSERT_TRUE(fw::qt::LastJobFileWritten());
+  const QImage page(QString::fromStdString(png));
+  ASSERT_FALSE(page.isNull());
+  auto ink = [&page](double y0, double y1) {
+    const QImage band = page.copy(QRect(0, static_cast<int>(y0 * page.height()), page.width(),
+                                        static_cast<int>((y1 - y0) * page.height())));
+    return fwqt_test::CountNot(band, qRgb(255, 255, 255));
+  };
+  EXPECT_GT(ink(0.0, 0.1), 500) << "header";
+  EXPECT_GT(ink(0.15, 0.9), 5000) << "list";
+  EXPECT_GT(ink(0.95, 1.0), 20) << "page number";
 }
 
 }  // namespace
