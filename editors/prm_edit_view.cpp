@@ -50,7 +50,7 @@ std::string LocalStamp() {
   std::tm local{};
   localtime_r(&now, &local);
   char date[32] = {}, time[32] = {};
-  std::strftime(date, sizeof date, "%x", &local);
+  std::strftime(date, sizeof date, "%Y/%m/%d", &local);  // the short date of the Japanese locale
   std::strftime(time, sizeof time, "%H:%M:%S", &local);
   return std::string(date) + " - " + time;
 }

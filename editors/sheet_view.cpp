@@ -304,7 +304,9 @@ void CUieNewSheetView::BuildCommandBar() {
   if (fw::CFrameWnd* frame = GetParentFrame(); frame && frame->IsChild(this)) {
     const bool maximised = frame->IsZoomed();
     if (maximised) frame->ShowWindow(fw::SW_RESTORE);
-    const fw::CRect need(0, 70, width, h + 90);
+    // At least the smallest view, so that the window opens without scroll bars.
+    const fw::CRect need(0, 70, std::max(width, m_bParam ? kMinParamWidth : kMinOtherWidth),
+                         std::max(h + 90, 70 + (m_bParam ? kMinParamHeight : kMinOtherHeight)));
     const fw::CRect view_rect = GetWindowRect();
     const fw::CRect frame_rect = frame->GetWindowRect();
     fw::CRect client_need = need;

@@ -4,7 +4,6 @@
 
 #include "link/amplifier/amplifier_names.h"
 #include "platform/fw/doc.h"
-#include "platform/fw/doctemplate.h"
 #include "platform/fw/resources.h"
 #include "platform/win/codepage.h"
 #include "resources/mqd9/ids.h"
@@ -96,7 +95,14 @@ bool CPrmChildFrame::OnCreateClient(CREATESTRUCT*, CCreateContext* context) {
     return false;
   }
   m_bSplitterReady = true;
+  // The upper pane is the frame's view: the frame's title and commands follow its document.
+  if (auto* view = dynamic_cast<CView*>(m_wndSplitter.GetPane(0, 0))) SetActiveView(view, false);
   return true;
+}
+
+bool CPrmChildFrame::LoadFrame(UINT id, DWORD style, CWnd* parent, CCreateContext* context) {
+  menu_id_ = id;
+  return CChildFrame::LoadFrame(id, style, parent, context);
 }
 
 void CPrmChildFrame::RecalcLayout(bool notify) {
@@ -155,11 +161,7 @@ void CPrmChildFrame::ShowTemplateMenu(bool show) {
     return;
   }
   if (!shown_popups_.empty()) return;
-  if (!template_menu_.IsMenu()) {
-    CDocument* doc = GetActiveDocument();
-    auto* tmpl = doc ? dynamic_cast<CMultiDocTemplate*>(doc->GetDocTemplate()) : nullptr;
-    if (!tmpl || !template_menu_.LoadMenu(tmpl->GetResourceId())) return;
-  }
+  if (!template_menu_.IsMenu() && (!menu_id_ || !template_menu_.LoadMenu(menu_id_))) return;
   // Before the popup that lists the windows, else at the end.
   int at = bar->GetMenuItemCount();
   for (int i = 0; i < bar->GetMenuItemCount() && at == bar->GetMenuItemCount(); ++i)

@@ -65,6 +65,8 @@ class CPrmChildFrame : public CChildFrame {
   // While active, the popups of its template's menu stand in the main
   // frame's menu bar before the Window menu.
   void OnMDIActivate(bool activate, fw::CWnd* activate_wnd, fw::CWnd* deactivate_wnd) override;
+  bool LoadFrame(fw::UINT id, fw::DWORD style = fw::WS_CHILD | fw::WS_OVERLAPPEDWINDOW | fw::FWS_ADDTOTITLE,
+                 fw::CWnd* parent = nullptr, fw::CCreateContext* context = nullptr) override;
   void OnDestroy() override;
   void ClearParamInfo();
   void ShowParamInfo(const char* key);
@@ -75,6 +77,7 @@ class CPrmChildFrame : public CChildFrame {
   void ShowTemplateMenu(bool show);
 
   bool in_layout_ = false;
+  fw::UINT menu_id_ = 0;  // the template's resource: its menu
   fw::CMenu template_menu_;
   std::vector<fw::CMenu*> shown_popups_;
 };

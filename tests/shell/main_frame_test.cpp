@@ -1,6 +1,7 @@
 // The plug-in's frame object on a stand-in of the shell's frame.
 #include <functional>
 
+#include "editors/prm_data_set.h"
 #include "emulator/amplifier.h"
 #include "emulator/faults.h"
 #include "emulator/quirks.h"
