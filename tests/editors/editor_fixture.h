@@ -12,6 +12,7 @@
 
 #include "emulator/amplifier.h"
 #include "emulator/faults.h"
+#include "emulator/handlers_params.h"
 #include "link/amplifier/link_reset.h"
 #include "platform/fw/app.h"
 #include "platform/fw/clock.h"
@@ -65,6 +66,12 @@ class EditorTest : public ParaFolderTest {
 
   static emu::Amplifier& Amp() { return emu::InProcessAmplifier(); }
   static void Fault(const char* text) { Amp().SetFault(*emu::ParseFault(text)); }
+  // The emulated amplifier's value of parameter n.
+  static double AmpValue(int n) {
+    emu::AmpState s = Amp().State();
+    const auto v = emu::ParamValue(s, n);
+    return v ? *v : -1e300;
+  }
   // Parameter writes (command 0x51 of a parameter kind) the amplifier received.
   static int ParamWrites() {
     int n = 0;

@@ -30,11 +30,6 @@ class PrmDataSetTest : public EditorTest {
     EXPECT_EQ(set->ReadAmp(1), 0);
     return set;
   }
-  static double AmpValue(int n) {
-    emu::AmpState s = Amp().State();
-    const auto v = emu::ParamValue(s, n);
-    return v ? *v : -1e300;
-  }
   // A shown, defined, writable parameter whose value may rise by one step.
   static int Editable(const CPrmNewDataSet& set, int from = 1, int to = kPrdParaShownCount) {
     for (int n = from; n <= to; ++n) {

@@ -29,24 +29,11 @@ class PrmDocTest : public PrmWindowTest {
     UseTemplate(FW_RUNTIME_CLASS(PrmHintView), FW_RUNTIME_CLASS(fw::CMDIChildWnd));
   }
   static PrmHintView* View(CPrmNewEditDoc* doc) { return static_cast<PrmHintView*>(doc->GetFirstView()); }
-  static int Editable(CPrmNewEditDoc* doc, int from = 1) {
-    const CPrmNewDataSet& set = *doc->GetDataSet(0);
-    for (int n = from; n <= kPrdParaShownCount; ++n) {
-      const auto& p = set.GetParam(n);
-      if (p.Attr != 0 && !p.IsHex() && p.Value + 1 <= p.Max && n != kPrdParaWriteProhibit) return n;
-    }
-    return -1;
-  }
   static std::string Identity(const CPrmNewDataSet& set, int item) {
     int count = 0;
     std::string text;
     srvPrd_NewPara_Ctl_Inf_Rd(&set, item, &count, text);
     return text;
-  }
-  static double AmpValue(int n) {
-    emu::AmpState s = Amp().State();
-    const auto v = emu::ParamValue(s, n);
-    return v ? *v : -1e300;
   }
 };
 

@@ -24,19 +24,6 @@ class PrmViewTest : public PrmWindowTest {
       if (auto* view = dynamic_cast<CPrmNewEditView*>(v)) return view;
     return nullptr;
   }
-  static int Editable(CPrmNewEditDoc* doc, int from = 1) {
-    const CPrmNewDataSet& set = *doc->GetDataSet(0);
-    for (int n = from; n <= kPrdParaShownCount; ++n) {
-      const auto& p = set.GetParam(n);
-      if (p.Attr != 0 && !p.IsHex() && p.Value + 1 <= p.Max && n != kPrdParaWriteProhibit) return n;
-    }
-    return -1;
-  }
-  static double AmpValue(int n) {
-    emu::AmpState s = Amp().State();
-    const auto v = emu::ParamValue(s, n);
-    return v ? *v : -1e300;
-  }
   static void Command(fw::CWnd* view, fw::UINT id) {
     view->SendMessage(fw::WM_COMMAND, id);
     fw::PumpUntilIdle();
