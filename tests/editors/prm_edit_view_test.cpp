@@ -122,7 +122,7 @@ TEST_F(PrmViewTest, TheTreeSwitchesModesAndTheGroupButtonsSelectItsItems) {
     EXPECT_EQ((view->GetFilterPane()->GetStyle() & fw::WS_VISIBLE) != 0, c.pane);
     EXPECT_EQ((view->GetGroupButton(0)->GetStyle() & fw::WS_VISIBLE) != 0, c.buttons);
     if (c.pane) {
-      EXPECT_EQ(view->GetGroupName(c.mask), c.caption);  // PAGES: the pane's tab caption
+      EXPECT_EQ(view->GetFilterPane()->m_tab.GetItemText(0), c.caption);
     }
   }
   // The group menu's buttons: group 2, the list, the changed parameters.
@@ -135,7 +135,7 @@ TEST_F(PrmViewTest, TheTreeSwitchesModesAndTheGroupButtonsSelectItsItems) {
   EXPECT_EQ(tree->m_nMode, kTreeModePageList);
 }
 
-TEST_F(PrmViewTest, DISABLED_ARefusedEditKeepsTheTreeSelectionAndStopsSendAndSave) {
+TEST_F(PrmViewTest, ARefusedEditKeepsTheTreeSelectionAndStopsSendAndSave) {
   CPrmNewEditDoc* doc = NewDoc(1);
   CPrmNewEditView* view = View(doc);
   const int n = Editable(doc);
@@ -158,7 +158,7 @@ TEST_F(PrmViewTest, DISABLED_ARefusedEditKeepsTheTreeSelectionAndStopsSendAndSav
 
 // Hints go to the page that shows the parameter: the filter pane for the
 // filter's base, the group page by number for the group pages' base.
-TEST_F(PrmViewTest, DISABLED_ChangeHintsReachThePageThatShowsTheParameter) {
+TEST_F(PrmViewTest, ChangeHintsReachThePageThatShowsTheParameter) {
   for (const bool scp : {false, true}) {
     SCOPED_TRACE(scp);
     Settings(scp ? "Scp=1\nNewFileNeedSave=0\n" : "NewFileNeedSave=0\n");
@@ -175,11 +175,15 @@ TEST_F(PrmViewTest, DISABLED_ChangeHintsReachThePageThatShowsTheParameter) {
         continue;
       }
       if (set.GetParam(n).Attr == 0) continue;
+      // The hint redraws a page that is not the one being edited.
+      const int index = (n - 1) / 99;
+      view->GetSheet()->SetActivePage(index == 0 ? 1 : 0);
       page->RefreshGrid();
       const std::string before = Cell(page, n);
       set.GetParam(n).Value = set.GetParam(n).Value == set.GetParam(n).Max ? set.GetParam(n).Min : set.GetParam(n).Max;
       EXPECT_EQ(Cell(page, n), before);
       view->OnUpdate(nullptr, PrmChangeHint(n, 0, kPrmHintBaseGroupPage), nullptr);
+      fw::PumpUntilIdle();  // the decimal-point parameter refreshes its page by a posted command
       EXPECT_EQ(Cell(page, n), set.GetParam(n).GetValueText(0));
     }
     doc->OnCloseDocument();
