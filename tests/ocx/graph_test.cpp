@@ -17,6 +17,7 @@
 #include "platform/fw/headless.h"
 #include "platform/ocx/graph.h"
 #include "tests/fw/resources_fixture.h"
+#include "tests/ocx/id_list.h"
 
 namespace {
 
@@ -82,18 +83,7 @@ const struct {
     {Kind::kDouble, "436-437"},
 };
 
-std::vector<DISPID> Ids(const char* text) {
-  std::vector<DISPID> ids;
-  std::istringstream in(text);
-  std::string word;
-  while (in >> word) {
-    const std::size_t dash = word.find('-', 1);
-    const int from = std::stoi(word.substr(0, dash));
-    const int to = dash == std::string::npos ? from : std::stoi(word.substr(dash + 1));
-    for (int id = from; id <= to; ++id) ids.push_back(id);
-  }
-  return ids;
-}
+std::vector<DISPID> Ids(const char* text) { return ocx_test::IdList(text); }
 
 // Every id a print copy reads from the screen graph it writes back to the
 // copy with the same kind; what the control computes takes the write and

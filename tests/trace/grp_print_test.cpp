@@ -13,6 +13,7 @@
 #include "platform/fw/headless.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
+#include "tests/ocx/id_list.h"
 #include "tests/trace/grp_print_fixture.h"
 
 namespace {
@@ -149,18 +150,7 @@ TEST_F(GrpPrintTest, ThePrintCopyTakesTheListedStateOfTheScreenGraph) {
       {As::kFloat, "429 431-432", true},
       {As::kInt, "430", true},
   };
-  auto ids_of = [](const char* text) {
-    std::vector<DISPID> ids;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) {
-      const std::size_t dash = word.find('-', 1);
-      const int from = std::stoi(word.substr(0, dash));
-      const int to = dash == std::string::npos ? from : std::stoi(word.substr(dash + 1));
-      for (int id = from; id <= to; ++id) ids.push_back(id);
-    }
-    return ids;
-  };
+  auto ids_of = [](const char* text) { return ocx_test::IdList(text); };
   // Zeroed memory for the addresses: whatever the copy reads there is empty.
   std::vector<std::uint64_t> memory(1024);
   auto value_of = [&memory](As as, DISPID id) -> Variant {
