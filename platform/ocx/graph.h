@@ -145,6 +145,7 @@ class GraphControl : public fw::OutsideControl {
   std::int32_t RawAtCursor(int row, fw::DISPID x_id) const;
   float ValueAtHCursor(int channel, fw::DISPID pos_id) const;
   std::int32_t RefOffset(int slot) const;
+  fw::TEXTMETRIC FontMetrics() const;
   int FontHeight() const;
   int AverageCharWidth() const;
   int DefaultLabelWidth() const;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/ocx/detail/graph_line.h"
+#include "platform/ocx/detail/graph_marks.h"
 #include "platform/ocx/detail/graph_memory.h"
 #include "platform/ocx/graph.h"
 
@@ -64,9 +65,9 @@ void GraphControl::Draw(CDC& dc, const CRect& bounds) { DrawPicture(dc, Picture(
 const GraphPicture& GraphControl::Picture(const CRect& bounds) {
   const bool shut = Int(kDisplayMode) == kModeRealTime && gate_ && gate_();
   if (shut && picture_ && picture_->bounds == bounds) return *picture_;
-  GraphPicture picture;
-  BuildPicture(Geometry(bounds), !shut, picture);
-  picture_ = std::move(picture);
+  // Built again in place: its buffers serve the next drawing too.
+  if (!picture_) picture_.emplace();
+  BuildPicture(Geometry(bounds), !shut, *picture_);
   return *picture_;
 }
 
@@ -80,6 +81,10 @@ void GraphControl::BuildPicture(const GraphGeometry& g, bool read_memory, GraphP
   out.frame = Color(kFrameColor);
   out.font.lfFaceName = Text(kFontName);
   out.font.lfHeight = -g.text_height;
+  for (auto* strokes : {&out.grid, &out.lines, &out.marks, &out.label_strokes}) strokes->clear();
+  out.label_texts.clear();
+  out.axis_texts.clear();
+  std::size_t waves = 0;
   AddGrid(g, out);
   if (read_memory) {
     std::vector<Line> lines = Lines();
@@ -91,36 +96,25 @@ void GraphControl::BuildPicture(const GraphGeometry& g, bool read_memory, GraphP
         return static_cast<int>(std::lround(std::clamp(g.YOfDivision(l.scale.Division(v)), top, bottom)));
       };
       const auto& columns = reduced_[l.key].Columns();
-      GraphStroke stroke{l.pen, {}};
-      auto flush = [&] {
-        if (stroke.points.size() == 1) stroke.points.push_back(stroke.points.front());  // a lone sample: one dot
-        if (!stroke.points.empty()) out.lines.push_back(std::move(stroke));
-        stroke = GraphStroke{l.pen, {}};
-      };
-      auto add = [&](int x, int yy) {
-        const CPoint p(x, yy);
-        if (stroke.points.empty() || stroke.points.back() != p) stroke.points.push_back(p);
-      };
-      stroke.points.reserve(columns.size() * 4);
-      for (const ReducedColumn& c : columns) {
-        if (!c.joined) flush();
-        const int x = g.plot.left + c.x;
-        const int yf = y(c.first), yl = y(c.last), ylo = y(c.lo), yhi = y(c.hi);
-        add(x, yf);
-        // Both ends of the column's stroke, the nearer first.
-        if (std::abs(yf - ylo) <= std::abs(yf - yhi)) {
-          add(x, ylo);
-          add(x, yhi);
-        } else {
-          add(x, yhi);
-          add(x, ylo);
-        }
-        add(x, yl);
-        if (c.glitch) out.lines.push_back(Segment(l.pen, CPoint(x, y(0)), CPoint(x, y(1))));
+      if (out.waves.size() <= waves) out.waves.emplace_back();
+      GraphWave& wave = out.waves[waves++];
+      wave.pen = l.pen;
+      wave.columns.resize(columns.size());
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ReducedColumn& c = columns[i];
+        GraphWaveColumn& w = wave.columns[i];
+        w.x = g.plot.left + c.x;
+        w.first = y(c.first);
+        w.last = y(c.last);
+        const int ylo = y(c.lo), yhi = y(c.hi);
+        w.top = std::min(ylo, yhi);
+        w.bottom = std::max(ylo, yhi);
+        w.joined = c.joined;
+        if (c.glitch) out.lines.push_back(Segment(l.pen, CPoint(w.x, y(0)), CPoint(w.x, y(1))));
       }
-      flush();
     }
   }
+  out.waves.resize(waves);
   AddMarks(g, out);
   AddLabels(g, out);
   AddAxisTexts(g, out);
@@ -128,7 +122,7 @@ void GraphControl::BuildPicture(const GraphGeometry& g, bool read_memory, GraphP
 
 void GraphControl::ReduceLines(const GraphGeometry& g, std::vector<Line>& lines) {
   if (reduced_generation_ != generation_ || !SameMapping(reduced_geometry_, g)) {
-    reduced_.clear();
+    for (auto& [key, line] : reduced_) line.Clear();  // their buffers stay for the new reduction
     reduced_generation_ = generation_;
     reduced_geometry_ = g;
   }
@@ -166,15 +160,16 @@ void GraphControl::ReduceLines(const GraphGeometry& g, std::vector<Line>& lines)
       }
       if (!l.gaps && !l.glitch && l.type == kTypeInt16) {
         // The common case: signed 16-bit samples, nothing to leave out.
-        std::int16_t lo = detail::ReadAt<std::int16_t>(l.data, i), hi = lo;
-        const auto* p = reinterpret_cast<const unsigned char*>(l.data);
-        for (std::uint32_t k = i + 1; k < j; ++k) {
-          std::int16_t v;
-          std::memcpy(&v, p + 2 * static_cast<std::size_t>(k), 2);
-          lo = std::min(lo, v);
-          hi = std::max(hi, v);
-        }
+        int lo = 0, hi = 0;
+        detail::MinMax16(reinterpret_cast<const unsigned char*>(l.data) + 2 * static_cast<std::size_t>(i), j - i, lo, hi);
         r.AddRun(x, detail::ReadAt<std::int16_t>(l.data, i), lo, hi, detail::ReadAt<std::int16_t>(l.data, j - 1));
+      } else if (!l.gaps && !l.glitch && l.type == kTypeByte) {
+        // A digital line without glitch marks: 0 or 1 per byte.
+        const auto* p = reinterpret_cast<const unsigned char*>(l.data);
+        const bool any_low = std::memchr(p + i, 0, j - i) != nullptr;
+        bool any_high = false;
+        for (std::uint32_t k = i; k < j && !any_high; ++k) any_high = p[k] != 0;
+        r.AddRun(x, p[i] ? 1.0 : 0.0, any_low ? 0.0 : 1.0, any_high ? 1.0 : 0.0, p[j - 1] ? 1.0 : 0.0);
       } else {
         for (std::uint32_t k = i; k < j; ++k) {
           const bool gap = l.gaps && detail::ReadAt<std::uint16_t>(l.gaps, k) != 0;
@@ -203,19 +198,7 @@ void GraphControl::AddGrid(const GraphGeometry& g, GraphPicture& out) const {
     if (x > g.plot.left && x < g.plot.right - 1)
       out.grid.push_back(Segment(xpen, CPoint(x, g.plot.top), CPoint(x, g.plot.bottom - 1)));
   };
-  if (!g.frequency) {
-    const double step = Real(kGridStepX);
-    if (!(step > 0) || g.x_span / step > 1000) return;
-    for (double m = std::ceil(g.x_left / step - 1e-9);; ++m) {
-      const double x = m * step;
-      if (x >= g.x_left + g.x_span) break;
-      vertical(g.ColumnOfX(x));
-    }
-    return;
-  }
-  // Each decade with its multiples 2..9.
-  for (int e = static_cast<int>(std::floor(g.exp_left)); e <= static_cast<int>(std::ceil(g.exp_left + g.exp_span)); ++e)
-    for (int m = 1; m <= (g.log_base == 10 ? 9 : 1); ++m) vertical(g.ColumnOfFrequency(g.axis_start * std::pow(g.log_base, e) * m));
+  detail::ForEachXMark(g, Real(kGridStepX), true, [&](double column, double) { vertical(column); });
 }
 
 void GraphControl::AddMarks(const GraphGeometry& g, GraphPicture& out) const {
@@ -304,20 +287,9 @@ void GraphControl::AddAxisTexts(const GraphGeometry& g, GraphPicture& out) const
     last_right = x + half + g.char_width;
     out.axis_texts.push_back(GraphText{std::move(s), CPoint(x, g.axis.top), TA_CENTER | TA_TOP, text});
   };
-  if (!g.frequency) {
-    const double step = Real(kGridStepX);
-    if (!(step > 0) || g.x_span / step > 1000) return;
-    for (double m = std::ceil(g.x_left / step - 1e-9);; ++m) {
-      const double x = m * step;
-      if (x >= g.x_left + g.x_span) break;
-      put(g.ColumnOfX(x), Format("%g", x));
-    }
-    return;
-  }
-  for (int e = static_cast<int>(std::floor(g.exp_left)); e <= static_cast<int>(std::ceil(g.exp_left + g.exp_span)); ++e) {
-    const double f = g.axis_start * std::pow(g.log_base, e);
-    put(g.ColumnOfFrequency(f), FrequencyText(f));
-  }
+  detail::ForEachXMark(g, Real(kGridStepX), false, [&](double column, double value) {
+    put(column, g.frequency ? FrequencyText(value) : Format("%g", value));
+  });
 }
 
 }  // namespace ocx

@@ -1,6 +1,8 @@
 // The graph's picture replayed on a device context.
 #include "platform/ocx/graph_paint.h"
 
+#include <cstdlib>
+
 namespace ocx {
 
 using namespace fw;
@@ -27,6 +29,35 @@ void Texts(CDC& dc, const std::vector<GraphText>& texts) {
 
 }  // namespace
 
+std::vector<GraphStroke> WaveStrokes(const GraphWave& wave) {
+  std::vector<GraphStroke> out;
+  GraphStroke stroke{wave.pen, {}};
+  auto flush = [&] {
+    if (stroke.points.size() == 1) stroke.points.push_back(stroke.points.front());  // a lone sample: one dot
+    if (!stroke.points.empty()) out.push_back(std::move(stroke));
+    stroke = GraphStroke{wave.pen, {}};
+  };
+  auto add = [&](int x, int y) {
+    const CPoint p(x, y);
+    if (stroke.points.empty() || stroke.points.back() != p) stroke.points.push_back(p);
+  };
+  for (const GraphWaveColumn& c : wave.columns) {
+    if (!c.joined) flush();
+    add(c.x, c.first);
+    // Both ends of the column's stroke, the nearer first.
+    if (std::abs(c.first - c.top) <= std::abs(c.first - c.bottom)) {
+      add(c.x, c.top);
+      add(c.x, c.bottom);
+    } else {
+      add(c.x, c.bottom);
+      add(c.x, c.top);
+    }
+    add(c.x, c.last);
+  }
+  flush();
+  return out;
+}
+
 void DrawPicture(CDC& dc, const GraphPicture& p) {
   const int saved = dc.SaveDC();
   dc.FillSolidRect(&p.bounds, p.outer);
@@ -39,6 +70,7 @@ void DrawPicture(CDC& dc, const GraphPicture& p) {
   int inner = dc.SaveDC();
   dc.IntersectClipRect(&p.plot);
   Strokes(dc, p.grid);
+  for (const GraphWave& w : p.waves) Strokes(dc, WaveStrokes(w));
   Strokes(dc, p.lines);
   Strokes(dc, p.marks);
   dc.RestoreDC(inner);

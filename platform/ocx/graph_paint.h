@@ -24,6 +24,26 @@ struct GraphStroke {
   std::vector<fw::CPoint> points;
 };
 
+// One pixel column of a waveform: the y of its first and last sample and the
+// column's extent (top <= bottom), which every y between them fills.
+struct GraphWaveColumn {
+  int x = 0;
+  int first = 0, top = 0, bottom = 0, last = 0;
+  bool joined = false;  // a stroke links the previous column's last y with this first one
+  friend bool operator==(const GraphWaveColumn&, const GraphWaveColumn&) = default;
+};
+
+// A waveform as its reduced columns: drawn, it lights the pixels that drawing
+// every segment from sample to sample lights.
+struct GraphWave {
+  GraphPen pen;
+  std::vector<GraphWaveColumn> columns;
+};
+
+// The wave as polylines (a lone sample a dot): first, the column's nearer end,
+// its farther end and last, the column after joined on.
+std::vector<GraphStroke> WaveStrokes(const GraphWave& wave);
+
 struct GraphText {
   std::string text;  // CP932
   fw::CPoint at;
@@ -39,7 +59,8 @@ struct GraphPicture {
   fw::LOGFONT font;             // lfHeight in the pixels drawn
   // Cut to the plot, in this order.
   std::vector<GraphStroke> grid;
-  std::vector<GraphStroke> lines;  // references, then the current waveforms
+  std::vector<GraphWave> waves;    // references, then the current waveforms
+  std::vector<GraphStroke> lines;  // over them: the glitch marks of digital lines
   std::vector<GraphStroke> marks;  // trigger mark and cursors
   // Cut to the label area.
   std::vector<GraphStroke> label_strokes;

@@ -132,25 +132,26 @@ RowScale GraphControl::DigitalScale(int line) const {
 
 // ---- The label area and the font
 
-int GraphControl::FontHeight() const {
+// The metrics of the text font (299, 300).
+TEXTMETRIC GraphControl::FontMetrics() const {
   CDC dc;
   CFont font;
   font.CreatePointFont(Int(kFontSize), Text(kFontName).c_str());
   dc.SelectObject(&font);
   TEXTMETRIC tm;
   dc.GetTextMetrics(&tm);
+  return tm;
+}
+
+int GraphControl::FontHeight() const {
+  const TEXTMETRIC tm = FontMetrics();
   return tm.tmHeight > 0 ? tm.tmHeight : 12;
 }
 
 // The average character width of the text font; half its height when it has
 // none, 6 when it has neither (the FFT view measures so too).
 int GraphControl::AverageCharWidth() const {
-  CDC dc;
-  CFont font;
-  font.CreatePointFont(Int(kFontSize), Text(kFontName).c_str());
-  dc.SelectObject(&font);
-  TEXTMETRIC tm;
-  dc.GetTextMetrics(&tm);
+  const TEXTMETRIC tm = FontMetrics();
   if (tm.tmAveCharWidth > 0) return tm.tmAveCharWidth;
   if (tm.tmHeight > 0) return tm.tmHeight / 2;
   return 6;

@@ -110,19 +110,19 @@ TEST_F(Wrapper, ARealTimePictureWaitsForTheBankSwitchToEnd) {
   g.SetAddress(kSamples[0], v.data());
   g.SetAddress(kRealTimeCount, &n);
   const CRect bounds(0, 0, 400, 200);
-  const auto first = graph->Picture(bounds).lines;
+  const auto first = graph->Picture(bounds).waves;
   ASSERT_FALSE(first.empty());
   TrgEngine().trgsts = kTrgShifting;
   for (auto& x : v) x = 20000;
   g.InvokeHelper(kDrawNew, DISPATCH_METHOD, {});
-  const auto during = graph->Picture(bounds).lines;
+  const auto during = graph->Picture(bounds).waves;
   ASSERT_EQ(during.size(), first.size());
-  EXPECT_EQ(during[0].points, first[0].points);
+  EXPECT_EQ(during[0].columns, first[0].columns);
   TrgEngine().trgsts = kTrgShifted;
   g.InvokeHelper(kRefresh, DISPATCH_METHOD, {Variant(std::int32_t{1})});
-  const auto after = graph->Picture(bounds).lines;
+  const auto after = graph->Picture(bounds).waves;
   ASSERT_FALSE(after.empty());
-  EXPECT_NE(after[0].points, first[0].points);
+  EXPECT_NE(after[0].columns, first[0].columns);
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ inline double ReadSample(std::uintptr_t address, int type, std::size_t i) {
   }
 }
 
+// The smallest and largest of `n` (at least one) signed 16-bit samples from
+// `bytes`, which need not be aligned (graph_scan.cpp).
+void MinMax16(const unsigned char* bytes, std::size_t n, int& lo, int& hi);
+
 // Entry `slot` of a 16-entry table of pointers (the reference slots).
 inline std::uintptr_t ReadSlotPointer(std::uintptr_t table, int slot) {
   if (!table) return 0;

@@ -1,7 +1,9 @@
 // The graph's picture drawn with QPainter, and its registration.
 #include "platform/ocx/qt/graph_painter.h"
 
+#include <QLine>
 #include <QPen>
+#include <algorithm>
 #include <QPoint>
 #include <vector>
 
@@ -42,6 +44,42 @@ void Strokes(QPainter& p, const std::vector<GraphStroke>& strokes, std::vector<Q
   }
 }
 
+// A solid waveform one pixel wide, as one batch of lines: each column's
+// vertical stroke from top to bottom (a square cap draws both ends) and the
+// joins between columns, but for a join whose rows both neighbouring columns
+// already fill. Drawing each pixel once is what makes a long trace fast. A
+// polyline through every sample also lights a pixel beyond the turns of
+// steep joins; the batch lights those too, so that it lights every pixel
+// the polyline does.
+void Wave(QPainter& p, const GraphWave& w, std::vector<QLine>& lines, std::vector<QPoint>& points) {
+  if (w.pen.style != fw::PS_SOLID || w.pen.width > 1) {
+    Strokes(p, WaveStrokes(w), points);
+    return;
+  }
+  constexpr int kSteep = 4;
+  lines.clear();
+  const GraphWaveColumn* prev = nullptr;
+  for (const GraphWaveColumn& c : w.columns) {
+    const bool joined = c.joined && prev;
+    int bottom = c.bottom;
+    if (joined && c.first == c.bottom && c.top < c.bottom && c.first - prev->last > kSteep) ++bottom;
+    lines.emplace_back(c.x, c.top, c.x, bottom);
+    if (joined) {
+      const int a = std::min(prev->last, c.first), b = std::max(prev->last, c.first);
+      const bool covered = c.x - prev->x <= 1 && a >= std::max(prev->top, c.top) && b <= std::min(prev->bottom, c.bottom);
+      if (!covered) {
+        lines.emplace_back(prev->x, prev->last, c.x, c.first);
+        if (b - a > kSteep) lines.emplace_back(prev->x, c.first, prev->x, c.first + (c.first > prev->last ? 1 : -1));
+      }
+    }
+    prev = &c;
+  }
+  QPen pen(ToQColor(w.pen.color));
+  pen.setWidth(0);
+  p.setPen(pen);
+  p.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
 void Texts(QPainter& p, const std::vector<GraphText>& texts) {
   const int h = p.fontMetrics().height();
   for (const GraphText& t : texts) {
@@ -63,11 +101,14 @@ void PaintGraph(QPainter& p, const GraphPicture& picture) {
   p.setClipRect(Q(picture.bounds), Qt::IntersectClip);
   p.fillRect(Q(picture.bounds), ToQColor(picture.outer));
   p.fillRect(Q(picture.plot), ToQColor(picture.background));
-  std::vector<QPoint> points;
+  // Kept from one drawing to the next (user-interface thread).
+  static thread_local std::vector<QPoint> points;
+  static thread_local std::vector<QLine> lines;
 
   p.save();
   p.setClipRect(Q(picture.plot), Qt::IntersectClip);
   Strokes(p, picture.grid, points);
+  for (const GraphWave& w : picture.waves) Wave(p, w, lines, points);
   Strokes(p, picture.lines, points);
   Strokes(p, picture.marks, points);
   p.restore();
