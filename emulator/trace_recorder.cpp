@@ -207,6 +207,7 @@ void TraceStep(AmpState& s) {
       ++t.overflows;
     }
     t.stream.push_back(v);
+    if (t.on_realtime_sample) t.on_realtime_sample(s.drive.time_us);
   } else {
     Historical(t, v);
   }

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace emu {
@@ -59,6 +60,9 @@ struct TraceRecorder {
   std::deque<TraceSample> stream;
   bool lost = false;
   std::uint64_t overflows = 0;
+  // Benchmarks: told the amplifier clock's time of each real-time sample as it
+  // enters the stream (under the amplifier's lock). Empty: nothing is told.
+  std::function<void(std::int64_t time_us)> on_realtime_sample;
 
   // Historical.
   bool waiting = false;    // armed, before the trigger

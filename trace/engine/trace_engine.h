@@ -136,6 +136,9 @@ class CTrgAcs {
   void WakePauses();
   // Replaces the engine's pauses (tests: no waiting); null: real pauses.
   std::function<void(int ms)> pause_hook;
+  // Benchmarks: told on the trace thread of each real-time block it fetched,
+  // with its samples, before they are stored. Empty: nothing is told.
+  std::function<void(int samples)> block_hook;
   // Registers a record in its slot as the one the run or the read writes.
   void RegisterRealTime(int slot, STrgTrace_Data* record);
   void RegisterHistorical(int slot, STrgTrace_Data* record);

@@ -192,6 +192,7 @@ void CTrgAcs::ThreadBody() {
         continue;
       }
       const int n = shape.samples;
+      if (block_hook) block_hook(n);
       // The gap block and the data block fit before the end of the arrays.
       const int needed = (status & kTrcDataLost) ? 2 * n : n;
       if (r->count != 0 && static_cast<long long>(r->write) + needed >= r->capacity)
