@@ -3,8 +3,8 @@
 
 #include <QLine>
 #include <QPen>
-#include <algorithm>
 #include <QPoint>
+#include <algorithm>
 #include <vector>
 
 #include "platform/fw/qt/fonts.h"
@@ -47,10 +47,9 @@ void Strokes(QPainter& p, const std::vector<GraphStroke>& strokes, std::vector<Q
 // A solid waveform one pixel wide, as one batch of lines: each column's
 // vertical stroke from top to bottom (a square cap draws both ends) and the
 // joins between columns, but for a join whose rows both neighbouring columns
-// already fill. Drawing each pixel once is what makes a long trace fast. A
-// polyline through every sample also lights a pixel beyond the turns of
-// steep joins; the batch lights those too, so that it lights every pixel
-// the polyline does.
+// already fill. Drawing each pixel once is what makes a long trace fast. The
+// polyline through every sample lights a pixel beyond the turn of a steep
+// join as well (the raster engine's dropout control); the batch lights it too.
 void Wave(QPainter& p, const GraphWave& w, std::vector<QLine>& lines, std::vector<QPoint>& points) {
   if (w.pen.style != fw::PS_SOLID || w.pen.width > 1) {
     Strokes(p, WaveStrokes(w), points);
@@ -74,6 +73,7 @@ void Wave(QPainter& p, const GraphWave& w, std::vector<QLine>& lines, std::vecto
     }
     prev = &c;
   }
+  if (lines.empty()) return;
   QPen pen(ToQColor(w.pen.color));
   pen.setWidth(0);
   p.setPen(pen);
