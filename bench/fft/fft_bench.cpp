@@ -1,15 +1,20 @@
-// The FFT beside FFTW in one run, at N = 64, 1,024 and 16,384 with both
-// channels: the transform step (the buffer's N values to their magnitudes,
-// the upper half mirrored) through the calculation's KissFFT configuration and
-// through a prepared double-precision FFTW_ESTIMATE plan, and the whole
-// calculation with window and decibels. The bar: the transform within 2.5x of
-// FFTW at 16,384, and no planning or allocation in a run once a size has run.
+// The FFT at N = 64, 1,024 and 16,384 with both channels: the transform step
+// (the buffer's N values to their magnitudes, the upper half mirrored)
+// through the calculation's KissFFT configuration, and the whole calculation
+// with window and decibels. The bar: no planning or allocation in a run once
+// a size has run. Built by the benchmark's set-up (setup.sh), the same run
+// sets both beside a prepared double-precision FFTW_ESTIMATE plan: the
+// transform within 2.5x of FFTW at 16,384 and the same spectra. FFTW is GPL:
+// no other build links it, and there the FFT's own figures are reported alone.
 //
 // Usage: fft_bench [seconds per case, default 0.3]. Exit status 1 when the
 // bar is missed.
+#ifdef V9_BENCH_FFTW
 #include <fftw3.h>
+#endif
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -17,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "trace/engine/fft_calc.h"
@@ -40,11 +44,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds per call of `a` and of `b`: batches of the two taken in turn
-// for `seconds`, and the fastest batch of each, which a machine busy with
-// other work disturbs least.
-template <typename A, typename B>
-std::pair<double, double> TimePerCall(double seconds, A&& a, B&& b) {
+// Nanoseconds per call of each of `runs`: batches of them taken in turn for
+// `seconds`, and the fastest batch of each, which a machine busy with other
+// work disturbs least.
+template <typename... Runs>
+std::array<double, sizeof...(Runs)> TimePerCall(double seconds, Runs&... runs) {
   auto batch_size = [](auto& run) {
     int n = 1;
     for (;;) {
@@ -54,20 +58,20 @@ std::pair<double, double> TimePerCall(double seconds, A&& a, B&& b) {
       n *= 2;
     }
   };
-  const int na = batch_size(a), nb = batch_size(b);
-  std::vector<double> ta, tb;
-  ta.reserve(100000);
-  tb.reserve(100000);
+  const std::array<int, sizeof...(Runs)> sizes{batch_size(runs)...};
+  std::array<double, sizeof...(Runs)> best;
+  best.fill(1e300);
+  auto batch = [](auto& run, int n, double& fastest) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) run();
+    fastest = std::min(fastest, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / n);
+  };
   const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-  while ((Clock::now() < until || ta.size() < 5) && ta.size() < 100000) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < na; ++i) a();
-    ta.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / na);
-    t0 = Clock::now();
-    for (int i = 0; i < nb; ++i) b();
-    tb.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / nb);
+  for (int turns = 0; (Clock::now() < until || turns < 5) && turns < 100000; ++turns) {
+    std::size_t k = 0;
+    ((batch(runs, sizes[k], best[k]), ++k), ...);
   }
-  return {*std::min_element(ta.begin(), ta.end()), *std::min_element(tb.begin(), tb.end())};
+  return best;
 }
 
 // Two channels of 16-bit samples as the job converts them.
@@ -81,6 +85,7 @@ std::vector<double> Channel(int N, double tone) {
   return x;
 }
 
+#ifdef V9_BENCH_FFTW
 // The same transform step through FFTW.
 struct FftwStep {
   int N;
@@ -117,18 +122,22 @@ struct FftwStep {
     }
   }
 };
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 0.3;
   bool ok = true;
+#ifdef V9_BENCH_FFTW
   std::printf("%6s  %12s %12s %7s   %14s %14s %7s   %s\n", "N", "kiss [us]", "fftw [us]", "ratio", "calc kiss [us]",
               "calc fftw [us]", "ratio", "allocations in 200 runs");
+#else
+  std::printf("%6s  %12s   %14s   %s\n", "N", "kiss [us]", "calc kiss [us]", "allocations in 200 runs");
+#endif
   for (const int N : {64, 1024, 16384}) {
     const std::vector<double> ch1 = Channel(N, 0.031), ch2 = Channel(N, 0.17);
     std::vector<double> b1(N), b2(N);
-    FftwStep fftw(N);
 
     // The transform step of both channels.
     auto kiss_step = [&] {
@@ -137,12 +146,6 @@ int main(int argc, char** argv) {
       FftMagnitudes(b1.data(), N);
       FftMagnitudes(b2.data(), N);
     };
-    auto fftw_step = [&] {
-      std::memcpy(b1.data(), ch1.data(), sizeof(double) * N);
-      std::memcpy(b2.data(), ch2.data(), sizeof(double) * N);
-      fftw.Magnitudes(b1.data());
-      fftw.Magnitudes(b2.data());
-    };
     // The whole calculation (Hamming window over the whole range, decibels).
     tagFFTCALC calc;
     calc.N = static_cast<std::uint16_t>(N);
@@ -150,22 +153,30 @@ int main(int argc, char** argv) {
     calc.buffer1 = b1.data();
     calc.buffer2 = b2.data();
     calc.sampling_time = 0.000125;
-    std::vector<double> window(N);
-    for (int i = 0; i < N; ++i) window[i] = FftWindowValue(kFftWindowHamming, N, i);
     auto kiss_calc = [&] {
       std::memcpy(b1.data(), ch1.data(), sizeof(double) * N);
       std::memcpy(b2.data(), ch2.data(), sizeof(double) * N);
       FftCalculate(calc, kFftWindowHamming);
     };
+
+    // The first run of a size prepares its configuration; the timed ones may not allocate.
+    kiss_calc();
+#ifdef V9_BENCH_FFTW
+    FftwStep fftw(N);
+    auto fftw_step = [&] {
+      std::memcpy(b1.data(), ch1.data(), sizeof(double) * N);
+      std::memcpy(b2.data(), ch2.data(), sizeof(double) * N);
+      fftw.Magnitudes(b1.data());
+      fftw.Magnitudes(b2.data());
+    };
+    std::vector<double> window(N);
+    for (int i = 0; i < N; ++i) window[i] = FftWindowValue(kFftWindowHamming, N, i);
     auto fftw_calc = [&] {
       std::memcpy(b1.data(), ch1.data(), sizeof(double) * N);
       std::memcpy(b2.data(), ch2.data(), sizeof(double) * N);
       fftw.Calculate(b1.data(), window, 0.000125);
       fftw.Calculate(b2.data(), window, 0.000125);
     };
-
-    // The first run of a size prepares its configuration; the timed ones may not allocate.
-    kiss_calc();
     std::vector<double> check(b1);
     fftw_calc();
     double worst = 0, top = 0;
@@ -173,23 +184,35 @@ int main(int argc, char** argv) {
       worst = std::max(worst, std::abs(std::pow(10, check[i] / 20) - std::pow(10, b1[i] / 20)));
       top = std::max(top, std::pow(10, b1[i] / 20));
     }
+#endif
     const long before = g_allocations.load();
     for (int i = 0; i < 100; ++i) {
       kiss_step();
       kiss_calc();
     }
     const long allocations = g_allocations.load() - before;
+    if (allocations != 0) ok = false;
+#ifdef V9_BENCH_FFTW
     const auto [t_kiss, t_fftw] = TimePerCall(seconds, kiss_step, fftw_step);
     const auto [t_calc, t_fftw_calc] = TimePerCall(seconds, kiss_calc, fftw_calc);
     const double ratio = t_kiss / t_fftw;
     std::printf("%6d  %12.2f %12.2f %6.2fx   %14.2f %14.2f %6.2fx   %ld (spectra agree within %.1e of the peak)\n", N,
                 t_kiss / 1000, t_fftw / 1000, ratio, t_calc / 1000, t_fftw_calc / 1000, t_calc / t_fftw_calc,
                 allocations, worst / top);
-    if (allocations != 0) ok = false;
     if (N == 16384 && ratio > 2.5) ok = false;
     if (worst > 1e-5 * top) ok = false;
+#else
+    const auto [t_kiss] = TimePerCall(seconds, kiss_step);
+    const auto [t_calc] = TimePerCall(seconds, kiss_calc);
+    std::printf("%6d  %12.2f   %14.2f   %ld\n", N, t_kiss / 1000, t_calc / 1000, allocations);
+#endif
   }
+#ifdef V9_BENCH_FFTW
   std::printf("%s: the transform within 2.5x of FFTW at 16,384, no allocation in a run, the same spectra\n",
               ok ? "PASS" : "FAIL");
+#else
+  std::printf("%s: no allocation in a run (FFTW not built in: bash bench/fft/setup.sh sets it beside)\n",
+              ok ? "PASS" : "FAIL");
+#endif
   return ok ? 0 : 1;
 }

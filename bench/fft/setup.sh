@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The FFT benchmark's set-up: FFTW for the reference (the benchmark only),
-# then the build, then one run. Usage: bench/fft/setup.sh [seconds per case]
+# The FFT benchmark's set-up: FFTW for the reference (GPL: the benchmark
+# only), the benchmarks' build folder of their own with the comparison on,
+# which builds this benchmark alone, then one run.
+# Usage: bench/fft/setup.sh [seconds per case]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 bash "$here/scripts/deps.sh" libfftw3-dev
-build=${BUILD_DIR:-$here/build}
-bash "$here/scripts/build.sh"
-# A build folder configured before FFTW was there finds it now.
-cmake "$build" >/dev/null
-cmake --build "$build" --target fft_bench
+build=${BENCH_BUILD_DIR:-$here/build-bench}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
+cmake -S "$here" -B "$build" -G Ninja -DV9_FFT_BENCH_REFERENCE=ON ${CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target fft_bench
 "$build/bench/fft_bench" "$@"
