@@ -26,28 +26,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/program_folder.h"
 #include "emulator/amplifier.h"
 #include "emulator/drive.h"
 #include "emulator/server.h"
 #include "emulator/signals.h"
 #include "link/core/connection.h"
-#include "link/texts/languages.h"
 #include "platform/fw/fw.h"
 #include "platform/fw/qt/qt.h"
 #include "platform/ocx/graph.h"
 #include "platform/ocx/qt/graph_painter.h"
-#include "platform/win/paths.h"
 #include "trace/engine/trace_engine.h"
 #include "trace/engine/trace_exports.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace g = ocx::graph;
 using Clock = std::chrono::steady_clock;
 using fw::Variant;
@@ -55,37 +52,6 @@ using fw::Variant;
 constexpr int kBlock = 40;       // samples a block in mode 3
 constexpr int kWarmUp = 5;       // blocks left out at the start of a run
 constexpr std::size_t kMost = 1 << 20;
-
-// A private program folder with the installed tables and language modules,
-// the setup file of a direct serial link and the connection file.
-class Folder {
- public:
-  Folder() {
-    std::string tmpl = (fs::temp_directory_path() / "v9live-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    path_ = tmpl;
-    fs::copy(fs::path(V9_BIN_DIR) / "RSC", fs::path(path_) / "RSC", fs::copy_options::recursive);
-    ::setenv("V9_RUNTIME_DIR", (path_ + "/run").c_str(), 1);
-    win::SetProgramFolder(path_);
-    Write("V9_SERVO.SET", "SERVO\ncaption\nVEL,COM1,38400,1,300,8,2,0,0\n\n0,1,0\n1\n0\n1,254,0,0\n\n\n0\n0\n");
-    Write("V9_SERVO.CON", "SERVO,1\n1\nheader\n001,0,one\n");
-  }
-  ~Folder() {
-    win::SetProgramFolder("");
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  void Write(const std::string& name, const std::string& text) {
-    std::FILE* f = std::fopen((path_ + "/" + name).c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-  std::string path_;
-};
 
 // The times both hooks tell, in microseconds of the steady clock. Each array
 // has one writer: the amplifier's samples (under its lock) and the trace
@@ -204,13 +170,10 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::max(2, std::atoi(argv[i] + 10));
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  CountryHooks hooks;
-  hooks.exit_process = [](int code) {
-    std::fprintf(stderr, "graph_live_bench: no language module (%d)\n", code);
-    std::exit(1);
-  };
-  SetCountryHooks(hooks);
-  Folder folder;
+  // The setup file of a direct serial link and the connection file.
+  const bench::ProgramFolder folder("graph_live_bench");
+  folder.Write("V9_SERVO.SET", "SERVO\ncaption\nVEL,COM1,38400,1,300,8,2,0,0\n\n0,1,0\n1\n0\n1,254,0,0\n\n\n0\n0\n");
+  folder.Write("V9_SERVO.CON", "SERVO,1\n1\nheader\n001,0,one\n");
 
   Stamps stamps;
   emu::Amplifier amp;

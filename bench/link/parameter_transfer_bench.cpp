@@ -18,11 +18,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/program_folder.h"
 #include "emulator/amplifier.h"
 #include "emulator/handlers_params.h"
 #include "emulator/line_pacing.h"
@@ -31,51 +31,15 @@
 #include "link/core/link_state.h"
 #include "link/parameters/parameter_set.h"
 #include "link/parameters/parameter_transfer.h"
-#include "link/texts/languages.h"
 #include "platform/qli/qli.h"
-#include "platform/win/paths.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 struct Options {
   int runs = 3;
   int baud = 115200;
-};
-
-// A private program folder with the installed tables and language modules,
-// the setup file of a direct serial link at the rate and the connection file.
-class Folder {
- public:
-  explicit Folder(int baud) {
-    std::string tmpl = (fs::temp_directory_path() / "v9transfer-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    path_ = tmpl;
-    fs::copy(fs::path(V9_BIN_DIR) / "RSC", fs::path(path_) / "RSC", fs::copy_options::recursive);
-    ::setenv("V9_RUNTIME_DIR", (path_ + "/run").c_str(), 1);
-    win::SetProgramFolder(path_);
-    const char* code = baud == 115200 ? "115200" : baud == 57600 ? "57600" : baud == 38400 ? "38400" : "9600";
-    Write("V9_SERVO.SET", std::string("SERVO\ncaption\nVEL,COM1,") + code +
-                              ",1,3000,8,2,0,0\n\n0,1,0\n1\n0\n1,254,0,0\n\n\n0\n0\n");
-    Write("V9_SERVO.CON", "SERVO,1\n3\nheader\n001,0,one\n");
-    Write("Motiq.INI", "[Motiq]\r\nScp=1\r\n");
-  }
-  ~Folder() {
-    win::SetProgramFolder("");
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-
- private:
-  void Write(const std::string& name, const std::string& text) {
-    std::FILE* f = std::fopen((path_ + "/" + name).c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-  std::string path_;
 };
 
 struct Run {
@@ -125,13 +89,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  CountryHooks hooks;
-  hooks.exit_process = [](int code) {
-    std::fprintf(stderr, "parameter_transfer_bench: no language module (%d)\n", code);
-    std::exit(1);
-  };
-  SetCountryHooks(hooks);
-  Folder folder(o.baud);
+  // The setup file of a direct serial link at the rate and the connection file.
+  const bench::ProgramFolder folder("parameter_transfer_bench");
+  const char* code = o.baud == 115200 ? "115200" : o.baud == 57600 ? "57600" : o.baud == 38400 ? "38400" : "9600";
+  folder.Write("V9_SERVO.SET", std::string("SERVO\ncaption\nVEL,COM1,") + code +
+                                   ",1,3000,8,2,0,0\n\n0,1,0\n1\n0\n1,254,0,0\n\n\n0\n0\n");
+  folder.Write("V9_SERVO.CON", "SERVO,1\n3\nheader\n001,0,one\n");
+  folder.Write("Motiq.INI", "[Motiq]\r\nScp=1\r\n");
 
   emu::Amplifier amp;
   // The direct serial link's frame: 8 data bits, even parity, 1 stop bit.
