@@ -192,6 +192,7 @@ struct AmpState {
   // when the quirks make it fail; it stays until the next one or a power cycle.
   int init_reads = 2;
   int init_left = 0;
+  bool init_resets_params = false;  // the running one is the parameters' (0x19)
   std::uint32_t std_para_inits = 0, sys_para_inits = 0, place_inits = 0, trace_para_inits = 0;
 
   // Alarms: the current alarm (0 none) and the history, newest first.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "emulator/handlers.h"
+#include "emulator/handlers_params.h"
 #include "emulator/signals.h"
 
 namespace emu {
@@ -65,10 +66,20 @@ bool CanDrive(const AmpState& s) { return s.Offline() && Energised(s); }
 
 void EndInit(AmpState& s) {
   s.str1 &= static_cast<std::uint8_t>(~kStr1InitRunning);
-  if (s.quirks.init == InitOutcome::kFails) s.str1 |= kStr1InitFailed;
+  if (s.quirks.init == InitOutcome::kFails) {
+    s.str1 |= kStr1InitFailed;
+  } else if (s.init_resets_params) {
+    // A finished parameter initialisation puts every parameter back to its
+    // table's initial value.
+    LoadParams(s);
+    for (auto& cell : s.params.cells) cell.value = cell.initial;
+    ++s.params.generation;
+  }
+  s.init_resets_params = false;
 }
 
-void StartInit(AmpState& s) {
+void StartInit(AmpState& s, bool params = false) {
+  s.init_resets_params = params;
   s.str1 &= static_cast<std::uint8_t>(~kStr1InitFailed);
   if (s.init_reads > 0 || s.quirks.init == InitOutcome::kEndless) {
     s.init_left = std::max(s.init_reads, 1);
@@ -147,7 +158,7 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
       s.str1 &= static_cast<std::uint8_t>(~kStr1Alarm);
       break;
     case kPreset: PresetPosition(s); break;
-    case kStdParaInit: ++s.std_para_inits; StartInit(s); break;
+    case kStdParaInit: ++s.std_para_inits; StartInit(s, true); break;
     case kSysParaInit: ++s.sys_para_inits; StartInit(s); break;
     case kPlaceInit: ++s.place_inits; StartInit(s); break;
     case kTraceParaInit:
