@@ -12,8 +12,10 @@
 
 #include "emulator/amplifier.h"
 #include "emulator/faults.h"
+#include "editors/prm_data_set.h"
 #include "emulator/handlers_params.h"
 #include "link/amplifier/link_reset.h"
+#include "link/parameters/parameter_transfer.h"
 #include "platform/fw/app.h"
 #include "platform/fw/clock.h"
 #include "platform/fw/dialog.h"
@@ -71,6 +73,15 @@ class EditorTest : public ParaFolderTest {
     emu::AmpState s = Amp().State();
     const auto v = emu::ParamValue(s, n);
     return v ? *v : -1e300;
+  }
+  // A shown (or, with `to`, any) defined, writable parameter from `from` on
+  // whose value may rise by one step.
+  static int Editable(const CPrmNewDataSet& set, int from = 1, int to = kPrdParaShownCount) {
+    for (int n = from; n <= to; ++n) {
+      const auto& p = set.GetParam(n);
+      if (p.Attr != 0 && !p.IsHex() && p.Value + 1 <= p.Max && n != kPrdParaWriteProhibit) return n;
+    }
+    return -1;
   }
   // Parameter writes (command 0x51 of a parameter kind) the amplifier received.
   static int ParamWrites() {

@@ -56,16 +56,8 @@ class PrmWindowTest : public EditorTest {
   }
   int OpenDocuments() const { return static_cast<int>(tmpl_->GetDocuments().size()); }
 
-  // A shown, defined, writable parameter from `from` on whose value may rise by one step.
-  static int Editable(CPrmNewEditDoc* doc, int from = 1) {
-    const CPrmNewDataSet& set = *doc->GetDataSet(0);
-    for (int n = from; n <= kPrdParaShownCount; ++n) {
-      const auto& p = set.GetParam(n);
-      if (p.Attr != 0 && !p.IsHex() && p.Value + 1 <= p.Max && n != kPrdParaWriteProhibit) return n;
-    }
-    return -1;
-  }
-
+  using EditorTest::Editable;
+  static int Editable(CPrmNewEditDoc* doc, int from = 1) { return Editable(*doc->GetDataSet(0), from); }
 
   // The close dialog's presets and the answer to give: IDCANCEL, or IDOK with the boxes.
   struct CloseAnswer {

@@ -30,14 +30,6 @@ class PrmDataSetTest : public EditorTest {
     EXPECT_EQ(set->ReadAmp(1), 0);
     return set;
   }
-  // A shown, defined, writable parameter whose value may rise by one step.
-  static int Editable(const CPrmNewDataSet& set, int from = 1, int to = kPrdParaShownCount) {
-    for (int n = from; n <= to; ++n) {
-      const auto& p = set.GetParam(n);
-      if (p.Attr != 0 && !p.IsHex() && p.Value + 1 <= p.Max && n != kPrdParaWriteProhibit) return n;
-    }
-    return -1;
-  }
 };
 
 TEST_F(PrmDataSetTest, KindIsKeptInBothPlacesAndNamesItsTableRow) {

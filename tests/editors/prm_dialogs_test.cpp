@@ -28,19 +28,6 @@ class OneSetDoc : public fw::CDocument, public IPrmPageDocument {
 
 class PrmDialogsTest : public EditorTest {
  protected:
-  static double AmpValue(int n) {
-    emu::AmpState s = Amp().State();
-    const auto v = emu::ParamValue(s, n);
-    return v ? *v : -1e300;
-  }
-  // A shown, defined, writable parameter whose value may rise by one.
-  static int Editable(const CPrmNewDataSet& set) {
-    for (int n = 1; n <= kPrdParaShownCount; ++n) {
-      const auto& p = set.GetParam(n);
-      if (p.Attr != 0 && !p.IsHex() && p.Value + 1 <= p.Max && n != kPrdParaWriteProhibit) return n;
-    }
-    return -1;
-  }
   static void Quirks(const char* text) {
     const auto q = emu::ParseQuirks(text);
     ASSERT_TRUE(q) << text;
