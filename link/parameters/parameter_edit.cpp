@@ -252,6 +252,9 @@ OncStatus ApplyDecimals(SPrdNewPara_Data* set, int change, int apply, const char
       if (!texts) texts = std::make_unique<PrdTexts>();
       PrdSetText(r.Name, texts->Text(prd9::IDS_NO_PARAMETER));
       r.Attr = 0;
+      // A value at its initial value follows it, so that a removed record
+      // never counts as changed from its initial value.
+      if (r.Value == r.Initial) r.Value = 0;
       r.Initial = r.Max = r.Min = r.Step = 0;
       continue;
     }

@@ -75,7 +75,8 @@ bool srvPrd_NewPara_Value_Chk(const SPrdNewPara_Data* set, int n, const std::str
 //    IP (speeds) their maximum, the initial value kept within it; a value that
 //    equalled the old initial value follows it;
 //  - the option terminals (C1, C2, O1, O2) are removed from a set whose
-//    amplifier has neither ExtFlags nor AmpFlags14: name text IDS_NO_PARAMETER, Attr 0;
+//    amplifier has neither ExtFlags nor AmpFlags14: name text IDS_NO_PARAMETER, Attr 0,
+//    limits 0 (a value at its initial value becomes 0 with it);
 //  - with `apply`, records whose Attr has bit 4 get their initial value and
 //    limits re-expressed with that many decimals (their digits stay, the
 //    point moves), and their Attr decimals and step follow.

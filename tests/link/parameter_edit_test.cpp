@@ -227,6 +227,14 @@ TEST_F(ParaEdit, MotorLimitsAndOptionTerminals) {
   EXPECT_STREQ(set->Items[6].Name, "(未使用)");
   EXPECT_EQ(ByValue(set->Items[6].Max), 0);
   EXPECT_EQ(set->Items[5].Attr, 1);
+  // Its value was at the initial value and stays there, so the removed record
+  // is not "changed"; a value of its own is kept.
+  EXPECT_EQ(ByValue(set->Items[6].Value), 0);
+  EXPECT_EQ(ByValue(set->Items[6].Initial), 0);
+  auto own = Small();
+  own->Items[6].Value = 5;
+  ASSERT_EQ(srvPrd_NewPara_Syousuh_Chg(own.get(), 1, 1, nullptr, 1), 0);
+  EXPECT_EQ(ByValue(own->Items[6].Value), 5);
 
   auto other = Small();
   other->MotorCode9 = 0xFF;  // no motor: the table's limits stay
