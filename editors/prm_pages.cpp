@@ -58,20 +58,6 @@ std::string GroupLabel(int g) {
   return {};
 }
 
-// Keeps the page's ready flag cleared while the page itself changes the grid
-// or an edit box, and puts it back afterwards.
-class NotReady {
- public:
-  explicit NotReady(std::uint8_t& ready) : ready_(ready), saved_(ready) { ready_ = 0; }
-  ~NotReady() { ready_ = saved_; }
-  NotReady(const NotReady&) = delete;
-  NotReady& operator=(const NotReady&) = delete;
-
- private:
-  std::uint8_t& ready_;
-  std::uint8_t saved_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -111,7 +97,7 @@ CPrmChartEditPageBase::CPrmChartEditPageBase(UINT template_id) : CUieScalablePag
     m_editValue.SetSel(0, -1);
   });
   MapEvent(mqd9::IDC_PRM_GRID, ocx::grid::kMouseUpEvent, [this](DispArgs& a) {
-    if (a[0].ToShort() == ocx::grid::kRightButton) ContextMenu();
+    if (a[0].ToShort() == ocx::grid::kRightButton && a.size() > 3) ContextMenu(a[2].ToLong(), a[3].ToLong());
   });
   MapEvent(mqd9::IDC_PRM_GRID, ocx::grid::kScrollEvent, [this](DispArgs&) { UpdateGroupLabel(); });
   MapEvent(mqd9::IDC_PRM_GRID, ocx::grid::kSelChangeEvent, [this](DispArgs&) { SelectionChanged(); });
@@ -465,7 +451,14 @@ void CPrmChartEditPageBase::RestoreGridSelection(int row, int col, int row_sel, 
   selLastSet = std::max(col, col_sel) - kValueCol;
 }
 
-void CPrmChartEditPageBase::RefreshPastedBlock() { RefreshGrid(); }
+void CPrmChartEditPageBase::RefreshPastedBlock() {
+  if (!GetDoc() || !m_grid.m_hWnd) return;
+  const int row = m_grid.GetRow(), col = m_grid.GetCol();
+  const int row_sel = m_grid.GetRowSel(), col_sel = m_grid.GetColSel();
+  FillRows(false, 0);
+  PaintPastedBlock();
+  RestoreGridSelection(row, col, row_sel, col_sel);
+}
 
 // ---- Selection and editing
 
@@ -960,12 +953,7 @@ void CPrmChartEditPageFil::RefreshPastedBlock() {
   const int row = m_grid.GetRow(), col = m_grid.GetCol();
   const int row_sel = m_grid.GetRowSel(), col_sel = m_grid.GetColSel();
   RefreshCells();
-  {
-    const NotReady guard(ready);
-    m_grid.SetRedraw(false);
-    PaintBlock(currentRow, selFirstRow, selLastRow, selFirstSet, selLastSet);
-    m_grid.SetRedraw(true);
-  }
+  PaintPastedBlock();
   RestoreGridSelection(row, col, row_sel, col_sel);
 }
 

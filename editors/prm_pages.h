@@ -24,6 +24,7 @@
 #include "editors/prm_data_set.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/doc.h"
+#include "platform/fw/menu.h"
 #include "resources/mqd9/ids.h"
 #include "uikit/dialog_bases.h"
 #include "uikit/frames.h"
@@ -42,6 +43,13 @@ class IPrmPageDocument {
   // marks the document modified and broadcasts the hint
   // ((number + hint_base) << 16) | index. The services' status (0, -1, -15).
   virtual int ChangeValue(int number, double value, int index, int hint_base) = 0;
+  // Resets value `number` of set `index` to its initial value through the data
+  // services, and on 0 marks and hints as ChangeValue does (-1, -6 otherwise).
+  // The default does this for a document that is a fw::CDocument.
+  virtual int ResetValue(int number, int index, int hint_base);
+  // Marks the document modified (a comment changed); the default for a
+  // fw::CDocument.
+  virtual void MarkModified();
 };
 
 // Hint bases of the two kinds of page.
@@ -98,12 +106,21 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   virtual void ResetFill();
   virtual void EnableEditControls(int row);
 
-  // ---- The clipboard, the reset to the initial value and the per-value
-  // comments: the page's commands reach these; nothing yet.
-  virtual void Copy() {}
-  virtual void Paste() {}
-  virtual void InitialValues() {}
-  virtual void StoreComment(int number, int index) {}
+  // ---- The clipboard, the reset to the initial values and the per-value
+  // comments (the page's commands reach these)
+  // The displayed texts of the selected value cells, TAB between cells, CR LF
+  // after every row (also one without a parameter), to the clipboard.
+  void Copy();
+  // Such text from the clipboard into the cells right of and below the
+  // current one: all of it, through the document's ChangeValue, or nothing
+  // (a box says why).
+  void Paste();
+  // Every selected value reset to its initial value; the current cell's
+  // initial value stays pending until the next commit point.
+  void InitialValues();
+  // The comment edit's text, with CR LF line ends and cut to 512 bytes, as
+  // the comment of record (number, index).
+  void StoreComment(int number, int index);
 
   // ---- Framework overrides
   bool PreTranslateMessage(fw::MSG* msg) override;
@@ -129,6 +146,7 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   double editValue = 0;
   std::array<int, kPrmRowTableSize> rowParam{};
   int pastedCols = 0, pastedRows = 0;
+  fw::CMenu popupMenu;
   std::int32_t foreColor = 0, foreColorSel = 0, backColor = 0, backColorSel = 0;
 
   COcxGrid m_grid;
@@ -138,6 +156,20 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   fw::CButton m_btnInitial;
 
  protected:
+  // Keeps the page's ready flag cleared while the page itself changes the
+  // grid or an edit box, and puts it back afterwards.
+  class NotReady {
+   public:
+    explicit NotReady(std::uint8_t& ready) : ready_(ready), saved_(ready) { ready_ = 0; }
+    ~NotReady() { ready_ = saved_; }
+    NotReady(const NotReady&) = delete;
+    NotReady& operator=(const NotReady&) = delete;
+
+   private:
+    std::uint8_t& ready_;
+    std::uint8_t saved_;
+  };
+
   // The document (looked up once), null while there is none.
   IPrmPageDocument* GetDoc();
   CPrmNewDataSet* DataSet(int set);
@@ -175,8 +207,12 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   void OnUpdateButton();
   void OnValueEditKey(fw::WPARAM code);
   void OnWheel(short delta);
-  // The grid's context menu (a right click); nothing yet.
-  virtual void ContextMenu() {}
+  // The grid's context menu at (x, y) pixels in the grid (a right click).
+  void ContextMenu(int x, int y);
+  // Columns 1 to 3 of the current row and the last pasted block from the
+  // current cell in the selection colours.
+  void PaintPastedBlock();
+  int HintBase() const;
 
   // Pages 2 to 7 fill themselves once created; page 1 and the filtered page
   // wait for the view's first refresh or filter.

@@ -41,6 +41,11 @@ class PagesDoc : public fw::CDocument, public IPrmPageDocument {
     UpdateAllViews(nullptr, hints.back());
     return 0;
   }
+  int ResetValue(int number, int index, int hint_base) override {
+    const int rc = IPrmPageDocument::ResetValue(number, index, hint_base);
+    if (rc == 0) hints.push_back(PrmChangeHint(number, index, hint_base));
+    return rc;
+  }
 };
 FW_IMPLEMENT_DYNCREATE(PagesDoc, fw::CDocument)
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "tests/editors/editor_fixture.h"
 #include "tests/editors/prm_pages_host.h"
@@ -13,7 +15,9 @@
 #include "emulator/handlers.h"
 #include "emulator/handlers_params.h"
 #include "platform/fw/input.h"
+#include "platform/fw/menu.h"
 #include "platform/ocx/grid.h"
+#include "uikit/uie_settings.h"
 
 namespace {
 
@@ -67,8 +71,8 @@ class PrmPagesTest : public EditorTest {
     p.ready = keep;
     return l;
   }
-  // A click on a cell, where the grid shows it.
-  void ClickCell(CPrmChartEditPageBase& p, int row, int col) {
+  // A click on a cell, where the grid shows it (with Shift: to the end of a block).
+  void ClickCell(CPrmChartEditPageBase& p, int row, int col, fw::UINT flags = fw::MK_LBUTTON) {
     COcxGrid& gr = p.m_grid;
     const std::uint8_t keep = p.ready;
     p.ready = 0;
@@ -81,7 +85,7 @@ class PrmPagesTest : public EditorTest {
     gr.SetRow(r);
     gr.SetCol(c);
     p.ready = keep;
-    fw::input::MouseDown(&gr, pt);
+    fw::input::MouseDown(&gr, pt, flags);
     fw::input::MouseUp(&gr, pt);
     Session().Pump();
   }
@@ -89,8 +93,16 @@ class PrmPagesTest : public EditorTest {
     fw::input::Type(&p.m_editValue, text);
     Session().Pump();
   }
-  void Key(fw::UINT vk) {
-    fw::input::Key(vk);
+  void Key(fw::UINT vk, fw::UINT modifiers = 0) {
+    fw::input::Key(vk, modifiers);
+    Session().Pump();
+  }
+  // The sheet again in place of the filtered page, at page `i`.
+  void ShowSheet(int i) {
+    View().filter.ShowWindow(fw::SW_HIDE);
+    View().sheet.GetTabControl()->ShowWindow(fw::SW_SHOW);
+    View().sheet.SetActivePage(i);
+    Page(i).ShowWindow(fw::SW_SHOW);
     Session().Pump();
   }
   static int Row(int n, int first) { return kPrmFixedRows + n - first; }
@@ -445,11 +457,252 @@ TEST_F(PrmPagesTest, SelectingACellShowsItsPictureButAGroupPagesFirstSelection) 
   EXPECT_EQ(p.GetCurrentParam(), kPA1_15 + 1);
 }
 
+// ---- Copy, paste, initial values and comments
+
+constexpr int kPA2_42 = 141, kPA2_44 = 143;  // signed positions, like kPA2_08
+
+// The clipboard's text pasted at the page's current cell, as the view's Paste does.
+void PasteText(CPrmChartEditPageBase& p, const std::string& text) {
+  ASSERT_TRUE(srvUieClipboardSet(text.c_str()));
+  p.PostMessage(fw::WM_COMMAND, mqd9::ID_PRM_PAGE_PASTE);
+}
+
+TEST_F(PrmPagesTest, CopyGivesTheShownTextsOfTheBlockAndTheMenuPastesThemOntoOtherRows) {
+  Open(2);
+  ASSERT_EQ(Doc().ChangeValue(kPA1_15, 25, 0, 1000), 0);
+  ASSERT_EQ(Doc().ChangeValue(kPA1_15, 30, 1, 1000), 0);
+  ASSERT_EQ(Doc().ChangeValue(109, 1234, 0, 1000), 0);
+  ASSERT_EQ(Doc().ChangeValue(109, -56, 1, 1000), 0);
+  // The changed list: PA1_15, the header row of PA2, PA2_10; all three rows, both sets.
+  CPrmChartEditPageFil& f = View().Filtered();
+  View().ShowFilter(0, "changed");
+  ASSERT_EQ(f.GetRowParam(4), 0);
+  ClickCell(f, 3, 4);
+  ClickCell(f, 5, 5, fw::MK_LBUTTON | fw::MK_SHIFT);
+  ASSERT_EQ(std::tuple(f.selFirstRow, f.selLastRow, f.selFirstSet, f.selLastSet), std::tuple(3, 5, 0, 1));
+  ASSERT_TRUE(srvUieClipboardSet("old"));
+  f.m_grid.SetFocus();
+  Key('C', fw::MK_CONTROL);
+  EXPECT_EQ(srvUieClipboardGet(), "25\t30\r\n\r\n1234\t-56\r\n");
+
+  // A right click on the grid opens the menu at the click; its paste, on page 2.
+  ShowSheet(1);
+  CPrmChartEditPageBase& p2 = Page(1);
+  ClickCell(p2, Row(kPA2_42, 100), 4);
+  std::vector<std::tuple<fw::UINT, std::string, bool>> items;
+  fw::CPoint at;
+  Backend().OnTrackPopupMenu([&](const fw::MenuTrackRequest& r) {
+    for (const auto& item : r.menu->Items()) items.emplace_back(item.id, item.text, (item.flags & fw::MF_GRAYED) != 0);
+    at = r.pt;
+    return static_cast<fw::UINT>(mqd9::ID_PRM_PAGE_PASTE);
+  });
+  const fw::CPoint click(30, 40);
+  fw::input::RightClick(&p2.m_grid, click);
+  Session().Pump();
+  const std::vector<std::tuple<fw::UINT, std::string, bool>> menu{{1019, "ｺﾋﾟｰ(&C)", false},
+                                                                  {1020, "貼り付け(&P)", false},
+                                                                  {0, "", false},
+                                                                  {1008, "初期値(&I)", false}};
+  EXPECT_EQ(items, menu);
+  EXPECT_TRUE(Backend().Boxes().empty());
+  const fw::CRect grid = p2.m_grid.GetWindowRect();
+  EXPECT_EQ(at, fw::CPoint(grid.left + click.x, grid.top + click.y));
+  EXPECT_EQ(Rec(kPA2_42, 0).Value, 25);
+  EXPECT_EQ(Rec(kPA2_42, 1).Value, 30);
+  EXPECT_EQ(Rec(kPA2_42 + 1, 0).Value, Rec(kPA2_42 + 1, 0).Initial);  // the empty line
+  EXPECT_EQ(Rec(kPA2_44, 0).Value, 1234);
+  EXPECT_EQ(Rec(kPA2_44, 1).Value, -56);
+  EXPECT_EQ(Rec(kPA2_44, 1).Edited, 1);
+  // Written as typed values are: hints, the document modified, the cells
+  // refreshed and the block painted as the selection.
+  const std::vector<fw::LPARAM> tail(Doc().hints.end() - 4, Doc().hints.end());
+  EXPECT_EQ(tail, (std::vector<fw::LPARAM>{PrmChangeHint(kPA2_42, 0, 1000), PrmChangeHint(kPA2_42, 1, 1000),
+                                           PrmChangeHint(kPA2_44, 0, 1000), PrmChangeHint(kPA2_44, 1, 1000)}));
+  EXPECT_TRUE(Doc().IsModified());
+  EXPECT_EQ(p2.pastedRows, 3);
+  EXPECT_EQ(p2.pastedCols, 2);
+  EXPECT_EQ(p2.m_editValue.GetWindowText(), "25");
+  EXPECT_EQ(p2.editState, 0);
+  const Look pasted = Cell(p2, Row(kPA2_44, 100), 5);
+  EXPECT_EQ(pasted.text, "-56");
+  EXPECT_EQ(pasted.back, p2.backColorSel);
+  EXPECT_NE(Cell(p2, Row(kPA2_44 + 1, 100), 5).back, p2.backColorSel);
+
+  // On a row without a parameter the menu's initial value is grayed.
+  View().ShowFilter(0, "changed");
+  ClickCell(f, 4, 4);
+  items.clear();
+  Backend().OnTrackPopupMenu([&](const fw::MenuTrackRequest& r) {
+    for (const auto& item : r.menu->Items()) items.emplace_back(item.id, item.text, (item.flags & fw::MF_GRAYED) != 0);
+    return 0u;
+  });
+  fw::input::RightClick(&f.m_grid, click);
+  Session().Pump();
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_TRUE(std::get<2>(items[3]));
+}
+
+TEST_F(PrmPagesTest, APasteThatDoesNotFitOrHoldsABadValueWritesNothing) {
+  Open(2);
+  ASSERT_EQ(Doc().ChangeValue(5, 64, 0, 1000), 0);  // the changed list: PA1_05, a header, PA2_10
+  ASSERT_EQ(Doc().ChangeValue(109, 5, 1, 1000), 0);
+  Doc().SetModifiedFlag(false);
+  const char* const out_of_range = "設定範囲外の設定値がクリップボートに含まれています。";
+  const char* const bad_block = "範囲選択が不正です。";
+  struct Case {
+    const char* what;
+    int page;  // -1 the filtered page
+    int row, col;
+    const char* text;
+    const char* box;  // nullptr: none
+  } cases[] = {
+      {"a line with another field count", 0, Row(kPA1_15, 1), 4, "1\r\n2\t3\r\n", out_of_range},
+      {"a short line across an empty one", 0, Row(kPA1_15, 1), 4, "1\t2\r\n\r\n3\r\n", out_of_range},
+      {"two columns from the last set", 0, Row(kPA1_15, 1), 5, "1\t2\r\n", bad_block},
+      {"below the last row", 0, Row(98, 1), 4, "1\r\n2\r\n3\r\n", bad_block},
+      {"one value out of range", 0, Row(kPA1_15, 1), 4, "20\t20\r\n21\t99\r\n", out_of_range},
+      {"not a number", 0, Row(kPA1_15, 1), 4, "12a\r\n", out_of_range},
+      {"an empty clipboard", 0, Row(kPA1_15, 1), 4, "", nullptr},
+      {"a row without a parameter", -1, 4, 4, "1\t2\r\n", nullptr},
+  };
+  const auto values = [this] {
+    std::vector<double> v;
+    for (int k = 0; k < 2; ++k)
+      for (int n = 1; n <= kPrdParaCount; ++n) v.push_back(Rec(n, k).Value);
+    return v;
+  };
+  const std::vector<double> before = values();
+  const std::size_t hints = Doc().hints.size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Backend().ClearBoxes();
+    if (c.page < 0) View().ShowFilter(0, "changed");
+    CPrmChartEditPageBase& p = c.page < 0 ? static_cast<CPrmChartEditPageBase&>(View().Filtered()) : Page(c.page);
+    ClickCell(p, c.row, c.col);
+    PasteText(p, c.text);
+    Session().Pump();
+    if (c.box) {
+      ASSERT_EQ(Backend().Boxes().size(), 1u);
+      EXPECT_EQ(Backend().Boxes()[0].text, c.box);
+    } else {
+      EXPECT_TRUE(Backend().Boxes().empty());
+    }
+    EXPECT_EQ(values(), before);
+    EXPECT_EQ(Doc().hints.size(), hints);
+    EXPECT_FALSE(Doc().IsModified());
+  }
+}
+
+TEST_F(PrmPagesTest, APastedDecimalPositionGoesLastAndReachesThePositionValuesOfEveryPage) {
+  Open();
+  View().sheet.SetActivePage(1);
+  Session().Pump();
+  CPrmChartEditPageBase& p2 = Page(1);
+  // PA2_01 to PA2_08: with the decimal position written first, the position
+  // value would no longer fit its re-expressed limits.
+  ClickCell(p2, Row(kPA2_01, 100), 4);
+  PasteText(p2, "2\r\n0\r\n500.00\r\n50.00\r\n0\r\n0\r\n0\r\n1000000000\r\n");
+  Session().Pump();
+  EXPECT_TRUE(Backend().Boxes().empty());
+  EXPECT_EQ(Rec(kPA2_01).Value, 2);
+  EXPECT_EQ(Rec(kPA2_08).Value, 1000000000);
+  EXPECT_EQ(PrdParaAttrDecimals(Rec(kPA2_08).Attr), 2);
+  EXPECT_EQ(Doc().hints.back(), PrmChangeHint(kPA2_01, 0, 1000));
+  EXPECT_TRUE(Doc().IsModified());
+  // Page 1's position value shows the decimals once the page is shown again.
+  constexpr int kPA1_32 = 32;
+  EXPECT_EQ(PrdParaAttrDecimals(Rec(kPA1_32).Attr), 2);
+  View().sheet.SetActivePage(0);
+  Session().Pump();
+  EXPECT_EQ(Cell(Page(0), Row(kPA1_32, 1), 4).text, Rec(kPA1_32).GetValueText(0));
+  EXPECT_NE(Cell(Page(0), Row(kPA1_32, 1), 4).text.find('.'), std::string::npos);
+
+  // The initial value of the decimal position takes the decimals back, on the page too.
+  View().sheet.SetActivePage(1);
+  Session().Pump();
+  ClickCell(p2, Row(kPA2_01, 100), 4);
+  fw::input::Click(&p2, mqd9::IDC_PRM_INITIAL);
+  Session().Pump();
+  EXPECT_EQ(Rec(kPA2_01).Value, 0);
+  EXPECT_EQ(PrdParaAttrDecimals(Rec(kPA2_08).Attr), 0);
+  EXPECT_EQ(Cell(p2, Row(kPA2_08, 100), 4).text, Rec(kPA2_08).GetValueText(0));
+  EXPECT_EQ(Cell(p2, Row(kPA2_08, 100), 4).text.find('.'), std::string::npos);
+}
+
+TEST_F(PrmPagesTest, InitialValuesResetTheBlockAndLeaveTheCurrentCellPending) {
+  Open(2);
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(Doc().ChangeValue(kPA1_15, 20 + k, k, 1000), 0);
+    ASSERT_EQ(Doc().ChangeValue(kPA1_15 + 1, 5 + k, k, 1000), 0);
+  }
+  ASSERT_EQ(Doc().ChangeValue(kPA1_15 + 2, 1, 0, 1000), 0);  // outside the block
+  Doc().SetModifiedFlag(false);
+  CPrmChartEditPageBase& p = Page(0);
+  p.RefreshGrid();
+  ClickCell(p, Row(kPA1_15, 1), 4);
+  ClickCell(p, Row(kPA1_15 + 1, 1), 5, fw::MK_LBUTTON | fw::MK_SHIFT);
+  const std::size_t hints = Doc().hints.size();
+  fw::input::Click(&p, mqd9::IDC_PRM_INITIAL);
+  Session().Pump();
+  for (int k = 0; k < 2; ++k)
+    for (const int n : {kPA1_15, kPA1_15 + 1}) {
+      EXPECT_EQ(Rec(n, k).Value, Rec(n, k).Initial) << n << " " << k;
+      const Look l = Cell(p, Row(n, 1), 4 + k);
+      EXPECT_EQ(l.text, Rec(n, k).GetValueText(0));
+      EXPECT_EQ(l.back, p.backColorSel);
+      EXPECT_FALSE(l.bold);
+    }
+  EXPECT_EQ(Rec(kPA1_15 + 2).Value, 1);
+  EXPECT_TRUE(Doc().IsModified());
+  EXPECT_EQ(Doc().hints.size(), hints + 5);  // the block, and the current cell once more
+  // The current cell's initial value waits for a commit point.
+  EXPECT_EQ(p.editState, 2);
+  EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
+  ClickCell(p, Row(kPA1_15 + 3, 1), 4);
+  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(Doc().hints.size(), hints + 6);
+  EXPECT_EQ(Doc().hints.back(), PrmChangeHint(kPA1_15, 0, 1000));
+}
+
+TEST_F(PrmPagesTest, ACommentGetsCrLfIsCutAtACharacterAndComesBackFromTheFile) {
+  Open();
+  CPrmChartEditPageBase& p = Page(0);
+  ClickCell(p, Row(kPA1_15, 1), 4);
+  // A lone CR and a lone LF, then 253 double-byte characters: 511 bytes as
+  // pasted, 513 with the line ends, so the last character does not fit.
+  std::string kanji;
+  for (int i = 0; i < 253; ++i) kanji += "漢";
+  ASSERT_TRUE(srvUieClipboardSet(("x\ry\nz" + kanji).c_str()));
+  p.m_editComment.SetFocus();
+  fw::input::KeyDownChar('V', 0x16, fw::MK_CONTROL);
+  fw::input::KeyUp('V', fw::MK_CONTROL);
+  Session().Pump();
+  const std::string stored = "x\r\ny\r\nz" + kanji.substr(0, kanji.size() - 2);
+  EXPECT_EQ(PrdGetText(Rec(kPA1_15).Comment), stored);
+  EXPECT_EQ(p.m_editComment.GetWindowText(), stored);
+  int start = 0, end = 0;
+  p.m_editComment.GetSel(start, end);
+  EXPECT_EQ(end, static_cast<int>(stored.size()));  // the caret at the end, where the paste left it
+  EXPECT_TRUE(Doc().IsModified());
+  // The default button refreshes: the cell turns yellow once it is left.
+  fw::input::Click(&p, mqd9::IDC_PRM_UPDATE);
+  Session().Pump();
+  ClickCell(p, Row(kPA1_15 + 1, 1), 4);
+  EXPECT_EQ(Cell(p, Row(kPA1_15, 1), 4).back, 0x80FFFF);
+
+  const std::string path = Path("comment.V9P");
+  ASSERT_EQ(Doc().GetDataSet(0)->WriteFile(path.c_str()), 0);
+  CPrmNewDataSet back;
+  ASSERT_EQ(back.ReadFile(path.c_str()), 0);
+  EXPECT_EQ(PrdGetText(back.GetParam(kPA1_15).Comment), stored);
+}
+
 // ---- The filtered page
 
 TEST_F(PrmPagesTest, ChangedListHasAHeaderRowWhereANewGroupBegins) {
   Open();
-  for (int n = 1; n <= kPrdParaCount; ++n) Rec(n).Value = Rec(n).Initial;
+  // A new document has nothing changed, not even the option terminals that
+  // its amplifier does not have.
   CPrmChartEditPageFil& f = View().Filtered();
   View().ShowFilter(0, "初期値から変更されたパラメータ");
   EXPECT_EQ(f.m_grid.GetRows(), 3);

@@ -2,6 +2,9 @@
 // changed values, so that their colours and the legend can be looked at.
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include <QPainter>
 
 #include "link/texts/languages.h"
 #include "platform/fw/controls.h"
@@ -81,6 +84,49 @@ TEST_F(PrmPageScreens, AGroupPageAndTheChangedList) {
   ASSERT_GT(win_.view->Filtered().m_grid.GetRows(), 6);
   const QImage list = Shot(frame, "prm_filtered_page");
   EXPECT_GT(CountNot(list, qRgb(240, 240, 240)), 1000);
+}
+
+TEST_F(PrmPageScreens, TheContextMenuOverAPage) {
+  ASSERT_TRUE(win_.Open(App(), 2));
+  Advance(0);
+  CPrmChartEditPageBase& page = win_.view->Page(0);
+  page.RefreshGrid();
+  Advance(0);
+  QWidget* grid = W(&page.m_grid);
+  ASSERT_NE(grid, nullptr);
+  fw::CWnd* frame = win_.view->GetParentFrame();
+  const QPoint cell(330, 100);
+  QTest::mouseClick(grid, Qt::LeftButton, {}, cell);
+  Advance(0);
+  ASSERT_NE(page.GetCurrentParam(), 0);
+  // The menu is a window of its own: painted onto the frame's picture where it opened.
+  QStringList texts;
+  std::vector<bool> enabled;
+  QPoint opened;
+  WhenMenuShown([&](QMenu* m) {
+    QWidget* fw_widget = W(frame);
+    QImage shot = fw_widget->grab().toImage();
+    opened = fw_widget->mapFromGlobal(m->mapToGlobal(QPoint(0, 0)));
+    QPainter painter(&shot);
+    painter.drawPixmap(opened, m->grab());
+    painter.end();
+    shot.save(QString::fromStdString(ScreenshotDir() + "/prm_page_context_menu.png"));
+    for (QAction* a : m->actions()) {
+      texts << a->text();
+      enabled.push_back(a->isEnabled());
+    }
+    m->close();
+  });
+  QTest::mouseClick(grid, Qt::RightButton, {}, cell);
+  Advance(0);
+  ASSERT_EQ(texts.size(), 4);
+  EXPECT_TRUE(texts[0].contains(QStringLiteral("ｺﾋﾟｰ")));
+  EXPECT_TRUE(texts[1].contains(QStringLiteral("貼り付け")));
+  EXPECT_TRUE(texts[3].contains(QStringLiteral("初期値")));
+  EXPECT_TRUE(enabled[3]);
+  // At the click, relative to the grid.
+  const QPoint click_in_frame = W(frame)->mapFromGlobal(grid->mapToGlobal(cell));
+  EXPECT_LE((opened - click_in_frame).manhattanLength(), 4);
 }
 
 }  // namespace

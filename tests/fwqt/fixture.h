@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -114,6 +115,22 @@ class QtModuleFixture : public QtFixture {
   fw::ManualClock clock_;
   win::ModuleHandle module_ = 0;
 };
+
+// Runs `fn` on the popup menu Qt shows next. Each poll schedules a copy of
+// itself, so nothing keeps the callable alive once done.
+struct WhenMenuShownPoll {
+  std::function<void(QMenu*)> fn;
+  int tries = 0;
+  void operator()() {
+    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!m && ++tries < 200) {
+      QTimer::singleShot(10, *this);
+      return;
+    }
+    if (m) fn(m);
+  }
+};
+inline void WhenMenuShown(std::function<void(QMenu*)> fn) { QTimer::singleShot(0, WhenMenuShownPoll{std::move(fn)}); }
 
 // Colours in an image: how many pixels differ from `background`.
 inline int CountNot(const QImage& img, QRgb background) {

@@ -137,22 +137,6 @@ class SheetView : public CScrollView {
 int SheetView::chosen = -1;
 FW_IMPLEMENT_DYNCREATE(SheetView, CScrollView)
 
-// Runs `fn` on the popup menu Qt shows next. Each poll schedules a copy of
-// itself, so nothing keeps the callable alive once done.
-struct WhenMenuShownPoll {
-  std::function<void(QMenu*)> fn;
-  int tries = 0;
-  void operator()() {
-    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!m && ++tries < 200) {
-      QTimer::singleShot(10, *this);
-      return;
-    }
-    if (m) fn(m);
-  }
-};
-void WhenMenuShown(std::function<void(QMenu*)> fn) { QTimer::singleShot(0, WhenMenuShownPoll{std::move(fn)}); }
-
 QSize WidgetSizeOf(CWnd* w) { return fw::qt::WidgetGeometry(fw::WindowView::Of(w)).size(); }
 
 struct CaptionPartsProbe {
