@@ -81,7 +81,7 @@ TEST_F(PrmPageScreens, AGroupPageAndTheChangedList) {
 
   win_.view->ShowFilter(0, "初期値から変更されたパラメータ");
   Advance(0);
-  ASSERT_GT(win_.view->Filtered().m_grid.GetRows(), 6);
+  ASSERT_EQ(win_.view->Filtered().m_grid.GetRows(), 6);  // PA1_15, the header of PA2, PA2_10
   const QImage list = Shot(frame, "prm_filtered_page");
   EXPECT_GT(CountNot(list, qRgb(240, 240, 240)), 1000);
 }
