@@ -197,6 +197,10 @@ void CPrmChartEditPageBase::InitialValues() {
   if (selLastRow < kFixed || rows <= kFixed) return;
   const NotReady guard(ready);
   m_grid.SetRedraw(false);
+  // Painting moves the grid's current cell; the user's cell and block come
+  // back, so that a paste after the reset goes where it did before.
+  const int grid_row = m_grid.GetRow(), grid_col = m_grid.GetCol();
+  const int grid_row_sel = m_grid.GetRowSel(), grid_col_sel = m_grid.GetColSel();
   const int first_row = std::max(selFirstRow, kFixed), last_row = std::min(selLastRow, rows - 1);
   const int last_set = std::min(selLastSet, SetCount() - 1);
   for (int k = std::max(selFirstSet, 0); k <= last_set; ++k) {
@@ -215,6 +219,7 @@ void CPrmChartEditPageBase::InitialValues() {
       ShowEditValue(true);
     }
   }
+  RestoreGridSelection(grid_row, grid_col, grid_row_sel, grid_col_sel);
   m_grid.SetRedraw(true);
 }
 

@@ -830,6 +830,47 @@ TEST_F(PrmPagesTest, TheGearWritesItsTermsAndStepCodeAsEditsThatASendOfTheChange
   EXPECT_EQ(emu::ParamValue(amp, kPA1_07).value_or(-1), 625);
 }
 
+// Page 1 has its calculators and the context menu of every page: what the
+// gear wrote is copied, reset by the menu and pasted back.
+TEST_F(PrmPagesTest, OnPageOneTheMenuResetsAndPastesBackWhatTheGearWrote) {
+  Open();
+  auto& p = static_cast<CPrmChartEditPage1&>(Page(0));
+  ClickCell(p, Row(kPA1_15, 1), 4);
+  Backend().OnModal(mqd9::IDD_GEAR_CALC, [&](fw::CWnd& d) {
+    fw::input::Click(&d, mqd9::IDC_GEAR_STEP_1 + 3);
+    fw::input::Click(&d, fw::IDOK);
+  });
+  fw::input::Click(&p, mqd9::IDC_PRM_GEAR);
+  Session().Pump();
+  ASSERT_EQ(Rec(kPA1_06).Value, 524288);
+  ClickCell(p, Row(kPA1_06, 1), 4);
+  ClickCell(p, Row(kPA1_07, 1), 4, fw::MK_LBUTTON | fw::MK_SHIFT);
+  p.m_grid.SetFocus();
+  Key('C', fw::MK_CONTROL);
+  EXPECT_EQ(srvUieClipboardGet(), "524288\r\n625\r\n");
+
+  const auto choose = [&](fw::UINT id) {
+    Backend().OnTrackPopupMenu([id](const fw::MenuTrackRequest&) { return id; });
+    fw::input::RightClick(&p.m_grid, fw::CPoint(30, 40));
+    Session().Pump();
+  };
+  choose(mqd9::ID_PRM_PAGE_INITIAL);
+  EXPECT_EQ(Rec(kPA1_06).Value, Rec(kPA1_06).Initial);
+  EXPECT_EQ(Rec(kPA1_07).Value, Rec(kPA1_07).Initial);
+  EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_07, 1), 4), Rec(kPA1_07).GetValueText(0));
+  EXPECT_EQ(p.editState, 2);
+  // The reset keeps the current cell and the block where the user had them.
+  EXPECT_EQ(std::tuple(p.m_grid.GetRow(), p.m_grid.GetRowSel()), std::tuple(Row(kPA1_06, 1), Row(kPA1_07, 1)));
+
+  choose(mqd9::ID_PRM_PAGE_PASTE);
+  EXPECT_TRUE(Backend().Boxes().empty());
+  EXPECT_EQ(Rec(kPA1_06).Value, 524288);
+  EXPECT_EQ(Rec(kPA1_07).Value, 625);
+  EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_07, 1), 4), "625");
+  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.m_editValue.GetWindowText(), "524288");
+}
+
 TEST_F(PrmPagesTest, EachColumnKeepsItsOwnGearCalculatorAndACancelledOneChangesNothing) {
   Open(2);
   auto& p = static_cast<CPrmChartEditPage1&>(Page(0));
