@@ -67,6 +67,12 @@ function(v9_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   v9_apply_options(${name})
+  if(V9_SANITIZE)
+    # The records that mirror files and frames are packed; the assertions' macros
+    # take their fields by reference, which is harmless on the machines we build
+    # for. The system's own code keeps the alignment check.
+    target_compile_options(${name} PRIVATE -fno-sanitize=alignment)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE V9_TEST_DIR="${CMAKE_BINARY_DIR}/tests" V9_BIN_DIR="${V9_BIN_DIR}"

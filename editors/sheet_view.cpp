@@ -336,7 +336,7 @@ std::vector<std::pair<std::string, int>> CUieNewSheetView::FunctionGroups() cons
   auto* doc = dynamic_cast<CPrmNewEditDoc*>(GetDocument());
   if (!doc) return groups;
   const CPrmNewDataSet* set = doc->GetDataSet(0);
-  for (const SPrdParaGroup_Data& g : set->Groups) groups.emplace_back(PrdGetText(g.GroupName), g.GroupMaskBit);
+  for (const SPrdParaGroup_Data& g : set->Groups) groups.emplace_back(PrdGetText(g.GroupName), int{g.GroupMaskBit});  // copy: the record is packed
   return groups;
 }
 

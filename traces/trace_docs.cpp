@@ -140,7 +140,8 @@ bool CTraceFileDoc::OnSaveDocument(const char* path) {
 bool CTraceFileDoc::SaveAsTraceFile(const char* path) {
   // Room for the largest file this trace makes, so that the bytes are never moved.
   std::vector<fw::BYTE> room;
-  room.reserve(sizeof(TRACE_FILE_HEADER) + std::size_t{std::max(trace_.record.count, trace_.digitalData.count)} * 14 +
+  const auto analog = trace_.record.count, digital = trace_.digitalData.count;  // copies: the records are packed
+  room.reserve(sizeof(TRACE_FILE_HEADER) + std::size_t{std::max(analog, digital)} * 14 +
                4 + trace_.comment.size());
   fw::CMemFile bytes(std::move(room));
   bytes.SetFilePath(path ? path : "");

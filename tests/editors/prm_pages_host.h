@@ -52,8 +52,9 @@ FW_IMPLEMENT_DYNCREATE(PagesDoc, fw::CDocument)
 class PagesView : public fw::CView {
   FW_DECLARE_DYNCREATE(PagesView)
  public:
-  fw::CPropertySheet sheet;
+  // The pages outlive the sheet that points at them.
   std::vector<std::unique_ptr<CPrmChartEditPageBase>> pages;
+  fw::CPropertySheet sheet;
   CPrmChartEditPageFilTab filter;
 
   int OnCreate(fw::CREATESTRUCT* cs) override {
@@ -144,6 +145,7 @@ struct PagesWindow {
   }
   void Close(fw::CWinApp& app) {
     if (main && main->m_hWnd) main->DestroyWindow();
+    main = nullptr;  // the frame deletes itself
     app.m_pMainWnd = nullptr;
     CPrmChildFrame::SetInfoPaneClass(nullptr);
   }

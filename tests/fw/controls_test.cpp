@@ -219,7 +219,8 @@ TEST_F(ControlsTest, RightClicksAndTreeDoubleClicksReachTheOwnerWhichMayTakeThem
   list.InsertItem(1, "b");
   int clicked = -2;
   parent.on_notify = [&](NMHDR* h) -> LRESULT {
-    if (h->code == NM_RCLICK) clicked = reinterpret_cast<NMITEMACTIVATE*>(h)->iItem;
+    // Only the list's notification carries an item; the tree's is a bare header.
+    if (h->code == NM_RCLICK && h->idFrom == 40) clicked = reinterpret_cast<NMITEMACTIVATE*>(h)->iItem;
     return 0;
   };
   input::RightClickItem(&list, 1);

@@ -172,11 +172,12 @@ TEST_F(StationDlgsTest, OpeningTheSelectionKeepsTheSelectedStation) {
   struct Case {
     int selected, kept;
   };
+  int told = 0;  // outlives the loop: the handler stays set for the dialogs below
   for (const Case c : {Case{3, 3}, Case{0, 1}, Case{40, 1}}) {
     SCOPED_TRACE(c.selected);
     delete CUieAmpIDSelDlg::Instance();
     srvPrd_CurAmpKyoku_Wt(c.selected);
-    int told = 0;
+    told = 0;
     CUieAmpIDSelDlg::StationChanged() = [&](int s) { told = s; };
     auto* d = Open<CUieAmpIDSelDlg>(IDD_AMPID_SEL);
     auto* list = static_cast<fw::CComboBox*>(d->GetDlgItem(IDC_AMPID_LIST));
