@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "editors/data_set_watch.h"
 #include "link/core/connection.h"
 #include "link/files/setup_files.h"
 #include "link/parameters/parameter_edit.h"
@@ -126,7 +127,7 @@ std::int32_t PrmTransferPoll(std::int32_t request, void* arg) {
 }
 
 CPrmNewDataSet::CPrmNewDataSet(int kind) { SetKind(kind); }
-CPrmNewDataSet::~CPrmNewDataSet() = default;
+CPrmNewDataSet::~CPrmNewDataSet() { DataSetGone(this); }
 
 void CPrmNewDataSet::SetKind(int kind) {
   PrmKind = kind;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "editors/prm_compare.h"
+#include "editors/prm_dialogs.h"
 #include "editors/prm_edit_doc.h"
 #include "editors/prm_pages.h"
 #include "link/core/connection.h"
@@ -78,9 +80,9 @@ CPrmNewEditView::CPrmNewEditView() {
   MapCommand(mqd9::ID_PRM_VIEW_SEND_CHANGED, [this] { Busy([this] { SendToAmp(false); }); });
   MapCommand(mqd9::ID_PRM_VIEW_SEND_ALL, [this] { Busy([this] { SendToAmp(true); }); });
   MapCommand(mqd9::ID_PRM_VIEW_READ_ALL, [this] { Busy([this] { ReadAllFromAmp(); }); });
-  // Compare, initialise and file information open their dialogs once those exist.
-  for (fw::UINT id : {mqd9::ID_PRM_VIEW_COMPARE, mqd9::ID_PRM_VIEW_INITIALISE, mqd9::ID_PRM_VIEW_FILE_INFO})
-    MapUpdate(id, [](fw::CCmdUI* ui) { ui->Enable(false); });
+  MapCommand(mqd9::ID_PRM_VIEW_COMPARE, [this] { Busy([this] { Compare(); }); });
+  MapCommand(mqd9::ID_PRM_VIEW_INITIALISE, [this] { Busy([this] { Initialise(); }); });
+  MapCommand(mqd9::ID_PRM_VIEW_FILE_INFO, [this] { FileInformation(); });
   MapCommand(mqd9::ID_PRM_VIEW_PARAM_INFO, [this] {
     if (fw::CWnd* owner = GetTopLevelOwner()) owner->PostMessage(fw::WM_COMMAND, motiq::ID_VIEW_INFO);
   });
@@ -131,9 +133,29 @@ void CPrmNewEditView::OnInitialUpdate() {
   for (int i = 0; i < sheet->GetPageCount(); ++i) sheet->SetActivePage(i);
   sheet->SetActivePage(0);
   ShowSheetPages(false);
-  for (fw::UINT id : {mqd9::ID_PRM_VIEW_COMPARE, mqd9::ID_PRM_VIEW_INITIALISE, mqd9::ID_PRM_VIEW_FILE_INFO})
-    if (fw::CButton* b = GetCommandButton(id)) b->EnableWindow(false);
   sheet->SetFocus();
+}
+
+// ---- The dialogs on the document's edited set
+
+CPrmNewDataSet* CPrmNewEditView::EditedSet() const {
+  CPrmNewEditDoc* doc = GetDocument();
+  return doc && doc->GetDataSetCount() > 0 ? doc->GetDataSet(0) : nullptr;
+}
+
+void CPrmNewEditView::Compare() {
+  CUieCmpDlg dlg(this, GetDocument(), EditedSet());
+  dlg.DoModal();
+}
+
+void CPrmNewEditView::Initialise() {
+  CUieInit2Dlg dlg(GetDocument(), this, EditedSet());
+  if (dlg.DoModal() == fw::IDOK) RefreshShownPage();
+}
+
+void CPrmNewEditView::FileInformation() {
+  CUiePropertyDlg dlg(GetParent(), GetDocument());
+  dlg.DoModal();
 }
 
 CPrmChartEditPageBase* CPrmNewEditView::GroupPage(int index) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The parameter editor's view: one page per parameter group on the sheet view
 // host (four, or seven with [Motiq] Scp), the editor's commands (send changed
-// or all values, read all values, save, save as, copy, paste, initial value,
+// or all values, read all values, compare, initialise, file information,
+// save, save as, copy, paste, initial value,
 // the parameter information window), the routing of the document's change
 // hints to the page that shows the parameter, and the printout of the
 // parameter list.
@@ -13,6 +14,7 @@
 #include "link/parameters/parameter_edit.h"
 
 class CPrmNewEditDoc;
+class CPrmNewDataSet;
 class CPrmChartEditPageBase;
 
 // Where the lines of a printout go on a page, in twips (y grows upwards from
@@ -48,6 +50,10 @@ class CPrmNewEditView : public CUieNewSheetView {
   // Statuses: 0 done, -31 cancelled, -1 refused for an edit error, else the services'.
   int SendToAmp(bool write_all);
   void ReadAllFromAmp();
+  // The compare, initialise and file-information dialogs on the edited set.
+  void Compare();
+  void Initialise();
+  void FileInformation();
   void Save();
   void SaveAs();
 
@@ -67,6 +73,7 @@ class CPrmNewEditView : public CUieNewSheetView {
   template <class Fn>
   void Busy(Fn fn);
   bool FilterPaneShown() const;
+  CPrmNewDataSet* EditedSet() const;
 
   std::unique_ptr<SPrdNewParaPrint_Data> print_block_;
   std::unique_ptr<fw::CFont> print_font_;

@@ -276,6 +276,8 @@ constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_GEAR_FEED_ROLL, kGearPictureWidth, kGearPictureHeight, gGearPictures[4]},
     {IDB_GEAR_TABLE, kGearPictureWidth, kGearPictureHeight, gGearPictures[5]},
     {IDB_PRM_COMMANDS, 350, 280, gCommandSheet},
+    {IDB_CMP_FOLDERS, kCompareImageSide * kCompareFolderImageCount, kCompareImageSide, gCompareFolderImages.data()},
+    {IDB_CMP_RESULTS, kCompareImageSide * kCompareResultImageCount, kCompareImageSide, gCompareResultImages.data()},
 };
 
 }  // namespace

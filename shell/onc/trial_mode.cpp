@@ -6,6 +6,7 @@
 
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/commands.h"
+#include "link/core/connection.h"
 #include "link/core/generic_access.h"
 #include "link/files/setup_files.h"
 #include "platform/fw/app.h"
@@ -356,7 +357,9 @@ int COncManager::InitAmpData(int kind, int, int) {
   if (!Confirm(ask)) return 0;
 
   const int kept_offline = simulated_offline_;
-  const int row = GetDefaultAmpNo(1);
+  // The selected station's row when several are registered, as the editors'
+  // transfers take it: the amplifier the user chose is the one initialised.
+  const int row = GetDefaultAmpNo(srvPrd_CurAmpKyoku_Rd());
   fw::CWaitCursor wait;
   int result = OpenLink();
   if (result != 0) return result;

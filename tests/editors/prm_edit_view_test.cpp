@@ -72,8 +72,8 @@ TEST_F(PrmViewTest, TheWindowOpensOnTheFirstFunctionGroupWithItsCommandRow) {
       int x;
       bool enabled;
     } buttons[] = {{mqd9::ID_PRM_VIEW_READ_ALL, 5, true},      {mqd9::ID_PRM_VIEW_SEND_CHANGED, 105, true},
-                   {mqd9::ID_PRM_VIEW_SEND_ALL, 180, true},    {mqd9::ID_PRM_VIEW_COMPARE, 280, false},
-                   {mqd9::ID_PRM_VIEW_INITIALISE, 355, false}, {mqd9::ID_PRM_VIEW_FILE_INFO, 430, false},
+                   {mqd9::ID_PRM_VIEW_SEND_ALL, 180, true},    {mqd9::ID_PRM_VIEW_COMPARE, 280, true},
+                   {mqd9::ID_PRM_VIEW_INITIALISE, 355, true}, {mqd9::ID_PRM_VIEW_FILE_INFO, 430, true},
                    {fw::ID_FILE_CLOSE, 530, true}};
     for (const Button& b : buttons) {
       fw::CButton* button = view->GetCommandButton(b.id);
@@ -356,7 +356,7 @@ TEST_F(PrmViewTest, PageCommandsGoToTheShownPage) {
   const fw::CommandState initial = fw::QueryCommandState(view, mqd9::ID_PRM_VIEW_INITIAL_VALUE);
   EXPECT_EQ(initial.enabled, view->GroupPage(0)->GetCurrentParam() != 0);
   const fw::CommandState compare = fw::QueryCommandState(view, mqd9::ID_PRM_VIEW_COMPARE);
-  EXPECT_FALSE(compare.enabled);
+  EXPECT_TRUE(compare.enabled);
 }
 
 // The host of a positioning window: the command row without the parameter

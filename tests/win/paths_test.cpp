@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "platform/win/codepage.h"
+#include "platform/win/drives.h"
 #include "tests/win/testutil.h"
 
 namespace {
@@ -229,6 +231,46 @@ TEST(Paths, RuntimeFolderIsPrivate) {
   EXPECT_EQ(win::RuntimeFolder(), "");
   ::unsetenv("V9_RUNTIME_DIR");
   EXPECT_FALSE(win::RuntimeFolder().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// One fixed drive, the file-system root, without a letter; a letter names a
+// drive that is not there.
+TEST(Drives, TheRootIsTheOneFixedDriveAndLettersNameNone) {
+  const auto drives = win::GetLogicalDrives();
+  ASSERT_EQ(drives.size(), 1u);
+  EXPECT_EQ(drives[0].name, "/");
+  EXPECT_EQ(drives[0].prefix, "");
+  struct Case {
+    const char* root;
+    unsigned type;
+  } cases[] = {{"", win::DRIVE_FIXED},         {"\\", win::DRIVE_FIXED},       {"/", win::DRIVE_FIXED},
+               {"C:", win::DRIVE_NO_ROOT_DIR}, {"X:\\", win::DRIVE_NO_ROOT_DIR}, {"tmp", win::DRIVE_NO_ROOT_DIR}};
+  for (const Case& c : cases) EXPECT_EQ(win::GetDriveType(c.root), c.type) << c.root;
+  EXPECT_TRUE(win::PathOnDrive("\\tmp\\a.V9P"));
+  EXPECT_TRUE(win::PathOnDrive("ab:c"));  // a name with a colon further on
+  EXPECT_FALSE(win::PathOnDrive("X:name"));
+  EXPECT_FALSE(win::PathOnDrive("c:\\tmp"));
+}
+
+TEST(Drives, AFolderListsItsFilesAndFoldersByName) {
+  testutil::TempDir tmp;
+  const std::string& dir = tmp.path();
+  std::filesystem::create_directories(dir + "/b_folder");
+  std::filesystem::create_directories(dir + "/.hidden");
+  for (const char* f : {"c.txt", "a.V9P"}) std::ofstream(dir + "/" + f) << "x";
+  std::vector<std::pair<std::string, bool>> seen;
+  std::string tree_form = dir;  // the separators the folder tree joins with
+  for (char& c : tree_form)
+    if (c == '/') c = '\\';
+  for (const auto& e : win::ListFolderEntries(tree_form + "\\")) seen.emplace_back(e.name, e.folder);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                      {".hidden", true}, {"a.V9P", false}, {"b_folder", true}, {"c.txt", false}}));
+  EXPECT_TRUE(win::ListFolderEntries(dir + "/missing").empty());
+  EXPECT_TRUE(win::ListFolderEntries("X:\\").empty());
 }
 
 }  // namespace
