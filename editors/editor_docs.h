@@ -1,11 +1,12 @@
 #pragma once
 // The parameter and positioning-data editors' documents and views, as the
-// application registers their templates. The positioning editors are still
-// empty.
+// application registers their templates. The positioning editors'
+// views are still empty.
 #include "platform/fw/doc.h"
 #include "platform/fw/view.h"
 #include "uikit/frames.h"
 #include "editors/prm_edit_doc.h"
+#include "editors/pld_edit_doc.h"
 #include "editors/prm_edit_view.h"
 
 // The parameter window's picture pane below the editor (the pictures come with the editor).
@@ -17,18 +18,10 @@ class CPrmParamInfo : public fw::CScrollView, public IParamInfoPane {
   void SetPictureFile(const char*) override {}
 };
 
-class CPldEditDoc : public fw::CDocument {
-  FW_DECLARE_DYNCREATE(CPldEditDoc)
-};
-
 class CPldEditView : public fw::CView {
   FW_DECLARE_DYNCREATE(CPldEditView)
  public:
   void OnDraw(fw::CDC*) override {}
-};
-
-class CPldTqEditDoc : public fw::CDocument {
-  FW_DECLARE_DYNCREATE(CPldTqEditDoc)
 };
 
 class CPldTqEditView : public fw::CView {

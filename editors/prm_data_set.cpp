@@ -100,6 +100,15 @@ int PrmFormatCompareLine(const SPrdParaItem_Data& item, const SPrdParaItem_Data&
   return item.Value == other.Value ? 1 : 2;
 }
 
+bool UieConfirmSheetStation(int station, int sheet) {
+  SPrdSup_Data setup;
+  srvPrd_Set_Rd(setup);
+  if (setup.Medium == 0 || station == 0 || srvPrd_LinkUnit_Rd() != 0 || sheet == 0 ||
+      sheet == srvPrd_CurAmpKyoku_Rd())
+    return true;
+  return srvUieMsgBoxId(mqd9::IDS_PLD_WRITE_OTHER_STATION, fw::MB_OKCANCEL | fw::MB_ICONINFORMATION) == fw::IDOK;
+}
+
 fw::UINT PrmWriteWorker(void* arg) {
   auto& a = *static_cast<SPrmTransferArg*>(arg);
   Account(a, srvPrd_NewPara_ComWt(a.path, a.station, a.kind, a.write_all ? 1 : 0, a.set));
@@ -206,15 +215,9 @@ int CPrmNewDataSet::FindGroupParam(int group_code) const {
 
 int CPrmNewDataSet::WriteAmp(int station, bool write_all, bool* refused) {
   if (refused) *refused = false;
-  const int sheet = std::atoi(PrdGetText(Station).c_str());
-  SPrdSup_Data setup;
-  srvPrd_Set_Rd(setup);
-  if (setup.Medium != 0 && station != 0 && srvPrd_LinkUnit_Rd() == 0 && sheet != 0 &&
-      sheet != srvPrd_CurAmpKyoku_Rd()) {
-    if (srvUieMsgBoxId(mqd9::IDS_PLD_WRITE_OTHER_STATION, fw::MB_OKCANCEL | fw::MB_ICONINFORMATION) != fw::IDOK) {
-      if (refused) *refused = true;
-      return 0;
-    }
+  if (!UieConfirmSheetStation(station, std::atoi(PrdGetText(Station).c_str()))) {
+    if (refused) *refused = true;
+    return 0;
   }
   SPrmTransferArg& a = gWriteArg;
   Prepare(a, this, station, write_all);

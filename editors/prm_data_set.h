@@ -53,6 +53,11 @@ int PrmFormatCompareLine(const SPrdParaItem_Data& item, const SPrdParaItem_Data&
 
 class CPrmNewDataSet;
 
+// Before an editor writes a sheet to `station`: when a USB link without a bus
+// unit would write a sheet of station `sheet` (nonzero) while another station
+// is selected, asks the user (text 11055); false when the user refused.
+bool UieConfirmSheetStation(int station, int sheet);
+
 // The argument of a transfer's worker and poll. One record per direction
 // lives for the program's life; the modal dialog keeps to one transfer at a
 // time per direction.

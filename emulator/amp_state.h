@@ -193,6 +193,7 @@ struct AmpState {
   int init_reads = 2;
   int init_left = 0;
   bool init_resets_params = false;  // the running one is the parameters' (0x19)
+  bool init_resets_points = false;  // the running one is the positioning points' (0x22)
   std::uint32_t std_para_inits = 0, sys_para_inits = 0, place_inits = 0, trace_para_inits = 0;
 
   // Alarms: the current alarm (0 none) and the history, newest first.

@@ -74,12 +74,19 @@ void EndInit(AmpState& s) {
     LoadParams(s);
     for (auto& cell : s.params.cells) cell.value = cell.initial;
     ++s.params.generation;
+  } else if (s.init_resets_points) {
+    // A finished positioning initialisation gives both layouts' points their
+    // factory data; the station's refusals stay.
+    s.points.first.fill(DefaultPointImage1());
+    s.points.second.fill(DefaultPointImage2());
   }
   s.init_resets_params = false;
+  s.init_resets_points = false;
 }
 
-void StartInit(AmpState& s, bool params = false) {
+void StartInit(AmpState& s, bool params = false, bool points = false) {
   s.init_resets_params = params;
+  s.init_resets_points = points;
   s.str1 &= static_cast<std::uint8_t>(~kStr1InitFailed);
   if (s.init_reads > 0 || s.quirks.init == InitOutcome::kEndless) {
     s.init_left = std::max(s.init_reads, 1);
@@ -160,7 +167,7 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
     case kPreset: PresetPosition(s); break;
     case kStdParaInit: ++s.std_para_inits; StartInit(s, true); break;
     case kSysParaInit: ++s.sys_para_inits; StartInit(s); break;
-    case kPlaceInit: ++s.place_inits; StartInit(s); break;
+    case kPlaceInit: ++s.place_inits; StartInit(s, false, true); break;
     case kTraceParaInit:
       ++s.trace_para_inits;
       TraceClear(s);

@@ -191,7 +191,10 @@ void CMotiqApp::InitDocument() {
   add(mqd9::IDR_OBJMON_DOC, FW_RUNTIME_CLASS(CObjectMonitorDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CObjectMonitorView));
   CPrmChildFrame::SetInfoPaneClass(FW_RUNTIME_CLASS(CPrmParamInfo));
   srvUieSetAppServices({[this](const char* ext) { return getDocTemplate(ext); },
-                        [this](fw::CDocument* doc) { return saveFileSel(doc); }, &RunFileCloseDlg});
+                        [this](fw::CDocument* doc) { return saveFileSel(doc); }, &RunFileCloseDlg,
+                        [this](int point, SPrdPld_Data* rec) { return getPosInitialValueData(point, rec); },
+                        [this](int point, SPrdPldTq_Data* rec) { return getPosInitialValueDataTq(point, rec); },
+                        [this] { return IsDisplayMCodeColumn(); }});
   // A document window's first activation extends the shell's menu as the frame's creation did.
   CChildFrame::SetMenuExpander([this] { expandMenu(nullptr); });
   initSetupData();

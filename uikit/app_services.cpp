@@ -22,3 +22,13 @@ std::string srvUieSaveFileSel(fw::CDocument* doc) {
 int srvUieFileCloseAsk(UieFileCloseChoice& choice) {
   return Services().fileCloseAsk ? Services().fileCloseAsk(choice) : fw::IDCANCEL;
 }
+
+int srvUiePosInitialValue(int point, SPrdPld_Data* rec) {
+  return Services().posInitialValue ? Services().posInitialValue(point, rec) : -1;
+}
+
+int srvUiePosInitialValue(int point, SPrdPldTq_Data* rec) {
+  return Services().posInitialValueTq ? Services().posInitialValueTq(point, rec) : -1;
+}
+
+bool srvUieDisplayMCodeColumn() { return Services().displayMCodeColumn && Services().displayMCodeColumn(); }

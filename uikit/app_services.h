@@ -11,6 +11,8 @@ namespace fw {
 class CDocTemplate;
 class CDocument;
 }  // namespace fw
+struct SPrdPld_Data;
+struct SPrdPldTq_Data;
 
 // The close dialog's question about a document: its name and what it still
 // lacks, preset from the document and read back after OK.
@@ -24,6 +26,12 @@ struct UieAppServices {
   std::function<fw::CDocTemplate*(const char* ext)> getDocTemplate;
   std::function<std::string(fw::CDocument* doc)> saveFileSel;
   std::function<int(UieFileCloseChoice& choice)> fileCloseAsk;
+  // The factory initial value of one positioning point into the record
+  // (marked changed when it differs); 0 or a status.
+  std::function<int(int point, SPrdPld_Data* rec)> posInitialValue;
+  std::function<int(int point, SPrdPldTq_Data* rec)> posInitialValueTq;
+  // [CellColor] DisplayMCodeTxt: M-code texts of invalid M codes shown (grey).
+  std::function<bool()> displayMCodeColumn;
 };
 
 void srvUieSetAppServices(UieAppServices services);
@@ -35,3 +43,7 @@ std::string srvUieSaveFileSel(fw::CDocument* doc);
 // Runs the close dialog: IDOK with the boxes in `choice`, IDCANCEL to keep the
 // document open (also when the application has no dialog).
 int srvUieFileCloseAsk(UieFileCloseChoice& choice);
+// The initial value of a positioning point (-1 when the application has none).
+int srvUiePosInitialValue(int point, SPrdPld_Data* rec);
+int srvUiePosInitialValue(int point, SPrdPldTq_Data* rec);
+bool srvUieDisplayMCodeColumn();

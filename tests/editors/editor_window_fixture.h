@@ -7,6 +7,7 @@
 
 #include "editors/editor_docs.h"
 #include "editors/prm_edit_doc.h"
+#include "link/parameters/parameter_transfer.h"
 #include "platform/fw/fw.h"
 #include "platform/ocx/grid.h"
 #include "shell/file_dialogs.h"

@@ -267,7 +267,14 @@ class InitTest : public OncTest {
 };
 
 TEST_F(InitTest, PositioningDataWithoutKeysAsksTheAmplifierForAboutFiveSeconds) {
+  // Points of both layouts changed before: the finished initialisation gives the factory data back.
+  Amp().UpdateState([](emu::AmpState& s) {
+    s.points.first[4][1] = 0x12;
+    s.points.second[30][2] = 0x34;
+  });
   const InitRun run = Run(kInitPositioning);
+  EXPECT_EQ(State().points.first[4], emu::DefaultPointImage1());
+  EXPECT_EQ(State().points.second[30], emu::DefaultPointImage2());
   EXPECT_EQ(run.result, 0);
   ASSERT_TRUE(run.dialog);
   EXPECT_EQ(run.message, "初期化中です...");

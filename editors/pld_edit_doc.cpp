@@ -1,0 +1,154 @@
+#include "editors/pld_edit_doc.h"
+
+#include <cstdlib>
+
+#include "link/amplifier/amplifier_names.h"
+#include "link/core/connection.h"
+#include "link/core/status.h"
+#include "platform/fw/app.h"
+#include "platform/fw/resources.h"
+#include "resources/mqd9/ids.h"
+#include "shell/onc/station_state.h"
+#include "shell/onc/stations.h"
+#include "uikit/app_services.h"
+#include "uikit/uie_settings.h"
+
+FW_IMPLEMENT_DYNAMIC(CPldEditDocBase, fw::CDocument)
+FW_IMPLEMENT_DYNCREATE(CPldEditDoc, CPldEditDocBase)
+FW_IMPLEMENT_DYNCREATE(CPldTqEditDoc, CPldEditDocBase)
+
+namespace {
+
+std::string UpToBlank(std::string text) {
+  if (const std::size_t blank = text.find(' '); blank != std::string::npos) text.resize(blank);
+  return text;
+}
+}  // namespace
+
+CPldEditDocBase::CPldEditDocBase(std::unique_ptr<CPldDataSetBase> set) : set_(std::move(set)) {
+  MapCommand(fw::ID_FILE_SAVE_AS, [this] { OnSaveAs(); });
+}
+
+CPldEditDocBase::~CPldEditDocBase() = default;
+
+CPldEditDoc::CPldEditDoc() : CPldEditDocBase(std::make_unique<CPldDataSet>()) {}
+CPldTqEditDoc::CPldTqEditDoc() : CPldEditDocBase(std::make_unique<CPldTqDataSet>()) {}
+
+int CPldEditDocBase::SendStation() const {
+  const int station = set_->StationNumber();
+  return station != 0 ? station : GetDefaultAmpNo(srvPrd_CurAmpKyoku_Rd());
+}
+
+void CPldEditDocBase::SetTitle(const char* title) {
+  std::string text = title ? title : "";
+  std::string item;
+  if (set_->CtlInfRd(11, item) == 0 && !item.empty()) {
+    text += "  " + item;
+    int station = item.size() >= 2 ? std::atoi(item.substr(item.size() - 2).c_str()) : 0;
+    if (station < 0) station = 0;
+    std::string name;
+    if (srvPrd_FileAmpNameFlg_Rd() != 0) {
+      name = srvPrd_FileAmpName_Rd();
+      srvPrd_FileAmpNameFlg_Wt(0);
+    } else if (station <= kAmpStations) {
+      name = AmpName(station);
+    }
+    if (!name.empty()) text += "  " + fw::LoadString(mqd9::IDS_AMPID_NAME_LABEL) + name;
+  }
+  set_->CtlInfRd(1, item);
+  text += "  " + item;
+  fw::CDocument::SetTitle(text.c_str());
+}
+
+bool CPldEditDocBase::OnNewDocument() {
+  if (!fw::CDocument::OnNewDocument()) return false;
+  fw::CWaitCursor wait;
+  const int station = gnNewDocStation;
+  int status = 0;
+  if (station < 0) {
+    status = set_->ReadFromFile(nullptr);
+    SetModifiedFlag(srvUieIniIntGet("Motiq", "NewFileNeedSave", 1) != 0);
+  } else {
+    status = set_->ReadFromAmp(station);
+    SetModifiedFlag(true);
+  }
+  if (status != 0) {
+    srvUieErrorBox(status);
+    if (station >= 0 && status != -31)
+      srvUieWarnBoxId(status == -22 ? mqd9::IDS_PLD_AMP_NOT_THIS_SERIES : mqd9::IDS_PLD_AMP_READ_FAILED);
+    return false;
+  }
+  SetTitle(UpToBlank(GetTitle()).c_str());
+  UpdateAllViews(nullptr, 0);
+  return true;
+}
+
+bool CPldEditDocBase::OnOpenDocument(const char* path) {
+  const int status = set_->ReadFromFile(path);
+  if (status != 0) {
+    srvUieErrorBox(status);
+    return false;
+  }
+  UpdateAllViews(nullptr, 0);
+  return true;
+}
+
+bool CPldEditDocBase::OnSaveDocument(const char* path) {
+  fw::CWaitCursor wait;
+  const int status = set_->WriteToFile(path);
+  if (status != 0) {
+    srvUieErrorBox(status);
+    return false;
+  }
+  SetModifiedFlag(false);
+  return true;
+}
+
+void CPldEditDocBase::OnSaveAs() {
+  const std::string path = srvUieSaveFileSel(this);
+  if (!path.empty()) DoSave(path.c_str(), true);
+}
+
+bool CPldEditDocBase::SaveModified() {
+  const bool modified = IsModified();
+  const bool pending = set_->HasPendingPoints();
+  if (!modified && !pending) return true;
+
+  UieFileCloseChoice choice;
+  const std::string& path = GetPathName();
+  if (path.empty()) {
+    choice.name = UpToBlank(GetTitle());
+  } else {
+    const std::size_t slash = path.find_last_of("\\/");
+    choice.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  }
+  choice.send = pending;
+  choice.save = modified;
+  if (srvUieFileCloseAsk(choice) != fw::IDOK) return false;
+
+  if (choice.send) {
+    const int station = SendStation();
+    if (station <= 0) {
+      srvUieErrorBox(OncSigned(kOncRowUnused));
+      return false;
+    }
+    bool refused = false;
+    const int status = set_->WriteToAmp(station, false, &refused);
+    if (refused) return false;
+    if (status != 0) {
+      srvUieErrorBox(status);
+      return false;
+    }
+  }
+  if (choice.save) {
+    const std::string target = srvUieSaveFileSel(this);
+    if (target.empty()) return false;
+    if (!DoSave(target.c_str())) {
+      // The document stays open: closing it would lose the changes.
+      srvUieWarnBoxId(mqd9::IDS_PLD_SAVE_FAILED);
+      return false;
+    }
+    srvUieMsgBoxId(mqd9::IDS_PLD_SAVED, fw::MB_OK | fw::MB_ICONINFORMATION);
+  }
+  return true;
+}
