@@ -20,7 +20,7 @@ using namespace motiq;
 
 // The framework's copy and paste commands.
 namespace fw_ids {
-constexpr std::uint32_t kEditCopy = 0xE122, kEditPaste = 0xE125;
+constexpr std::uint32_t kEditCopy = 0xE122, kEditCut = 0xE123, kEditPaste = 0xE125;
 }
 constexpr std::uint32_t kPopup = win::kMenuPopup;
 constexpr std::uint32_t kSep = win::kMenuSeparator;
@@ -112,9 +112,30 @@ constexpr win::ResMenuItem kParameterMenu[] = {
     {fw_ids::kEditPaste, "貼り付け(&V)\tCtrl+V", 0, 1},
 };
 
+// The positioning windows' commands (both layouts).
+constexpr win::ResMenuItem kPositioningMenu[] = {
+    {0, "位置決めデータ(&L)", kPopup, 0},
+    {::mqd9::ID_PRM_VIEW_SEND_CHANGED, "変更送信(&W)", 0, 1},
+    {::mqd9::ID_PRM_VIEW_SEND_ALL, "全て送信(&L)", 0, 1},
+    {::mqd9::ID_PRM_VIEW_READ_ALL, "再読出(&R)", 0, 1},
+    {0, nullptr, kSep, 1},
+    {::mqd9::ID_PRM_VIEW_COMPARE, "比較(&A)...", 0, 1},
+    {::mqd9::ID_PRM_VIEW_INITIALISE, "初期化(&B)...", 0, 1},
+    {::mqd9::ID_PRM_VIEW_FILE_INFO, "ﾌﾟﾛﾊﾟﾃｨ(&P)...", 0, 1},
+    {0, nullptr, kSep, 1},
+    {fw_ids::kEditCopy, "ｺﾋﾟｰ(&C)\tCtrl+C", 0, 1},
+    {fw_ids::kEditCut, "切り取り(&T)\tCtrl+X", 0, 1},
+    {fw_ids::kEditPaste, "貼り付け(&V)\tCtrl+V", 0, 1},
+    {::mqd9::ID_PLD_VIEW_INSERT, "挿入(&N)\tInsert", 0, 1},
+    {::mqd9::ID_PLD_VIEW_DELETE, "削除(&D)\tDelete", 0, 1},
+    {::mqd9::ID_PRM_VIEW_INITIAL_VALUE, "初期値(&I)", 0, 1},
+};
+
 constexpr win::ResMenu kMenuTable[] = {
     {IDR_PLUGIN_MENU, kPluginMenu, Count(kPluginMenu)},
     {::mqd9::IDR_PRM_DOC, kParameterMenu, Count(kParameterMenu)},
+    {::mqd9::IDR_PLD_DOC, kPositioningMenu, Count(kPositioningMenu)},
+    {::mqd9::IDR_PLDTQ_DOC, kPositioningMenu, Count(kPositioningMenu)},
 };
 
 }  // namespace
