@@ -37,10 +37,12 @@ class PldWindowTest : public PrmWindowTest {
     PrmWindowTest::TearDown();
   }
 
-  // Both templates with this view.
-  void UsePldTemplates(const fw::CRuntimeClass* view, const fw::CRuntimeClass* frame) {
+  // Both templates with these views (the second's view defaults to the first's).
+  void UsePldTemplates(const fw::CRuntimeClass* view, const fw::CRuntimeClass* frame,
+                       const fw::CRuntimeClass* tq_view = nullptr) {
     pld_tmpl_ = new fw::CMultiDocTemplate(mqd9::IDR_PLD_DOC, FW_RUNTIME_CLASS(CPldEditDoc), frame, view);
-    tq_tmpl_ = new fw::CMultiDocTemplate(mqd9::IDR_PLDTQ_DOC, FW_RUNTIME_CLASS(CPldTqEditDoc), frame, view);
+    tq_tmpl_ = new fw::CMultiDocTemplate(mqd9::IDR_PLDTQ_DOC, FW_RUNTIME_CLASS(CPldTqEditDoc), frame,
+                                         tq_view ? tq_view : view);
     fw::AfxGetApp()->AddDocTemplate(pld_tmpl_);
     fw::AfxGetApp()->AddDocTemplate(tq_tmpl_);
   }

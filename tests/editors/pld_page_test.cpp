@@ -19,7 +19,7 @@ class PldPageTest : public PldWindowTest, public ::testing::WithParamInterface<i
  protected:
   void SetUp() override {
     PldWindowTest::SetUp();
-    UsePldTemplates(FW_RUNTIME_CLASS(CPldEditView), FW_RUNTIME_CLASS(CChildFrame));
+    UsePldTemplates(FW_RUNTIME_CLASS(CPldEditView), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldTqEditView));
     HoldLayout(GetParam());
     Settings("NewFileNeedSave=0\n");
   }
@@ -148,9 +148,8 @@ TEST_P(PldPageTest, TypedAndSpunValuesStayInsideTheItemsRanges) {
   SetPoint(1, 7, 0.01, 255, 1);
   SetPoint(2, 7, 100, 3, 1);
   Refresh();
-  Select(1, 2);
   // Typing "5" on the stop-position column: every selected row.
-  page_->Grid().SetCol(Col(F::kStopPos));
+  Select(1, 2, Col(F::kStopPos), Col(F::kStopPos));
   KeyOnGrid('5');
   for (int n : {1, 2}) EXPECT_EQ(Set().GetValues(n).StopPos, 5) << n;
   EXPECT_EQ(page_->GetEditMarks(2) & Bit(F::kStopPos), Bit(F::kStopPos));
@@ -196,8 +195,7 @@ TEST_P(PldPageTest, TypedAndSpunValuesStayInsideTheItemsRanges) {
   // With M code invalid, typing on its column does nothing.
   SetPoint(4, 0, 100, 3, 0);
   Refresh();
-  Select(4, 4);
-  page_->Grid().SetCol(Col(F::kMCode));
+  Select(4, 4, Col(F::kMCode), Col(F::kMCode));
   KeyOnGrid('9');
   EXPECT_EQ(Set().GetValues(4).MCode, 3);
 }
@@ -331,7 +329,7 @@ TEST_P(PldPageTest, PastesAndInsertsAreCheckedAgainstTheSelectionBeforeAnythingC
       {"a full line at a single column past the last", full, 5, 5, 3, 3, false, mqd9::IDS_PLD_BAD_SELECTION},
       {"a header column that is not the first selected", tag + "\t3\r\n1.0\t2.0\r\n", 5, 5, 5, 5, false,
        mqd9::IDS_PLD_PASTE_COLUMNS_DIFFER},
-      {"the same for an insert", full.substr(0, tag.size()) + "\t3\r\nABS\r\n", 5, 5, 1, last, true,
+      {"the same for an insert", tag + "\t3" + full.substr(full.find("\r\n")), 5, 5, 1, last, true,
        mqd9::IDS_PLD_INSERT_COLUMNS_DIFFER},
       {"two lines into five rows", "ABS\r\nINC\r\n", 1, 5, 1, 1, false, mqd9::IDS_PLD_COPY_SELECTION_DIFFER},
       {"three lines at the second last point", "ABS\r\nINC\r\nABS\r\n", Points() - 1, Points() - 1, 1, 1, false,

@@ -10,6 +10,7 @@
 #include "link/texts/status_texts.h"
 #include "shell/onc/onc_manager.h"
 #include "tests/editors/editor_window_fixture.h"
+#include "tests/editors/pld_fixture.h"
 
 namespace {
 
@@ -366,7 +367,8 @@ class PositioningSheetView : public CUieNewSheetView {
 };
 FW_IMPLEMENT_DYNCREATE(PositioningSheetView, CUieNewSheetView)
 
-class SheetHostTest : public PrmWindowTest {};
+// A positioning document starts from the installed initial data of its layout.
+class SheetHostTest : public PldWindowTest {};
 
 TEST_F(SheetHostTest, APositioningWindowHasTheCommandRowWithoutTheTree) {
   auto* tmpl = new fw::CMultiDocTemplate(mqd9::IDR_PLD_DOC, FW_RUNTIME_CLASS(CPldEditDoc),
