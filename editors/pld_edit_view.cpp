@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/pld_dialogs.h"
 #include "editors/pld_edit_doc.h"
 #include "editors/pld_edit_page.h"
 #include "link/core/status.h"
@@ -98,9 +99,10 @@ CPldEditViewBase::CPldEditViewBase() {
   MapCommand(mqd9::ID_PRM_VIEW_SEND_CHANGED, [this] { Busy([this] { WriteToAmp(false); }); });
   MapCommand(mqd9::ID_PRM_VIEW_SEND_ALL, [this] { Busy([this] { WriteToAmp(true); }); });
   MapCommand(mqd9::ID_PRM_VIEW_READ_ALL, [this] { Busy([this] { ReadFromAmp(); }); });
-  // Compare, initialise and properties open their dialogs once those exist.
-  for (fw::UINT id : {mqd9::ID_PRM_VIEW_COMPARE, mqd9::ID_PRM_VIEW_INITIALISE, mqd9::ID_PRM_VIEW_FILE_INFO})
-    MapUpdate(id, [](fw::CCmdUI* ui) { ui->Enable(false); });
+  MapCommand(mqd9::ID_PRM_VIEW_INITIALISE, [this] { Busy([this] { Initialise(); }); });
+  MapCommand(mqd9::ID_PRM_VIEW_FILE_INFO, [this] { ShowFileInfo(); });
+  // The compare dialog opens once it exists.
+  MapUpdate(mqd9::ID_PRM_VIEW_COMPARE, [](fw::CCmdUI* ui) { ui->Enable(false); });
   struct Edit {
     fw::UINT command, page_command;
     bool post;
@@ -130,6 +132,33 @@ bool CPldEditViewBase::Create(const char* class_name, const char* window_name, f
                               fw::CWnd* parent, fw::UINT id, fw::CCreateContext* context) {
   m_pPages[0] = MakePage();
   return CUieNewSheetView::Create(class_name, window_name, style, rect, parent, id, context);
+}
+
+void CPldEditViewBase::OnInitialUpdate() {
+  CUieNewSheetView::OnInitialUpdate();
+  if (fw::CButton* b = GetCommandButton(mqd9::ID_PRM_VIEW_COMPARE)) b->EnableWindow(false);
+}
+
+void CPldEditViewBase::Initialise() {
+  CPldEditDocBase* doc = GetPldDocument();
+  if (!doc) return;
+  CPldDataSetBase* set = doc->GetDataSetBase();
+  std::unique_ptr<CUieLRTInitDlg> dlg;
+  if (&doc->Layout() == &kPldLayout2) dlg = std::make_unique<CUieLRTTqInitDlg>(this, set);
+  else dlg = std::make_unique<CUieLRTInitDlg>(this, set);
+  if (dlg->DoModal() == fw::IDOK)
+    if (CPldChartEditPageBase* page = GetPage(); page && page->m_hWnd)
+      page->SendMessage(fw::WM_COMMAND, mqd9::ID_PRM_PAGE_REFRESH);
+}
+
+void CPldEditViewBase::ShowFileInfo() {
+  CPldEditDocBase* doc = GetPldDocument();
+  if (!doc) return;
+  CPldDataSetBase* set = doc->GetDataSetBase();
+  std::unique_ptr<CUieLRTPropertyDlg> dlg;
+  if (&doc->Layout() == &kPldLayout2) dlg = std::make_unique<CUieLRTTqPropertyDlg>(this, set);
+  else dlg = std::make_unique<CUieLRTPropertyDlg>(this, set);
+  dlg->DoModal();
 }
 
 template <class Fn>
