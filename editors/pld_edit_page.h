@@ -109,7 +109,6 @@ class CPldChartEditPageBase : public CUieScalablePage {
   // The field's range for the page's edits.
   void Range(PldField f, double& lo, double& hi);
 
-  fw::CRuntimeClass* unused_ = nullptr;
   std::vector<Detail> details_;
   std::vector<std::unique_ptr<CUieEditBox>> edits_;
   std::vector<std::string> texts_;

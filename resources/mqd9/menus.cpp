@@ -121,7 +121,7 @@ constexpr win::ResMenuItem kPositioningMenu[] = {
     {0, nullptr, kSep, 1},
     {::mqd9::ID_PRM_VIEW_COMPARE, "比較(&A)...", 0, 1},
     {::mqd9::ID_PRM_VIEW_INITIALISE, "初期化(&B)...", 0, 1},
-    {::mqd9::ID_PRM_VIEW_FILE_INFO, "ﾌﾟﾛﾊﾟﾃｨ(&P)...", 0, 1},
+    {::mqd9::ID_PRM_VIEW_FILE_INFO, "ﾌｧｲﾙ情報(&G)...", 0, 1},
     {0, nullptr, kSep, 1},
     {fw_ids::kEditCopy, "ｺﾋﾟｰ(&C)\tCtrl+C", 0, 1},
     {fw_ids::kEditCut, "切り取り(&T)\tCtrl+X", 0, 1},

@@ -7,6 +7,7 @@
 #include "editors/pld_edit_view.h"
 #include "platform/fw/fw.h"
 #include "platform/ocx/grid_ids.h"
+#include "platform/ocx/mouse_events.h"
 #include "tests/editors/pld_fixture.h"
 #include "uikit/uie_settings.h"
 
@@ -421,6 +422,40 @@ TEST_P(PldPageTest, InsertDeleteAndInitialValuesMoveThePointsWithTheirMarks) {
   page_->SendMessage(fw::WM_COMMAND, mqd9::IDC_PLD_INITIAL);
   EXPECT_EQ(Set().FormatValue(3, Col(F::kStopPos) - 1), table->FormatValue(3, Col(F::kStopPos) - 1));
   EXPECT_EQ(page_->GetEditMarks(4), full);
+}
+
+TEST_P(PldPageTest, ShortcutsAndTheContextMenuReachThePageThroughTheMainWindowAndTheView) {
+  ASSERT_NE(Open(), nullptr);
+  // Ctrl+C on the grid goes to the main window, the active view and back to the page.
+  srvUieClipboardSet("");
+  SelectWholeRows(2, 2);
+  KeyOnGrid('C', 2);
+  EXPECT_EQ(srvUieClipboardGet().rfind(Layout() == 1 ? "MotiqPLD\t1\r\n" : "MotiqPVD\t1\r\n", 0), 0u)
+      << srvUieClipboardGet();
+
+  // The context menu, built at the right click; its last entry resets the rows.
+  std::vector<std::pair<fw::UINT, std::string>> items;
+  Backend().OnTrackPopupMenu([&](const fw::MenuTrackRequest& r) -> fw::UINT {
+    for (int i = 0; i < r.menu->GetMenuItemCount(); ++i) {
+      std::string text;
+      r.menu->GetMenuString(static_cast<fw::UINT>(i), text, fw::MF_BYPOSITION);
+      items.emplace_back(r.menu->GetMenuItemID(i), text);
+    }
+    return mqd9::IDC_PLD_INITIAL;
+  });
+  auto table = Set().MakeEmpty();
+  ASSERT_EQ(table->ReadFromFile(nullptr), 0);
+  PldPointValues v = Set().GetValues(2);
+  v.StopPos = 4321;
+  ASSERT_EQ(Set().ChangePoint(2, v), 0);
+  fw::DispArgs up{{fw::Variant(static_cast<short>(2)), fw::Variant(static_cast<short>(0)), fw::Variant(10), fw::Variant(10)}};
+  page_->DispatchEvent(mqd9::IDC_PLD_GRID, ocx::mouse::kMouseUpEvent, up);
+  Session().Pump();
+  ASSERT_EQ(items.size(), 8u);
+  EXPECT_EQ(items[0], std::make_pair(static_cast<fw::UINT>(fw::ID_EDIT_COPY), fw::LoadString(mqd9::IDS_PLD_BUTTON_COPY)));
+  EXPECT_EQ(items[4].first, static_cast<fw::UINT>(mqd9::ID_PLD_VIEW_INSERT));
+  EXPECT_EQ(items[7], std::make_pair(static_cast<fw::UINT>(mqd9::IDC_PLD_INITIAL), fw::LoadString(mqd9::IDS_PLD_BUTTON_INITIAL)));
+  EXPECT_EQ(Set().FormatValue(2, Col(F::kStopPos) - 1), table->FormatValue(2, Col(F::kStopPos) - 1));
 }
 
 TEST(PldPrintPages, EveryPointLineIsPrintedOnceWhateverThePaper) {
