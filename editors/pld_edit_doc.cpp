@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "editors/prm_data_set.h"
 #include "link/amplifier/amplifier_names.h"
 #include "link/core/connection.h"
 #include "link/core/status.h"
@@ -115,13 +116,7 @@ bool CPldEditDocBase::SaveModified() {
   if (!modified && !pending) return true;
 
   UieFileCloseChoice choice;
-  const std::string& path = GetPathName();
-  if (path.empty()) {
-    choice.name = UpToBlank(GetTitle());
-  } else {
-    const std::size_t slash = path.find_last_of("\\/");
-    choice.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  }
+  choice.name = UieCloseDialogName(*this);
   choice.send = pending;
   choice.save = modified;
   if (srvUieFileCloseAsk(choice) != fw::IDOK) return false;

@@ -178,14 +178,7 @@ bool CPrmNewEditDoc::SaveModified() {
   if (!modified && !pending) return true;
 
   UieFileCloseChoice choice;
-  if (GetPathName().empty()) {
-    choice.name = GetTitle();
-    if (const std::size_t blank = choice.name.find(' '); blank != std::string::npos) choice.name.resize(blank);
-  } else {
-    const std::string& path = GetPathName();
-    const std::size_t slash = path.find_last_of("\\/");
-    choice.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  }
+  choice.name = UieCloseDialogName(*this);
   choice.send = pending;
   choice.save = modified;
   if (srvUieFileCloseAsk(choice) != fw::IDOK) return false;

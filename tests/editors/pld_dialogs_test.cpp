@@ -20,11 +20,7 @@ class PldDialogsTest : public PldWindowTest, public ::testing::WithParamInterfac
   int Layout() const { return GetParam(); }
   CPldEditViewBase* Open(int station = -1) {
     doc_ = NewPld(Layout(), station);
-    if (!doc_) return nullptr;
-    for (fw::CView* v : doc_->GetViews())
-      if (auto* view = dynamic_cast<CPldEditViewBase*>(v)) view_ = view;
-    Session().Pump();
-    return view_;
+    return view_ = ViewOf(doc_);
   }
   CPldDataSetBase& Set() { return *doc_->GetDataSetBase(); }
   // Runs the initialise command with one choice; `confirm` answers the question about the edited data.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editors/pld_edit_doc.h"
+#include "editors/pld_edit_view.h"
 #include "emulator/handlers.h"
 #include "link/positioning/positioning_file.h"
 #include "shell/motiq_app.h"
@@ -87,6 +88,14 @@ class PldWindowTest : public PrmWindowTest {
     auto* doc = static_cast<CPldEditDocBase*>(Template(layout)->OpenDocumentFile(nullptr));
     gnNewDocStation = -1;
     return doc;
+  }
+  // The document's positioning view, once its first refill has run.
+  CPldEditViewBase* ViewOf(CPldEditDocBase* doc) {
+    CPldEditViewBase* found = nullptr;
+    for (fw::CView* v : doc ? doc->GetViews() : std::vector<fw::CView*>{})
+      if (auto* view = dynamic_cast<CPldEditViewBase*>(v)) found = view;
+    Session().Pump();
+    return found;
   }
   CPldEditDocBase* OpenPld(int layout, const std::string& path) {
     return static_cast<CPldEditDocBase*>(Template(layout)->OpenDocumentFile(path.c_str()));

@@ -30,10 +30,7 @@ class PldPageTest : public PldWindowTest, public ::testing::WithParamInterface<i
   // A new window from the initial data, its first command 1000 handled.
   CPldChartEditPageBase* Open() {
     doc_ = NewPld(Layout());
-    if (!doc_) return nullptr;
-    for (fw::CView* v : doc_->GetViews())
-      if (auto* view = dynamic_cast<CPldEditViewBase*>(v)) view_ = view;
-    Session().Pump();
+    view_ = ViewOf(doc_);
     page_ = view_ ? view_->GetPage() : nullptr;
     return page_;
   }
@@ -250,11 +247,9 @@ TEST_P(PldPageTest, ChangingTheDecimalsMovesThePointAndMarksOnlyTheDocument) {
 }
 
 TEST_P(PldPageTest, WritingFromTheViewSendsClearsTheMarksAndKeepsARefusedPointInError) {
-  doc_ = nullptr;
   doc_ = NewPld(Layout(), 1);
-  ASSERT_NE(doc_, nullptr);
-  for (fw::CView* v : doc_->GetViews()) view_ = dynamic_cast<CPldEditViewBase*>(v);
-  Session().Pump();
+  view_ = ViewOf(doc_);
+  ASSERT_NE(view_, nullptr);
   page_ = view_->GetPage();
   Select(2, 2);
   page_->SetNumeric(F::kSpeed, 321, false);
