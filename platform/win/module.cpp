@@ -49,7 +49,8 @@ thread_local std::string t_last_error;
 // A table is only trusted when its counts and pointers agree.
 bool PlausibleTable(const ResModule* m) {
   if (m == nullptr) return false;
-  if (m->magic != kResModuleMagic || m->version != kResModuleVersion) return false;
+  if (m->magic != kResModuleMagic || (m->version != kResModuleVersion && m->version != kResModuleVersionNoNames))
+    return false;
   auto ok = [](const void* p, std::int32_t n) { return n >= 0 && (n == 0 || p != nullptr); };
   return ok(m->strings, m->string_count) && ok(m->dialogs, m->dialog_count) && ok(m->menus, m->menu_count) &&
          ok(m->bitmaps, m->bitmap_count) && ok(m->binaries, m->binary_count);
@@ -211,6 +212,28 @@ const ResBinary* FindBinary(ModuleHandle module, std::int32_t id, std::string_vi
       return &b;
   }
   return nullptr;
+}
+
+const ResNamedBitmap* FindNamedBitmapIn(const ResModule* m, std::string_view name) {
+  // A version 1 table ends before the named bitmaps: reading them would read past it.
+  if (m == nullptr || m->version < kResModuleVersion || m->named_bitmap_count <= 0 || m->named_bitmaps == nullptr)
+    return nullptr;
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  for (std::int32_t i = 0; i < m->named_bitmap_count; ++i) {
+    const ResNamedBitmap& b = m->named_bitmaps[i];
+    if (b.name == nullptr || b.width <= 0 || b.height <= 0 || b.argb == nullptr) continue;
+    // Sizes whose product would not fit are no bitmap.
+    if (b.width > kMaxBitmapSide || b.height > kMaxBitmapSide) continue;
+    const std::string_view n(b.name);
+    if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(),
+                                              [&](char a, char c) { return upper(a) == upper(c); }))
+      return &b;
+  }
+  return nullptr;
+}
+
+const ResNamedBitmap* FindNamedBitmap(ModuleHandle module, std::string_view name) {
+  return FindNamedBitmapIn(ModuleResources(module), name);
 }
 
 }  // namespace win

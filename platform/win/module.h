@@ -28,5 +28,10 @@ const ResDialog* FindDialog(ModuleHandle module, std::int32_t id);
 const ResMenu* FindMenu(ModuleHandle module, std::int32_t id);
 const ResBitmap* FindBitmap(ModuleHandle module, std::int32_t id);
 const ResBinary* FindBinary(ModuleHandle module, std::int32_t id, std::string_view kind);
+// A bitmap by name (ASCII case ignored); nullptr when absent, when the entry's
+// sizes and pixels do not agree, or in a version 1 module.
+const ResNamedBitmap* FindNamedBitmap(ModuleHandle module, std::string_view name);
+// The same in a table (the module's, or one a program or test builds).
+const ResNamedBitmap* FindNamedBitmapIn(const ResModule* table, std::string_view name);
 
 }  // namespace win

@@ -1,6 +1,6 @@
 #pragma once
 // The format of a resource module: string tables, dialog templates, menus and
-// bitmaps by number.
+// bitmaps by number, and bitmaps by name.
 //
 // A resource module is a shared object (named as the system names it, for
 // example "RSC/mqd90411.DLL") that exports one function
@@ -12,7 +12,9 @@
 namespace win {
 
 constexpr std::uint32_t kResModuleMagic = 0x39565253;  // "SRV9"
-constexpr std::uint32_t kResModuleVersion = 1;
+// Version 2 added the bitmaps by name; a version 1 table ends before them.
+constexpr std::uint32_t kResModuleVersion = 2;
+constexpr std::uint32_t kResModuleVersionNoNames = 1;
 
 // Control kinds of a dialog template.
 enum class ControlKind : std::int32_t {
@@ -159,6 +161,17 @@ struct ResBitmap {
   const std::uint32_t* argb;  // width * height pixels, row by row, 0xAARRGGBB
 };
 
+// The largest width or height a bitmap by name may have.
+constexpr std::int32_t kMaxBitmapSide = 16384;
+
+// A bitmap that the system asks for by its name (a parameter's small picture).
+// Names compare without regard to ASCII case, as resource names do.
+struct ResNamedBitmap {
+  const char* name;  // CP932
+  std::int32_t width, height;
+  const std::uint32_t* argb;  // width * height pixels, row by row, 0xAARRGGBB
+};
+
 // Named binary data (an animation, a picture file): kind and name as the system asks for them.
 struct ResBinary {
   std::int32_t id;
@@ -181,6 +194,9 @@ struct ResModule {
   std::int32_t bitmap_count;
   const ResBinary* binaries;
   std::int32_t binary_count;
+  // Version 2 on.
+  const ResNamedBitmap* named_bitmaps;
+  std::int32_t named_bitmap_count;
 };
 
 using ResModuleEntry = const ResModule* (*)();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "resources/mqd9/detail/canvas.h"
 #include "resources/mqd9/detail/tables.h"
 
 namespace rsc::mqd9 {
@@ -20,99 +21,8 @@ constexpr std::uint32_t kPaper = 0xFFFAFBFD, kInk = 0xFF2A3038, kSteel = 0xFF9AA
                         kShaft = 0xFF4A525C, kBelt = 0xFF33373D, kGearFace = 0xFFB8C2CC, kBox = 0xFFC98F4A,
                         kSheet = 0xFF6FA8D8;
 
-struct P {
-  double x, y;
-};
-
-class Canvas {
- public:
-  explicit Canvas(std::uint32_t* px) : px_(px) {
-    for (int i = 0; i < kGearPictureWidth * kGearPictureHeight; ++i) px_[i] = kPaper;
-  }
-
-  // Fills what `inside` holds within the box, 4 x 4 samples a pixel.
-  template <class F>
-  void Shape(double l, double t, double r, double b, std::uint32_t c, F inside) {
-    const int x0 = std::max(0, static_cast<int>(std::floor(l))), x1 = std::min(kGearPictureWidth - 1, static_cast<int>(std::ceil(r)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(t))), y1 = std::min(kGearPictureHeight - 1, static_cast<int>(std::ceil(b)));
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        int hits = 0;
-        for (int sy = 0; sy < 4; ++sy)
-          for (int sx = 0; sx < 4; ++sx)
-            if (inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4)) ++hits;
-        if (hits) Blend(x, y, c, hits / 16.0);
-      }
-  }
-  void Rect(double l, double t, double r, double b, std::uint32_t c) {
-    Shape(l, t, r, b, c, [&](double x, double y) { return x >= l && x < r && y >= t && y < b; });
-  }
-  void Frame(double l, double t, double r, double b, std::uint32_t face, std::uint32_t edge = kInk) {
-    Rect(l, t, r, b, edge);
-    Rect(l + 1.2, t + 1.2, r - 1.2, b - 1.2, face);
-  }
-  void Disc(double cx, double cy, double rad, std::uint32_t c) {
-    Shape(cx - rad, cy - rad, cx + rad, cy + rad, c,
-          [&](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) < rad * rad; });
-  }
-  void Ellipse(double cx, double cy, double rx, double ry, std::uint32_t c) {
-    Shape(cx - rx, cy - ry, cx + rx, cy + ry, c, [&](double x, double y) {
-      const double u = (x - cx) / rx, v = (y - cy) / ry;
-      return u * u + v * v < 1;
-    });
-  }
-  // A line with round ends.
-  void Line(P a, P b, double w, std::uint32_t c) {
-    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy, h = w / 2;
-    Shape(std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::max(a.x, b.x) + h, std::max(a.y, b.y) + h, c,
-          [&](double x, double y) {
-            double t = len2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / len2 : 0;
-            t = std::clamp(t, 0.0, 1.0);
-            const double ex = a.x + t * dx - x, ey = a.y + t * dy - y;
-            return ex * ex + ey * ey < h * h;
-          });
-  }
-  void Path(const std::vector<P>& points, double w, std::uint32_t c) {
-    for (std::size_t i = 1; i < points.size(); ++i) Line(points[i - 1], points[i], w, c);
-  }
-  // A spur gear: `teeth` teeth between the root and the tip circle, with a hub.
-  void Gear(double cx, double cy, double rad, int teeth, std::uint32_t face) {
-    const double tip = rad, root = rad - std::max(2.5, rad * 0.18);
-    auto inside = [&](double x, double y, double grow) {
-      const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
-      if (d < root + grow) return true;
-      if (d >= tip + grow) return false;
-      const double phase = std::fmod((std::atan2(dy, dx) + M_PI) * teeth / (2 * M_PI), 1.0);
-      return phase > 0.25 && phase < 0.75;
-    };
-    Shape(cx - tip - 1, cy - tip - 1, cx + tip + 1, cy + tip + 1, kInk,
-          [&](double x, double y) { return inside(x, y, 0.9); });
-    Shape(cx - tip, cy - tip, cx + tip, cy + tip, face, [&](double x, double y) { return inside(x, y, 0); });
-    Disc(cx, cy, root * 0.45, kSteelDark);
-    Disc(cx, cy, root * 0.2, kPaper);
-  }
-  void Arrow(P a, P b, std::uint32_t c) {
-    Line(a, b, 2.2, c);
-    const double dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy), ux = dx / len, uy = dy / len;
-    for (P end : {a, b}) {
-      const double s = (end.x == b.x && end.y == b.y) ? 1 : -1;
-      const P tip{end.x, end.y}, back{end.x - s * ux * 8, end.y - s * uy * 8};
-      Line(tip, {back.x - uy * 4.5, back.y + ux * 4.5}, 2.2, c);
-      Line(tip, {back.x + uy * 4.5, back.y - ux * 4.5}, 2.2, c);
-    }
-  }
-
- private:
-  void Blend(int x, int y, std::uint32_t c, double a) {
-    std::uint32_t& d = px_[y * kGearPictureWidth + x];
-    auto mix = [&](int shift) {
-      const double s = (c >> shift) & 0xFF, t = (d >> shift) & 0xFF;
-      return static_cast<std::uint32_t>(std::lround(t + (s - t) * a)) << shift;
-    };
-    d = 0xFF000000u | mix(16) | mix(8) | mix(0);
-  }
-  std::uint32_t* px_;
-};
+// The canvas of one picture.
+Canvas GearCanvas(std::uint32_t* px) { return Canvas(px, kGearPictureWidth, kGearPictureHeight, kPaper, kInk); }
 
 // A gear stage: the small gear on the driving shaft meshing with the large
 // one on the driven shaft; `at` is the icon's top-left corner (44 x 30).
@@ -126,8 +36,8 @@ Stage StageAt(P at, bool mirrored = false) {
 }
 void GearStage(Canvas& c, P at, bool mirrored = false) {
   const Stage s = StageAt(at, mirrored);
-  c.Gear(s.large.x, s.large.y, 13.5, 14, kGearFace);
-  c.Gear(s.small.x, s.small.y, 8.5, 9, kSteel);
+  c.Gear(s.large.x, s.large.y, 13.5, 14, kGearFace, kSteelDark);
+  c.Gear(s.small.x, s.small.y, 8.5, 9, kSteel, kSteelDark);
 }
 
 // The motor: its body with fins and the encoder cap, the flange and the
@@ -190,7 +100,7 @@ void RackPinion(Canvas& c) {
   // The rack with its teeth down, the pinion under it, the carriage on top.
   c.Frame(8, 44, 246, 58, kSteel, kSteelDark);
   for (double x = 10; x < 244; x += 8) c.Rect(x, 57, x + 4, 63, kSteelDark);
-  c.Gear(86, 86, 24, 16, kGearFace);
+  c.Gear(86, 86, 24, 16, kGearFace, kSteelDark);
   c.Frame(140, 32, 210, 44, kWork, kWorkDark);
   c.Arrow({144, 72}, {206, 72}, kInk);
 }
@@ -214,7 +124,7 @@ void Chain(Canvas& c) {
   // The motor sits right of the stages, so they turn the other way round.
   DrawDrive(c, {{178, 148}, true, {125, 146}, {125, 116}, true, {}, {{140, 102}, {236, 102}, {236, 206}, {206, 206}}});
   // Two sprockets with the roller chain round them and a carrier on top.
-  for (double x : {46.0, 206.0}) c.Gear(x, 206, 20, 14, kGearFace);
+  for (double x : {46.0, 206.0}) c.Gear(x, 206, 20, 14, kGearFace, kSteelDark);
   for (double y : {185.0, 227.0}) {
     c.Line({46, y}, {206, y}, 5, kBelt);
     for (double x = 50; x < 204; x += 9) c.Disc(x, y, 1.6, kSteel);
@@ -253,7 +163,7 @@ void FeedRoll(Canvas& c) {
 const bool kDrawn = [] {
   void (*const draw[kGearPictureCount])(Canvas&) = {BallScrew, RackPinion, Conveyor, Chain, FeedRoll, Table};
   for (int i = 0; i < kGearPictureCount; ++i) {
-    Canvas canvas(gGearPictures[i]);
+    Canvas canvas = GearCanvas(gGearPictures[i]);
     draw[i](canvas);
   }
   return true;

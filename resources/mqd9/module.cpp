@@ -10,6 +10,7 @@ V9_RESOURCE_ENTRY {
       kMenus, kMenuCount,
       kBitmaps, kBitmapCount,
       nullptr, 0,
+      kNamedBitmaps, kNamedBitmapCount,
   };
   return &module;
 }

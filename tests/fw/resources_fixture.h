@@ -48,7 +48,7 @@ class Resources {
                dialogs_.data(), static_cast<std::int32_t>(dialogs_.size()),
                menus_.data(), static_cast<std::int32_t>(menus_.size()),
                bitmaps_.data(), static_cast<std::int32_t>(bitmaps_.size()),
-               nullptr, 0};
+               nullptr, 0, nullptr, 0};
   }
   win::ResModule module_{};
   std::vector<std::unique_ptr<std::string>> texts_;

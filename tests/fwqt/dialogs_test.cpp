@@ -170,7 +170,7 @@ const win::ResBitmap kBitmaps[] = {{9101, 16, 16, kPicturePx.data()}, {9102, 64,
 constexpr unsigned char kClip[] = {'R', 'I', 'F', 'F'};
 constexpr win::ResBinary kBinaries[] = {{9103, "AVI", kClip, 4}};
 const win::ResModule kTable = {win::kResModuleMagic, win::kResModuleVersion, 0x0411, nullptr, 0, kDialogs, 1, nullptr, 0,
-                               kBitmaps, 2, kBinaries, 1};
+                               kBitmaps, 2, kBinaries, 1, nullptr, 0};
 
 class ControlsDialog : public CDialog {
  public:

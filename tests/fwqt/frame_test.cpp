@@ -45,7 +45,7 @@ constexpr win::ResMenuItem kMenuItems[] = {
 };
 constexpr win::ResMenu kMenus[] = {{kFrameId, kMenuItems, static_cast<std::int32_t>(std::size(kMenuItems))}};
 const win::ResModule kTable = {win::kResModuleMagic, win::kResModuleVersion, 0x0411, kStrings,
-                               static_cast<std::int32_t>(std::size(kStrings)), nullptr, 0, kMenus, 1, nullptr, 0, nullptr, 0};
+                               static_cast<std::int32_t>(std::size(kStrings)), nullptr, 0, kMenus, 1, nullptr, 0, nullptr, 0, nullptr, 0};
 
 class MainFrame : public CMDIFrameWnd {
  public:

@@ -55,7 +55,7 @@ constexpr win::ResDialog kDialogs[] = {
      static_cast<std::int32_t>(std::size(kPage2Items))},
 };
 const win::ResModule kTable = {win::kResModuleMagic, win::kResModuleVersion, 0x0411, nullptr, 0, kDialogs,
-                               static_cast<std::int32_t>(std::size(kDialogs)), nullptr, 0, nullptr, 0, nullptr, 0};
+                               static_cast<std::int32_t>(std::size(kDialogs)), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
 
 const COLORREF kLineColors[] = {RGB(220, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220)};
 

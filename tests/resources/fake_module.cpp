@@ -25,7 +25,7 @@ extern "C" __attribute__((visibility("default"))) const win::ResModule* V9Resour
 #else
       kStrings, 1,
 #endif
-      nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+      nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
   return &m;
 #endif
 }

@@ -1,6 +1,7 @@
 // The built resource modules and the loader: every table well formed, every
 // text valid CP932, every text number the system asks for present with its
 // printf conversions, and modules that are not resource modules refused.
+#include <cctype>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -140,6 +141,21 @@ TEST_F(Modules, TablesAreWellFormed) {
       EXPECT_GT(b.height, 0);
       EXPECT_NE(b.argb, nullptr);
       EXPECT_EQ(win::FindBitmap(m, b.id), &b);
+    }
+    // Bitmaps by name: found by their name in any ASCII case, each name once.
+    std::set<std::string> names;
+    for (int i = 0; i < r->named_bitmap_count; ++i) {
+      const win::ResNamedBitmap& b = r->named_bitmaps[i];
+      ASSERT_NE(b.name, nullptr);
+      std::string upper = b.name;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_TRUE(names.insert(upper).second) << "bitmap " << b.name << " twice";
+      EXPECT_GT(b.width, 0);
+      EXPECT_GT(b.height, 0);
+      EXPECT_EQ(win::FindNamedBitmap(m, b.name), &b);
+      std::string lower = b.name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(win::FindNamedBitmap(m, lower), &b);
     }
     win::FreeModule(m);
   }

@@ -14,6 +14,8 @@ extern const win::ResMenu* const kMenus;
 extern const std::int32_t kMenuCount;
 extern const win::ResBitmap* const kBitmaps;
 extern const std::int32_t kBitmapCount;
+extern const win::ResNamedBitmap* const kNamedBitmaps;
+extern const std::int32_t kNamedBitmapCount;
 
 // The electronic-gear calculator's pictures (bitmaps_gear.cpp), in the order
 // of their ids.
