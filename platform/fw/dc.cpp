@@ -594,6 +594,51 @@ bool CDC::TextOut(int x, int y, const char* text, int count) {
   return true;
 }
 
+// A stop every eight characters, as the platform's static text keeps them.
+std::string CDC::ExpandTabs(const std::string& line) {
+  std::string out;
+  for (char c : line) {
+    if (c != '\t') {
+      out += c;
+      continue;
+    }
+    do out += ' ';
+    while (out.size() % 8 != 0);
+  }
+  return out;
+}
+
+// The pieces of one line that fit `width`: broken after a blank, or between
+// characters where a word is wider than the line (a double-byte character is
+// a word of its own, as Japanese text breaks).
+std::vector<std::string> CDC::WrapLine(const std::string& line, int width) const {
+  std::vector<std::string> pieces;
+  if (width <= 0 || line.empty()) return {line};
+  std::size_t begin = 0, last_break = std::string::npos;
+  int x = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const bool dbcs = win::IsDbcsLeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size();
+    const std::size_t n = dbcs ? 2 : 1;
+    const int w = GetTextExtent(line.c_str() + i, static_cast<int>(n)).cx;
+    if (x + w > width && i > begin) {
+      const std::size_t cut = last_break != std::string::npos && last_break > begin ? last_break : i;
+      pieces.push_back(line.substr(begin, cut - begin));
+      begin = cut;
+      while (begin < line.size() && line[begin] == ' ') ++begin;  // a blank at the break is not shown
+      last_break = std::string::npos;
+      x = begin < i ? GetTextExtent(line.c_str() + begin, static_cast<int>(i - begin)).cx : 0;
+      if (begin > i) i = begin;
+      continue;
+    }
+    x += w;
+    i += n;
+    if (dbcs || line[i - 1] == ' ') last_break = i;
+    else if (i < line.size() && win::IsDbcsLeadByte(static_cast<unsigned char>(line[i]))) last_break = i;
+  }
+  pieces.push_back(line.substr(begin));
+  return pieces;
+}
+
 int CDC::DrawText(const char* text, int count, CRect* rect, UINT format) {
   if (!rect) return 0;
   std::string t(text ? text : "", text ? static_cast<std::size_t>(count < 0 ? std::strlen(text) : static_cast<std::size_t>(count)) : 0);
@@ -605,14 +650,18 @@ int CDC::DrawText(const char* text, int count, CRect* rect, UINT format) {
   } else {
     std::size_t start = 0;
     lines = 0;
+    const int width = std::abs(rect->right - rect->left);
     while (true) {
       const std::size_t nl = t.find('\n', start);
       std::string line = t.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      const CSize e = GetTextExtent(line);
-      widest.cx = std::max(widest.cx, e.cx);
-      widest.cy = std::max(widest.cy, e.cy);
-      ++lines;
+      if (format & DT_EXPANDTABS) line = ExpandTabs(line);
+      for (const std::string& piece : (format & DT_WORDBREAK) ? WrapLine(line, width) : std::vector<std::string>{line}) {
+        const CSize e = GetTextExtent(piece);
+        widest.cx = std::max(widest.cx, e.cx);
+        widest.cy = std::max(widest.cy, e.cy);
+        ++lines;
+      }
       if (nl == std::string::npos) break;
       start = nl + 1;
     }

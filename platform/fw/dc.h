@@ -393,6 +393,8 @@ class CDC : public CObject {
   double ScaleY() const;
 
  private:
+  static std::string ExpandTabs(const std::string& line);
+  std::vector<std::string> WrapLine(const std::string& line, int width) const;
   CPoint ToDevice(int x, int y) const;
   CRect ToDevice(int l, int t, int r, int b) const;
   int PenWidthDevice() const;
