@@ -5,6 +5,7 @@
 
 #include "analysis/analysis_docs.h"
 #include "editors/editor_docs.h"
+#include "editors/prm_new_info_dlg.h"
 #include "link/core/commands.h"
 #include "link/core/connection.h"
 #include "link/files/setup_files.h"
@@ -91,6 +92,8 @@ CMainFrame::~CMainFrame() {
     }
     dlg = nullptr;
   }
+  delete info_dlg_;
+  info_dlg_ = nullptr;
   if (background_ && background_->m_hWnd) background_->UnsubclassWindow();
   background_.reset();
   if (wdl_server_) {
@@ -144,6 +147,7 @@ int CMainFrame::OnCreate(fw::CREATESTRUCT*) {
     if (!v.empty()) CellColorTable[i] = static_cast<fw::COLORREF>(std::strtoul(v.c_str(), nullptr, 16));
   }
   gPrmCellColors = CellColorTable;
+  getPrmNewInfoDlg();
   ampname_created_once_ = false;
   return 0;
 }
@@ -166,6 +170,7 @@ int CMainFrame::OnClose() {
       srvUieIniIntSet("Display", "MainWndH", r.Height());
     }
   }
+  if (info_dlg_ && info_dlg_->m_hWnd) info_dlg_->SaveLoadPosition(1);
   return 0;
 }
 
@@ -433,19 +438,38 @@ void CMainFrame::OnSetupCommCheck() {
 
 // ---- Debug sheet, fast load, information window, toolbars -----------------------------
 
-// The debug sheet and the parameter-information window come with their windows.
+// The debug sheet comes with its window.
 void CMainFrame::OnUpdateDebug(fw::CCmdUI* ui) {
   ui->SetCheck(0);
   ui->Enable(false);
 }
 void CMainFrame::OnMenuDebug() {}
-void CMainFrame::OnViewInfo() {}
-void CMainFrame::OnUpdateViewInfo(fw::CCmdUI* ui) {
-  ui->SetCheck(0);
-  ui->Enable(false);
+
+void CMainFrame::OnViewInfo() {
+  if (CPrmNewInfoDlg* dlg = getPrmNewInfoDlg()) dlg->ShowWindow(fw::SW_SHOW);
 }
+
+void CMainFrame::OnUpdateViewInfo(fw::CCmdUI* ui) {
+  const bool visible = info_dlg_ && info_dlg_->m_hWnd && info_dlg_->IsWindowVisible();
+  ui->SetCheck(visible ? 1 : 0);
+  fw::CMDIChildWnd* child = frame_ ? frame_->MDIGetActive() : nullptr;
+  ui->Enable(visible || (child && dynamic_cast<CPrmNewEditDoc*>(child->GetActiveDocument()) != nullptr));
+}
+
+// The older information window has no part in this system.
 CPrmInfoDlg* CMainFrame::getPrmInfoDlg() { return nullptr; }
-CPrmNewInfoDlg* CMainFrame::getPrmNewInfoDlg() { return nullptr; }
+
+CPrmNewInfoDlg* CMainFrame::getPrmNewInfoDlg() {
+  if (info_dlg_) return info_dlg_;
+  auto dlg = std::make_unique<CPrmNewInfoDlg>();
+  if (!dlg->Create(frame_)) {
+    srvUieMsgBoxId(mqd9::IDS_FRAME_INFO_WINDOW_FAILED, fw::MB_OK | fw::MB_ICONINFORMATION);
+    return nullptr;
+  }
+  dlg->SaveLoadPosition(0);
+  info_dlg_ = dlg.release();
+  return info_dlg_;
+}
 
 void CMainFrame::OnUpdateParaLoadFast(fw::CCmdUI* ui) { ui->SetCheck(theApp.isParaLoadFast() ? 1 : 0); }
 void CMainFrame::OnMenuParaLoadFast() { theApp.WriteParaLoadFast(!theApp.isParaLoadFast()); }

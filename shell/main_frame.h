@@ -184,6 +184,8 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   int port_lock_ = 0;
   bool port_open_ = false;
   bool ampname_created_once_ = false;
+  // The parameter information window, made on its first request.
+  CPrmNewInfoDlg* info_dlg_ = nullptr;
   std::unique_ptr<CWDLComServer> wdl_server_;
 };
 

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "editors/prm_data_set.h"
+#include "editors/prm_new_info_dlg.h"
 #include "emulator/amplifier.h"
 #include "emulator/faults.h"
 #include "emulator/quirks.h"
@@ -18,6 +19,7 @@
 #include "shell/onc/onc_manager.h"
 #include "shell/onc/stations.h"
 #include "shell_fixture.h"
+#include "uikit/uie_settings.h"
 
 namespace {
 
@@ -97,6 +99,33 @@ TEST_F(MainFrameTest, CommandsWhoseWindowsComeLaterAreDisabled) {
   EXPECT_EQ(f.CloseAmpSetupDlgs(), 1);
   EXPECT_FALSE(f.SetPlanixLinkageFileName("x"));
   EXPECT_EQ(f.ProsessAmpDataLoad(), 0);
+}
+
+TEST_F(MainFrameTest, TheParameterInformationWindowIsMadeOnceHiddenShownOnCommandAndKeepsItsPlace) {
+  Write("Motiq.INI", "[PrmNewInfo]\nWndX=40\nWndY=60\nWndW=300\nWndH=200\n");
+  V9::CMainFrame& f = Create();
+  CPrmNewInfoDlg* dlg = CPrmNewInfoDlg::Current();
+  ASSERT_NE(dlg, nullptr);  // made by the creation
+  EXPECT_EQ(f.getPrmNewInfoDlg(), dlg);
+  EXPECT_FALSE(dlg->IsWindowVisible());
+  EXPECT_EQ(dlg->GetWindowRect(), fw::CRect(40, 60, 340, 260));
+  fw::CCmdUI ui = Update(32869, &V9::CMainFrame::OnUpdateViewInfo);
+  EXPECT_FALSE(*ui.enabled);  // hidden, and no parameter window is active
+  EXPECT_EQ(*ui.check, 0);
+  f.OnViewInfo();
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  ui = Update(32869, &V9::CMainFrame::OnUpdateViewInfo);
+  EXPECT_TRUE(*ui.enabled);
+  EXPECT_EQ(*ui.check, 1);
+  // Closing the frame keeps the window's place.
+  dlg->MoveWindow(70, 80, 260, 140);
+  EXPECT_EQ(f.OnClose(), 0);
+  EXPECT_EQ(srvUieIniIntGet("PrmNewInfo", "WndX", 0), 70);
+  EXPECT_EQ(srvUieIniIntGet("PrmNewInfo", "WndY", 0), 80);
+  EXPECT_EQ(srvUieIniIntGet("PrmNewInfo", "WndW", 0), 260);
+  EXPECT_EQ(srvUieIniIntGet("PrmNewInfo", "WndH", 0), 140);
+  main_.reset();
+  EXPECT_EQ(CPrmNewInfoDlg::Current(), nullptr);
 }
 
 TEST_F(MainFrameTest, WindowKindsOpenAndEnableWhileNoneIsOpen) {
