@@ -10,6 +10,11 @@
 //   io      <MODEL><type> in=<basic>,<with option> out=<basic>,<with option> [cacb]
 //   infunc  <code> <text>       (input terminal functions 0..99)
 //   outfunc <code> <text>       (output terminal functions 0..99)
+//   figure  <numbers> | <picture file> | <bitmap name>
+//                               (the parameters' picture in the information pane,
+//                               a file of RSC/ParamaterInfo/<lang>/, and their
+//                               small picture, a bitmap by name of the language
+//                               module; "-" for none)
 // and parameter lines
 //   [cond] <numbers> | name | attrs | init | max | min | step | unit | class | groups |
 //          choice title | choices | range | description
@@ -35,6 +40,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/win/codepage.h"
@@ -113,14 +120,22 @@ struct Row {
   int groups = 0;
 };
 
+struct Figure {
+  std::string picture, bitmap;
+};
+
 struct Model {
   std::vector<std::string> header;
+  std::map<int, Figure> figures;
   std::map<std::string, std::vector<std::string>> sets;
   std::vector<Table> tables;
   std::map<std::string, Io> io;  // "VEL0"
   std::map<int, std::string> infunc, outfunc;
   std::vector<ParamDef> params;
 };
+
+// "PAg_nn" or "PAg_nn-mm": the first and the last parameter.
+std::pair<int, int> ParseNumbers(const std::string& nums, const Where& w);
 
 int ParseNumber(const std::string& s, const Where& w) {
   // PAg_nn
@@ -143,17 +158,33 @@ void ParseParam(Model& m, std::string line, const Where& w) {
   }
   std::vector<std::string> f = Split(line, '|');
   if (f.size() != 14) throw Fail(w.Text() + ": " + std::to_string(f.size()) + " fields, 14 expected");
-  std::string nums = f[0];
-  std::size_t dash = nums.find('-');
-  if (dash == std::string::npos) {
-    d.first = d.last = ParseNumber(nums, w);
-  } else {
-    d.first = ParseNumber(nums.substr(0, dash), w);
-    d.last = d.first - std::atoi(nums.substr(4, dash - 4).c_str()) + std::atoi(nums.c_str() + dash + 1);
-    if (d.last < d.first || (d.last - 1) / 99 != (d.first - 1) / 99) throw Fail(w.Text() + ": bad range " + nums);
-  }
+  std::tie(d.first, d.last) = ParseNumbers(f[0], w);
   d.f.assign(f.begin() + 1, f.end());
   m.params.push_back(std::move(d));
+}
+
+std::pair<int, int> ParseNumbers(const std::string& nums, const Where& w) {
+  std::size_t dash = nums.find('-');
+  if (dash == std::string::npos) return {ParseNumber(nums, w), ParseNumber(nums, w)};
+  const int first = ParseNumber(nums.substr(0, dash), w);
+  const int last = first - std::atoi(nums.substr(4, dash - 4).c_str()) + std::atoi(nums.c_str() + dash + 1);
+  if (last < first || (last - 1) / 99 != (first - 1) / 99) throw Fail(w.Text() + ": bad range " + nums);
+  return {first, last};
+}
+
+// A bitmap name is one word of printable ASCII (the table reader takes it so);
+// a picture name a file name without a folder.
+void ParseFigure(Model& m, const std::string& rest, const Where& w) {
+  std::vector<std::string> f = Split(rest, '|');
+  if (f.size() != 3) throw Fail(w.Text() + ": figure needs numbers, picture and bitmap");
+  const auto [first, last] = ParseNumbers(f[0], w);
+  Figure fig{Dash(f[1]), Dash(f[2])};
+  if (fig.picture.size() > 31 || fig.picture.find_first_of("/\\") != std::string::npos || fig.picture == "..")
+    throw Fail(w.Text() + ": a picture is a file name of at most 31 bytes");
+  if (fig.bitmap.size() > 30) throw Fail(w.Text() + ": a bitmap name has at most 30 bytes");
+  for (char c : fig.bitmap)
+    if (c <= ' ' || c > '~') throw Fail(w.Text() + ": a bitmap name is printable ASCII without blanks");
+  for (int n = first; n <= last; ++n) m.figures[n] = fig;
 }
 
 void Load(Model& m, const std::string& path) {
@@ -195,6 +226,8 @@ void Load(Model& m, const std::string& path) {
       std::string text = sp == std::string::npos ? "" : Trim(rest.substr(sp));
       if (code < 0 || code > 99) throw Fail(w.Text() + ": function code outside 0..99");
       (key == "infunc" ? m.infunc : m.outfunc)[code] = text;
+    } else if (key == "figure") {
+      ParseFigure(m, rest, w);
     } else if (key.rfind("PA", 0) == 0 || key[0] == '[') {
       ParseParam(m, t, w);
     } else {
@@ -362,7 +395,7 @@ std::string Cp(const std::string& utf8, std::size_t limit, const std::string& wh
   return s;
 }
 
-std::string RowLine(int n, const Row& r) {
+std::string RowLine(int n, const Row& r, const Figure& fig) {
   std::vector<std::string> c;
   int dec = static_cast<int>((r.attr >> 8) & 0x0F);
   if (r.attr & 0x0002) dec = 0;
@@ -383,13 +416,13 @@ std::string RowLine(int n, const Row& r) {
     c.push_back(desc.substr(0, len));
     desc.erase(0, len);
   }
-  c.push_back("");  // bitmap name
+  c.push_back(fig.bitmap);
   c.push_back(Cp(r.unit, 49, "unit", n));
   c.push_back(Cp(r.cls, 19, "class code", n));
   c.push_back(Cp(r.choiceTitle, 39, "choice title", n));
   for (int k = 0; k < 10; ++k)
     c.push_back(k < static_cast<int>(r.choices.size()) ? Cp(r.choices[k], 39, "choice", n) : std::string());
-  c.push_back("");  // picture key
+  c.push_back(fig.picture);
   for (int g = 0; g < 5; ++g) c.push_back((r.groups >> g) & 1 ? "1" : "0");
   std::string line;
   for (std::size_t k = 0; k < c.size(); ++k) {
@@ -423,7 +456,8 @@ std::string BuildTable(const Model& m, const Table& t) {
       r.defined = true;
       r.name = "予約";
     }
-    out += RowLine(n, r);
+    const auto fig = m.figures.find(n);
+    out += RowLine(n, r, r.attr != 0 && fig != m.figures.end() ? fig->second : Figure{});
   }
   return out;
 }
