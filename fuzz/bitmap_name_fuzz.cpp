@@ -75,7 +75,7 @@ int Run(std::string_view input) {
 }
 
 std::vector<std::string> Seeds() {
-  return {"PRM_GEAR\nPRM_LOWPASS,20,10\nprm_gear,200,120\n", "X\nX,0,5\nX,5,5,none\nx,3,3\n",
+  return {"PRM_GEAR\nPRM_LOWPASS,20,10\nprm_gear,20,12\n", "X\nX,0,5\nX,5,5,none\nx,3,3\n",
           "NOPE\nA,1,1\nB,2,2\n"};
 }
 

@@ -8,6 +8,7 @@
 
 #include "fuzz/fuzz.h"
 #include "platform/fw/image.h"
+#include "tests/fw/png_file.h"
 
 namespace {
 
@@ -52,20 +53,11 @@ int Run(std::string_view input) {
   return 0;
 }
 
+// A PNG file of varied pixels.
 std::string Png(int w, int h, std::uint32_t format, int channels) {
   std::vector<unsigned char> px(static_cast<std::size_t>(w * h * channels));
   for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i * 37);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(w);
-  image.height = static_cast<png_uint_32>(h);
-  image.format = format;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, px.data(), 0, nullptr);
-  std::string out(size, '\0');
-  png_image_write_to_memory(&image, out.data(), &size, 0, px.data(), 0, nullptr);
-  out.resize(size);
-  return out;
+  return fwtest::PngFile(w, h, format, px);
 }
 
 std::vector<std::string> Seeds() {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/fw/png_file.h"
+
 namespace {
 
 void U16(std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>((v >> 8) & 0xFF); }
@@ -43,17 +45,9 @@ fw::CImage Read(const std::string& bytes) {
 }
 
 std::string Png(int width, int height, std::uint32_t format, const std::vector<unsigned char>& pixels) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = format;
-  png_alloc_size_t size = 0;
-  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
-  std::string out(size, '\0');
-  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
-  out.resize(size);
-  return out;
+  std::string file = fwtest::PngFile(width, height, format, pixels);
+  EXPECT_FALSE(file.empty());
+  return file;
 }
 
 TEST(Image, BmpDepthsAndRowOrders) {
