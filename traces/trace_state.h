@@ -10,9 +10,13 @@
 // documents refuse to load or save then, and nothing else locks the state.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "trace/engine/trace_records.h"
+#include "traces/trace_channels.h"
 #include "traces/trace_file.h"
+
+class CHtmView;
 
 struct STrace_Data {
   TRACE_FILE_HEADER header{};           // the current trace: stored and loaded as a file's first 7984 bytes
@@ -57,12 +61,45 @@ struct SRtmTrace_Data : STrace_Data {
   std::uint32_t Cur_ColorB = 0;
 };
 
+// A line style of the graph: kind and thickness (the line-style dialog's
+// codes) and colour.
+struct TRACE_LINE_STYLE_ENTRY {
+  std::int32_t kind = 0;
+  std::int32_t thickness = 1;
+  std::uint32_t color = 0;
+};
+
+// The historical graph's colours and line styles, section [HstColor].
+struct SHtmColours {
+  TRACE_LINE_STYLE_ENTRY channel[kTraceChannelRows];
+  TRACE_LINE_STYLE_ENTRY xGrid, yGrid, cursorA, cursorB;
+  std::uint32_t back = 0;
+};
+
 // The historical trace's state, shared by the historical view, its pages, the
-// document and the acquisition worker.
+// document and the acquisition worker. The worker reads `stopRequested`
+// through std::atomic_ref; everything else it leaves to the states above.
 struct SHtmTrace_Data : STrace_Data {
   // The unit-label index (12 or 13) of the position sources, read from the
   // amplifier; 0 until read. Both windows' channel helpers use it.
   std::int32_t positionUnit = 0;
+  // The installed tables: the signal sources and the digital flag groups
+  // (only the first flagGroupCount groups are complete).
+  std::vector<TRACE_SIGNAL_SOURCE> signalTable;
+  std::int32_t signalCount = 0;
+  std::vector<TRACE_DIGITAL_GROUP> flagTable;
+  std::int32_t flagGroupCount = 0;
+  STrsPara_Data para{};      // the 30-byte parameter block of the historical kind
+  STrsPara_Data prevPara{};  // the block as a clear found it
+  std::int32_t stopRequested = 0;  // STOP or a failed read: no re-arm, no report
+  std::int16_t repeatMode = 0;     // 0 single, 1 normal (copied when the block is built)
+  struct {
+    std::uint16_t status = 0, position = 0;
+    std::int16_t channel = 0;
+  } savedTrigger;
+  std::int32_t captionSet = 0;  // the frame caption was set for this run
+  SHtmColours colours;
+  CHtmView* view = nullptr;     // the one historical view, or null
 };
 
 extern SRtmTrace_Data gRtmTrace;
