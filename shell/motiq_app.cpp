@@ -1,4 +1,5 @@
 #include "shell/motiq_app.h"
+#include "traces/htm_view.h"
 
 #include <cstdio>
 #include <cstdlib>

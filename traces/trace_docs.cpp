@@ -17,6 +17,8 @@
 #include "resources/mqd9/ids.h"
 #include "trace/engine/trace_engine.h"
 #include "trace/engine/trace_exports.h"
+#include "traces/htm_config.h"
+#include "traces/htm_view.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
 
@@ -25,17 +27,14 @@ FW_IMPLEMENT_DYNCREATE(CRtmDoc, CTraceFileDoc)
 FW_IMPLEMENT_DYNCREATE(CHtmDoc, CTraceFileDoc)
 FW_IMPLEMENT_DYNCREATE(CTraceDoc, fw::CDocument)
 FW_IMPLEMENT_DYNCREATE(CRtmView, fw::CView)
-FW_IMPLEMENT_DYNCREATE(CHtmView, fw::CView)
 
 namespace {
 
 // Sampling times and times per screen by code, in ms.
 constexpr int kRtmSamplingMs[] = {1, 2, 5, 10, 20, 50, 100, 200};
 constexpr int kRtmTimeAxisMs[] = {100, 200, 500, 1000, 2000, 5000, 10000, 20000};
-constexpr double kHtmSamplingMs[] = {0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200};
 constexpr double kHtmTimeAxisMs[] = {10, 20, 50, 62.5, 100, 125, 200, 250, 500, 1000, 2000, 5000, 10000, 20000};
 constexpr int kRtmSamplingDefaultMs = 50;
-constexpr double kHtmSamplingDefaultMs = 1;
 // A time-axis code outside its table becomes the code of this time per screen.
 constexpr int kTimeAxisDefaultMs = 1000;
 
@@ -426,10 +425,7 @@ CHtmDoc::CHtmDoc()
     : CTraceFileDoc(gHtmTrace, {false, kTrgKindHistorical, "V9H", 2, mqd9::IDS_GRP_HISTORICAL_TRACE, "S1", "S1",
                                 kTrgHistoricalCapacity}) {}
 
-double CHtmDoc::GetSamplingMs() {
-  const int code = Trace().config.sampling_code;
-  return InTable(code, kHtmSamplingMs) ? kHtmSamplingMs[code] : kHtmSamplingDefaultMs;
-}
+double CHtmDoc::GetSamplingMs() { return HtmSamplingMs(Trace().config.sampling_code); }
 
 double CHtmDoc::GetTimeAxisMs() {
   std::int16_t& code = Trace().config.time_axis_code;

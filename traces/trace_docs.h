@@ -203,9 +203,3 @@ class CRtmView : public fw::CView {
  public:
   void OnDraw(fw::CDC*) override {}
 };
-
-class CHtmView : public fw::CView {
-  FW_DECLARE_DYNCREATE(CHtmView)
- public:
-  void OnDraw(fw::CDC*) override {}
-};

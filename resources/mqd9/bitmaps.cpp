@@ -252,6 +252,72 @@ constexpr auto kStationLamp = Pixmap<24, 24>(
     },
     {{'o', 0xFF404040}, {'g', 0xFF20D020}, {'h', 0xFFB0FFB0}, {'d', 0xFF607060}});
 
+// The view selector's real-time item: a live wave.
+constexpr auto kTraceSelectRealTime = Pixmap<112, 16>(
+    {
+        "                                                                                                                ",
+        " oooooooooooooooooo                                                                                             ",
+        " obbbbbbbbbbbbbbbbo                                                                                             ",
+        " obbwwbbbbbbbbwwbbo                                                                                             ",
+        " obbbbbbbbbbbbbbbbo    tttt  ttttt  ttt  t           ttttt  ttt  t   t ttttt                                    ",
+        " obwbbwbbbbbbwbbwbo    t   t t     t   t t             t     t   tt tt t                                        ",
+        " obbbbbbbbbbbbbbbbo    t   t t     t   t t             t     t   t t t t                                        ",
+        " obbbbbwbbbbbbbbbwo    tttt  tttt  ttttt t     ttttt   t     t   t t t tttt                                     ",
+        " owbbbbbbbbbwbbbbbo    t t   t     t   t t             t     t   t   t t                                        ",
+        " obbbbbbbbbbbbbbbbo    t  t  t     t   t t             t     t   t   t t                                        ",
+        " obbbbbbwbbwbbbbbbo    t   t ttttt t   t ttttt         t    ttt  t   t ttttt                                    ",
+        " obbbbbbbbbbbbbbbbo                                                                                             ",
+        " obbbbbbbwwbbbbbbbo                                                                                             ",
+        " obbbbbbbbbbbbbbbbo                                                                                             ",
+        " oooooooooooooooooo                                                                                             ",
+        "                                                                                                                ",
+    },
+    {{'o', 0xFF303840}, {'b', 0xFF102018}, {'w', 0xFF40E040}, {'c', 0xFFD0D040}, {'r', 0xFFFF3030}, {'t', 0xFF000000}});
+
+// Its historical item: the amplifier's stored trace around its trigger line.
+constexpr auto kTraceSelectHistorical = Pixmap<112, 16>(
+    {
+        "                                                                                                                ",
+        " oooooooooooooooooo                                                                                             ",
+        " obbbbbbbbcbbbbbbbo                                                                                             ",
+        " obbbbbwwwwwwbbbbbo                                                                                             ",
+        " obbbbbwbbcbwbbbbbo    t   t  ttt   tttt ttttt  ttt  tttt   ttt   ttt   ttt  t                                  ",
+        " obbbbbwbbcbwbbbbbo    t   t   t   t       t   t   t t   t   t   t   t t   t t                                  ",
+        " obbbbbwbbcbwbbbbbo    t   t   t   t       t   t   t t   t   t   t     t   t t                                  ",
+        " obbbbbwbbcbwbbbbbo    ttttt   t    ttt    t   t   t tttt    t   t     ttttt t                                  ",
+        " obbbbbwbbcbwwwwwwo    t   t   t       t   t   t   t t t     t   t     t   t t                                  ",
+        " obbbbbwbbcbbbbbbbo    t   t   t       t   t   t   t t  t    t   t   t t   t t                                  ",
+        " obbbbbwbbcbbbbbbbo    t   t  ttt  tttt    t    ttt  t   t  ttt   ttt  t   t ttttt                              ",
+        " owwwwwwbbcbbbbbbbo                                                                                             ",
+        " obbbbbbbbcbbbbbbbo                                                                                             ",
+        " obbbbbbbbcbbbbbbbo                                                                                             ",
+        " oooooooooooooooooo                                                                                             ",
+        "                                                                                                                ",
+    },
+    {{'o', 0xFF303840}, {'b', 0xFF102018}, {'w', 0xFF40E040}, {'c', 0xFFD0D040}, {'r', 0xFFFF3030}, {'t', 0xFF000000}});
+
+// The status icon's other image while a run is active: the trigger lamp lit.
+constexpr auto kTraceStatusBlink = Pixmap<112, 16>(
+    {
+        "                                                                                                                ",
+        " oooooooooooooooooo                                                                                             ",
+        " obbbbbbbbcbbbbbbbo                                                                                             ",
+        " obbbbbwwwwwwbrrrbo                                                                                             ",
+        " obbbbbwbbcbwrrrrro    t   t  ttt   tttt ttttt  ttt  tttt   ttt   ttt   ttt  t                                  ",
+        " obbbbbwbbcbwrrrrro    t   t   t   t       t   t   t t   t   t   t   t t   t t                                  ",
+        " obbbbbwbbcbwrrrrro    t   t   t   t       t   t   t t   t   t   t     t   t t                                  ",
+        " obbbbbwbbcbwbrrrbo    ttttt   t    ttt    t   t   t tttt    t   t     ttttt t                                  ",
+        " obbbbbwbbcbwwwwwwo    t   t   t       t   t   t   t t t     t   t     t   t t                                  ",
+        " obbbbbwbbcbbbbbbbo    t   t   t       t   t   t   t t  t    t   t   t t   t t                                  ",
+        " obbbbbwbbcbbbbbbbo    t   t  ttt  tttt    t    ttt  t   t  ttt   ttt  t   t ttttt                              ",
+        " owwwwwwbbcbbbbbbbo                                                                                             ",
+        " obbbbbbbbcbbbbbbbo                                                                                             ",
+        " obbbbbbbbcbbbbbbbo                                                                                             ",
+        " oooooooooooooooooo                                                                                             ",
+        "                                                                                                                ",
+    },
+    {{'o', 0xFF303840}, {'b', 0xFF102018}, {'w', 0xFF40E040}, {'c', 0xFFD0D040}, {'r', 0xFFFF3030}, {'t', 0xFF000000}});
+
 constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_DOC_V9P, 32, 32, kIconV9P.data()},
     {IDB_DOC_SYP, 32, 32, kIconSYP.data()},
@@ -278,6 +344,9 @@ constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_PRM_COMMANDS, 350, 280, gCommandSheet},
     {IDB_CMP_FOLDERS, kCompareImageSide * kCompareFolderImageCount, kCompareImageSide, gCompareFolderImages.data()},
     {IDB_CMP_RESULTS, kCompareImageSide * kCompareResultImageCount, kCompareImageSide, gCompareResultImages.data()},
+    {IDB_TRACE_SELECT_REALTIME, 112, 16, kTraceSelectRealTime.data()},
+    {IDB_TRACE_SELECT_HISTORICAL, 112, 16, kTraceSelectHistorical.data()},
+    {IDB_TRACE_STATUS_BLINK, 112, 16, kTraceStatusBlink.data()},
 };
 
 }  // namespace

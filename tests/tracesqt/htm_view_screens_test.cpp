@@ -1,0 +1,153 @@
+// The historical trace window on screen with a trace the emulated amplifier
+// recorded (the host's move, the default configuration), with the details
+// shown and hidden.
+#include <strings.h>
+
+#include <QWidget>
+#include <chrono>
+#include <thread>
+
+#include "platform/fw/app.h"
+#include "platform/fw/doctemplate.h"
+#include "platform/fw/frame.h"
+#include "platform/fw/input.h"
+#include "platform/fw/loop.h"
+#include "platform/fw/qt/qt.h"
+#include "platform/fw/resources.h"
+#include "platform/ocx/graph.h"
+#include "platform/ocx/grid.h"
+#include "platform/win/module.h"
+#include "resources/mqd9/ids.h"
+#include "shell/onc/onc_manager.h"
+#include "tests/trace/trace_fixture.h"
+#include "traces/htm_view.h"
+#include "traces/trace_docs.h"
+#include "uikit/app_services.h"
+#include "uikit/frames.h"
+
+namespace {
+
+std::string ScreenshotDir() {
+  const std::filesystem::path dir = std::filesystem::path(V9_TEST_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+class HtmScreens : public TraceTest {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_TRUE(fw::qt::InstallBackend());
+  }
+  void SetUp() override {
+    TraceTest::SetUp();
+    module_ = win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL");
+    ASSERT_TRUE(module_);
+    fw::AfxSetResourceHandle(module_);
+    for (const char* name : {"RSC/V9_LTRSPRM0411.MNT", "RSC/V9_DIGIFLG0411.TBL"})
+      std::filesystem::copy_file(std::string(V9_BIN_DIR) + "/" + name, Path(name));
+    ocx::RegisterGraphControl();
+    ocx::RegisterGridControl();
+    previous_app_ = fw::AfxGetApp();
+    app_ = std::make_unique<fw::CWinApp>("Motiq");
+    fw::AfxSetApp(app_.get());
+    using T = fw::CMultiDocTemplate;
+    templates_[0] = new T(mqd9::IDR_RTM_DOC, FW_RUNTIME_CLASS(CRtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
+    templates_[1] = new T(mqd9::IDR_HTM_DOC, FW_RUNTIME_CLASS(CHtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CHtmView));
+    templates_[2] =
+        new T(mqd9::IDR_TRACE_DOC, FW_RUNTIME_CLASS(CTraceDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
+    for (fw::CDocTemplate* t : templates_) app_->AddDocTemplate(t);
+    srvUieSetAppServices({[this](const char* ext) -> fw::CDocTemplate* {
+                            for (fw::CDocTemplate* t : templates_)
+                              if (strcasecmp(t->GetDocString(fw::CDocTemplate::filterExt).c_str(), ext) == 0) return t;
+                            return nullptr;
+                          },
+                          [](fw::CDocument*) { return std::string(); }});
+    main_ = new fw::CMDIFrameWnd;
+    app_->m_pMainWnd = main_;
+    ASSERT_TRUE(main_->CreateFrame("Motiq", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1100, 760), nullptr, 0));
+    main_->ShowWindow(fw::SW_SHOW);
+    SetLine(Line::kDirectUsb);
+    Amp().UpdateState([](emu::AmpState& s) { s.drive.conditions.host_move.enabled = true; });
+    gwCommActivity = 0;
+  }
+  void TearDown() override {
+    if (main_ && main_->m_hWnd) main_->DestroyWindow();
+    fw::ShutdownWindows();
+    fw::qt::Sync();
+    srvUieSetAppServices({});
+    fw::AfxSetApp(previous_app_);
+    app_.reset();
+    for (STrace_Data* t : {static_cast<STrace_Data*>(&gRtmTrace), static_cast<STrace_Data*>(&gHtmTrace)}) {
+      TrgEngine().FreeArrays(&t->record);
+      TrgEngine().FreeArrays(&t->refRecord);
+    }
+    gHtmTrace = SHtmTrace_Data{};
+    gRtmTrace = SRtmTrace_Data{};
+    fw::AfxSetResourceHandle(0);
+    win::FreeModule(module_);
+    gwCommActivity = 0;
+    TraceTest::TearDown();
+  }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      fw::PumpUntilIdle();
+      fw::qt::Sync();
+    }
+  }
+  // The amplifier runs on until the run has ended.
+  static bool RunUntilIdle() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gHtmTrace.state != 0) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      Amp().AdvanceClock(20'000);
+      fw::PumpUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Settle();
+    return true;
+  }
+  void Shot(fw::CWnd* wnd, const std::string& name) {
+    const std::string path = ScreenshotDir() + "/" + name + ".png";
+    EXPECT_TRUE(fw::qt::SaveScreenshot(wnd, path)) << path;
+  }
+
+  win::ModuleHandle module_ = 0;
+  fw::CWinApp* previous_app_ = nullptr;
+  std::unique_ptr<fw::CWinApp> app_;
+  fw::CDocTemplate* templates_[3] = {};
+  fw::CMDIFrameWnd* main_ = nullptr;
+};
+
+TEST_F(HtmScreens, ARecordedTraceWithTheDetailsShownAndHidden) {
+  auto* container = dynamic_cast<CTraceDoc*>(templates_[2]->OpenDocumentFile(nullptr));
+  ASSERT_NE(container, nullptr);
+  ASSERT_TRUE(container->SetTraceType(TRACE_TYPE_HISTORICAL));
+  CHtmView* v = gHtmTrace.view;
+  ASSERT_NE(v, nullptr);
+  // The whole trace on one screen: 50 ms of 0.1 ms samples.
+  gHtmTrace.config.time_axis_code = 2;
+  v->m_pMonSetting->Refresh();
+  Settle();
+  Shot(v->GetParentFrame(), "htm_view_empty");
+  Amp().AdvanceClock(1'500'000);
+  fw::input::Click(v, mqd9::IDC_HTM_START_STOP);
+  ASSERT_EQ(gHtmTrace.state, 1);
+  Settle();
+  Shot(v->GetParentFrame(), "htm_view_waiting");
+  ASSERT_TRUE(RunUntilIdle());
+  ASSERT_EQ(gHtmTrace.record.count, 500u);
+  v->m_pCurrent->m_nCursorKind = 1;
+  v->m_pCurrent->m_nMovedCursor = 1;
+  v->MoveVCursorA(449);
+  v->MoveVCursorB(100);
+  v->GRefresh(1);
+  Settle();
+  Shot(v->GetParentFrame(), "htm_view_trace");
+  fw::input::Click(v, mqd9::IDC_HTM_DETAILS);
+  Settle();
+  Shot(v->GetParentFrame(), "htm_view_trace_details_hidden");
+  EXPECT_FALSE(v->m_wndGrid.IsWindowVisible());
+}
+
+}  // namespace

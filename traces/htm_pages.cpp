@@ -1,0 +1,262 @@
+#include "traces/htm_pages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/fw/ddx.h"
+#include "platform/fw/resources.h"
+#include "platform/ocx/graph_ids.h"
+#include "resources/mqd9/ids.h"
+#include "trace/engine/trace_exports.h"
+#include "traces/htm_view.h"
+
+namespace {
+
+const char* const kTimeAxisItems[] = {"10ms",  "20ms", "50ms", "62.5ms", "100ms", "125ms", "200ms",
+                                      "250ms", "500ms", "1s",  "2s",     "5s",    "10s",   "20s"};
+const char* const kSamplingItems[] = {"100μs", "200μs", "500μs", "1ms",  "2ms",  "5ms",
+                                      "10ms",  "20ms",  "50ms",  "100ms", "200ms"};
+constexpr int kCountItems = 6;  // "0" .. "5"
+
+}  // namespace
+
+CHtmMonSetting::CHtmMonSetting() : fw::CDialog(mqd9::IDD_HTM_MON_SETTING) {}
+CHtmCurrenttrace::CHtmCurrenttrace() : fw::CDialog(mqd9::IDD_HTM_CURRENT_TRACE) {}
+CHtmReferencetrace::CHtmReferencetrace() : fw::CDialog(mqd9::IDD_HTM_REFERENCE_TRACE) {}
+CHtmDisplayfit::CHtmDisplayfit() : fw::CDialog(mqd9::IDD_HTM_DISPLAY_FIT) {}
+CHtmFft::CHtmFft() : fw::CDialog(mqd9::IDD_HTM_FFT) {}
+CHtmColor::CHtmColor() : fw::CDialog(mqd9::IDD_HTM_COLOUR) {}
+
+CHtmView* CHtmMonSetting::View() const { return gHtmTrace.view; }
+
+std::string CHtmMonSetting::MeasuringTimeText(const std::string& sampling) {
+  char* end = nullptr;
+  const double number = std::strtod(sampling.c_str(), &end);
+  const std::string unit = end ? std::string(end) : std::string();
+  const double seconds = unit == "ms" ? number * 500 / 1000 : number * 500 / 1000000;
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", seconds);
+  std::string s = text;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s + " [s]";
+}
+
+bool CHtmMonSetting::OnInitDialog() {
+  fw::CDialog::OnInitDialog();
+  Refresh();
+  return true;
+}
+
+void CHtmMonSetting::FillList(int id, int, int count, int selected) {
+  auto* list = dynamic_cast<fw::CComboBox*>(GetDlgItem(id));
+  if (!list) return;
+  list->ResetContent();
+  for (int i = 0; i < count; ++i) {
+    if (id == mqd9::IDC_HTM_TIME_AXIS) list->AddString(kTimeAxisItems[i]);
+    else if (id == mqd9::IDC_HTM_SAMPLING) list->AddString(kSamplingItems[i]);
+    else list->AddString(std::to_string(i).c_str());
+  }
+  list->SetCurSel(selected >= 0 && selected < count ? selected : (id == mqd9::IDC_HTM_SAMPLING ? -1 : 0));
+}
+
+void CHtmMonSetting::ShowMeasuringTime() {
+  auto* list = dynamic_cast<fw::CComboBox*>(GetDlgItem(mqd9::IDC_HTM_SAMPLING));
+  const int sel = list ? list->GetCurSel() : -1;
+  if (sel >= 0) SetDlgItemText(mqd9::IDC_HTM_MEASURING_TIME, MeasuringTimeText(list->GetLBText(sel)));
+}
+
+void CHtmMonSetting::SetSlider(int percent) {
+  if (auto* slider = dynamic_cast<fw::CSliderCtrl*>(GetDlgItem(mqd9::IDC_HTM_TRIGGER_SLIDER))) slider->SetPos(percent);
+}
+
+void CHtmMonSetting::ShowValues() {
+  const TRACE_CHANNEL_CONFIG& c = gHtmTrace.config;
+  const bool reference = View() && View()->m_pDisplayFit && View()->m_pDisplayFit->IsReferenceShown();
+  const TRACE_CHANNEL_CONFIG& shown = reference ? gHtmTrace.refConfig : c;
+  FillList(mqd9::IDC_HTM_SAMPLING, 0, static_cast<int>(std::size(kSamplingItems)), c.sampling_code);
+  ShowMeasuringTime();
+  m_nPercent = static_cast<unsigned>(std::clamp(PercentOfPost(c.post_trigger), 0, 100));
+  SetSlider(static_cast<int>(m_nPercent));
+  SetDlgItemInt(mqd9::IDC_HTM_TRIGGER_PERCENT, m_nPercent, false);
+  CheckDlgButton(mqd9::IDC_HTM_SINGLE, c.trigger_mode == 0 ? 1 : 0);
+  CheckDlgButton(mqd9::IDC_HTM_NORMAL, c.trigger_mode == 1 ? 1 : 0);
+  FillList(mqd9::IDC_HTM_TIME_AXIS, 0, static_cast<int>(std::size(kTimeAxisItems)), shown.time_axis_code);
+  FillList(mqd9::IDC_HTM_ANALOG_COUNT, 0, kCountItems, shown.analog_count);
+  FillList(mqd9::IDC_HTM_DIGITAL_COUNT, 0, kCountItems, shown.digital_count);
+  m_bDisplayUpdate = false;
+  m_bInSlider = false;
+}
+
+void CHtmMonSetting::Refresh() {
+  if (!m_hWnd) return;
+  if (auto* slider = dynamic_cast<fw::CSliderCtrl*>(GetDlgItem(mqd9::IDC_HTM_TRIGGER_SLIDER))) slider->SetRange(0, 100);
+  ShowValues();
+}
+
+void CHtmMonSetting::EnableInputs(int busy) {
+  for (int id : {mqd9::IDC_HTM_SAMPLING, mqd9::IDC_HTM_TRIGGER_SLIDER, mqd9::IDC_HTM_TRIGGER_PERCENT,
+                 mqd9::IDC_HTM_ANALOG_COUNT, mqd9::IDC_HTM_DIGITAL_COUNT, mqd9::IDC_HTM_SINGLE, mqd9::IDC_HTM_NORMAL})
+    if (fw::CWnd* w = GetDlgItem(id)) w->EnableWindow(busy == 0);
+}
+
+bool CHtmMonSetting::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
+  const int id = fw::LOWORD(wparam), code = fw::HIWORD(wparam);
+  if (fw::NotificationLockout() != m_hWnd) {
+    if (code == fw::CBN_SELCHANGE) {
+      switch (id) {
+        case mqd9::IDC_HTM_SAMPLING: OnSampling(); return true;
+        case mqd9::IDC_HTM_ANALOG_COUNT:
+        case mqd9::IDC_HTM_DIGITAL_COUNT: OnCounts(); return true;
+        case mqd9::IDC_HTM_TIME_AXIS: OnTimeAxis(); return true;
+        default: break;
+      }
+    }
+    if (code == fw::EN_KILLFOCUS && id == mqd9::IDC_HTM_TRIGGER_PERCENT) {
+      OnPercentChanged();
+      return true;
+    }
+    if (code == fw::BN_CLICKED) {
+      switch (id) {
+        case mqd9::IDC_HTM_SINGLE:
+        case mqd9::IDC_HTM_NORMAL: OnMode(); return true;
+        case mqd9::IDC_HTM_GRAPH_RESET: OnGraphReset(); return true;
+        case mqd9::IDC_HTM_Y_FIT:
+          if (View()) View()->FitYAxes();
+          return true;
+        default: break;
+      }
+    }
+  }
+  return fw::CDialog::OnCommand(wparam, lparam);
+}
+
+void CHtmMonSetting::OnSampling() {
+  CHtmView* v = View();
+  auto* list = dynamic_cast<fw::CComboBox*>(GetDlgItem(mqd9::IDC_HTM_SAMPLING));
+  if (!v || !list) return;
+  if (!v->ConfirmClear()) {
+    list->SetCurSel(gHtmTrace.config.sampling_code);
+    return;
+  }
+  gHtmTrace.config.sampling_code = static_cast<std::int16_t>(list->GetCurSel());
+  ShowMeasuringTime();
+  v->ApplySettingChange(this);
+}
+
+void CHtmMonSetting::OnCounts() {
+  CHtmView* v = View();
+  auto* analog = dynamic_cast<fw::CComboBox*>(GetDlgItem(mqd9::IDC_HTM_ANALOG_COUNT));
+  auto* digital = dynamic_cast<fw::CComboBox*>(GetDlgItem(mqd9::IDC_HTM_DIGITAL_COUNT));
+  if (!v || !analog || !digital) return;
+  if (!v->ConfirmClear()) {
+    analog->SetCurSel(gHtmTrace.config.analog_count);
+    digital->SetCurSel(gHtmTrace.config.digital_count);
+    return;
+  }
+  v->ChangeChannelCounts(analog->GetCurSel(), digital->GetCurSel());
+  v->ApplySettingChange(this);
+}
+
+void CHtmMonSetting::DoDataExchange(fw::CDataExchange* dx) {
+  fw::CDialog::DoDataExchange(dx);
+  fw::DDX_Text(dx, mqd9::IDC_HTM_TRIGGER_PERCENT, m_nPercent);
+  fw::DDV_MinMaxUInt(dx, m_nPercent, 0, 100);
+}
+
+void CHtmMonSetting::OnPercentChanged() {
+  CHtmView* v = View();
+  const unsigned old = m_nPercent;
+  // The range check shows its prompt; the previous value stays.
+  if (!UpdateData(true)) {
+    m_nPercent = old;
+    SetDlgItemInt(mqd9::IDC_HTM_TRIGGER_PERCENT, old, false);
+    return;
+  }
+  const unsigned value = m_nPercent;
+  m_nPercent = old;
+  if (value == old || !v) return;
+  if (!v->ConfirmClear()) {
+    SetDlgItemInt(mqd9::IDC_HTM_TRIGGER_PERCENT, old, false);
+    return;
+  }
+  m_nPercent = value;
+  SetSlider(static_cast<int>(value));
+  gHtmTrace.config.post_trigger = static_cast<std::int16_t>(PostOfPercent(static_cast<int>(value)));
+  v->ApplySettingChange(this);
+}
+
+void CHtmMonSetting::OnHScroll(fw::UINT code, fw::UINT pos, fw::CScrollBar* bar) {
+  auto* slider = dynamic_cast<fw::CSliderCtrl*>(GetDlgItem(mqd9::IDC_HTM_TRIGGER_SLIDER));
+  CHtmView* v = View();
+  if (!slider || !v || m_bInSlider) return fw::CDialog::OnHScroll(code, pos, bar);
+  const int value = slider->GetPos();
+  if (value == static_cast<int>(m_nPercent)) return;
+  m_bInSlider = true;
+  if (v->ConfirmClear()) {
+    m_nPercent = static_cast<unsigned>(value);
+    SetDlgItemInt(mqd9::IDC_HTM_TRIGGER_PERCENT, m_nPercent, false);
+    gHtmTrace.config.post_trigger = static_cast<std::int16_t>(PostOfPercent(value));
+    v->ApplySettingChange(this);
+  } else {
+    slider->SetPos(static_cast<int>(m_nPercent));
+  }
+  m_bInSlider = false;
+}
+
+void CHtmMonSetting::OnMode() {
+  CHtmView* v = View();
+  const bool normal = IsDlgButtonChecked(mqd9::IDC_HTM_NORMAL) != 0;
+  TRACE_CHANNEL_CONFIG& c = gHtmTrace.config;
+  if (!v || normal == (c.trigger_mode == 1)) {
+    if (fw::CWnd* w = GetDlgItem(normal ? mqd9::IDC_HTM_NORMAL : mqd9::IDC_HTM_SINGLE)) w->SetFocus();
+    return;
+  }
+  if (!v->ConfirmClear()) {
+    CheckDlgButton(mqd9::IDC_HTM_SINGLE, c.trigger_mode == 0 ? 1 : 0);
+    CheckDlgButton(mqd9::IDC_HTM_NORMAL, c.trigger_mode == 1 ? 1 : 0);
+    return;
+  }
+  c.trigger_mode = normal ? 1 : 0;
+  gHtmTrace.repeatMode = c.trigger_mode;
+  v->ApplySettingChange(this);
+}
+
+void CHtmMonSetting::OnTimeAxis() {
+  auto* list = dynamic_cast<fw::CComboBox*>(GetDlgItem(mqd9::IDC_HTM_TIME_AXIS));
+  if (!list) return;
+  const auto code = static_cast<std::int16_t>(list->GetCurSel());
+  gHtmTrace.config.time_axis_code = code;
+  if (View() && View()->m_pDisplayFit && View()->m_pDisplayFit->IsReferenceShown()) gHtmTrace.refConfig.time_axis_code = code;
+  ApplyTimeAxis();
+}
+
+void CHtmMonSetting::OnGraphReset() {
+  const bool reference = View() && View()->m_pDisplayFit && View()->m_pDisplayFit->IsReferenceShown();
+  for (TRACE_CHANNEL_CONFIG* c : {&gHtmTrace.config, reference ? &gHtmTrace.refConfig : nullptr}) {
+    if (!c) continue;
+    for (int i = 0; i < kTraceChannelRows; ++i)
+      c->position[i] = static_cast<std::int16_t>(c->kind[i] == kTraceChannelDigital ? 2 * i + 2 : i + 1);
+  }
+  ApplyTimeAxis();
+  if (View()) View()->FillChannelGrid(-1, -1);
+}
+
+void CHtmMonSetting::ApplyTimeAxis() {
+  CHtmView* v = View();
+  if (!v) return;
+  m_bDisplayUpdate = true;
+  v->ApplyDisplaySettings();
+  v->GRefresh(1);
+  m_bDisplayUpdate = false;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f[ms]", v->TimeAxisMs());
+  char sampling[32];
+  std::snprintf(sampling, sizeof sampling, "%.3f[ms]", HtmSamplingMs(gHtmTrace.config.sampling_code));
+  setWaveInfForPrintGraph(kTrgKindHistorical, text, sampling, gHtmTrace.config.edge);
+  v->SetPrintTriggerInfo();
+  v->GRefresh(1);
+  v->RefreshCursorReadouts();
+  if (v->m_pReference && v->m_pReference->m_hWnd) v->m_pReference->Refresh();
+}
