@@ -1,5 +1,4 @@
 #include "shell/motiq_app.h"
-#include "traces/htm_view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +32,7 @@
 #include "shell/main_frame.h"
 #include "shell/onc/connection_check.h"
 #include "shell/setup_data.h"
+#include "traces/htm_view.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
 #include "trace/fft_doc.h"

@@ -45,6 +45,12 @@ void SetStationLock(bool on) {
   CUieAmpNameDlg::SetLock(kStationLockBit, on);
 }
 
+}  // namespace
+
+void CHtmView::ReleaseStationLock() { SetStationLock(false); }
+
+namespace {
+
 void Warn(int id) { srvUieWarnBoxId(static_cast<fw::UINT>(id)); }
 
 std::string StatusText(int status) { return srvPrd_ErrMsg_Text(static_cast<OncStatus>(status)); }

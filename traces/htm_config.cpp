@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "link/files/text_files.h"
 #include "link/parameters/parameter_set.h"
 #include "link/texts/languages.h"
 #include "platform/fw/resources.h"
@@ -49,20 +50,6 @@ void SetLineByte(STrsPara_Data& b, int line, std::uint8_t value) {
   std::uint16_t& w = b.word[kWordLines + line / 2];
   w = line % 2 == 0 ? static_cast<std::uint16_t>((w & 0xFF00) | value)
                     : static_cast<std::uint16_t>((w & 0x00FF) | (value << 8));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(from, end - from);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    from = end + 1;
-  }
-  return lines;
 }
 
 int FindLine(const std::vector<std::string>& lines, const char* header) {
@@ -145,18 +132,6 @@ bool ScanSignalLine(const std::string& line, TRACE_SIGNAL_SOURCE& out) {
   return true;
 }
 
-// The fields of a comma-separated line.
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t comma = line.find(',', from);
-    fields.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) return fields;
-    from = comma + 1;
-  }
-}
-
 // The file of the current language in the program folder's "RSC" folder; "" without a folder.
 std::string TablePath(const char* name) {
   const std::string folder = srvUieModuleFolder();
@@ -173,6 +148,17 @@ bool NamedFlag(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> HtmCommaFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t comma = line.find(',', from);
+    fields.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (comma == std::string::npos) return fields;
+    from = comma + 1;
+  }
+}
 
 double HtmSamplingMs(int code) { return code >= 0 && code < static_cast<int>(std::size(kSamplingMs)) ? kSamplingMs[code] : 1.0; }
 
@@ -229,7 +215,7 @@ std::int16_t HtmLevelToAmp(int level, const TRACE_SIGNAL_SOURCE& source) {
 
 int HtmParseSignalTable(const std::string& text, std::vector<TRACE_SIGNAL_SOURCE>& table, std::int32_t& count,
                         std::int16_t& list_mode) {
-  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> lines = PrdText_Lines(text);
   const int trace = FindLine(lines, "[TRACE]");
   const int last = FindLine(lines, "[LAST]");
   if (trace < 0 || last < 0) return mqd9::IDS_UIE_MONTABLE_READ_FAILED;
@@ -261,20 +247,20 @@ int HtmParseSignalTable(const std::string& text, std::vector<TRACE_SIGNAL_SOURCE
 }
 
 int HtmParseFlagTable(const std::string& text, std::vector<TRACE_DIGITAL_GROUP>& groups, std::int32_t& count) {
-  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> lines = PrdText_Lines(text);
   const int g = lines.size() > 1 ? std::atoi(lines[1].c_str()) : 0;
   if (g <= 0) return mqd9::IDS_HTM_FLAG_FILE_DAMAGED;
   const int room = std::min(g, kFlagGroupsMax);
   groups.assign(static_cast<std::size_t>(room), TRACE_DIGITAL_GROUP{});
   count = 0;
-  std::vector<std::string> names = lines.size() > 2 ? Fields(lines[2]) : std::vector<std::string>{};
+  std::vector<std::string> names = lines.size() > 2 ? HtmCommaFields(lines[2]) : std::vector<std::string>{};
   if (names.size() > static_cast<std::size_t>(g)) names.resize(static_cast<std::size_t>(g));
   for (std::string& name : names)
     if (name.size() >= sizeof TRACE_DIGITAL_GROUP{}.group_name) name.resize(sizeof TRACE_DIGITAL_GROUP{}.group_name - 1);
   bool in_group = false;
   int flag = 0;
   for (std::size_t i = 3; i < lines.size() && count < room; ++i) {
-    const std::vector<std::string> f = Fields(lines[i]);
+    const std::vector<std::string> f = HtmCommaFields(lines[i]);
     const std::string& first = f[0];
     if (!first.empty()) {
       in_group = std::find(names.begin(), names.end(), first) != names.end();

@@ -29,6 +29,9 @@ constexpr int kHtmTraceChannels = 5;   // channels a run records, analogue and d
 double HtmSamplingMs(int code);
 double HtmTimeAxisMs(int code);
 
+// The fields of a comma-separated line (the tables' and the language texts' lists).
+std::vector<std::string> HtmCommaFields(const std::string& line);
+
 // The default configuration over `config` (fields it does not name stay), and
 // the default parameter block.
 void HtmDefaultConfig(TRACE_CHANNEL_CONFIG& config);

@@ -253,7 +253,7 @@ void CHtmView::SetWaveNames() {
     }
     PrdSetText(c.wave_name[r], name);
     PrdSetText(t.header.config.wave_name[r], name);
-    std::memcpy(m_WaveNames.name[r], c.wave_name[r], sizeof m_WaveNames.name[r]);
+    m_WaveNames.name[static_cast<std::size_t>(r)] = name;
   }
   SWaveInf_Data info{};
   getWaveInfForPrint(kTrgKindHistorical, &info);

@@ -21,18 +21,7 @@ constexpr fw::UINT kEditRangeMessage = 0x46F;
 // The spin of column 10 counts down on its up arrow: its ends by row kind.
 constexpr int kAnalogSpinMin = 32766, kAnalogSpinMax = -32758, kDigitalSpinMin = 20, kDigitalSpinMax = 0;
 
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', from);
-    parts.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) return parts;
-    from = comma + 1;
-  }
-}
-
-std::vector<std::string> TextList(int id) { return Split(fw::LoadString(static_cast<fw::UINT>(id))); }
+std::vector<std::string> TextList(int id) { return HtmCommaFields(fw::LoadString(static_cast<fw::UINT>(id))); }
 
 int IndexOf(const std::vector<std::string>& list, const std::string& item) {
   const auto at = std::find(list.begin(), list.end(), item);
@@ -168,8 +157,7 @@ void CHtmView::FillChannelGrid(int row, int col) {
       }
       m_wndGrid.ModifyCellKind(kind, ~0);
       if (c == kLine) m_wndGrid.SetRefCellPicture(m_LineSample[r].GetPictureDispatch());
-      else if (c != kShown) m_wndGrid.SetText(cells[static_cast<std::size_t>(c)]);
-      else m_wndGrid.SetText(cells[kShown]);
+      else m_wndGrid.SetCellText(cells[static_cast<std::size_t>(c)]);
       const bool running_grey = m_bGridGrey && c >= kGroup && c <= kLevel;
       m_wndGrid.SetCellBackColor(grey[static_cast<std::size_t>(c)] || running_grey ? kGreyCell : kNormalCell);
     }

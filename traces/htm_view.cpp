@@ -12,10 +12,13 @@
 #include "platform/fw/ddx.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/msgbox.h"
+#include "link/parameters/parameter_set.h"
 #include "platform/fw/resources.h"
 #include "platform/ocx/graph.h"
 #include "resources/mqd9/ids.h"
+#include "shell/onc/onc_manager.h"
 #include "trace/engine/trace_exports.h"
+#include "trace/grp_print.h"
 #include "traces/save_type_dlg.h"
 #include "uikit/uie_settings.h"
 
@@ -71,7 +74,13 @@ CHtmView::~CHtmView() {
     TrgEngine().control[0] = kTrgCtrlStop;
     TrgEngine().WakePauses();
     worker_.Join();
+  }
+  // A run that never reached its end gives back what it held.
+  if (t.state != 0) {
     t.state = 0;
+    t.stopRequested = 0;
+    gwCommActivity = static_cast<std::uint16_t>(gwCommActivity & ~kCommHistoricalTrace);
+    ReleaseStationLock();
   }
   for (fw::CDialog* page : std::initializer_list<fw::CDialog*>{m_pMonSetting, m_pCurrent, m_pReference, m_pDisplayFit,
                                                                 m_pFft, m_pColour}) {
@@ -529,7 +538,7 @@ bool CHtmView::OnPreparePrinting(fw::CPrintInfo* info) {
   m_nPageCount = ComputePageCount();
   info->SetMaxPage(static_cast<fw::UINT>(m_nPageCount));
   info->m_nCurPage = 1;
-  for (int i = 0; i < kTraceChannelRows; ++i) std::memcpy(m_WaveNames.name[i], T().config.wave_name[i], 40);
+  for (int i = 0; i < kTraceChannelRows; ++i) m_WaveNames.name[static_cast<std::size_t>(i)] = PrdGetText(T().config.wave_name[i]);
   return DoPreparePrinting(info);
 }
 
@@ -549,5 +558,17 @@ void CHtmView::OnPrint(fw::CDC* dc, fw::CPrintInfo* info) {
   OnDraw(dc);
 }
 
-// The graph's print pages are drawn by the graph printing of the trace windows.
-void CHtmView::OnDraw(fw::CDC*) {}
+std::string CHtmView::GetPrintUnitLabel(int unit_index) const {
+  return unit_index >= 1 && unit_index <= 16 ? Channels().UnitLabel(unit_index - 1) : std::string();
+}
+
+// Only a print draws: the page through a print copy of the graph.
+void CHtmView::OnDraw(fw::CDC* dc) {
+  if (!dc || !dc->IsPrinting() || !HasGraph()) return;
+  CGrpPrint print(kGrpPrintHistorical, this, &m_wndGraph);
+  if (m_nPrintMode == 0) print.ScrollToPage(m_nCurPage);
+  else print.ScrollToPageFrom(m_nPrintStart, m_nCurPage, m_nPrintMode);
+  print.SetWaveNames(m_WaveNames);
+  print.pageCount = m_nPageCount;
+  print.PrintPage(dc, m_nCurPage);
+}

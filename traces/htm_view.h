@@ -26,6 +26,7 @@
 #include "platform/fw/view.h"
 #include "platform/win/worker.h"
 #include "trace/grp_mtq1.h"
+#include "trace/grp_print_view.h"
 #include "traces/htm_config.h"
 #include "traces/htm_pages.h"
 #include "traces/trace_docs.h"
@@ -33,12 +34,7 @@
 #include "uikit/editable_grid.h"
 #include "uikit/small_controls.h"
 
-// The ten waveform names of a graph print.
-struct tagWAVENAMES {
-  char name[kTraceChannelRows][40];
-};
-
-class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePrintData {
+class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePrintData, public IGrpPrintView {
   FW_DECLARE_DYNCREATE(CHtmView)
  public:
   // The worker's completion (wparam: kDone..., lparam: the engine's error code).
@@ -143,6 +139,9 @@ class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePr
   double GetDisplayedStartMs() override;
   double GetDisplayedSpanMs() override;
   fw::CWnd* GetTraceViewWnd() override { return this; }
+  // ---- IGrpPrintView
+  int GetPrintCursorKind() const override { return m_pCurrent ? m_pCurrent->m_nCursorKind : 0; }
+  std::string GetPrintUnitLabel(int unit_index) const override;
   // Pages of a print of the whole trace at the graph's page length.
   std::int32_t ComputePageCount();
 
@@ -162,7 +161,7 @@ class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePr
   CHtmFft* m_pFft = nullptr;
   CHtmColor* m_pColour = nullptr;
   CHtmDoc* m_pDoc = nullptr;
-  tagWAVENAMES m_WaveNames{};
+  tagWAVENAMES m_WaveNames;
 
   // Line samples of the grid's colour column.
   fw::CPictureHolder m_LineSample[kTraceChannelRows];
@@ -231,6 +230,7 @@ class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePr
   void EndOfRun();
   void RestoreSaved();
   void SetRunPrintInfo();
+  static void ReleaseStationLock();
   // The grid.
   static bool GridPrepare(CEditableGrid* grid, fw::UINT_PTR data, fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin);
   static void GridCommit(CEditableGrid* grid, fw::UINT_PTR data, CEditableGrid::CommitDefault def);

@@ -60,19 +60,24 @@ bool PrdTextFile_WriteCrLf(std::string_view path, std::string_view text) {
   return win::WriteFileAtomic(path, out);
 }
 
-bool PrdTextFile_ReadLines(std::string_view path, std::vector<std::string>& lines) {
-  std::string data;
-  if (!win::ReadFile(path, data)) return false;
-  lines.clear();
+std::vector<std::string> PrdText_Lines(std::string_view data) {
+  std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < data.size()) {
     std::size_t end = data.find('\n', start);
     if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(start, end - start);
+    std::string line(data.substr(start, end - start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     start = end + 1;
   }
+  return lines;
+}
+
+bool PrdTextFile_ReadLines(std::string_view path, std::vector<std::string>& lines) {
+  std::string data;
+  if (!win::ReadFile(path, data)) return false;
+  lines = PrdText_Lines(data);
   return true;
 }
 

@@ -34,6 +34,8 @@ std::string_view PrdCsv_TrimBlanks(std::string_view text);
 // so a failed write leaves the previous file. False when it cannot be written.
 bool PrdTextFile_WriteCrLf(std::string_view path, std::string_view text);
 
+// The lines of a text without their line breaks (LF or CR LF).
+std::vector<std::string> PrdText_Lines(std::string_view text);
 // The lines of a text file without their line breaks (LF or CR LF); false
 // when it cannot be read.
 bool PrdTextFile_ReadLines(std::string_view path, std::vector<std::string>& lines);

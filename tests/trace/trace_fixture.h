@@ -53,6 +53,16 @@ class TraceTest : public PrdFolderTest {
     PrdFolderTest::TearDown();
   }
 
+  // The parameter definition tables (a parameter read needs them).
+  void InstallDefinitionTables() {
+    namespace fs = std::filesystem;
+    const fs::path bin(V9_BIN_DIR);
+    for (const char* name : {"V9_SCP10.TBL", "V9_SCP20.TBL"}) fs::copy_file(bin / name, fs::path(Path(name)));
+    for (const auto& entry : fs::directory_iterator(bin / "RSC"))
+      if (entry.path().extension() == ".TBL")
+        fs::copy_file(entry.path(), fs::path(Path("RSC")) / entry.path().filename(), fs::copy_options::skip_existing);
+  }
+
   static emu::Amplifier& Amp() { return emu::InProcessAmplifier(); }
   static CTrgAcs& E() { return TrgEngine(); }
 

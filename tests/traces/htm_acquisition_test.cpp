@@ -228,13 +228,20 @@ TEST_F(HtmAcquisition, ReReadExchangesTheAnswersBytes) {
   EXPECT_EQ(c.post_trigger, 0x3344) << "word 12";
 }
 
-TEST_F(HtmAcquisition, NoSamplesGiveNoPrintPages) {
+TEST_F(HtmAcquisition, PrintPagesFollowTheTraceAndAPreviewShowsTheDisplayedPage) {
   CHtmView* v = Open();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->ComputePageCount(), 0);
   Record(v);
   // 50 ms of samples, 10 ms a page.
-  EXPECT_EQ(v->ComputePageCount(), 5) << v->GetDisplayedSpanMs() << " " << gHtmTrace.digitalData.count;
+  EXPECT_EQ(v->ComputePageCount(), 5);
+  // A preview without a chosen range prints the displayed page.
+  fw::CPrintInfo info;
+  info.m_bPreview = true;
+  v->OnBeginPrinting(nullptr, &info);
+  EXPECT_EQ(v->GetPrintPageCount(), 1);
+  EXPECT_EQ(info.GetMaxPage(), 1u);
+  EXPECT_EQ(v->m_nPrintMode, 2);
 }
 
 }  // namespace

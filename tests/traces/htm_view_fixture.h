@@ -19,13 +19,7 @@ class HtmViewTest : public TraceDocTest {
     TraceDocTest::SetUp();
     ocx::RegisterGraphControl();
     ocx::RegisterGridControl();
-    // The definition tables the parameter snapshot reads.
-    namespace fs = std::filesystem;
-    const fs::path bin(V9_BIN_DIR);
-    for (const char* name : {"V9_SCP10.TBL", "V9_SCP20.TBL"}) fs::copy_file(bin / name, fs::path(Path(name)));
-    for (const auto& entry : fs::directory_iterator(bin / "RSC"))
-      if (entry.path().extension() == ".TBL")
-        fs::copy_file(entry.path(), fs::path(Path("RSC")) / entry.path().filename(), fs::copy_options::skip_existing);
+    InstallDefinitionTables();
     SetLine(Line::kDirectUsb);
     Amp().UpdateState([](emu::AmpState& s) { s.drive.conditions.host_move.enabled = true; });
     gwCommActivity = 0;
