@@ -8,11 +8,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "link/parameters/parameter_set.h"
+#include "link/texts/window_picture.h"
 #include "platform/fw/app.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/msgbox.h"
-#include "link/parameters/parameter_set.h"
 #include "platform/fw/resources.h"
 #include "platform/ocx/graph.h"
 #include "resources/mqd9/ids.h"
@@ -58,6 +59,7 @@ CHtmView::CHtmView() : fw::CFormView(mqd9::IDD_HTM_VIEW), CHtmChannelConfig(gHtm
   MapCommand(mqd9::IDC_HTM_REREAD, [this] { OnReReadCommand(); });
   MapCommand(mqd9::IDC_HTM_SAVE, [this] { OnSave(); });
   MapCommand(mqd9::IDC_HTM_DETAILS, [this] { ToggleDetails(); });
+  MapCommand(mqd9::IDC_HTM_SCREEN_COPY, [this] { srvPrd_WndClip_Copy(m_hWnd); });
   MapCommand(mqd9::IDC_HTM_NO_ACTION, [] {});
   MapControl(fw::CBN_SELENDOK, mqd9::IDC_TRACE_VIEW_SELECTOR, [this] { OnSelectView(); });
   MapNotify(fw::TCN_SELCHANGE, mqd9::IDC_HTM_TAB, [this](fw::NMHDR*, fw::LRESULT*) { OnTabChange(); });
