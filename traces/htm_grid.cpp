@@ -17,7 +17,6 @@ constexpr int kColumns = 11;
 enum Col { kCh = 0, kShown, kLine, kKind, kGroup, kName, kEdge, kLevel, kUnit, kDiv, kPos };
 constexpr std::int32_t kNormalCell = 0xFFFFFF;
 constexpr int kSampleW = 32, kSampleH = 12;
-constexpr fw::UINT kEditRangeMessage = 0x46F;
 // The spin of column 10 counts down on its up arrow: its ends by row kind.
 constexpr int kAnalogSpinMin = 32766, kAnalogSpinMax = -32758, kDigitalSpinMin = 20, kDigitalSpinMax = 0;
 
@@ -229,10 +228,10 @@ bool CHtmView::PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
     case kLevel: {
       if (!analog) return false;
       const TRACE_SIGNAL_SOURCE* s = LookupSignalSource(c.source[row]);
-      m_nLevelMin = s ? static_cast<int>(s->negative_divisor) : 0;
-      m_nLevelMax = s ? static_cast<int>(s->positive_divisor) : 0;
+      const int low = s ? static_cast<int>(s->negative_divisor) : 0, high = s ? static_cast<int>(s->positive_divisor) : 0;
       if (editor)
-        editor->SendMessage(kEditRangeMessage, static_cast<fw::WPARAM>(m_nLevelMin), static_cast<fw::LPARAM>(m_nLevelMax));
+        editor->SendMessage(CEditableGridEdit::kSetRangeMessage, static_cast<fw::WPARAM>(static_cast<std::uint32_t>(low)),
+                            static_cast<fw::LPARAM>(high));
       return true;
     }
     case kDiv: return analog && fill(TextList(mqd9::IDS_TRACE_DIVISIONS), current);
@@ -311,7 +310,11 @@ void CHtmView::CommitCell(const std::string& text) {
     }
     case kLevel: {
       if (!analog || row >= kTraceAnalogMax) return;
-      const int value = std::clamp(std::atoi(text.c_str()), std::min(m_nLevelMin, m_nLevelMax), std::max(m_nLevelMin, m_nLevelMax));
+      // The range the editor was given when the cell opened.
+      int low = 0, high = 0;
+      m_wndGrid.m_wndEdit.SendMessage(CEditableGridEdit::kGetRangeMessage, reinterpret_cast<fw::WPARAM>(&low),
+                                      reinterpret_cast<fw::LPARAM>(&high));
+      const int value = std::clamp(std::atoi(text.c_str()), std::min(low, high), std::max(low, high));
       m_wndGrid.SetText(std::to_string(value));
       if (value == c.trigger_level[row]) return;
       c.trigger_level[row] = static_cast<std::int16_t>(value);

@@ -63,6 +63,7 @@ CHtmView::CHtmView() : fw::CFormView(mqd9::IDD_HTM_VIEW), CHtmChannelConfig(gHtm
   MapCommand(mqd9::IDC_HTM_NO_ACTION, [] {});
   MapControl(fw::CBN_SELENDOK, mqd9::IDC_TRACE_VIEW_SELECTOR, [this] { OnSelectView(); });
   MapNotify(fw::TCN_SELCHANGE, mqd9::IDC_HTM_TAB, [this](fw::NMHDR*, fw::LRESULT*) { OnTabChange(); });
+  for (int bar : {mqd9::IDC_HTM_VCURSOR_BAR, mqd9::IDC_HTM_TRACE_BAR}) MapNotify(fw::NM_THEMECHANGED, bar, &CHtmView::AcceptNotify);
   MapMessage(kTraceDoneMessage, [this](fw::WPARAM w, fw::LPARAM l) { return OnTraceDone(w, l); });
   MapMessage(fw::WM_USER + 1, [this](fw::WPARAM w, fw::LPARAM l) { return OnSyncLabelBar(w, l); });
   for (int event : {g::kMouseDownEvent, g::kMouseMoveEvent, g::kMouseUpEvent})

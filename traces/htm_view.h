@@ -82,6 +82,12 @@ class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePr
   void ToggleDetails();
   bool DetailsShown() const { return m_bDetailsCollapsed == 0; }
 
+  // A notification that is answered 0 and needs nothing else (the scroll
+  // bars' theme change, the display-fit page's spin steps).
+  static void AcceptNotify(fw::NMHDR*, fw::LRESULT* result) {
+    if (result) *result = 0;
+  }
+
   // ---- The acquisition
   int StartStop();
   void ReRead();
@@ -255,7 +261,6 @@ class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePr
   std::vector<std::int16_t> saved_samples_;  // the samples shown when a run began, channel after channel
   TRACE_CHANNEL_CONFIG saved_config_{};
   bool stop_sent_ = false;
-  int m_nLevelMin = 0, m_nLevelMax = 0;  // the range of the level being edited
   bool details_collected_ = false;
   bool m_bGridGrey = false;  // columns 4 to 7 greyed while a run is active
 };

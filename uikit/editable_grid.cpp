@@ -46,6 +46,19 @@ bool IsEditorKey(const MSG* msg) {
 
 // ---- Editors
 
+CEditableGridEdit::CEditableGridEdit() {
+  MapMessage(kSetRangeMessage, [this](WPARAM w, LPARAM l) -> LRESULT {
+    m_nRangeMin = static_cast<int>(static_cast<std::int32_t>(w));
+    m_nRangeMax = static_cast<int>(static_cast<std::int32_t>(l));
+    return 0;
+  });
+  MapMessage(kGetRangeMessage, [this](WPARAM w, LPARAM l) -> LRESULT {
+    if (auto* low = reinterpret_cast<int*>(w)) *low = m_nRangeMin;
+    if (auto* high = reinterpret_cast<int*>(l)) *high = m_nRangeMax;
+    return 1;
+  });
+}
+
 bool CEditableGridEdit::PreTranslateMessage(MSG* msg) {
   if (IsEditorKey(msg))
     if (CEditableGrid* g = GridOf(this, m_hGrid); g && g->OnEditorKey(msg)) return true;

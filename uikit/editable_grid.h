@@ -28,7 +28,14 @@
 class CEditableGridEdit : public fw::CEdit {
   FW_DECLARE_DYNCREATE(CEditableGridEdit)
  public:
+  // The numeric range of the value being edited, kept for the owner's commit:
+  // kSetRangeMessage takes the minimum in wparam and the maximum in lparam
+  // (signed 32-bit); kGetRangeMessage writes them through the two int
+  // pointers in wparam and lparam and answers 1.
+  static constexpr fw::UINT kSetRangeMessage = 0x46F, kGetRangeMessage = 0x470;
+  CEditableGridEdit();
   fw::HWND m_hGrid = 0;  // the owning grid; 0: the parent is taken as the grid
+  int m_nRangeMin = 0, m_nRangeMax = 0;
   bool PreTranslateMessage(fw::MSG* msg) override;
   void OnKillFocus(fw::CWnd* new_wnd) override;
 };

@@ -225,8 +225,13 @@ TEST_F(HtmView, GridEditsChangeTheConfiguration) {
   EXPECT_EQ(c.flag_group[3], 10);
   EXPECT_EQ(c.source[3], 3);
   EXPECT_EQ(Cell(v, 4, 5), "バッテリ警告");
-  // The level is held to the source's range.
+  // The level is held to the range its editor was given: the source's divisors.
   TypeInCell(v, 2, 7, "9000");
+  int low = 0, high = 0;
+  v->m_wndGrid.m_wndEdit.SendMessage(CEditableGridEdit::kGetRangeMessage, reinterpret_cast<fw::WPARAM>(&low),
+                                     reinterpret_cast<fw::LPARAM>(&high));
+  EXPECT_EQ(high, 5000);
+  EXPECT_LT(low, 0);
   EXPECT_EQ(c.trigger_level[1], 5000);
   EXPECT_EQ(Cell(v, 2, 7), "5000");
   // Div: the same value and 0 change nothing.
@@ -319,6 +324,22 @@ TEST_F(HtmView, CursorStepsKeepTheirDistanceAtTheEnd) {
   v->OnVScroll(fw::SB_THUMBPOSITION, 900, &v->m_wndHCursorBar);
   EXPECT_EQ(v->m_nHCursorB, 500);
   EXPECT_EQ(v->GGet(g::kHCursorPosB).ToLong(), 500);
+}
+
+TEST_F(HtmView, TheScrollBarsThemeChangeIsAnsweredWithoutAnything) {
+  CHtmView* v = OpenWithTrace();
+  ASSERT_NE(v, nullptr);
+  for (int bar : {mqd9::IDC_HTM_VCURSOR_BAR, mqd9::IDC_HTM_TRACE_BAR}) {
+    fw::NMHDR h;
+    h.hwndFrom = v->GetDlgItem(bar)->m_hWnd;
+    h.idFrom = static_cast<fw::UINT_PTR>(bar);
+    h.code = fw::NM_THEMECHANGED;
+    fw::LRESULT result = 99;
+    EXPECT_TRUE(v->OnNotify(static_cast<fw::WPARAM>(bar), reinterpret_cast<fw::LPARAM>(&h), &result)) << bar;
+    EXPECT_EQ(result, 0) << bar;
+  }
+  EXPECT_TRUE(v->GGet(g::kCurrentDrawn).ToBool());
+  EXPECT_EQ(v->m_nVCursorA, 0);
 }
 
 TEST_F(HtmView, WithoutSamplesScrollingAndCursorStepsDoNothing) {

@@ -292,6 +292,23 @@ TEST_F(EditGrid, ACheckBoxTogglesInPlaceWithItsPictures) {
   EXPECT_EQ(grid().GetText(), "abc");
 }
 
+TEST_F(EditGrid, TheEditBoxKeepsTheRangeItIsGivenForItsOwner) {
+  CEditableGridEdit& edit = grid().m_wndEdit;
+  struct {
+    int low, high;
+  } ranges[] = {{-5000, 5000}, {0, 32767}, {-2147483647 - 1, 2147483647}, {300, -300}};
+  for (const auto& r : ranges) {
+    edit.SendMessage(CEditableGridEdit::kSetRangeMessage, static_cast<WPARAM>(static_cast<std::uint32_t>(r.low)),
+                     static_cast<LPARAM>(r.high));
+    int low = 1, high = 1;
+    EXPECT_EQ(edit.SendMessage(CEditableGridEdit::kGetRangeMessage, reinterpret_cast<WPARAM>(&low),
+                               reinterpret_cast<LPARAM>(&high)),
+              1);
+    EXPECT_EQ(low, r.low);
+    EXPECT_EQ(high, r.high);
+  }
+}
+
 TEST_F(EditGrid, TheEditorCoversTheCellOnTopAndTheSpinSitsAtItsRightEdge) {
   At(1, 2);
   grid().SetCellAlignment(g::kAlignRightCenter);
