@@ -147,9 +147,9 @@ int CHtmView::StartStop() {
   if (analog_trigger && digital_trigger) return GiveUp(mqd9::IDS_HTM_TRIGGER_BOTH_KINDS);
   if (a + d == 0) return GiveUp(mqd9::IDS_HTM_NO_CHANNEL);
 
-  t.savedSelection[0] = m_pCurrent ? m_pCurrent->m_nCursorKind : 0;
-  t.savedSelection[1] = m_pCurrent ? m_pCurrent->m_nMovedCursor : 0;
-  t.savedSelection[2] = m_pCurrent ? m_pCurrent->m_nChannel : 0;
+  t.savedSelection[0] = m_pCurrent ? m_pCurrent->CursorKind() : -1;
+  t.savedSelection[1] = m_pCurrent ? m_pCurrent->MovedCursor() : -1;
+  t.savedSelection[2] = m_pCurrent ? m_pCurrent->Channel() : -1;
   t.savedSelection[3] = m_nVCursorA;
   t.savedSelection[4] = m_nVCursorB;
   t.savedSelection[5] = m_nHCursorA;
@@ -400,14 +400,10 @@ fw::LRESULT CHtmView::OnTraceDone(fw::WPARAM result, fw::LPARAM error) {
     m_nVCursorB = t.savedSelection[4];
     m_nHCursorA = t.savedSelection[5];
     m_nHCursorB = t.savedSelection[6];
-    if (m_pCurrent) {
-      m_pCurrent->m_nCursorKind = t.savedSelection[0];
-      m_pCurrent->m_nMovedCursor = t.savedSelection[1];
-      m_pCurrent->m_nChannel = t.savedSelection[2];
-    }
+    if (m_pCurrent) m_pCurrent->Refresh();
   } else if (result == kDoneRead) {
     DisplayNewData();
-    ShowCursorReadouts(0);
+    UpdateCursorValues(0);
     TRACE_FILE_HEADER& h = t.header;
     h.format = 1;
     h.trace_type = 0;
@@ -420,12 +416,13 @@ fw::LRESULT CHtmView::OnTraceDone(fw::WPARAM result, fw::LPARAM error) {
     MoveVCursorB(t.savedSelection[4]);
     MoveHCursorA(t.savedSelection[5]);
     MoveHCursorB(t.savedSelection[6]);
-    if (m_pCurrent) {
-      const bool unset = t.savedSelection[0] == 0;
-      m_pCurrent->m_nCursorKind = unset ? 1 : t.savedSelection[0];
-      m_pCurrent->m_nMovedCursor = unset ? 1 : t.savedSelection[1];
-      m_pCurrent->m_nChannel = unset ? 0 : t.savedSelection[2];
+    // The selections go back into the page; none chosen becomes vertical A and B, A moving, CH-1.
+    if (t.savedSelection[0] < 0) {
+      t.savedSelection[0] = kCursorKindVAB;
+      t.savedSelection[1] = kMovedA;
+      t.savedSelection[2] = 0;
     }
+    if (m_pCurrent) m_pCurrent->Refresh();
     GRefresh(1);
   } else if (error != 0) {
     if (!StopFlag(t).load()) srvUieWarnBox(StatusText(static_cast<int>(error)).c_str());

@@ -21,29 +21,10 @@ using fw::Variant;
 namespace {
 
 constexpr const char* kSection = "HstColor";
-constexpr std::uint32_t kChannelColours[kTraceChannelRows] = {0x00FF00, 0x00FFFF, 0xFFFF00, 0xF702FD, 0x280BF4,
-                                                              0xFFFFFF, 0xBE4144, 0x0080FF, 0x000080, 0x800080};
 constexpr std::uint32_t kGridColour = 0x338008;
-constexpr std::uint32_t kCursorColour = 0xFFFFFF;
 constexpr std::uint32_t kOuterColour = 0xE0E0E0;
 
 Variant Int(int v) { return Variant(static_cast<std::int32_t>(v)); }
-
-TRACE_LINE_STYLE_ENTRY ReadStyle(const char* kind, const char* thickness, const char* color, std::uint32_t def) {
-  TRACE_LINE_STYLE_ENTRY e;
-  e.kind = srvUieIniIntGet(kSection, kind, 0);
-  e.thickness = srvUieIniIntGet(kSection, thickness, 1);
-  e.color = static_cast<std::uint32_t>(srvUieIniIntGet(kSection, color, static_cast<int>(def)));
-  return e;
-}
-
-void WriteStyle(const TRACE_LINE_STYLE_ENTRY& e, const char* kind, const char* thickness, const char* color) {
-  srvUieIniIntSet(kSection, kind, e.kind);
-  srvUieIniIntSet(kSection, thickness, e.thickness);
-  srvUieIniIntSet(kSection, color, static_cast<int>(e.color));
-}
-
-std::string Key(int channel, const char* what) { return "Ch" + std::to_string(channel + 1) + "_" + what; }
 
 }  // namespace
 
@@ -148,14 +129,8 @@ void CHtmView::ApplyDisplaySettings() {
 }
 
 void CHtmView::ApplyColours() {
-  SHtmColours& k = T().colours;
-  for (int ch = 0; ch < kTraceChannelRows; ++ch)
-    k.channel[ch] = ReadStyle(Key(ch, "Kind").c_str(), Key(ch, "Thickness").c_str(), Key(ch, "Color").c_str(), kChannelColours[ch]);
-  k.xGrid = ReadStyle("X_Grid_Kind", "X_Grid_Thickness", "X_Grid_Color", kGridColour);
-  k.yGrid = ReadStyle("Y_Grid_Kind", "Y_Grid_Thickness", "Y_Grid_Color", kGridColour);
-  k.back = static_cast<std::uint32_t>(srvUieIniIntGet(kSection, "BackColor", 0));
-  k.cursorA = ReadStyle("Cur_KindA", "Cur_ThicknessA", "Cur_ColorA", kCursorColour);
-  k.cursorB = ReadStyle("Cur_KindB", "Cur_ThicknessB", "Cur_ColorB", kCursorColour);
+  STraceColours& k = T().colours;
+  TraceReadColours(kSection, k);
   for (int ch = 0; ch < kTraceChannelRows; ++ch) ApplyChannelStyle(ch);
   ApplyXGridStyle();
   GSet(g::kGridSwitchX, Int(1));
@@ -225,16 +200,12 @@ void CHtmView::ApplyYGridStyle() {
   GSet(g::kGridColorY, Int(static_cast<int>(e.color)));
 }
 
-void CHtmView::SaveBackColor() { srvUieIniIntSet(kSection, "BackColor", static_cast<int>(T().colours.back)); }
-void CHtmView::SaveChannelStyle(int channel) {
-  if (channel < 0 || channel >= kTraceChannelRows) return;
-  WriteStyle(T().colours.channel[channel], Key(channel, "Kind").c_str(), Key(channel, "Thickness").c_str(),
-             Key(channel, "Color").c_str());
-}
-void CHtmView::SaveCursorAStyle() { WriteStyle(T().colours.cursorA, "Cur_KindA", "Cur_ThicknessA", "Cur_ColorA"); }
-void CHtmView::SaveCursorBStyle() { WriteStyle(T().colours.cursorB, "Cur_KindB", "Cur_ThicknessB", "Cur_ColorB"); }
-void CHtmView::SaveXGridStyle() { WriteStyle(T().colours.xGrid, "X_Grid_Kind", "X_Grid_Thickness", "X_Grid_Color"); }
-void CHtmView::SaveYGridStyle() { WriteStyle(T().colours.yGrid, "Y_Grid_Kind", "Y_Grid_Thickness", "Y_Grid_Color"); }
+void CHtmView::SaveBackColor() { TraceSaveBackColor(kSection, T().colours); }
+void CHtmView::SaveChannelStyle(int channel) { TraceSaveChannelStyle(kSection, T().colours, channel); }
+void CHtmView::SaveCursorAStyle() { TraceSaveCursorAStyle(kSection, T().colours); }
+void CHtmView::SaveCursorBStyle() { TraceSaveCursorBStyle(kSection, T().colours); }
+void CHtmView::SaveXGridStyle() { TraceSaveXGridStyle(kSection, T().colours); }
+void CHtmView::SaveYGridStyle() { TraceSaveYGridStyle(kSection, T().colours); }
 
 void CHtmView::ShowCurrentTrace(bool shown) {
   GSet(g::kCurrentDrawn, Variant(shown));
@@ -304,7 +275,7 @@ void CHtmView::ResetGraphData() {
   GRefresh(0);
 }
 
-// ---- Display count, readouts ------------------------------------------------------------------
+// ---- Display count, digital texts ------------------------------------------------------------------
 
 std::uint32_t CHtmView::GetDisplayCount() const {
   const SHtmTrace_Data& t = T();
@@ -315,11 +286,6 @@ std::uint32_t CHtmView::GetDisplayCount() const {
   return t.config.digital_count > 0 ? t.digitalData.count : t.record.count;
 }
 
-void CHtmView::UpdateCursorValues(int sample) {
-  if (sample < 0 || static_cast<std::uint32_t>(sample) >= T().record.count) return;
-  RefreshCursorReadouts();
-}
-
 bool CHtmView::GetDigitalText(int line, int sample, std::string& text, const STrgDigital_Data& data) const {
   if (sample < 0 || static_cast<std::uint32_t>(sample) > data.count || line < 0 || line >= kTrgDigitalArrays) return false;
   const std::uint8_t* bits = data.bits[line];
@@ -327,12 +293,6 @@ bool CHtmView::GetDigitalText(int line, int sample, std::string& text, const STr
   text = fw::LoadString(on ? mqd9::IDS_GRP_DIGITAL_ON : mqd9::IDS_GRP_DIGITAL_OFF);
   return true;
 }
-
-void CHtmView::RefreshCursorReadouts() {
-  if (m_pCurrent && m_pCurrent->m_hWnd) m_pCurrent->Refresh();
-}
-
-void CHtmView::ShowCursorReadouts(int) { RefreshCursorReadouts(); }
 
 // ---- Cursors ----------------------------------------------------------------------------------
 
@@ -363,8 +323,9 @@ void CHtmView::MoveVCursorB(int sample) {
 // The cursor kind (0..6) and the moved cursor (0 both, 1 A, 2 B) of the page in charge.
 void CHtmView::CursorChoice(int& kind, int& moved) const {
   const bool reference = m_pDisplayFit && m_pDisplayFit->IsReferenceShown();
-  kind = reference && m_pReference ? m_pReference->m_nCursorKind : m_pCurrent ? m_pCurrent->m_nCursorKind : 0;
-  moved = reference && m_pReference ? m_pReference->m_nMovedCursor : m_pCurrent ? m_pCurrent->m_nMovedCursor : 0;
+  const CHtmReadoutPage* page = reference && m_pReference ? static_cast<const CHtmReadoutPage*>(m_pReference) : m_pCurrent;
+  kind = page ? page->CursorKind() : 0;
+  moved = page ? page->MovedCursor() : 0;
 }
 
 // Moves the chosen cursor(s) to `position` (both: the smaller one goes there

@@ -22,10 +22,6 @@ constexpr int kCountItems = 6;  // "0" .. "5"
 }  // namespace
 
 CHtmMonSetting::CHtmMonSetting() : fw::CDialog(mqd9::IDD_HTM_MON_SETTING) {}
-CHtmCurrenttrace::CHtmCurrenttrace() : fw::CDialog(mqd9::IDD_HTM_CURRENT_TRACE) {}
-CHtmReferencetrace::CHtmReferencetrace() : fw::CDialog(mqd9::IDD_HTM_REFERENCE_TRACE) {}
-CHtmDisplayfit::CHtmDisplayfit() : fw::CDialog(mqd9::IDD_HTM_DISPLAY_FIT) {}
-CHtmFft::CHtmFft() : fw::CDialog(mqd9::IDD_HTM_FFT) {}
 CHtmColor::CHtmColor() : fw::CDialog(mqd9::IDD_HTM_COLOUR) {}
 
 CHtmView* CHtmMonSetting::View() const { return gHtmTrace.view; }

@@ -3,12 +3,16 @@
 // in tab order: the monitor-setting page (time axis, sampling, channel
 // counts, trigger position and mode), the current-trace and reference-trace
 // readouts, the reference display fit, the FFT page and the colour page.
+// What these pages share with the real-time window's twins is in
+// traces/trace_readouts.h.
 // Each page reaches its view through gHtmTrace.view. User-interface thread only.
 #include <cstdint>
 #include <string>
 
 #include "platform/fw/controls.h"
+#include "platform/fw/ctrl_spin.h"
 #include "platform/fw/dialog.h"
+#include "traces/trace_readouts.h"
 
 class CHtmView;
 
@@ -59,53 +63,163 @@ class CHtmMonSetting : public fw::CDialog {
   void SetSlider(int percent);
 };
 
-// The pages the view calls but whose readouts, reference traces, FFT and
-// colours are built over them. Each keeps the choices the view reads.
-class CHtmCurrenttrace : public fw::CDialog {
+// The field ids of a readout page (the current-trace page and the reference
+// page share their layout, each with its own ids).
+struct SReadoutPageIds {
+  int kind, moved, channel, name, unit;
+  int valueA, valueB, valueBA, mean, rms, timeA, timeB, timeBA;
+};
+
+// What the current-trace and the reference-trace page share: the three
+// lists, the name and unit labels and the eight read-only fields.
+class CHtmReadoutPage : public fw::CDialog {
+ public:
+  CHtmReadoutPage(fw::UINT template_id, const SReadoutPageIds& ids);
+  void DoDataExchange(fw::CDataExchange* dx) override;
+  bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+
+  // The selections: -1 for none.
+  int CursorKind() const;
+  int MovedCursor() const;
+  int Channel() const;
+  bool KindListEnabled() const;
+
+  // The fields.
+  void SetField(int id, const std::string& text) { SetDlgItemText(id, text); }
+  std::string Field(int id) const { return GetDlgItemText(id); }
+  void ClearValues();  // the eight value and time fields
+  void ClearTimes();
+  void ClearMeanRms() {
+    SetField(ids_.mean, {});
+    SetField(ids_.rms, {});
+  }
+  const SReadoutPageIds& Ids() const { return ids_; }
+  // The cursors in the cursor colours of the view's colour table.
+  void ShowVCursorA();
+  void ShowVCursorB();
+  void ShowHCursorA();
+  void ShowHCursorB();
+
+  fw::CComboBox m_cmbKind, m_cmbMoved, m_cmbChannel;
+
+ protected:
+  CHtmView* View() const;
+  // Selects the moved cursor a kind implies and enables the list for the pair kinds.
+  void SelectMovedOfKind(int kind);
+  // Fills the channel list with `count` entries and selects `entry` (or 0, or nothing).
+  void FillChannels(int count, int entry);
+  void BlankPage();
+  virtual void OnSelchangeCursorKind() = 0;
+  virtual void OnSelchangeMovedCursor() = 0;
+  virtual void OnSelchangeChannel() = 0;
+
+  SReadoutPageIds ids_;
+};
+
+// The current-trace page (IDD 450): the view computes its readouts.
+class CHtmCurrenttrace : public CHtmReadoutPage {
  public:
   CHtmCurrenttrace();
-  void OnOK() override {}
-  void OnCancel() override {}
-  // Shows the readouts again (new data, a cleared trace, a moved cursor).
-  virtual void Refresh() {}
-  // The cursor kind 0..6, the moved cursor 0..2 (0 both, 1 A, 2 B) and the channel.
-  int m_nCursorKind = 1;
-  int m_nMovedCursor = 1;
-  int m_nChannel = 0;
+  bool OnInitDialog() override;
+
+  // Rebuilds the page from the view's state and the remembered selection.
+  void Refresh();
+  void ShowChannel(int entry);
+  // kind 0..6 or kCursorKindRestore; with `move` the cursors are shown and the bar set.
+  void ApplyCursorKind(int kind, bool move);
+  void ApplyMovedCursor(int moved, bool move);
+  // The unit name (without brackets) of display channel 1..10 from the graph; false for none.
+  bool GetUnitText(int channel, std::string& text) const;
+
+  void OnSelchangeCursorKind() override;
+  void OnSelchangeMovedCursor() override;
+  void OnSelchangeChannel() override;
 };
 
-class CHtmReferencetrace : public fw::CDialog {
+// The reference-trace page (IDD 451): the readouts of the reference trace.
+class CHtmReferencetrace : public CHtmReadoutPage {
  public:
   CHtmReferencetrace();
-  void OnOK() override {}
-  void OnCancel() override {}
-  virtual void Refresh() {}
-  virtual void RefreshReadouts() {}
-  int m_nCursorKind = 2;
-  int m_nMovedCursor = 0;
+  bool OnInitDialog() override;
+
+  void Refresh();
+  void ShowChannel(int entry);
+  void ApplyCursorKind(int kind, bool move);
+  void ApplyMovedCursor(int moved, bool move);
+  void RefreshReadouts();
+  bool ShowReadouts(int channel, bool analog);
+
+  void OnSelchangeCursorKind() override;
+  void OnSelchangeMovedCursor() override;
+  void OnSelchangeChannel() override;
 };
 
+// The display-fit page (IDD 452): a trace file loaded as the reference behind
+// the current trace, shifted along the time axis by the spin.
 class CHtmDisplayfit : public fw::CDialog {
  public:
   CHtmDisplayfit();
+  bool OnInitDialog() override;
+  void DoDataExchange(fw::CDataExchange* dx) override;
+  bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
   void OnOK() override {}
   void OnCancel() override {}
-  virtual void Refresh() {}
-  // True when the reference and the current trace were taken under other conditions.
-  virtual bool ConditionsDiffer() { return false; }
-  void SetReferenceShown(int shown) { m_bReferenceShown = shown; }
-  void SetReferenceOverlay(int overlay) { m_bOverlay = overlay; }
-  bool IsReferenceShown() const { return m_bReferenceShown != 0; }
-  int m_bReferenceShown = 0;
-  int m_bOverlay = 0;
+
+  // After a document update: the spin's range follows the two traces.
+  void Refresh();
+  void OnLoadReference();
+  void OnClearReference();
+  void OnChangeXShift();
+  void ApplyXShift();
+  void UpdateShiftRange();
+  // The overlay with `count` shown slots (0 hides the reference).
+  void SetReferenceOverlay(int count);
+  // True unless a reference is shown that was taken under other conditions.
+  bool CheckConditions();
+  bool IsReferenceShown() const { return m_bShown != 0; }
+  void SetReferenceShown(int shown) { m_bShown = static_cast<std::uint8_t>(shown ? 1 : 0); }
+  // The graph reads the overlay whenever it draws: one for the process.
+  static STraceRefOverlay& Overlay();
+
+  std::int32_t m_nXShift = 0;  // samples
+  std::uint8_t m_bShown = 0;
+  fw::CSpinButtonCtrl m_wndSpin;
+
+ private:
+  CHtmView* View() const;
+  void EnableShift(bool enable);
+  void SetShiftText(std::int32_t shift);
 };
 
+// The FFT page (IDD 453): the FFT of one or two analogue channels between the
+// vertical cursors A and B.
 class CHtmFft : public fw::CDialog {
  public:
   CHtmFft();
+  bool OnInitDialog() override;
+  void DoDataExchange(fw::CDataExchange* dx) override;
+  bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
   void OnOK() override {}
   void OnCancel() override {}
-  virtual void Refresh() {}
+
+  void RefreshPage();
+  void Refresh() { RefreshPage(); }
+  void ApplyCursorKind(int kind, bool move);
+  void ApplyMovedCursor(int moved, bool move);
+  int CursorKind() const;
+  void OnFft();
+
+  fw::CComboBox m_cmbKind, m_cmbMoved, m_cmbChannel1, m_cmbChannel2;
+
+ private:
+  CHtmView* View() const;
+  bool Active() const;
+  void OnSelchangeCursorKind();
+  void OnSelchangeMovedCursor();
+  // Keeps the other list off the channel just chosen.
+  void OnSelchangeChannel(fw::CComboBox& chosen, fw::CComboBox& other);
 };
 
 class CHtmColor : public fw::CDialog {
@@ -113,4 +227,11 @@ class CHtmColor : public fw::CDialog {
   CHtmColor();
   void OnOK() override {}
   void OnCancel() override {}
+};
+
+// The parameter settings stored with the current trace.
+class CHtmParamInfo {
+ public:
+  // Empties what the page shows (never the header a save writes).
+  static void ClearEntries();
 };

@@ -197,7 +197,7 @@ void CHtmView::OnInitialUpdate() {
   }
   if (m_bTraceShown) {
     m_bTraceShown = false;
-    ShowCursorReadouts(0);
+    UpdateCursorValues(0);
   } else if (m_wndTraceBar.m_hWnd) {
     m_wndTraceBar.SetScrollRange(0, 100);
     m_wndTraceBar.EnableWindow(false);
@@ -355,7 +355,7 @@ void CHtmView::ToggleDetails() {
 
 void CHtmView::OnUpdate(fw::CView*, fw::LPARAM, fw::CObject*) {
   if (!m_hWnd) return;
-  if (m_pDisplayFit && m_pDisplayFit->ConditionsDiffer()) {
+  if (m_pDisplayFit && !m_pDisplayFit->CheckConditions()) {
     fw::AfxMessageBox(fw::LoadString(mqd9::IDS_HTM_CONDITIONS_DIFFER).c_str(), fw::MB_OK);
     return;
   }
@@ -380,7 +380,7 @@ void CHtmView::OnUpdate(fw::CView*, fw::LPARAM, fw::CObject*) {
     GRefresh(1);
     m_pMonSetting->ClearDisplayUpdatePending();
   }
-  ShowCursorReadouts(0);
+  UpdateCursorValues(0);
   if (m_pMonSetting && m_pMonSetting->m_hWnd) m_pMonSetting->Refresh();
   FillChannelGrid(-1, -1);
 }

@@ -17,6 +17,7 @@
 // normal mode, arms again. While a run is active (gHtmTrace.state 1 or 2) the
 // view refuses everything that writes the trace or the configuration. All of
 // the view runs on the user-interface thread; the worker touches no window.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,9 +123,20 @@ class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePr
   void SaveXGridStyle();
   void SaveYGridStyle();
   void SetWaveNames();
-  // The readouts of the current-trace page and the reference page.
+  // ---- The cursor readouts (the current-trace page's fields)
   void RefreshCursorReadouts();
-  void ShowCursorReadouts(int sample);
+  // The fields for the page's cursor kind: 1 when the kind has readouts.
+  int ShowCursorReadouts(int channel, bool analog);
+  // The value of analogue channel 0..4 at a sample (current or reference),
+  // with the channel's scale, offset 0 and format written into that trace's
+  // header: 1 formed, 0 not (source not in the table, sample not stored).
+  int FormatSampleValue(int channel, std::uint16_t index, std::string& text, bool reference);
+  int FormatMeanAndRms(int channel, std::uint16_t a, std::uint16_t b, std::string& mean, std::string& rms, bool reference);
+  // The values at the horizontal cursors into a readout page (kinds 4 to 6).
+  void ShowHorizontalReadouts(CHtmReadoutPage& page, int channel, int kind);
+  // Shows the cursors of a choice and gives the cursor bar of its
+  // orientation the choice's range and position (the pages share the bars).
+  void ApplyCursorBar(int kind, int moved, bool show_pair);
 
   // ---- Graph calls (none while the graph control is missing)
   bool HasGraph() const;
@@ -146,7 +158,7 @@ class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePr
   double GetDisplayedSpanMs() override;
   fw::CWnd* GetTraceViewWnd() override { return this; }
   // ---- IGrpPrintView
-  int GetPrintCursorKind() const override { return m_pCurrent ? m_pCurrent->m_nCursorKind : 0; }
+  int GetPrintCursorKind() const override { return m_pCurrent ? std::max(0, m_pCurrent->CursorKind()) : 0; }
   std::string GetPrintUnitLabel(int unit_index) const override;
   // Pages of a print of the whole trace at the graph's page length.
   std::int32_t ComputePageCount();
@@ -177,6 +189,7 @@ class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePr
 
   // Cursors: vertical A and B as sample indices, horizontal A and B as 0..500.
   int m_nVCursorA = 0, m_nVCursorB = 0, m_nHCursorA = 0, m_nHCursorB = 0;
+  std::int16_t m_nValueDecimals = 0;  // of the last current value formed
   bool m_bDragging = false;
   int m_nLastDragX = 0, m_nLastDragY = 0;
   std::uint32_t m_nScrollStart = 0;  // the sample at the left edge of the graph

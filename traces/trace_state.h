@@ -15,6 +15,7 @@
 #include "trace/engine/trace_records.h"
 #include "traces/trace_channels.h"
 #include "traces/trace_file.h"
+#include "traces/trace_readouts.h"
 
 class CHtmView;
 
@@ -61,21 +62,6 @@ struct SRtmTrace_Data : STrace_Data {
   std::uint32_t Cur_ColorB = 0;
 };
 
-// A line style of the graph: kind and thickness (the line-style dialog's
-// codes) and colour.
-struct TRACE_LINE_STYLE_ENTRY {
-  std::int32_t kind = 0;
-  std::int32_t thickness = 1;
-  std::uint32_t color = 0;
-};
-
-// The historical graph's colours and line styles, section [HstColor].
-struct SHtmColours {
-  TRACE_LINE_STYLE_ENTRY channel[kTraceChannelRows];
-  TRACE_LINE_STYLE_ENTRY xGrid, yGrid, cursorA, cursorB;
-  std::uint32_t back = 0;
-};
-
 // The historical trace's state, shared by the historical view, its pages, the
 // document and the acquisition worker. The worker reads `stopRequested`
 // through std::atomic_ref; everything else it leaves to the states above.
@@ -98,7 +84,7 @@ struct SHtmTrace_Data : STrace_Data {
     std::int16_t channel = 0;
   } savedTrigger;
   std::int32_t captionSet = 0;  // the frame caption was set for this run
-  SHtmColours colours;
+  STraceColours colours;  // [HstColor]
   CHtmView* view = nullptr;     // the one historical view, or null
 };
 

@@ -7,6 +7,8 @@
 // static without id. Add a template as a constexpr item array and one row of
 // its subsystem's table (k<Subsystem>Dialogs); a subsystem's first template
 // adds its file below and its table to kDialogTable.
+#include <array>
+
 #include "platform/fw/messages.h"
 #include "resources/mqd9/detail/tables.h"
 #include "resources/mqd9/ids.h"

@@ -72,7 +72,7 @@ TEST_F(HtmAcquisition, NormalModeArmsAgainUntilStopped) {
   ASSERT_EQ(ByValue(gHtmTrace.record.count), 500u);
 
   // STOP while it waits for the trigger: no message, a blank status, the trace kept.
-  v->m_pCurrent->m_nCursorKind = 3;
+  v->m_pCurrent->m_cmbKind.SetCurSel(3);
   fw::input::Click(v, mqd9::IDC_HTM_START_STOP);
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_TRUE(Backend().Boxes().empty()) << testing::PrintToString(BoxTexts());
@@ -81,7 +81,7 @@ TEST_F(HtmAcquisition, NormalModeArmsAgainUntilStopped) {
   EXPECT_FALSE(TrgEngine().NetOpened());
   ASSERT_EQ(ByValue(gHtmTrace.record.count), 500u) << "nothing read after the stop: the previous trace stays";
   EXPECT_EQ(TrgArray(&gHtmTrace.record, 1)[100], first);
-  EXPECT_EQ(v->m_pCurrent->m_nCursorKind, 1) << "the selection saved at START";
+  EXPECT_EQ(v->m_pCurrent->CursorKind(), 1) << "the selection saved at START";
   EXPECT_EQ(v->m_wndStartStop.m_bPressed, 0);
 }
 

@@ -306,8 +306,8 @@ TEST_F(HtmView, TheGraphFollowsTheConfiguration) {
 TEST_F(HtmView, CursorStepsKeepTheirDistanceAtTheEnd) {
   CHtmView* v = OpenWithTrace();
   ASSERT_NE(v, nullptr);
-  v->m_pCurrent->m_nCursorKind = 1;  // vertical A and B, both moving
-  v->m_pCurrent->m_nMovedCursor = 0;
+  v->m_pCurrent->ApplyCursorKind(1, false);  // vertical A and B, both moving
+  ASSERT_EQ(v->m_pCurrent->MovedCursor(), 0);
   v->MoveVCursorA(10);
   v->MoveVCursorB(30);
   v->OnHScroll(fw::SB_THUMBPOSITION, 490, &v->m_wndVCursorBar);
@@ -318,7 +318,7 @@ TEST_F(HtmView, CursorStepsKeepTheirDistanceAtTheEnd) {
   EXPECT_EQ(v->m_nVCursorA, 478);
   EXPECT_EQ(v->m_nVCursorB, 498);
   // Horizontal B alone, clamped to 0..500.
-  v->m_pCurrent->m_nCursorKind = 6;
+  v->m_pCurrent->ApplyCursorKind(6, false);
   v->OnVScroll(fw::SB_PAGERIGHT, 0, &v->m_wndHCursorBar);
   EXPECT_EQ(v->m_nHCursorB, 10);
   v->OnVScroll(fw::SB_THUMBPOSITION, 900, &v->m_wndHCursorBar);

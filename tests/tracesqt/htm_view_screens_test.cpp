@@ -137,13 +137,57 @@ TEST_F(HtmScreens, ARecordedTraceWithTheDetailsShownAndHidden) {
   Shot(v->GetParentFrame(), "htm_view_waiting");
   ASSERT_TRUE(RunUntilIdle());
   ASSERT_EQ(gHtmTrace.record.count, 500u);
-  v->m_pCurrent->m_nCursorKind = 1;
-  v->m_pCurrent->m_nMovedCursor = 1;
+  v->m_pCurrent->ApplyCursorKind(1, false);
+  v->m_pCurrent->ApplyMovedCursor(1, false);
   v->MoveVCursorA(449);
   v->MoveVCursorB(100);
+  v->RefreshCursorReadouts();
   v->GRefresh(1);
   Settle();
   Shot(v->GetParentFrame(), "htm_view_trace");
+  // The current-trace and FFT pages over the recorded trace.
+  for (int tab : {1, 4}) {
+    v->m_wndTab.SetCurSel(tab);
+    fw::NMHDR h;
+    h.hwndFrom = v->m_wndTab.m_hWnd;
+    h.idFrom = mqd9::IDC_HTM_TAB;
+    h.code = fw::TCN_SELCHANGE;
+    fw::LRESULT result = 0;
+    v->OnNotify(mqd9::IDC_HTM_TAB, reinterpret_cast<fw::LPARAM>(&h), &result);
+    Settle();
+    Shot(v->GetParentFrame(), tab == 1 ? "htm_view_current_page" : "htm_view_fft_page");
+  }
+  // The recorded trace read back as the reference behind itself: the reference page.
+  ASSERT_TRUE(v->GetHtmDoc()->OnSaveDocument(Path("shown.V9H").c_str()));
+  v->GetHtmDoc()->SetRefLoading();
+  ASSERT_TRUE(v->GetHtmDoc()->OnOpenDocument(Path("shown.V9H").c_str()));
+  v->GetHtmDoc()->ClearRefLoading();
+  v->m_pDisplayFit->SetReferenceShown(1);
+  v->m_pDisplayFit->SetReferenceOverlay(1);
+  v->m_pReference->Refresh();
+  v->MoveVCursorA(100);
+  v->m_pReference->RefreshReadouts();
+  v->GRefresh(1);
+  v->m_wndTab.SetCurSel(2);
+  {
+    fw::NMHDR h;
+    h.hwndFrom = v->m_wndTab.m_hWnd;
+    h.idFrom = mqd9::IDC_HTM_TAB;
+    h.code = fw::TCN_SELCHANGE;
+    fw::LRESULT result = 0;
+    v->OnNotify(mqd9::IDC_HTM_TAB, reinterpret_cast<fw::LPARAM>(&h), &result);
+  }
+  Settle();
+  Shot(v->GetParentFrame(), "htm_view_reference_page");
+  v->m_wndTab.SetCurSel(0);
+  {
+    fw::NMHDR h;
+    h.hwndFrom = v->m_wndTab.m_hWnd;
+    h.idFrom = mqd9::IDC_HTM_TAB;
+    h.code = fw::TCN_SELCHANGE;
+    fw::LRESULT result = 0;
+    v->OnNotify(mqd9::IDC_HTM_TAB, reinterpret_cast<fw::LPARAM>(&h), &result);
+  }
   fw::input::Click(v, mqd9::IDC_HTM_DETAILS);
   Settle();
   Shot(v->GetParentFrame(), "htm_view_trace_details_hidden");

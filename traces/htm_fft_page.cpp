@@ -1,0 +1,177 @@
+// The historical view's FFT page: the cursor choices in step with the
+// current-trace page, one or two analogue channels, and the FFT request of
+// the samples between the vertical cursors A and B.
+#include <algorithm>
+
+#include "platform/fw/ddx.h"
+#include "platform/fw/resources.h"
+#include "platform/ocx/graph_ids.h"
+#include "trace/engine/trace_engine.h"
+#include "resources/mqd9/ids.h"
+#include "trace/fft_job.h"
+#include "traces/htm_pages.h"
+#include "traces/htm_view.h"
+
+namespace g = ocx::graph;
+
+CHtmFft::CHtmFft() : fw::CDialog(mqd9::IDD_HTM_FFT) {}
+
+CHtmView* CHtmFft::View() const { return gHtmTrace.view; }
+
+void CHtmFft::DoDataExchange(fw::CDataExchange* dx) {
+  fw::CDialog::DoDataExchange(dx);
+  fw::DDX_Control(dx, mqd9::IDC_HTM_FFT_KIND, m_cmbKind);
+  fw::DDX_Control(dx, mqd9::IDC_HTM_FFT_MOVED, m_cmbMoved);
+  fw::DDX_Control(dx, mqd9::IDC_HTM_FFT_CHANNEL1, m_cmbChannel1);
+  fw::DDX_Control(dx, mqd9::IDC_HTM_FFT_CHANNEL2, m_cmbChannel2);
+}
+
+bool CHtmFft::OnInitDialog() {
+  fw::CDialog::OnInitDialog();
+  RefreshPage();
+  return true;
+}
+
+bool CHtmFft::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
+  const int id = fw::LOWORD(wparam), code = fw::HIWORD(wparam);
+  if (code == fw::BN_CLICKED && id == mqd9::IDC_HTM_FFT_RUN) return OnFft(), true;
+  if (code == fw::CBN_SELCHANGE && fw::NotificationLockout() != m_hWnd) {
+    if (id == mqd9::IDC_HTM_FFT_KIND) return OnSelchangeCursorKind(), true;
+    if (id == mqd9::IDC_HTM_FFT_MOVED) return OnSelchangeMovedCursor(), true;
+    if (id == mqd9::IDC_HTM_FFT_CHANNEL1) return OnSelchangeChannel(m_cmbChannel1, m_cmbChannel2), true;
+    if (id == mqd9::IDC_HTM_FFT_CHANNEL2) return OnSelchangeChannel(m_cmbChannel2, m_cmbChannel1), true;
+  }
+  return fw::CDialog::OnCommand(wparam, lparam);
+}
+
+bool CHtmFft::Active() const {
+  CHtmView* v = View();
+  return v && v->GGet(g::kCurrentDrawn).ToBool() && v->HasSamples();
+}
+
+int CHtmFft::CursorKind() const { return m_cmbKind.m_hWnd ? m_cmbKind.GetCurSel() : -1; }
+
+void CHtmFft::RefreshPage() {
+  if (!m_hWnd) return;
+  TraceFillCursorLists(&m_cmbKind, &m_cmbMoved);
+  m_cmbKind.SetCurSel(-1);
+  m_cmbMoved.SetCurSel(-1);
+  m_cmbChannel1.ResetContent();
+  m_cmbChannel2.ResetContent();
+  for (fw::CComboBox* list : {&m_cmbKind, &m_cmbMoved, &m_cmbChannel1, &m_cmbChannel2}) list->EnableWindow(false);
+  if (fw::CWnd* run = GetDlgItem(mqd9::IDC_HTM_FFT_RUN)) run->EnableWindow(false);
+  CHtmView* v = View();
+  if (!Active()) return;
+  const int analog = std::clamp<int>(gHtmTrace.config.analog_count, 0, kTraceAnalogMax);
+  std::vector<std::string> items = TraceChannelItems(analog, false);
+  items.push_back(fw::LoadString(mqd9::IDS_TRACE_NONE));
+  if (analog >= 1) {
+    for (const std::string& item : items) m_cmbChannel1.AddString(item.c_str());
+    m_cmbChannel1.SetCurSel(0);
+    m_cmbChannel1.EnableWindow(true);
+    if (fw::CWnd* run = GetDlgItem(mqd9::IDC_HTM_FFT_RUN)) run->EnableWindow(true);
+  }
+  if (analog >= 2) {
+    for (const std::string& item : items) m_cmbChannel2.AddString(item.c_str());
+    m_cmbChannel2.SetCurSel(1);
+    m_cmbChannel2.EnableWindow(true);
+  }
+  m_cmbKind.EnableWindow(true);
+  if (v->m_pCurrent) {
+    ApplyCursorKind(v->m_pCurrent->CursorKind(), false);
+    ApplyMovedCursor(v->m_pCurrent->MovedCursor(), false);
+  }
+}
+
+void CHtmFft::ApplyCursorKind(int kind, bool move) {
+  if (!m_hWnd || !Active() || kind < kCursorKindNone || kind >= kCursorKindCount) return;
+  m_cmbKind.EnableWindow(true);
+  m_cmbKind.SetCurSel(kind);
+  m_cmbMoved.SetCurSel(TraceMovedOfKind(kind));
+  m_cmbMoved.EnableWindow(TraceMovedChoosable(kind));
+  if (move) View()->ApplyCursorBar(kind, TraceMovedOfKind(kind), false);
+}
+
+void CHtmFft::ApplyMovedCursor(int moved, bool move) {
+  if (!m_hWnd || !Active() || !TraceMovedChoosable(CursorKind()) || moved < kMovedBoth || moved > kMovedB) return;
+  m_cmbMoved.SetCurSel(moved);
+  if (move) View()->ApplyCursorBar(CursorKind(), moved, false);
+}
+
+void CHtmFft::OnSelchangeCursorKind() {
+  CHtmView* v = View();
+  if (!v) return;
+  for (fw::DISPID id : {g::kVCursorShownA, g::kVCursorShownB, g::kHCursorShownA, g::kHCursorShownB})
+    v->GSet(id, fw::Variant(false));
+  const int kind = CursorKind();
+  ApplyCursorKind(kind, true);
+  if (v->m_pCurrent) v->m_pCurrent->ApplyCursorKind(kind, false);
+  if (v->m_pReference) v->m_pReference->ApplyCursorKind(kind, false);
+  v->GRefresh(1);
+}
+
+void CHtmFft::OnSelchangeMovedCursor() {
+  CHtmView* v = View();
+  if (!v) return;
+  const int moved = m_cmbMoved.GetCurSel();
+  ApplyMovedCursor(moved, true);
+  if (v->m_pCurrent) v->m_pCurrent->ApplyMovedCursor(moved, false);
+  if (v->m_pReference) v->m_pReference->ApplyMovedCursor(moved, false);
+  v->GRefresh(1);
+}
+
+void CHtmFft::OnSelchangeChannel(fw::CComboBox& chosen, fw::CComboBox& other) {
+  const int none = chosen.GetCount() - 1;
+  const int pick = chosen.GetCurSel();
+  if (pick < 0 || pick == none || other.GetCurSel() != pick) return;
+  other.SetCurSel(pick == 0 ? 1 : 0);
+}
+
+void CHtmFft::OnFft() {
+  CHtmView* v = View();
+  if (!v) return;
+  const SHtmTrace_Data& t = gHtmTrace;
+  CFftJob job;
+  const int start = std::min(v->m_nVCursorA, v->m_nVCursorB), end = std::max(v->m_nVCursorA, v->m_nVCursorB);
+  const int size = GetFftSize(this, CursorKind(), start, end);
+  if (size == 0) return;
+  job.SetStartIndex(start);
+  job.SetEndIndex(end);
+  job.SetFftSize(size);
+  job.SetSamplingTime(static_cast<float>(HtmSamplingMs(t.config.sampling_code)));
+  job.SetGapFlags(nullptr);
+  const int analog = std::clamp<int>(t.config.analog_count, 0, kTraceAnalogMax);
+  for (int n = 0; n < 2; ++n) {
+    const int row = (n == 0 ? m_cmbChannel1 : m_cmbChannel2).GetCurSel();
+    if (row < 0 || row >= analog || t.config.kind[row] != kTraceChannelAnalog) continue;
+    const TRACE_SIGNAL_SOURCE* s = v->LookupSignalSource(t.config.source[row]);
+    if (!s) continue;
+    const bool is_signed = s->signed_flag != 0;
+    const STraceScale scale = TraceParseScale(s->scale_text);
+    const auto format = static_cast<std::uint16_t>(TraceDisplayFormat(is_signed, scale.decimals));
+    const float ratio = CHtmView::GetAmplitudeRatio(t.config.y_zoom[row]);
+    const auto* samples = reinterpret_cast<const std::uint16_t*>(TrgArray(&t.record, row));
+    if (n == 0) {
+      job.SetSigned1(is_signed ? 1 : 0);
+      job.SetName1(s->name);
+      job.SetScaleText1(s->scale_text);
+      job.SetScale1(scale.factor);
+      job.SetFormat1(format);
+      job.SetOffset1(0);
+      job.SetRangeLow1(ratio * s->negative_divisor);
+      job.SetRangeHigh1(ratio * s->positive_divisor);
+      job.SetSamples1(samples);
+    } else {
+      job.SetSigned2(is_signed ? 1 : 0);
+      job.SetName2(s->name);
+      job.SetScaleText2(s->scale_text);
+      job.SetScale2(scale.factor);
+      job.SetFormat2(format);
+      job.SetOffset2(0);
+      job.SetRangeLow2(ratio * s->negative_divisor);
+      job.SetRangeHigh2(ratio * s->positive_divisor);
+      job.SetSamples2(samples);
+    }
+  }
+  job.Run(0);
+}

@@ -1,0 +1,436 @@
+// The historical view's current-trace and reference-trace pages: the cursor
+// kind, the moved cursor and the channel, kept in step between the two pages
+// and the FFT page, and the readouts of the reference trace.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/fw/ddx.h"
+#include "platform/fw/resources.h"
+#include "platform/ocx/graph_ids.h"
+#include "resources/mqd9/ids.h"
+#include "traces/htm_pages.h"
+#include "traces/htm_view.h"
+#include "traces/trace_readouts.h"
+
+namespace g = ocx::graph;
+
+namespace {
+
+constexpr SReadoutPageIds kCurrentIds = {
+    mqd9::IDC_HTM_CUR_KIND,     mqd9::IDC_HTM_CUR_MOVED,    mqd9::IDC_HTM_CUR_CHANNEL, mqd9::IDC_HTM_CUR_NAME,
+    mqd9::IDC_HTM_CUR_UNIT,     mqd9::IDC_HTM_CUR_VALUE_A,  mqd9::IDC_HTM_CUR_VALUE_B, mqd9::IDC_HTM_CUR_VALUE_BA,
+    mqd9::IDC_HTM_CUR_MEAN,     mqd9::IDC_HTM_CUR_RMS,      mqd9::IDC_HTM_CUR_TIME_A,  mqd9::IDC_HTM_CUR_TIME_B,
+    mqd9::IDC_HTM_CUR_TIME_BA};
+constexpr SReadoutPageIds kReferenceIds = {
+    mqd9::IDC_HTM_REF_KIND,     mqd9::IDC_HTM_REF_MOVED,    mqd9::IDC_HTM_REF_CHANNEL, mqd9::IDC_HTM_REF_NAME,
+    mqd9::IDC_HTM_REF_UNIT,     mqd9::IDC_HTM_REF_VALUE_A,  mqd9::IDC_HTM_REF_VALUE_B, mqd9::IDC_HTM_REF_VALUE_BA,
+    mqd9::IDC_HTM_REF_MEAN,     mqd9::IDC_HTM_REF_RMS,      mqd9::IDC_HTM_REF_TIME_A,  mqd9::IDC_HTM_REF_TIME_B,
+    mqd9::IDC_HTM_REF_TIME_BA};
+
+bool ReferenceShown(const CHtmView* v) { return v && v->m_pDisplayFit && v->m_pDisplayFit->IsReferenceShown(); }
+
+void HideAllCursors(CHtmView* v) {
+  for (fw::DISPID id : {g::kVCursorShownA, g::kVCursorShownB, g::kHCursorShownA, g::kHCursorShownB})
+    v->GSet(id, fw::Variant(false));
+}
+
+}  // namespace
+
+// ---- What both readout pages share ---------------------------------------------------------------
+
+CHtmReadoutPage::CHtmReadoutPage(fw::UINT template_id, const SReadoutPageIds& ids) : fw::CDialog(template_id), ids_(ids) {}
+
+CHtmView* CHtmReadoutPage::View() const { return gHtmTrace.view; }
+
+void CHtmReadoutPage::DoDataExchange(fw::CDataExchange* dx) {
+  fw::CDialog::DoDataExchange(dx);
+  fw::DDX_Control(dx, ids_.kind, m_cmbKind);
+  fw::DDX_Control(dx, ids_.moved, m_cmbMoved);
+  fw::DDX_Control(dx, ids_.channel, m_cmbChannel);
+}
+
+bool CHtmReadoutPage::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
+  const int id = fw::LOWORD(wparam), code = fw::HIWORD(wparam);
+  if (code == fw::CBN_SELCHANGE && fw::NotificationLockout() != m_hWnd) {
+    if (id == ids_.kind) return OnSelchangeCursorKind(), true;
+    if (id == ids_.moved) return OnSelchangeMovedCursor(), true;
+    if (id == ids_.channel) return OnSelchangeChannel(), true;
+  }
+  return fw::CDialog::OnCommand(wparam, lparam);
+}
+
+int CHtmReadoutPage::CursorKind() const { return m_cmbKind.m_hWnd ? m_cmbKind.GetCurSel() : -1; }
+int CHtmReadoutPage::MovedCursor() const { return m_cmbMoved.m_hWnd ? m_cmbMoved.GetCurSel() : -1; }
+int CHtmReadoutPage::Channel() const { return m_cmbChannel.m_hWnd ? m_cmbChannel.GetCurSel() : -1; }
+bool CHtmReadoutPage::KindListEnabled() const { return m_cmbKind.m_hWnd && m_cmbKind.IsWindowEnabled(); }
+
+void CHtmReadoutPage::ClearValues() {
+  for (int id : {ids_.valueA, ids_.valueB, ids_.valueBA, ids_.mean, ids_.rms, ids_.timeA, ids_.timeB, ids_.timeBA})
+    SetField(id, {});
+}
+
+void CHtmReadoutPage::ClearTimes() {
+  for (int id : {ids_.timeA, ids_.timeB, ids_.timeBA}) SetField(id, {});
+}
+
+void CHtmReadoutPage::BlankPage() {
+  SetField(ids_.name, {});
+  SetField(ids_.unit, {});
+  ClearValues();
+  for (fw::CComboBox* list : {&m_cmbKind, &m_cmbMoved, &m_cmbChannel}) {
+    if (!list->m_hWnd) continue;
+    list->SetCurSel(-1);
+    list->EnableWindow(false);
+  }
+}
+
+void CHtmReadoutPage::SelectMovedOfKind(int kind) {
+  m_cmbMoved.SetCurSel(TraceMovedOfKind(kind));
+  m_cmbMoved.EnableWindow(TraceMovedChoosable(kind));
+}
+
+void CHtmReadoutPage::FillChannels(int count, int entry) {
+  m_cmbChannel.ResetContent();
+  for (const std::string& item : TraceChannelItems(count, true)) m_cmbChannel.AddString(item.c_str());
+  m_cmbChannel.SetCurSel(entry >= 0 && entry < count ? entry : count > 0 ? 0 : -1);
+}
+
+void CHtmReadoutPage::ShowVCursorA() {
+  if (CHtmView* v = View()) {
+    v->GSet(g::kVCursorShownA, fw::Variant(true));
+    v->GSet(g::kVCursorColorA, fw::Variant(static_cast<std::int32_t>(gHtmTrace.colours.cursorA.color)));
+  }
+}
+
+void CHtmReadoutPage::ShowVCursorB() {
+  if (CHtmView* v = View()) {
+    v->GSet(g::kVCursorShownB, fw::Variant(true));
+    v->GSet(g::kVCursorColorB, fw::Variant(static_cast<std::int32_t>(gHtmTrace.colours.cursorB.color)));
+  }
+}
+
+void CHtmReadoutPage::ShowHCursorA() {
+  if (CHtmView* v = View()) {
+    v->GSet(g::kHCursorShownA, fw::Variant(true));
+    v->GSet(g::kHCursorColorA, fw::Variant(static_cast<std::int32_t>(gHtmTrace.colours.cursorA.color)));
+    v->GCall(g::kPlaceHCursorA, {fw::Variant(std::int32_t{-1}), fw::Variant(std::int32_t{0})});
+  }
+}
+
+void CHtmReadoutPage::ShowHCursorB() {
+  if (CHtmView* v = View()) {
+    v->GSet(g::kHCursorShownB, fw::Variant(true));
+    v->GSet(g::kHCursorColorB, fw::Variant(static_cast<std::int32_t>(gHtmTrace.colours.cursorB.color)));
+    v->GCall(g::kPlaceHCursorB, {fw::Variant(std::int32_t{-1}), fw::Variant(std::int32_t{0})});
+  }
+}
+
+// ---- The current-trace page ----------------------------------------------------------------------
+
+CHtmCurrenttrace::CHtmCurrenttrace() : CHtmReadoutPage(mqd9::IDD_HTM_CURRENT_TRACE, kCurrentIds) {}
+
+bool CHtmCurrenttrace::OnInitDialog() {
+  fw::CDialog::OnInitDialog();
+  SetField(ids_.name, {});
+  if (CHtmView* v = View(); v && v->GGet(g::kCurrentDrawn).ToBool()) Refresh();
+  return true;
+}
+
+void CHtmCurrenttrace::Refresh() {
+  if (!m_hWnd) return;
+  BlankPage();
+  CHtmView* v = View();
+  if (!v || !v->GGet(g::kCurrentDrawn).ToBool() || !v->HasSamples()) return;
+  std::int32_t* remembered = gHtmTrace.savedSelection;
+  const TRACE_CHANNEL_CONFIG& c = gHtmTrace.config;
+  TraceFillCursorLists(&m_cmbKind, &m_cmbMoved);
+  m_cmbKind.SetCurSel(remembered[0]);
+  m_cmbKind.EnableWindow(true);
+  if (remembered[0] < 0) {
+    m_cmbMoved.SetCurSel(-1);
+    remembered[2] = -1;
+    m_cmbMoved.EnableWindow(false);
+  } else {
+    m_cmbMoved.SetCurSel(remembered[1]);
+    m_cmbMoved.EnableWindow(true);
+  }
+  FillChannels(TraceListedChannels(remembered[0], c.analog_count, c.digital_count), remembered[2]);
+  m_cmbChannel.EnableWindow(true);
+  int entry = Channel();
+  if (ReferenceShown(v) && v->m_pReference) {
+    ApplyCursorKind(v->m_pReference->CursorKind(), false);
+    ApplyMovedCursor(v->m_pReference->MovedCursor(), false);
+    entry = v->m_pReference->Channel();
+  } else {
+    HideAllCursors(v);
+    ApplyCursorKind(kCursorKindRestore, true);
+    entry = Channel();
+  }
+  ShowChannel(entry);
+}
+
+void CHtmCurrenttrace::ApplyCursorKind(int kind, bool move) {
+  CHtmView* v = View();
+  if (!v || !KindListEnabled()) return;
+  ClearTimes();
+  ClearMeanRms();
+  const TRACE_CHANNEL_CONFIG& c = gHtmTrace.config;
+  int previous = Channel();
+  if (kind == kCursorKindRestore) {
+    const std::int32_t* remembered = gHtmTrace.savedSelection;
+    kind = remembered[0];
+    m_cmbKind.SetCurSel(kind);
+    m_cmbMoved.SetCurSel(kind >= 0 ? remembered[1] : -1);
+    m_cmbMoved.EnableWindow(TraceMovedChoosable(kind));
+    previous = remembered[2];
+    if (move) View()->ApplyCursorBar(kind, remembered[1], TraceMovedChoosable(kind));
+  } else {
+    if (kind < kCursorKindNone || kind >= kCursorKindCount) return;
+    m_cmbKind.SetCurSel(kind);
+    SelectMovedOfKind(kind);
+    if (move) View()->ApplyCursorBar(kind, TraceMovedOfKind(kind), false);
+  }
+  FillChannels(TraceListedChannels(kind, c.analog_count, c.digital_count), previous);
+  if (Channel() >= 0) ShowChannel(Channel());
+}
+
+void CHtmCurrenttrace::ApplyMovedCursor(int moved, bool move) {
+  if (!KindListEnabled()) return;
+  ClearTimes();
+  ClearMeanRms();
+  const int kind = CursorKind();
+  if (!TraceMovedChoosable(kind) || moved < kMovedBoth || moved > kMovedB) return;
+  m_cmbMoved.SetCurSel(moved);
+  if (move) View()->ApplyCursorBar(kind, moved, false);
+}
+
+void CHtmCurrenttrace::ShowChannel(int entry) {
+  if (entry < 0 || entry >= m_cmbChannel.GetCount()) {
+    if (entry == -1) {
+      SetField(ids_.name, {});
+      SetField(ids_.unit, {});
+    }
+    return;
+  }
+  m_cmbChannel.SetCurSel(entry);
+  SetField(ids_.name, m_cmbChannel.GetLBText(entry));
+  std::string unit;
+  GetUnitText(entry + 1, unit);
+  SetField(ids_.unit, unit);
+  if (CHtmView* v = View()) v->RefreshCursorReadouts();
+}
+
+bool CHtmCurrenttrace::GetUnitText(int channel, std::string& text) const {
+  text.clear();
+  CHtmView* v = View();
+  if (!v || channel < 1 || channel > kTraceChannelRows) return false;
+  const int unit = v->GGet(g::kUnitIndex[static_cast<std::size_t>(channel - 1)]).ToLong();
+  if (unit < 1 || unit > 16) return false;
+  text = fw::LoadString(static_cast<fw::UINT>(mqd9::IDS_UNIT_BASE + unit - 1));
+  return true;
+}
+
+void CHtmCurrenttrace::OnSelchangeCursorKind() {
+  CHtmView* v = View();
+  if (!v) return;
+  HideAllCursors(v);
+  const int kind = CursorKind();
+  ApplyCursorKind(kind, true);
+  if (v->m_pReference) v->m_pReference->ApplyCursorKind(kind, false);
+  if (v->m_pFft) v->m_pFft->ApplyCursorKind(kind, false);
+  v->GRefresh(1);
+}
+
+void CHtmCurrenttrace::OnSelchangeMovedCursor() {
+  CHtmView* v = View();
+  if (!v) return;
+  const int moved = MovedCursor();
+  ApplyMovedCursor(moved, true);
+  if (v->m_pReference) v->m_pReference->ApplyMovedCursor(moved, false);
+  if (v->m_pFft) v->m_pFft->ApplyMovedCursor(moved, false);
+  v->GRefresh(1);
+}
+
+void CHtmCurrenttrace::OnSelchangeChannel() {
+  CHtmView* v = View();
+  const int entry = Channel();
+  ShowChannel(entry);
+  if (v && v->m_pReference) v->m_pReference->ShowChannel(entry);
+  if (v) v->GRefresh(1);
+}
+
+// ---- The reference-trace page --------------------------------------------------------------------
+
+CHtmReferencetrace::CHtmReferencetrace() : CHtmReadoutPage(mqd9::IDD_HTM_REFERENCE_TRACE, kReferenceIds) {}
+
+bool CHtmReferencetrace::OnInitDialog() {
+  fw::CDialog::OnInitDialog();
+  SetField(ids_.name, {});
+  return true;
+}
+
+void CHtmReferencetrace::Refresh() {
+  if (!m_hWnd) return;
+  BlankPage();
+  if (!ReferenceShown(View())) return;
+  const TRACE_CHANNEL_CONFIG& r = gHtmTrace.refConfig;
+  TraceFillCursorLists(&m_cmbKind, &m_cmbMoved);
+  m_cmbKind.SetCurSel(kCursorKindVA);
+  m_cmbKind.EnableWindow(true);
+  m_cmbMoved.SetCurSel(-1);
+  m_cmbMoved.EnableWindow(false);
+  FillChannels(TraceListedChannels(kCursorKindNone, r.analog_count, r.digital_count), 0);
+  m_cmbChannel.EnableWindow(true);
+  ApplyCursorKind(kCursorKindVA, true);
+  ShowChannel(0);
+}
+
+void CHtmReferencetrace::ApplyCursorKind(int kind, bool move) {
+  if (!KindListEnabled() || kind < kCursorKindNone || kind >= kCursorKindCount) return;
+  ClearTimes();
+  m_cmbKind.SetCurSel(kind);
+  SelectMovedOfKind(kind);
+  if (move) View()->ApplyCursorBar(kind, TraceMovedOfKind(kind), false);
+  const TRACE_CHANNEL_CONFIG& r = gHtmTrace.refConfig;
+  FillChannels(TraceListedChannels(kind, r.analog_count, r.digital_count), Channel());
+  if (Channel() >= 0) ShowChannel(Channel());
+}
+
+void CHtmReferencetrace::ApplyMovedCursor(int moved, bool move) {
+  if (!m_cmbMoved.m_hWnd || !m_cmbMoved.IsWindowEnabled() || moved < kMovedBoth || moved > kMovedB) return;
+  ClearTimes();
+  m_cmbMoved.SetCurSel(moved);
+  if (move) View()->ApplyCursorBar(CursorKind(), moved, false);
+}
+
+void CHtmReferencetrace::ShowChannel(int entry) {
+  if (entry < 0 || entry >= m_cmbChannel.GetCount()) {
+    if (entry == -1) {
+      SetField(ids_.name, {});
+      SetField(ids_.unit, {});
+    }
+    return;
+  }
+  CHtmView* v = View();
+  m_cmbChannel.SetCurSel(entry);
+  SetField(ids_.name, m_cmbChannel.GetLBText(entry));
+  std::string unit;
+  if (v && v->m_pCurrent) v->m_pCurrent->GetUnitText(entry + 1, unit);
+  SetField(ids_.unit, unit);
+  RefreshReadouts();
+  if (v) v->RefreshCursorReadouts();
+}
+
+void CHtmReferencetrace::RefreshReadouts() {
+  if (!m_hWnd) return;
+  CHtmView* v = View();
+  const int channel = Channel(), kind = CursorKind();
+  ClearValues();
+  if (!v || channel < 0 || channel >= kTraceChannelRows) return;
+  const int channel_kind = gHtmTrace.refConfig.kind[channel];
+  if (kind <= 0 || v->GGet(g::kRefShownCount).ToLong() <= 0) return;
+  if (channel_kind != kTraceChannelAnalog && channel_kind != kTraceChannelDigital) return;
+  ShowReadouts(channel, channel_kind == kTraceChannelAnalog);
+}
+
+bool CHtmReferencetrace::ShowReadouts(int channel, bool analog) {
+  CHtmView* v = View();
+  if (!v) return false;
+  const float ts = v->UpdateSamplingTime();
+  const double screen = v->TimeAxisMs();
+  const std::int32_t shift = v->m_pDisplayFit ? v->m_pDisplayFit->m_nXShift : 0;
+  const float ta = static_cast<float>(v->GGet(g::kVCursorXA).ToDouble()) - static_cast<float>(shift) * ts;
+  const float tb = static_cast<float>(v->GGet(g::kVCursorXB).ToDouble()) - static_cast<float>(shift) * ts;
+  SetField(ids_.timeA, TraceTimeText(ta, screen));
+  SetField(ids_.timeB, TraceTimeText(tb, screen));
+  SetField(ids_.timeBA, TraceTimeText(TraceCutTime(tb) - TraceCutTime(ta), screen));
+  ClearMeanRms();
+  const int kind = CursorKind();
+  const auto a = static_cast<std::uint16_t>(v->m_nVCursorA), b = static_cast<std::uint16_t>(v->m_nVCursorB);
+  if (analog) {
+    const TRACE_SIGNAL_SOURCE* s = v->LookupSignalSource(gHtmTrace.refConfig.source[channel]);
+    const int decimals = s ? TraceParseScale(s->scale_text).decimals : 0;
+    std::string ta_text, tb_text;
+    switch (kind) {
+      case kCursorKindVAB: {
+        const bool fa = v->FormatSampleValue(channel, a, ta_text, true) != 0;
+        const bool fb = v->FormatSampleValue(channel, b, tb_text, true) != 0;
+        if (fa) SetField(ids_.valueA, ta_text);
+        if (fb) SetField(ids_.valueB, tb_text);
+        std::string mean, rms;
+        if (v->FormatMeanAndRms(channel, a, b, mean, rms, true)) {
+          SetField(ids_.mean, mean);
+          SetField(ids_.rms, rms);
+        }
+        if (fa && fb)
+          SetField(ids_.valueBA, TraceValueText(std::strtof(tb_text.c_str(), nullptr) - std::strtof(ta_text.c_str(), nullptr), decimals));
+        return true;
+      }
+      case kCursorKindVA:
+        if (v->FormatSampleValue(channel, a, ta_text, true)) SetField(ids_.valueA, ta_text);
+        SetField(ids_.timeB, {});
+        SetField(ids_.timeBA, {});
+        return true;
+      case kCursorKindVB:
+        if (v->FormatSampleValue(channel, b, tb_text, true)) SetField(ids_.valueB, tb_text);
+        SetField(ids_.timeA, {});
+        SetField(ids_.timeBA, {});
+        return true;
+      case kCursorKindHAB:
+      case kCursorKindHA:
+      case kCursorKindHB:
+        ClearTimes();
+        v->ShowHorizontalReadouts(*this, channel, kind);
+        return true;
+      default: ClearTimes(); return false;
+    }
+  }
+  const int line = channel - gHtmTrace.refConfig.analog_count;
+  std::string text;
+  switch (kind) {
+    case kCursorKindVAB:
+      if (v->GetDigitalText(line, a, text, gHtmTrace.refDigitalData)) SetField(ids_.valueA, text);
+      if (v->GetDigitalText(line, b, text, gHtmTrace.refDigitalData)) SetField(ids_.valueB, text);
+      SetField(ids_.valueBA, {});
+      return true;
+    case kCursorKindVA:
+      if (v->GetDigitalText(line, a, text, gHtmTrace.refDigitalData)) SetField(ids_.valueA, text);
+      SetField(ids_.timeB, {});
+      SetField(ids_.timeBA, {});
+      return true;
+    case kCursorKindVB:
+      if (v->GetDigitalText(line, b, text, gHtmTrace.refDigitalData)) SetField(ids_.valueB, text);
+      SetField(ids_.timeA, {});
+      SetField(ids_.timeBA, {});
+      return true;
+    default: ClearTimes(); return false;
+  }
+}
+
+void CHtmReferencetrace::OnSelchangeCursorKind() {
+  CHtmView* v = View();
+  if (!v) return;
+  HideAllCursors(v);
+  const int kind = CursorKind();
+  ApplyCursorKind(kind, true);
+  if (v->m_pCurrent) v->m_pCurrent->ApplyCursorKind(kind, false);
+  if (v->m_pFft) v->m_pFft->ApplyCursorKind(kind, false);
+  v->GRefresh(1);
+}
+
+void CHtmReferencetrace::OnSelchangeMovedCursor() {
+  CHtmView* v = View();
+  if (!v) return;
+  const int moved = MovedCursor();
+  ApplyMovedCursor(moved, true);
+  if (v->m_pCurrent) v->m_pCurrent->ApplyMovedCursor(moved, false);
+  if (v->m_pFft) v->m_pFft->ApplyMovedCursor(moved, false);
+  v->GRefresh(1);
+}
+
+void CHtmReferencetrace::OnSelchangeChannel() {
+  CHtmView* v = View();
+  const int entry = Channel();
+  ShowChannel(entry);
+  if (v && v->m_pCurrent) v->m_pCurrent->ShowChannel(entry);
+}
