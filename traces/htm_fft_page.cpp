@@ -14,6 +14,29 @@
 
 namespace g = ocx::graph;
 
+namespace {
+
+// The request's setters of one of its two channels.
+struct SFftChannelSetters {
+  void (CFftJob::*is_signed)(int);
+  void (CFftJob::*name)(const char*);
+  void (CFftJob::*scale_text)(const char*);
+  void (CFftJob::*scale)(float);
+  void (CFftJob::*format)(std::uint16_t);
+  void (CFftJob::*offset)(float);
+  void (CFftJob::*low)(float);
+  void (CFftJob::*high)(float);
+  void (CFftJob::*samples)(const std::uint16_t*);
+};
+const SFftChannelSetters kFirstChannel = {&CFftJob::SetSigned1,    &CFftJob::SetName1,   &CFftJob::SetScaleText1,
+                                     &CFftJob::SetScale1,     &CFftJob::SetFormat1, &CFftJob::SetOffset1,
+                                     &CFftJob::SetRangeLow1,  &CFftJob::SetRangeHigh1, &CFftJob::SetSamples1};
+const SFftChannelSetters kSecondChannel = {&CFftJob::SetSigned2,   &CFftJob::SetName2,   &CFftJob::SetScaleText2,
+                                      &CFftJob::SetScale2,    &CFftJob::SetFormat2, &CFftJob::SetOffset2,
+                                      &CFftJob::SetRangeLow2, &CFftJob::SetRangeHigh2, &CFftJob::SetSamples2};
+
+}  // namespace
+
 CHtmFft::CHtmFft() : fw::CDialog(mqd9::IDD_HTM_FFT) {}
 
 CHtmView* CHtmFft::View() const { return gHtmTrace.view; }
@@ -151,27 +174,16 @@ void CHtmFft::OnFft() {
     const auto format = static_cast<std::uint16_t>(TraceDisplayFormat(is_signed, scale.decimals));
     const float ratio = CHtmView::GetAmplitudeRatio(t.config.y_zoom[row]);
     const auto* samples = reinterpret_cast<const std::uint16_t*>(TrgArray(&t.record, row));
-    if (n == 0) {
-      job.SetSigned1(is_signed ? 1 : 0);
-      job.SetName1(s->name);
-      job.SetScaleText1(s->scale_text);
-      job.SetScale1(scale.factor);
-      job.SetFormat1(format);
-      job.SetOffset1(0);
-      job.SetRangeLow1(ratio * s->negative_divisor);
-      job.SetRangeHigh1(ratio * s->positive_divisor);
-      job.SetSamples1(samples);
-    } else {
-      job.SetSigned2(is_signed ? 1 : 0);
-      job.SetName2(s->name);
-      job.SetScaleText2(s->scale_text);
-      job.SetScale2(scale.factor);
-      job.SetFormat2(format);
-      job.SetOffset2(0);
-      job.SetRangeLow2(ratio * s->negative_divisor);
-      job.SetRangeHigh2(ratio * s->positive_divisor);
-      job.SetSamples2(samples);
-    }
+    const SFftChannelSetters& set = n == 0 ? kFirstChannel : kSecondChannel;
+    (job.*set.is_signed)(is_signed ? 1 : 0);
+    (job.*set.name)(s->name);
+    (job.*set.scale_text)(s->scale_text);
+    (job.*set.scale)(scale.factor);
+    (job.*set.format)(format);
+    (job.*set.offset)(0);
+    (job.*set.low)(ratio * s->negative_divisor);
+    (job.*set.high)(ratio * s->positive_divisor);
+    (job.*set.samples)(samples);
   }
   job.Run(0);
 }

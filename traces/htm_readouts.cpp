@@ -11,13 +11,21 @@
 
 namespace g = ocx::graph;
 
+// The signal source of analogue channel 0..4 of the current or the reference
+// configuration, with its scale; null when there is none.
+const TRACE_SIGNAL_SOURCE* CHtmView::ChannelSource(int channel, bool reference, STraceScale& scale) const {
+  if (channel < 0 || channel >= kTraceAnalogMax) return nullptr;
+  const TRACE_CHANNEL_CONFIG& c = reference ? T().refConfig : T().config;
+  const TRACE_SIGNAL_SOURCE* s = LookupSignalSource(c.source[channel]);
+  if (s) scale = TraceParseScale(s->scale_text);
+  return s;
+}
+
 int CHtmView::FormatSampleValue(int channel, std::uint16_t index, std::string& text, bool reference) {
   SHtmTrace_Data& t = T();
-  if (channel < 0 || channel >= kTraceAnalogMax) return 0;
-  const TRACE_CHANNEL_CONFIG& c = reference ? t.refConfig : t.config;
-  const TRACE_SIGNAL_SOURCE* s = LookupSignalSource(c.source[channel]);
+  STraceScale scale;
+  const TRACE_SIGNAL_SOURCE* s = ChannelSource(channel, reference, scale);
   if (!s) return 0;
-  const STraceScale scale = TraceParseScale(s->scale_text);
   const bool is_signed = s->sign_word != 0;
   if (!reference) m_nValueDecimals = static_cast<std::int16_t>(scale.decimals);
   const STrgTrace_Data& r = reference ? t.refRecord : t.record;
@@ -34,11 +42,9 @@ int CHtmView::FormatSampleValue(int channel, std::uint16_t index, std::string& t
 int CHtmView::FormatMeanAndRms(int channel, std::uint16_t a, std::uint16_t b, std::string& mean, std::string& rms,
                                bool reference) {
   SHtmTrace_Data& t = T();
-  if (channel < 0 || channel >= kTraceAnalogMax) return 0;
-  const TRACE_CHANNEL_CONFIG& c = reference ? t.refConfig : t.config;
-  const TRACE_SIGNAL_SOURCE* s = LookupSignalSource(c.source[channel]);
+  STraceScale scale;
+  const TRACE_SIGNAL_SOURCE* s = ChannelSource(channel, reference, scale);
   if (!s) return 0;
-  const STraceScale scale = TraceParseScale(s->scale_text);
   const STrgTrace_Data& r = reference ? t.refRecord : t.record;
   double m = 0, q = 0;
   // The indices compare as signed 16-bit values.

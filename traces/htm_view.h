@@ -131,6 +131,7 @@ class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePr
   // with the channel's scale, offset 0 and format written into that trace's
   // header: 1 formed, 0 not (source not in the table, sample not stored).
   int FormatSampleValue(int channel, std::uint16_t index, std::string& text, bool reference);
+  const TRACE_SIGNAL_SOURCE* ChannelSource(int channel, bool reference, STraceScale& scale) const;
   int FormatMeanAndRms(int channel, std::uint16_t a, std::uint16_t b, std::string& mean, std::string& rms, bool reference);
   // The values at the horizontal cursors into a readout page (kinds 4 to 6).
   void ShowHorizontalReadouts(CHtmReadoutPage& page, int channel, int kind);

@@ -107,6 +107,16 @@ class HtmScreens : public TraceTest {
     Settle();
     return true;
   }
+  // Shows a tab's page as a click on the tab does.
+  static void SelectTab(CHtmView* v, int tab) {
+    v->m_wndTab.SetCurSel(tab);
+    fw::NMHDR h;
+    h.hwndFrom = v->m_wndTab.m_hWnd;
+    h.idFrom = mqd9::IDC_HTM_TAB;
+    h.code = fw::TCN_SELCHANGE;
+    fw::LRESULT result = 0;
+    v->OnNotify(mqd9::IDC_HTM_TAB, reinterpret_cast<fw::LPARAM>(&h), &result);
+  }
   void Shot(fw::CWnd* wnd, const std::string& name) {
     const std::string path = ScreenshotDir() + "/" + name + ".png";
     EXPECT_TRUE(fw::qt::SaveScreenshot(wnd, path)) << path;
@@ -147,13 +157,7 @@ TEST_F(HtmScreens, ARecordedTraceWithTheDetailsShownAndHidden) {
   Shot(v->GetParentFrame(), "htm_view_trace");
   // The current-trace and FFT pages over the recorded trace.
   for (int tab : {1, 4}) {
-    v->m_wndTab.SetCurSel(tab);
-    fw::NMHDR h;
-    h.hwndFrom = v->m_wndTab.m_hWnd;
-    h.idFrom = mqd9::IDC_HTM_TAB;
-    h.code = fw::TCN_SELCHANGE;
-    fw::LRESULT result = 0;
-    v->OnNotify(mqd9::IDC_HTM_TAB, reinterpret_cast<fw::LPARAM>(&h), &result);
+    SelectTab(v, tab);
     Settle();
     Shot(v->GetParentFrame(), tab == 1 ? "htm_view_current_page" : "htm_view_fft_page");
   }
@@ -168,26 +172,10 @@ TEST_F(HtmScreens, ARecordedTraceWithTheDetailsShownAndHidden) {
   v->MoveVCursorA(100);
   v->m_pReference->RefreshReadouts();
   v->GRefresh(1);
-  v->m_wndTab.SetCurSel(2);
-  {
-    fw::NMHDR h;
-    h.hwndFrom = v->m_wndTab.m_hWnd;
-    h.idFrom = mqd9::IDC_HTM_TAB;
-    h.code = fw::TCN_SELCHANGE;
-    fw::LRESULT result = 0;
-    v->OnNotify(mqd9::IDC_HTM_TAB, reinterpret_cast<fw::LPARAM>(&h), &result);
-  }
+  SelectTab(v, 2);
   Settle();
   Shot(v->GetParentFrame(), "htm_view_reference_page");
-  v->m_wndTab.SetCurSel(0);
-  {
-    fw::NMHDR h;
-    h.hwndFrom = v->m_wndTab.m_hWnd;
-    h.idFrom = mqd9::IDC_HTM_TAB;
-    h.code = fw::TCN_SELCHANGE;
-    fw::LRESULT result = 0;
-    v->OnNotify(mqd9::IDC_HTM_TAB, reinterpret_cast<fw::LPARAM>(&h), &result);
-  }
+  SelectTab(v, 0);
   fw::input::Click(v, mqd9::IDC_HTM_DETAILS);
   Settle();
   Shot(v->GetParentFrame(), "htm_view_trace_details_hidden");
