@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editors/prm_data_set.h"
+#include "editors/prm_new_info_dlg.h"
 #include "link/amplifier/amplifier_names.h"
 #include "link/core/connection.h"
 #include "link/files/setup_files.h"
@@ -301,8 +302,8 @@ void CUieNewCmpExecDlg::OnListItemChanged(fw::NMHDR* hdr, fw::LRESULT*) {
   OnResultSelected(static_cast<int>(list_.GetItemData(nm->iItem)));
 }
 
-void CUieNewCmpExecDlg::OnResultSelected(int) {
-  // Seam: the parameter information window shows parameter `number` of set_.
+void CUieNewCmpExecDlg::OnResultSelected(int number) {
+  if (CPrmNewInfoDlg* info = CPrmNewInfoDlg::Current()) info->ShowParam(number, set_);
 }
 
 void CUieNewCmpExecDlg::OnDataSetGone(const void* set) {

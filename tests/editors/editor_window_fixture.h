@@ -27,7 +27,7 @@ class PrmWindowTest : public EditorTest {
     fw::AfxGetApp()->m_pMainWnd = main_;
     CPrmChildFrame::SetInfoPaneClass(FW_RUNTIME_CLASS(CPrmParamInfo));
     srvUieSetAppServices({[this](const char*) -> fw::CDocTemplate* { return tmpl_; },
-                          [this](fw::CDocument*) { return save_path_; }, &RunFileCloseDlg});
+                          [this](fw::CDocument*) { return save_path_; }, &RunFileCloseDlg, {}, {}, {}});
     gnNewDocStation = -1;
   }
   void TearDown() override {

@@ -9,6 +9,7 @@
 
 #include "editors/prm_compare.h"
 #include "editors/prm_edit_view.h"
+#include "editors/prm_new_info_dlg.h"
 #include "emulator/handlers.h"
 #include "link/amplifier/amplifier_names.h"
 #include "link/core/connection.h"
@@ -476,6 +477,28 @@ TEST_F(PrmCompareTest, AChosenRowNamesItsParameterButTheListsOwnRebuildDoesNot) 
   EXPECT_EQ(exec->chosen, std::vector<int>{1});
   for (int i : {4, 9}) fw::input::ClickListItem(list, i);
   EXPECT_EQ(exec->chosen, (std::vector<int>{1, 104, 109}));
+  exec->DestroyWindow();
+}
+
+// A chosen row shows its parameter in the open information window; without
+// one, choosing does nothing.
+TEST_F(PrmCompareTest, AChosenRowShowsItsParameterInTheInformationWindow) {
+  CPrmNewEditDoc* doc = NewDoc(1);
+  CUieNewCmpExecDlg* exec = CompareWithAmp(doc);
+  ASSERT_NE(exec, nullptr);
+  fw::CListCtrl* list = List(exec, mqd9::IDC_CMP_RESULTS);
+  ASSERT_EQ(CPrmNewInfoDlg::Current(), nullptr);
+  fw::input::ClickListItem(list, 2);
+  {
+    CPrmNewInfoDlg info;
+    ASSERT_TRUE(info.Create(main_));
+    EXPECT_EQ(info.ShownSet(), nullptr);
+    fw::input::Click(exec, mqd9::IDC_CMP_GROUP_PA1 + 1);
+    fw::input::ClickListItem(list, 4);
+    EXPECT_EQ(info.ShownNumber(), kPrdParaGroupSize + 5);
+    EXPECT_EQ(info.ShownSet(), doc->GetDataSet(0));
+  }
+  fw::input::ClickListItem(list, 6);
   exec->DestroyWindow();
 }
 
