@@ -315,8 +315,9 @@ TEST_P(PldDocTest, ItemTextsOfTheGridTheClipboardAndTheCompareList) {
     PldPointValues q = set.GetValues(2);
     const std::string before = set.FormatCopyValue(q, item(b.field));
     EXPECT_FALSE(set.ParseValue(q, item(b.field), b.text)) << b.text;
-    if (b.field != PldField::kCmdMethod && b.field != PldField::kStepMode)
+    if (b.field != PldField::kCmdMethod && b.field != PldField::kStepMode) {
       EXPECT_EQ(set.FormatCopyValue(q, item(b.field)), before) << b.text;
+    }
   }
   EXPECT_TRUE(set.ParseValue(p, item(PldField::kStepMode), fw::LoadString(mqd9::IDS_PLD_STEP_CONTINUE)));
   EXPECT_EQ(p.StepMode, 1);

@@ -320,7 +320,9 @@ TEST_F(PrmCompareTest, ATypedNameIsAFileAFolderARootOrNothing) {
       d.SetDlgItemText(mqd9::IDC_CMP_NAME, c.typed.c_str());
       std::string path;
       EXPECT_EQ(d.GetTargetPath(path), c.target);
-      if (c.target == CUieCmpDlg::Target::kFile) EXPECT_EQ(win::FromFsPath(win::ToFsPath(path)), c.path);
+      if (c.target == CUieCmpDlg::Target::kFile) {
+        EXPECT_EQ(win::FromFsPath(win::ToFsPath(path)), c.path);
+      }
       d.EndDialog(fw::IDOK);
     });
     EXPECT_EQ(exec, nullptr);
