@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "editors/prm_data_set.h"
+#include "editors/doc_close.h"
 #include "link/amplifier/amplifier_names.h"
 #include "link/core/connection.h"
 #include "link/core/status.h"
@@ -111,39 +111,11 @@ void CPldEditDocBase::OnSaveAs() {
 }
 
 bool CPldEditDocBase::SaveModified() {
-  const bool modified = IsModified();
-  const bool pending = set_->HasPendingPoints();
-  if (!modified && !pending) return true;
-
-  UieFileCloseChoice choice;
-  choice.name = UieCloseDialogName(*this);
-  choice.send = pending;
-  choice.save = modified;
-  if (srvUieFileCloseAsk(choice) != fw::IDOK) return false;
-
-  if (choice.send) {
-    const int station = SendStation();
-    if (station <= 0) {
-      srvUieErrorBox(OncSigned(kOncRowUnused));
-      return false;
-    }
-    bool refused = false;
-    const int status = set_->WriteToAmp(station, false, &refused);
-    if (refused) return false;
-    if (status != 0) {
-      srvUieErrorBox(status);
-      return false;
-    }
-  }
-  if (choice.save) {
-    const std::string target = srvUieSaveFileSel(this);
-    if (target.empty()) return false;
-    if (!DoSave(target.c_str())) {
-      // The document stays open: closing it would lose the changes.
-      srvUieWarnBoxId(mqd9::IDS_PLD_SAVE_FAILED);
-      return false;
-    }
-    srvUieMsgBoxId(mqd9::IDS_PLD_SAVED, fw::MB_OK | fw::MB_ICONINFORMATION);
-  }
-  return true;
+  UieDocClose close;
+  close.modified = IsModified();
+  close.pending = set_->HasPendingPoints();
+  close.station = [this] { return SendStation(); };
+  close.send = [this](int station, bool* refused) { return set_->WriteToAmp(station, false, refused); };
+  close.tell_save = true;
+  return UieSaveModified(*this, close);
 }

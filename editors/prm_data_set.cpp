@@ -109,17 +109,6 @@ bool UieConfirmSheetStation(int station, int sheet) {
   return srvUieMsgBoxId(mqd9::IDS_PLD_WRITE_OTHER_STATION, fw::MB_OKCANCEL | fw::MB_ICONINFORMATION) == fw::IDOK;
 }
 
-std::string UieCloseDialogName(const fw::CDocument& doc) {
-  const std::string& path = doc.GetPathName();
-  if (path.empty()) {
-    std::string name = doc.GetTitle();
-    if (const std::size_t blank = name.find(' '); blank != std::string::npos) name.resize(blank);
-    return name;
-  }
-  const std::size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 fw::UINT PrmWriteWorker(void* arg) {
   auto& a = *static_cast<SPrmTransferArg*>(arg);
   Account(a, srvPrd_NewPara_ComWt(a.path, a.station, a.kind, a.write_all ? 1 : 0, a.set));

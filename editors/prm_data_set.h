@@ -15,10 +15,6 @@
 #include "link/parameters/parameter_set.h"
 #include "platform/fw/types.h"
 
-namespace fw {
-class CDocument;
-}
-
 // The three kinds' rows: service kind code and document resource id (the
 // transfer dialog's icon).
 constexpr int kPrmKindTableServiceKind = 0, kPrmKindTableDocResource = 1;
@@ -61,10 +57,6 @@ class CPrmNewDataSet;
 // unit would write a sheet of station `sheet` (nonzero) while another station
 // is selected, asks the user (text 11055); false when the user refused.
 bool UieConfirmSheetStation(int station, int sheet);
-
-// The name the close dialog shows for a document: its file's name, else its
-// title up to the first blank.
-std::string UieCloseDialogName(const fw::CDocument& doc);
 
 // The argument of a transfer's worker and poll. One record per direction
 // lives for the program's life; the modal dialog keeps to one transfer at a

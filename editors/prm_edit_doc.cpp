@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "editors/doc_close.h"
 #include "link/amplifier/amplifier_names.h"
 #include "link/core/connection.h"
 #include "link/core/status.h"
@@ -173,36 +174,10 @@ bool CPrmNewEditDoc::OnSaveDocument(const char* path) {
 
 bool CPrmNewEditDoc::SaveModified() {
   CPrmNewDataSet& set = *GetDataSet(0);
-  const bool modified = IsModified();
-  const bool pending = set.HasPendingChanges();
-  if (!modified && !pending) return true;
-
-  UieFileCloseChoice choice;
-  choice.name = UieCloseDialogName(*this);
-  choice.send = pending;
-  choice.save = modified;
-  if (srvUieFileCloseAsk(choice) != fw::IDOK) return false;
-
-  if (choice.send) {
-    // What was to be sent and was not keeps the document open: the edits
-    // would be lost with it.
-    const int station = SendStation();
-    if (station <= 0) {
-      srvUieErrorBox(OncSigned(kOncRowUnused));
-      return false;
-    }
-    bool refused = false;
-    const int status = set.WriteAmp(station, false, &refused);
-    if (refused) return false;
-    if (status != 0) {
-      srvUieErrorBox(status);
-      return false;
-    }
-  }
-  if (choice.save) {
-    const std::string path = srvUieSaveFileSel(this);
-    if (path.empty()) return false;
-    if (!DoSave(path.c_str())) return false;  // the save has shown why
-  }
-  return true;
+  UieDocClose close;
+  close.modified = IsModified();
+  close.pending = set.HasPendingChanges();
+  close.station = SendStation;
+  close.send = [&set](int station, bool* refused) { return set.WriteAmp(station, false, refused); };
+  return UieSaveModified(*this, close);
 }
