@@ -2,6 +2,8 @@
 // tree's and file list's (drives, folders, files) and the result list's (not
 // compared, equal, different).
 #include <array>
+#include <initializer_list>
+#include <string_view>
 
 #include "resources/mqd9/detail/tables.h"
 #include "resources/mqd9/ids.h"
@@ -29,92 +31,64 @@ constexpr std::uint32_t kInk = 0xFF303840, kGrey = 0xFFB8C0C8, kLight = 0xFFE8EC
                         kScreen = 0xFF3A78C8, kGreen = 0xFF30B050, kRed = 0xFFD03030, kYellow = 0xFFF0C850,
                         kDeep = 0xFFC89A28, kBlue = 0xFF2060C0;
 
-// A drive box with a lamp; `mark` rows draw over it.
-constexpr Image Drive(std::uint32_t lamp) {
-  return Pixmap<kSide, kSide>(
-      {
-          "                ",
-          "                ",
-          "                ",
-          "                ",
-          "                ",
-          " oooooooooooooo ",
-          " o............o ",
-          " o............o ",
-          " o..........L.o ",
-          " o............o ",
-          " oooooooooooooo ",
-          "  ssssssssssss  ",
-          "                ",
-          "                ",
-          "                ",
-          "                ",
-      },
-      {{'o', kInk}, {'.', kGrey}, {'L', lamp}, {'s', kLight}});
+// A drive: a grey box `rows` high from row `top`, with a lamp at the right of
+// its middle row.
+constexpr Image Drive(int top, int rows, std::uint32_t lamp) {
+  Image px{};
+  for (int y = top; y < top + rows; ++y)
+    for (int x = 1; x < kSide - 1; ++x) {
+      const bool edge = y == top || y == top + rows - 1 || x == 1 || x == kSide - 2;
+      px[static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)] =
+          edge ? kInk : (y == top + rows / 2 && x == kSide - 4 ? lamp : kGrey);
+    }
+  return px;
 }
 
-constexpr Image kComputer = Pixmap<kSide, kSide>(
-    {
-        "                ",
-        " oooooooooooooo ",
-        " o############o ",
-        " o############o ",
-        " o############o ",
-        " o############o ",
-        " o############o ",
-        " o############o ",
-        " oooooooooooooo ",
-        "      o..o      ",
-        "    oooooooo    ",
-        "                ",
-        " oooooooooooooo ",
-        " o..........g.o ",
-        " oooooooooooooo ",
-        "                ",
-    },
-    {{'o', kInk}, {'#', kScreen}, {'.', kGrey}, {'g', kGreen}});
+// `rows` drawn over `image` from row `top` down; a blank keeps what is under it.
+constexpr Image Over(Image image, int top, std::initializer_list<std::string_view> rows,
+                     std::initializer_list<PaletteEntry> palette) {
+  int y = top;
+  for (std::string_view row : rows) {
+    if (row.size() != static_cast<std::size_t>(kSide)) throw "picture row of the wrong width";
+    for (int x = 0; x < kSide; ++x)
+      for (const PaletteEntry& e : palette)
+        if (e.key == row[static_cast<std::size_t>(x)])
+          image[static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)] = e.argb;
+    ++y;
+  }
+  return image;
+}
 
-constexpr Image kRemovable = Pixmap<kSide, kSide>(
-    {
-        "                ",
-        "                ",
-        "                ",
-        "                ",
-        "                ",
-        " oooooooooooooo ",
-        " o............o ",
-        " o..oooooooo..o ",
-        " o..........g.o ",
-        " o............o ",
-        " oooooooooooooo ",
-        "                ",
-        "                ",
-        "                ",
-        "                ",
-        "                ",
-    },
-    {{'o', kInk}, {'.', kGrey}, {'g', kGreen}});
+// The computer: its screen on a flat drive.
+constexpr Image kComputer = Over(Drive(12, 3, kGreen), 1,
+                                 {
+                                     " oooooooooooooo ",
+                                     " o############o ",
+                                     " o############o ",
+                                     " o############o ",
+                                     " o############o ",
+                                     " o############o ",
+                                     " o############o ",
+                                     " oooooooooooooo ",
+                                     "      o..o      ",
+                                     "    oooooooo    ",
+                                 },
+                                 {{'o', kInk}, {'#', kScreen}, {'.', kGrey}});
 
-constexpr Image kRemote = Pixmap<kSide, kSide>(
-    {
-        "                ",
-        "                ",
-        " oooooooooooooo ",
-        " o............o ",
-        " o............o ",
-        " o..........g.o ",
-        " o............o ",
-        " oooooooooooooo ",
-        "       oo       ",
-        "       oo       ",
-        "       oo       ",
-        " oooooooooooooo ",
-        "                ",
-        "                ",
-        "                ",
-        "                ",
-    },
-    {{'o', kInk}, {'.', kGrey}, {'g', kGreen}});
+// The hard disk with its shadow, the removable drive with its slot, the
+// remote drive on its stand.
+constexpr Image kHardDisk = Over(Drive(5, 6, kGreen), 11, {"  ssssssssssss  "}, {{'s', kLight}});
+
+constexpr Image kRemovable = Over(Drive(5, 6, kGreen), 7, {"    oooooooo    "}, {{'o', kInk}});
+
+constexpr Image kRemote = Over(Drive(2, 6, kGreen), 8,
+                               {
+                                   "       oo       ",
+                                   "       oo       ",
+                                   "       oo       ",
+                                   " oooooooooooooo ",
+                               },
+                               {{'o', kInk}});
 
 constexpr Image kCdRom = Pixmap<kSide, kSide>(
     {
@@ -179,47 +153,31 @@ constexpr Image kFolderOpen = Pixmap<kSide, kSide>(
     },
     {{'o', kDeep}, {'#', kYellow}, {'+', kDeep}});
 
-constexpr Image kUnknown = Pixmap<kSide, kSide>(
-    {
-        "                ",
-        "     oooo       ",
-        "    oo  oo      ",
-        "        oo      ",
-        "       oo       ",
-        " oooooooooooooo ",
-        " o............o ",
-        " o............o ",
-        " o..........L.o ",
-        " o............o ",
-        " oooooooooooooo ",
-        "                ",
-        "                ",
-        "                ",
-        "                ",
-        "                ",
-    },
-    {{'o', kInk}, {'.', kGrey}, {'L', kGrey}});
+// A drive of unknown kind and one whose root is missing: the dark lamp
+// under a question mark and a red cross.
+constexpr Image kUnknown = Over(Drive(5, 6, kGrey), 1,
+                                {
+                                    "     oooo       ",
+                                    "    oo  oo      ",
+                                    "        oo      ",
+                                    "       oo       ",
+                                },
+                                {{'o', kInk}});
 
-constexpr Image kNoRoot = Pixmap<kSide, kSide>(
-    {
-        "                ",
-        "  xx        xx  ",
-        "   xx      xx   ",
-        "    xx    xx    ",
-        "     xx  xx     ",
-        " ooooooxxoooooo ",
-        " o....xxxx....o ",
-        " o...xx..xx...o ",
-        " o..xx....xx..o ",
-        " o.xx......xx.o ",
-        " oxxooooooooxxo ",
-        "                ",
-        "                ",
-        "                ",
-        "                ",
-        "                ",
-    },
-    {{'o', kInk}, {'.', kGrey}, {'x', kRed}});
+constexpr Image kNoRoot = Over(Drive(5, 6, kGrey), 1,
+                               {
+                                   "  xx        xx  ",
+                                   "   xx      xx   ",
+                                   "    xx    xx    ",
+                                   "     xx  xx     ",
+                                   "       xx       ",
+                                   "      xxxx      ",
+                                   "     xx  xx     ",
+                                   "    xx    xx    ",
+                                   "   xx      xx   ",
+                                   "  xx        xx  ",
+                               },
+                               {{'x', kRed}});
 
 // A page with a folded corner; `band` colours its middle (the document's files).
 constexpr Image Page(std::uint32_t band) {
@@ -245,7 +203,7 @@ constexpr Image Page(std::uint32_t band) {
       {{'o', kInk}, {'.', kWhite}, {'#', band}});
 }
 
-constexpr auto kFolderStrip = Strip<kCompareFolderImageCount>({kComputer, kRemovable, Drive(kGreen), kRemote, kCdRom, kFolder,
+constexpr auto kFolderStrip = Strip<kCompareFolderImageCount>({kComputer, kRemovable, kHardDisk, kRemote, kCdRom, kFolder,
                                                      kFolderOpen, kUnknown, kNoRoot, Page(kWhite), Page(kLight),
                                                      Page(kBlue)});
 
