@@ -2,21 +2,15 @@
 // on screen: the window with the electronic gear's texts and small picture,
 // scrolled, and the pane with the installed pictures of the gear, a filter
 // and the input terminals.
-#include <QApplication>
 #include <QImage>
 
 #include <filesystem>
+#include <memory>
 
 #include "editors/editor_docs.h"
 #include "editors/prm_new_info_dlg.h"
-#include "platform/fw/fw.h"
-#include "platform/fw/qt/qt.h"
-#include "platform/ocx/grid.h"
-#include "platform/ocx/qt/grid_painter.h"
-#include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
-#include "tests/fwqt/fixture.h"
-#include "tests/link/parameter_fixture.h"
+#include "tests/editorsqt/editor_screens_fixture.h"
 #include "uikit/frames.h"
 
 namespace {
@@ -32,61 +26,31 @@ class PlainView : public fw::CView {
 };
 FW_IMPLEMENT_DYNCREATE(PlainView, fw::CView)
 
-class PrmInfoScreens : public ParaFolderTest {
+class PrmInfoScreens : public EditorScreensTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ASSERT_TRUE(fw::qt::InstallBackend());
-    fwqt_test::App();
-  }
   void SetUp() override {
-    ParaFolderTest::SetUp();
+    EditorScreensTest::SetUp();
     namespace fs = std::filesystem;
     fs::copy(fs::path(V9_BIN_DIR) / "RSC" / "ParamaterInfo", Path("RSC/ParamaterInfo"), fs::copy_options::recursive);
     Write("Motiq.INI", "[Motiq]\nNewFileNeedSave=0\n[PrmNewInfo]\nDisplayPicture=1\n");
     fw::SetClock(&clock_);
-    module_ = win::LoadModule(Path("RSC/mqd90411.DLL"));
-    ASSERT_TRUE(module_);
-    fw::AfxSetResourceHandle(module_);
-    main_ = new fw::CMDIFrameWnd;
-    ASSERT_TRUE(main_->CreateFrame("Servobench", fw::WS_OVERLAPPEDWINDOW | fw::WS_VISIBLE, fw::CRect(0, 0, 900, 640),
-                                   nullptr, 0));
-    fwqt_test::App().m_pMainWnd = main_;
+    ASSERT_NO_FATAL_FAILURE(OpenMainFrame(fw::CRect(0, 0, 900, 640)));
     CPrmChildFrame::SetInfoPaneClass(FW_RUNTIME_CLASS(CPrmParamInfo));
-    static fw::CMultiDocTemplate* tmpl = [] {
-      auto* t = new fw::CMultiDocTemplate(mqd9::IDR_PRM_DOC, FW_RUNTIME_CLASS(CPrmNewEditDoc),
-                                          FW_RUNTIME_CLASS(CPrmChildFrame), FW_RUNTIME_CLASS(PlainView));
-      fwqt_test::App().AddDocTemplate(t);
-      return t;
-    }();
-    tmpl_ = tmpl;
+    tmpl_ = Template(mqd9::IDR_PRM_DOC, FW_RUNTIME_CLASS(CPrmNewEditDoc), FW_RUNTIME_CLASS(CPrmChildFrame),
+                     FW_RUNTIME_CLASS(PlainView));
   }
   void TearDown() override {
     info_.reset();
-    tmpl_->CloseAllDocuments(false);
-    fwqt_test::App().m_pMainWnd = nullptr;
-    fw::ShutdownWindows();
-    fw::qt::Sync();
-    fw::AfxSetResourceHandle(0);
-    win::FreeModule(module_);
+    EditorScreensTest::TearDown();
     fw::SetClock(nullptr);
-    ParaFolderTest::TearDown();
   }
   void Settle(int ms = 0) {
     clock_.Advance(static_cast<std::uint64_t>(ms));
-    fw::PumpUntilIdle();
-    fw::qt::Sync();
+    EditorScreensTest::Settle();
   }
   static int Ink(const QImage& img) { return img.isNull() ? 0 : fwqt_test::CountNot(img, qRgb(255, 255, 255)); }
-  QImage Shot(fw::CWnd* wnd, const std::string& name) {
-    const std::string path = fwqt_test::ScreenshotDir() + "/" + name;
-    EXPECT_TRUE(fw::qt::SaveScreenshot(wnd, path)) << path;
-    return QImage(QString::fromStdString(path));
-  }
 
   fw::ManualClock clock_;
-  win::ModuleHandle module_ = 0;
-  fw::CMDIFrameWnd* main_ = nullptr;
   fw::CMultiDocTemplate* tmpl_ = nullptr;
   std::unique_ptr<CPrmNewInfoDlg> info_;
 };
