@@ -1,15 +1,12 @@
 #include "editors/pld_edit_doc.h"
 
-#include <cstdlib>
-
 #include "editors/doc_close.h"
-#include "link/amplifier/amplifier_names.h"
+#include "editors/doc_title.h"
 #include "link/core/connection.h"
 #include "link/core/status.h"
 #include "platform/fw/app.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/station_state.h"
 #include "shell/onc/stations.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
@@ -43,19 +40,7 @@ int CPldEditDocBase::SendStation() const {
 void CPldEditDocBase::SetTitle(const char* title) {
   std::string text = title ? title : "";
   std::string item;
-  if (set_->CtlInfRd(11, item) == 0 && !item.empty()) {
-    text += "  " + item;
-    int station = item.size() >= 2 ? std::atoi(item.substr(item.size() - 2).c_str()) : 0;
-    if (station < 0) station = 0;
-    std::string name;
-    if (srvPrd_FileAmpNameFlg_Rd() != 0) {
-      name = srvPrd_FileAmpName_Rd();
-      srvPrd_FileAmpNameFlg_Wt(0);
-    } else if (station <= kAmpStations) {
-      name = AmpName(station);
-    }
-    if (!name.empty()) text += "  " + fw::LoadString(mqd9::IDS_AMPID_NAME_LABEL) + name;
-  }
+  if (set_->CtlInfRd(11, item) == 0) text += UieTitleStation(item);
   set_->CtlInfRd(1, item);
   text += "  " + item;
   fw::CDocument::SetTitle(text.c_str());

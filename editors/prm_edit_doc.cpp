@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <ctime>
 
 #include "editors/doc_close.h"
-#include "link/amplifier/amplifier_names.h"
+#include "editors/doc_title.h"
 #include "link/core/connection.h"
 #include "link/core/status.h"
 #include "link/parameters/parameter_edit.h"
@@ -15,7 +14,6 @@
 #include "platform/fw/resources.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/station_state.h"
 #include "shell/onc/stations.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
@@ -99,19 +97,7 @@ void CPrmNewEditDoc::SetTitle(const char* title) {
   const CPrmNewDataSet& set = *GetDataSet(0);
   int count = 0;
   std::string item;
-  if (srvPrd_NewPara_Ctl_Inf_Rd(&set, 11, &count, item) == 0 && !item.empty()) {
-    text += "  " + item;
-    int station = item.size() >= 2 ? std::atoi(item.substr(item.size() - 2).c_str()) : 0;
-    if (station < 0) station = 0;
-    std::string name;
-    if (srvPrd_FileAmpNameFlg_Rd() != 0) {
-      name = srvPrd_FileAmpName_Rd();
-      srvPrd_FileAmpNameFlg_Wt(0);
-    } else if (station <= kAmpStations) {
-      name = AmpName(station);
-    }
-    if (!name.empty()) text += "  " + fw::LoadString(mqd9::IDS_AMPID_NAME_LABEL) + name;
-  }
+  if (srvPrd_NewPara_Ctl_Inf_Rd(&set, 11, &count, item) == 0) text += UieTitleStation(item);
   srvPrd_NewPara_Ctl_Inf_Rd(&set, 1, &count, item);
   text += "  " + item;
   if (srvPrd_NewPara_Ctl_Inf_Rd(&set, 3, &count, item) == 0) text += "  " + item;
