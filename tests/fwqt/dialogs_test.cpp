@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <vector>
 
@@ -244,7 +245,13 @@ class ControlsDialog : public CDialog {
     tree->InsertItem("アンプ2");
     return true;
   }
+  void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override {
+    scrolls.push_back({code, pos});
+    // The owner decides where the bar stands: a little short of where Qt put it.
+    if (bar && code == SB_PAGEDOWN) bar->SetScrollPos(static_cast<int>(pos) - 5);
+  }
   int run_clicks = 0, list_changes = 0, combo_changes = 0, name_changes = 0, tab_changes = 0;
+  std::vector<std::pair<UINT, UINT>> scrolls;
   CImageList images_;
 };
 
@@ -364,6 +371,29 @@ TEST_F(EveryControl, ClicksAndTypingReachTheModelAsNotifications) {
         QTest::keyClick(name, Qt::Key_Escape);
       });
   EXPECT_EQ(r, IDCANCEL);
+}
+
+TEST_F(EveryControl, AScrollBarReportsThePersonsScrollingAndNotTheProgramsPositioning) {
+  ControlsDialog dlg;
+  RunModal([&] { return dlg.DoModal(); },
+           [&](CWnd* d) {
+             auto* bar = static_cast<CScrollBar*>(d->GetDlgItem(kHBar));
+             bar->SetScrollPos(55);
+             fw::qt::Sync();
+             auto* widget = qobject_cast<QScrollBar*>(W(d, kHBar));
+             ASSERT_TRUE(widget);
+             EXPECT_EQ(widget->value(), 55);
+             EXPECT_TRUE(dlg.scrolls.empty()) << "positioned by the program";
+             // A click right of the thumb pages on once and ends; the owner's new position is only shown.
+             QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 25, widget->height() / 2));
+             fw::qt::Sync();
+             ASSERT_FALSE(dlg.scrolls.empty());
+             EXPECT_EQ(dlg.scrolls[0].first, static_cast<UINT>(SB_PAGEDOWN));
+             for (std::size_t i = 1; i < dlg.scrolls.size(); ++i)
+               EXPECT_EQ(dlg.scrolls[i].first, static_cast<UINT>(SB_ENDSCROLL)) << i;
+             EXPECT_EQ(widget->value(), bar->GetScrollPos());
+             static_cast<CDialog*>(d)->EndDialog(IDCANCEL);
+           });
 }
 
 TEST_F(EveryControl, TabAndEnterGoThroughTheDialogManager) {

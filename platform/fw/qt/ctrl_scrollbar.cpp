@@ -2,6 +2,7 @@
 // of plain windows share with it (setting them from the model, a person's
 // scrolling to the model).
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "platform/fw/ctrl_scrollbar.h"
@@ -29,6 +30,9 @@ void SyncScrollBarKind(View&, const WindowView& ws, QWidget* w) {
 }  // namespace
 
 void SyncScrollBar(QScrollBar* sb, const SCROLLINFO& info, bool enabled, bool vertical) {
+  // Setting the thumb is an action of the widget (a slider move): a bar the
+  // program positions must not report a scroll of the user's to its owner.
+  const QSignalBlocker quiet(sb);
   sb->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
   const int page = static_cast<int>(info.nPage);
   const int max = std::max(info.nMin, info.nMax - std::max(page - 1, 0));
@@ -65,7 +69,10 @@ void ConnectScrollBar(QScrollBar* bar, HWND h, int which) {
       if (WindowView ws = WindowView::Of(h)) {
         const ScrollBarPart* c = ws.Part<ScrollBarPart>();
         const SCROLLINFO* info = which == SB_CTL ? (c ? &c->info : nullptr) : which == SB_HORZ ? &ws.ScrollInfo(SB_HORZ) : &ws.ScrollInfo(SB_VERT);
-        if (info) bar->setSliderPosition(info->nPos);
+        if (info) {
+          const QSignalBlocker quiet(bar);
+          bar->setSliderPosition(info->nPos);
+        }
       }
     }
   });

@@ -1,4 +1,5 @@
 // The widget of sliders: Qt's slider, moved by a person as the model says.
+#include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 
@@ -22,13 +23,18 @@ QWidget* MakeSlider(View&, const WindowView& ws, QWidget* parent) {
     if (!be || !wnd || action == QAbstractSlider::SliderNoAction) return;
     QtBackend::InputScope scope(*be);
     input::SliderMove(wnd, s->sliderPosition());
-    if (const SliderPart* now = WindowView::Of(h).Part<SliderPart>()) s->setSliderPosition(now->pos);
+    if (const SliderPart* now = WindowView::Of(h).Part<SliderPart>()) {
+      const QSignalBlocker quiet(s);
+      s->setSliderPosition(now->pos);
+    }
   });
   return s;
 }
 
 void SyncSlider(View&, const WindowView& ws, QWidget* w) {
   auto* s = static_cast<QSlider*>(w);
+  // Setting the thumb is an action of the widget: the program's position is no move of the user's.
+  const QSignalBlocker quiet(s);
   const auto& c = *ws.Part<SliderPart>();
   s->setOrientation((ws.Style() & TBS_VERT) ? Qt::Vertical : Qt::Horizontal);
   const int lo = std::min(c.range_min, c.range_max), hi = std::max(c.range_min, c.range_max);
