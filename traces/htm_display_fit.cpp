@@ -202,8 +202,3 @@ void CHtmDisplayfit::SetShiftText(std::int32_t shift) {
   m_nXShift = shift;
   ApplyXShift();
 }
-
-void CHtmParamInfo::ClearEntries() {
-  if (gHtmTrace.paramEntries)
-    std::memset(static_cast<void*>(gHtmTrace.paramEntries), 0, sizeof(TRACE_PARAM_ENTRY) * kTraceParamEntries);
-}

@@ -200,6 +200,8 @@ void CHtmView::ApplyYGridStyle() {
   GSet(g::kGridColorY, Int(static_cast<int>(e.color)));
 }
 
+void CHtmView::SetGraphBackColor(std::uint32_t colour) { GSet(g::kBackColor, Int(static_cast<int>(colour))); }
+
 void CHtmView::SaveBackColor() { TraceSaveBackColor(kSection, T().colours); }
 void CHtmView::SaveChannelStyle(int channel) { TraceSaveChannelStyle(kSection, T().colours, channel); }
 void CHtmView::SaveCursorAStyle() { TraceSaveCursorAStyle(kSection, T().colours); }

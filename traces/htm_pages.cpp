@@ -22,7 +22,6 @@ constexpr int kCountItems = 6;  // "0" .. "5"
 }  // namespace
 
 CHtmMonSetting::CHtmMonSetting() : fw::CDialog(mqd9::IDD_HTM_MON_SETTING) {}
-CHtmColor::CHtmColor() : fw::CDialog(mqd9::IDD_HTM_COLOUR) {}
 
 CHtmView* CHtmMonSetting::View() const { return gHtmTrace.view; }
 

@@ -2,9 +2,10 @@
 // The six tab pages of the historical trace view, child dialogs of the view
 // in tab order: the monitor-setting page (time axis, sampling, channel
 // counts, trigger position and mode), the current-trace and reference-trace
-// readouts, the reference display fit, the FFT page and the colour page.
-// What these pages share with the real-time window's twins is in
-// traces/trace_readouts.h.
+// readouts, the reference display fit, the FFT page and the colour page;
+// and the view's two modal dialogs, the comment and the parameter settings.
+// What these share with the real-time window's twins is in
+// traces/trace_readouts.h and traces/trace_pages.h.
 // Each page reaches its view through gHtmTrace.view. User-interface thread only.
 #include <cstdint>
 #include <string>
@@ -12,7 +13,11 @@
 #include "platform/fw/controls.h"
 #include "platform/fw/ctrl_spin.h"
 #include "platform/fw/dialog.h"
+#include "platform/fw/ctrl_listview.h"
+#include "traces/trace_file.h"
+#include "traces/trace_pages.h"
 #include "traces/trace_readouts.h"
+#include "uikit/dialog_bases.h"
 
 class CHtmView;
 
@@ -222,16 +227,38 @@ class CHtmFft : public fw::CDialog {
   void OnSelchangeChannel(fw::CComboBox& chosen, fw::CComboBox& other);
 };
 
-class CHtmColor : public fw::CDialog {
+// The colour page (IDD 466) of the [HstColor] table.
+class CHtmColor : public CTraceColourPage {
  public:
   CHtmColor();
-  void OnOK() override {}
-  void OnCancel() override {}
+
+ protected:
+  ITraceColourView* ColourView() const override;
 };
 
-// The parameter settings stored with the current trace.
-class CHtmParamInfo {
+// The comment of the current historical trace (IDD 355).
+class CHtmComment : public CTraceComment {
  public:
+  explicit CHtmComment(fw::CWnd* parent = nullptr);
+};
+
+// The parameter settings stored with the current trace (IDD 461), read only:
+// parameters 1-50 in the left list, 51-99 in the right one.
+class CHtmParamInfo : public CUieScalableDlg {
+ public:
+  explicit CHtmParamInfo(fw::CWnd* parent = nullptr);
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnSizeItems() override { ArrangeControls(); }
+  // The close button centred at the bottom, the two groups with their lists side by side.
+  void ArrangeControls();
+  // Whether an entry is listed: its show flag, or with the Scp option any entry with a number.
+  static bool Listed(const TRACE_PARAM_ENTRY& entry, bool scp);
   // Empties what the page shows (never the header a save writes).
   static void ClearEntries();
+
+  fw::CListCtrl m_lstLeft, m_lstRight;
+
+ protected:
+  void DoDataExchange(fw::CDataExchange* dx) override;
 };

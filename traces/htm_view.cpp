@@ -58,6 +58,8 @@ CHtmView::CHtmView() : fw::CFormView(mqd9::IDD_HTM_VIEW), CHtmChannelConfig(gHtm
   MapCommand(mqd9::IDC_HTM_START_STOP, [this] { OnStartStopCommand(); });
   MapCommand(mqd9::IDC_HTM_REREAD, [this] { OnReReadCommand(); });
   MapCommand(mqd9::IDC_HTM_SAVE, [this] { OnSave(); });
+  MapCommand(mqd9::IDC_HTM_COMMENT, [this] { OnComment(); });
+  MapCommand(mqd9::IDC_HTM_PARAM_INFO, [this] { OnParamInfo(); });
   MapCommand(mqd9::IDC_HTM_DETAILS, [this] { ToggleDetails(); });
   MapCommand(mqd9::IDC_HTM_SCREEN_COPY, [this] { srvPrd_WndClip_Copy(m_hWnd); });
   MapCommand(mqd9::IDC_HTM_NO_ACTION, [] {});
@@ -459,6 +461,16 @@ void CHtmView::OnSave() {
   if (dlg.DoModal() != fw::IDOK) return;
   T().config.save_range = dlg.m_bAll ? 0 : 1;
   PostMessage(fw::WM_COMMAND, fw::ID_FILE_SAVE_AS, 0);
+}
+
+void CHtmView::OnComment() {
+  CHtmComment dlg(this);
+  dlg.DoModal();
+}
+
+void CHtmView::OnParamInfo() {
+  CHtmParamInfo dlg(this);
+  dlg.DoModal();
 }
 
 void CHtmView::OnStartStopCommand() {

@@ -35,7 +35,11 @@
 #include "uikit/editable_grid.h"
 #include "uikit/small_controls.h"
 
-class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePrintData, public IGrpPrintView {
+class CHtmView : public fw::CFormView,
+                 public CHtmChannelConfig,
+                 public ITracePrintData,
+                 public IGrpPrintView,
+                 public ITraceColourView {
   FW_DECLARE_DYNCREATE(CHtmView)
  public:
   // The worker's completion (wparam: kDone..., lparam: the engine's error code).
@@ -111,17 +115,21 @@ class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePr
   void MoveHCursorB(int position);
   void MoveVCursorA(int sample);
   void MoveVCursorB(int sample);
-  void ApplyChannelStyle(int channel);
-  void ApplyCursorAStyle();
-  void ApplyCursorBStyle();
-  void ApplyXGridStyle();
-  void ApplyYGridStyle();
-  void SaveBackColor();
-  void SaveChannelStyle(int channel);
-  void SaveCursorAStyle();
-  void SaveCursorBStyle();
-  void SaveXGridStyle();
-  void SaveYGridStyle();
+  // ---- ITraceColourView: the [HstColor] table for the colour page
+  STraceColours& Colours() override { return T().colours; }
+  void ApplyChannelStyle(int channel) override;
+  void ApplyCursorAStyle() override;
+  void ApplyCursorBStyle() override;
+  void ApplyXGridStyle() override;
+  void ApplyYGridStyle() override;
+  void SaveBackColor() override;
+  void SaveChannelStyle(int channel) override;
+  void SaveCursorAStyle() override;
+  void SaveCursorBStyle() override;
+  void SaveXGridStyle() override;
+  void SaveYGridStyle() override;
+  void SetGraphBackColor(std::uint32_t colour) override;
+  void RefreshGraph() override { GRefresh(1); }
   void SetWaveNames();
   // ---- The cursor readouts (the current-trace page's fields)
   void RefreshCursorReadouts();
@@ -234,6 +242,8 @@ class CHtmView : public fw::CFormView, public CHtmChannelConfig, public ITracePr
   void OnStartStopCommand();
   void OnReReadCommand();
   void OnSave();
+  void OnComment();
+  void OnParamInfo();
   void OnTabChange();
   void OnSelectView();
   // Acquisition.

@@ -19,6 +19,7 @@
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
 #include "shell/onc/onc_manager.h"
+#include "emulator/handlers_params.h"
 #include "tests/trace/trace_fixture.h"
 #include "traces/htm_view.h"
 #include "traces/trace_docs.h"
@@ -46,6 +47,7 @@ class HtmScreens : public TraceTest {
     fw::AfxSetResourceHandle(module_);
     for (const char* name : {"RSC/V9_LTRSPRM0411.MNT", "RSC/V9_DIGIFLG0411.TBL"})
       std::filesystem::copy_file(std::string(V9_BIN_DIR) + "/" + name, Path(name));
+    InstallDefinitionTables();  // the parameters the recording stores with its trace
     ocx::RegisterGraphControl();
     ocx::RegisterGridControl();
     previous_app_ = fw::AfxGetApp();
@@ -65,10 +67,13 @@ class HtmScreens : public TraceTest {
                           [](fw::CDocument*) { return std::string(); }});
     main_ = new fw::CMDIFrameWnd;
     app_->m_pMainWnd = main_;
-    ASSERT_TRUE(main_->CreateFrame("Motiq", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1100, 760), nullptr, 0));
+    ASSERT_TRUE(main_->CreateFrame("Motiq", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1400, 900), nullptr, 0));
     main_->ShowWindow(fw::SW_SHOW);
     SetLine(Line::kDirectUsb);
-    Amp().UpdateState([](emu::AmpState& s) { s.drive.conditions.host_move.enabled = true; });
+    Amp().UpdateState([](emu::AmpState& s) {
+      s.drive.conditions.host_move.enabled = true;
+      emu::LoadParams(s);
+    });
     gwCommActivity = 0;
   }
   void TearDown() override {
@@ -121,6 +126,19 @@ class HtmScreens : public TraceTest {
     const std::string path = ScreenshotDir() + "/" + name + ".png";
     EXPECT_TRUE(fw::qt::SaveScreenshot(wnd, path)) << path;
   }
+  // The modal dialog a button of the view opens, on screen, closed by `close`.
+  void ShotModal(CHtmView* v, int button, int close, const std::string& name) {
+    bool shown = false;
+    fw::qt::SetModalObserver([&](fw::CWnd* dlg) {
+      fw::qt::Sync();
+      Shot(dlg, name);
+      shown = true;
+      fw::input::Click(dlg, close);
+    });
+    fw::input::Click(v, button);
+    fw::qt::SetModalObserver(nullptr);
+    EXPECT_TRUE(shown) << name;
+  }
 
   win::ModuleHandle module_ = 0;
   fw::CWinApp* previous_app_ = nullptr;
@@ -135,6 +153,9 @@ TEST_F(HtmScreens, ARecordedTraceWithTheDetailsShownAndHidden) {
   ASSERT_TRUE(container->SetTraceType(TRACE_TYPE_HISTORICAL));
   CHtmView* v = gHtmTrace.view;
   ASSERT_NE(v, nullptr);
+  // The offscreen screen is 800 pixels wide, narrower than the form: the
+  // window is widened inside the main window so that the pages show whole.
+  v->GetParentFrame()->MoveWindow(0, 0, 1300, 840);
   // The whole trace on one screen: 50 ms of 0.1 ms samples.
   gHtmTrace.config.time_axis_code = 2;
   v->m_pMonSetting->Refresh();
@@ -175,6 +196,15 @@ TEST_F(HtmScreens, ARecordedTraceWithTheDetailsShownAndHidden) {
   SelectTab(v, 2);
   Settle();
   Shot(v->GetParentFrame(), "htm_view_reference_page");
+  for (int tab : {3, 5}) {
+    SelectTab(v, tab);
+    Settle();
+    Shot(v->GetParentFrame(), tab == 3 ? "htm_view_display_fit_page" : "htm_view_colour_page");
+  }
+  // The comment and the parameter settings the recording stored.
+  gHtmTrace.comment = "Host move, 0.1 ms samples\r\nsecond line";
+  ShotModal(v, mqd9::IDC_HTM_COMMENT, fw::IDCANCEL, "htm_comment");
+  ShotModal(v, mqd9::IDC_HTM_PARAM_INFO, fw::IDOK, "htm_param_info");
   SelectTab(v, 0);
   fw::input::Click(v, mqd9::IDC_HTM_DETAILS);
   Settle();

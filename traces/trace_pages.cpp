@@ -1,0 +1,196 @@
+#include "traces/trace_pages.h"
+
+#include "platform/fw/filedialog.h"
+#include "platform/fw/msgbox.h"
+#include "platform/fw/resources.h"
+#include "resources/mqd9/ids.h"
+#include "trace/trace_line_color_dlg.h"
+#include "traces/trace_state.h"
+
+// ---- The colour page
+
+CTraceColourPage::CTraceColourPage(fw::UINT template_id, const STraceColourPageIds& ids)
+    : fw::CDialog(template_id), ids_(ids) {}
+
+bool CTraceColourPage::OnInitDialog() {
+  fw::CDialog::OnInitDialog();
+  if (auto* channels = dynamic_cast<fw::CComboBox*>(GetDlgItem(ids_.channel))) {
+    channels->ResetContent();
+    for (const std::string& item : TraceChannelItems(kTraceChannelRows, false)) channels->AddString(item.c_str());
+    channels->SetCurSel(0);
+  }
+  CheckRadioButton(ids_.yGrid, ids_.xGrid, ids_.yGrid);
+  CheckRadioButton(ids_.cursorA, ids_.cursorB, ids_.cursorA);
+  return true;
+}
+
+bool CTraceColourPage::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
+  if (fw::HIWORD(wparam) == fw::BN_CLICKED) {
+    const int id = fw::LOWORD(wparam);
+    if (id == ids_.channelLine) return OnChannelLine(), true;
+    if (id == ids_.gridLine) return OnGridLine(), true;
+    if (id == ids_.cursorLine) return OnCursorLine(), true;
+    if (id == ids_.back) return OnBackground(), true;
+    if (id == ids_.defaults) return OnDefault(), true;
+  }
+  return fw::CDialog::OnCommand(wparam, lparam);
+}
+
+int CTraceColourPage::SelectedChannel() const {
+  auto* channels = dynamic_cast<fw::CComboBox*>(GetDlgItem(ids_.channel));
+  return channels ? channels->GetCurSel() : -1;
+}
+
+bool CTraceColourPage::EditStyle(TRACE_LINE_STYLE_ENTRY& entry) {
+  TRACE_LINE_STYLE style;
+  style.colour = static_cast<std::int32_t>(entry.color);
+  style.kind = entry.kind;
+  style.thickness = entry.thickness;
+  auto* dialog = new CTraceLineColorDlg(this, &style);
+  const bool ok = dialog->DoModal() == fw::IDOK;
+  delete dialog;
+  if (!ok) return false;
+  entry.color = static_cast<std::uint32_t>(style.colour);
+  entry.kind = style.kind;
+  entry.thickness = style.thickness;
+  return true;
+}
+
+void CTraceColourPage::OnChannelLine() {
+  ITraceColourView* v = ColourView();
+  const int channel = SelectedChannel();
+  if (!v || channel < 0 || channel >= kTraceChannelRows) return;
+  if (!EditStyle(v->Colours().channel[channel])) return;
+  v->ApplyChannelStyle(channel);
+  v->SaveChannelStyle(channel);
+  v->RefreshGraph();
+}
+
+void CTraceColourPage::OnGridLine() {
+  ITraceColourView* v = ColourView();
+  if (!v) return;
+  // "横線" is the horizontal lines, the Y grid.
+  const bool y_grid = IsDlgButtonChecked(ids_.yGrid) != 0;
+  if (!EditStyle(y_grid ? v->Colours().yGrid : v->Colours().xGrid)) return;
+  if (y_grid) {
+    v->ApplyYGridStyle();
+    v->SaveYGridStyle();
+  } else {
+    v->ApplyXGridStyle();
+    v->SaveXGridStyle();
+  }
+  v->RefreshGraph();
+}
+
+void CTraceColourPage::OnCursorLine() {
+  ITraceColourView* v = ColourView();
+  if (!v) return;
+  const bool a = IsDlgButtonChecked(ids_.cursorA) != 0;
+  if (!EditStyle(a ? v->Colours().cursorA : v->Colours().cursorB)) return;
+  if (a) {
+    v->ApplyCursorAStyle();
+    v->SaveCursorAStyle();
+  } else {
+    v->ApplyCursorBStyle();
+    v->SaveCursorBStyle();
+  }
+  v->RefreshGraph();
+}
+
+void CTraceColourPage::OnBackground() {
+  ITraceColourView* v = ColourView();
+  if (!v) return;
+  auto* dialog = new fw::CColorDialog(v->Colours().back, 0, this);
+  const bool ok = dialog->DoModal() == fw::IDOK;
+  const fw::COLORREF colour = dialog->GetColor();
+  delete dialog;
+  if (!ok) return;
+  v->Colours().back = colour;
+  v->SetGraphBackColor(colour);
+  v->RefreshGraph();
+  v->SaveBackColor();
+}
+
+void CTraceColourPage::OnDefault() {
+  ITraceColourView* v = ColourView();
+  if (!v) return;
+  const std::string caption = fw::LoadString(mqd9::IDS_FFT_COLOUR_CAPTION);
+  if (fw::ShowMessageBox(m_hWnd, fw::LoadString(mqd9::IDS_FFT_COLOUR_RESET_ASK), caption.c_str(),
+                         fw::MB_YESNO | fw::MB_ICONQUESTION, 0) != fw::IDYES)
+    return;
+  STraceColours& k = v->Colours();
+  const STraceColours& d = TraceDefaultButtonColours();
+  k.back = d.back;
+  v->SaveBackColor();
+  for (int ch = 0; ch < kTraceChannelRows; ++ch) {
+    k.channel[ch] = d.channel[ch];
+    v->ApplyChannelStyle(ch);
+    v->SaveChannelStyle(ch);
+  }
+  k.xGrid = d.xGrid;
+  v->ApplyXGridStyle();
+  v->SaveXGridStyle();
+  k.yGrid = d.yGrid;
+  v->ApplyYGridStyle();
+  v->SaveYGridStyle();
+  k.cursorA = d.cursorA;
+  v->ApplyCursorAStyle();
+  v->SaveCursorAStyle();
+  k.cursorB = d.cursorB;
+  v->ApplyCursorBStyle();
+  v->SaveCursorBStyle();
+  v->SetGraphBackColor(k.back);
+  v->RefreshGraph();
+}
+
+// ---- The comment
+
+CTraceComment::CTraceComment(fw::UINT template_id, int edit_id, STrace_Data& trace, fw::CWnd* parent)
+    : fw::CDialog(template_id, parent), edit_id_(edit_id), trace_(trace) {}
+
+bool CTraceComment::OnInitDialog() {
+  fw::CDialog::OnInitDialog();
+  if (auto* edit = dynamic_cast<fw::CEdit*>(GetDlgItem(edit_id_))) {
+    edit->SetLimitText(kMaxChars);
+    // A longer comment read from a file is shown as far as the edit holds it.
+    const std::string& text = trace_.comment;
+    edit->SetWindowText(text.size() > static_cast<std::size_t>(kMaxChars) ? text.substr(0, kMaxChars) : text);
+  }
+  ArrangeControls();
+  return true;
+}
+
+void CTraceComment::OnOK() {
+  std::string text = GetDlgItemText(edit_id_);
+  if (text.size() > static_cast<std::size_t>(kMaxChars)) text.resize(kMaxChars);
+  // An edited comment is unsaved work: closing the window asks, as after a recording.
+  if (text != trace_.comment && trace_.header.data_count != 0) trace_.completedRead = 1;
+  trace_.comment = std::move(text);
+  fw::CDialog::OnOK();
+}
+
+void CTraceComment::OnSize(fw::UINT type, int cx, int cy) {
+  fw::CDialog::OnSize(type, cx, cy);
+  ArrangeControls();
+}
+
+fw::LRESULT CTraceComment::OnNcHitTest(fw::CPoint pt) {
+  ArrangeControls();
+  return fw::CDialog::OnNcHitTest(pt);
+}
+
+void CTraceComment::ArrangeControls() {
+  fw::CWnd* edit = GetDlgItem(edit_id_);
+  fw::CWnd* ok = GetDlgItem(fw::IDOK);
+  fw::CWnd* cancel = GetDlgItem(fw::IDCANCEL);
+  if (!edit || !ok || !cancel) return;
+  fw::CRect client, ok_rect, cancel_rect;
+  GetClientRect(&client);
+  ok->GetWindowRect(&ok_rect);
+  cancel->GetWindowRect(&cancel_rect);
+  const int top = client.Height() - cancel_rect.Height();
+  const int cancel_left = client.Width() - cancel_rect.Width();
+  cancel->MoveWindow(cancel_left, top, cancel_rect.Width(), cancel_rect.Height());
+  ok->MoveWindow(cancel_left - 10 - ok_rect.Width(), top, ok_rect.Width(), cancel_rect.Height());
+  edit->MoveWindow(0, 0, client.Width(), top > 0 ? top : 0);
+}
