@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/fw/controls.h"
+#include "platform/fw/ctrl_listview.h"
 #include "platform/fw/ctrl_spin.h"
 #include "platform/fw/dialog.h"
-#include "platform/fw/ctrl_listview.h"
 #include "traces/trace_file.h"
 #include "traces/trace_pages.h"
 #include "traces/trace_readouts.h"
