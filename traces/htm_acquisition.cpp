@@ -339,7 +339,8 @@ void CHtmView::StartWorker() {
   saved_data_ = t.digitalData;
   saved_glitch_ = t.digitalGlitch;
   saved_header_ = t.header;
-  const std::uint32_t count = std::min(t.record.count, kTrgHistoricalCapacity);
+  const std::uint32_t recorded = t.record.count;  // packed: copied, not bound
+  const std::uint32_t count = std::min(recorded, kTrgHistoricalCapacity);
   saved_samples_.assign(static_cast<std::size_t>(count) * kTrgChannels, 0);
   for (int c = 0; c < kTrgChannels; ++c)
     if (const std::int16_t* a = TrgArray(&t.record, c))

@@ -180,7 +180,8 @@ int GetFftSize(fw::CWnd* page, int kind, int a, int b) {
 
 void STraceRefOverlay::Fill(int shown, const STrgTrace_Data& ref, const STrgDigital_Data& data_bits,
                             const STrgDigital_Data& glitch_bits) {
-  const auto points = static_cast<std::uint16_t>(std::min<std::uint32_t>(ref.count, 0xFFFF));
+  const std::uint32_t recorded = ref.count;  // packed: copied, not bound
+  const auto points = static_cast<std::uint16_t>(std::min<std::uint32_t>(recorded, 0xFFFF));
   for (int s = 0; s < kSlots; ++s) {
     show[s] = 0;
     showAt[s] = &show[s];

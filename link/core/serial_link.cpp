@@ -56,7 +56,8 @@ OncStatus Onc_Net_ComOpen(const SPrdSup_Data& setup) {
   if (!opened) return kOncNotStarted;
   const win::SerialLine line{Onc_Baud_Rate(setup.BaudCode), 8, setup.ParityCode, setup.StopCode, true};
   if (!port.SetLine(line)) return kOncNotStarted;
-  const std::uint32_t timeout = static_cast<std::uint32_t>(std::max(setup.TimeOut, 0));
+  const std::int32_t configured = setup.TimeOut;  // packed: copied, not bound
+  const std::uint32_t timeout = static_cast<std::uint32_t>(std::max(configured, 0));
   port.SetTimeouts({kCharIntervalMs, timeout, timeout});
 
   std::lock_guard lock(Onc_Net_Mutex());
