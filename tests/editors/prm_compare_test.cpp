@@ -35,6 +35,8 @@ std::string TreePath(const std::string& folder) {
 
 class PrmCompareTest : public PrmWindowTest {
  protected:
+  // The folder tree lists every ancestor's folders: keep clear of a crowded /tmp.
+  PrmCompareTest() { temp_parent_ = fs::path(V9_TEST_DIR) / "test-folders"; }
   void SetUp() override {
     PrmWindowTest::SetUp();
     UseTemplate(FW_RUNTIME_CLASS(CPrmNewEditView), FW_RUNTIME_CLASS(CPrmChildFrame));

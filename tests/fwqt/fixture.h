@@ -56,6 +56,10 @@ class QtFixture : public ::testing::Test {
     ASSERT_TRUE(fw::qt::InstallBackend());
     App();
   }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("v9fwqt-" + std::to_string(::getpid())), ec);
+  }
   void TearDown() override {
     fw::qt::SetModalObserver(nullptr);
     fw::ShutdownWindows();

@@ -19,8 +19,8 @@
 class PrdFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = MakeTempDir("v9prd");
-    runtime_ = MakeTempDir("v9prd-rt");
+    root_ = MakeTempDir("v9prd", temp_parent_);
+    runtime_ = MakeTempDir("v9prd-rt", temp_parent_);
     ::setenv("V9_RUNTIME_DIR", runtime_.c_str(), 1);
     win::SetProgramFolder(root_);
     PrdLink_Reset();
@@ -77,6 +77,9 @@ class PrdFolderTest : public ::testing::Test {
                                  std::filesystem::copy_options::overwrite_existing);
   }
 
+  // Where the two folders are made; a test whose folder tree walks the
+  // folder's ancestors picks one with few siblings instead of the shared /tmp.
+  std::filesystem::path temp_parent_ = std::filesystem::temp_directory_path();
   std::string root_;
   std::string runtime_;
   std::vector<std::string> country_errors_;
@@ -84,8 +87,9 @@ class PrdFolderTest : public ::testing::Test {
   int system_language_ = 0x0411;
 
  private:
-  static std::string MakeTempDir(const char* stem) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+  static std::string MakeTempDir(const char* stem, const std::filesystem::path& parent) {
+    std::filesystem::create_directories(parent);
+    std::string tmpl = (parent / (std::string(stem) + "-XXXXXX")).string();
     if (!mkdtemp(tmpl.data())) std::abort();
     return tmpl;
   }

@@ -2,12 +2,23 @@
 // single run to its end, normal mode arming again, STOP, the give-ups of
 // START, the re-read of the amplifier's stored trace, a failed read.
 #include "link/texts/status_texts.h"
+#include "platform/ocx/graph_ids.h"
 #include "tests/link/packed.h"
 #include "tests/traces/htm_view_fixture.h"
 
 namespace {
 
-class HtmAcquisition : public HtmViewTest {};
+class HtmAcquisition : public HtmViewTest {
+ protected:
+  // Channel 1 as the graph draws it. In normal mode the worker armed again
+  // refills the record at once, so a test reads the shown trace here.
+  static const std::int16_t* Shown(CHtmView* v) {
+    static const std::int16_t none[101] = {};
+    const auto* samples = reinterpret_cast<const std::int16_t*>(
+        static_cast<std::intptr_t>(v->m_wndGraph.GetProperty(ocx::graph::kSamples[1]).ToInt64()));
+    return samples ? samples : none;
+  }
+};
 
 TEST_F(HtmAcquisition, ASingleRunShowsTheMotorsTraceAndEnds) {
   CHtmView* v = Open();
@@ -68,8 +79,10 @@ TEST_F(HtmAcquisition, NormalModeArmsAgainUntilStopped) {
   EXPECT_EQ(gHtmTrace.state, 1) << "armed again at once";
   EXPECT_TRUE(gwCommActivity & kCommHistoricalTrace);
   EXPECT_EQ(Status(v), Text(mqd9::IDS_HTM_STATE_WAITING));
-  const std::int16_t first = TrgArray(&gHtmTrace.record, 1)[100];
-  ASSERT_EQ(ByValue(gHtmTrace.record.count), 500u);
+  // The re-armed worker refills the record now: what the trace showed is
+  // read from the graph's copy.
+  const std::int16_t first = Shown(v)[100];
+  ASSERT_NE(first, 0) << "the motor's speed as shown";
 
   // STOP while it waits for the trigger: no message, a blank status, the trace kept.
   v->m_pCurrent->m_cmbKind.SetCurSel(3);
@@ -92,7 +105,8 @@ TEST_F(HtmAcquisition, AReadFailureInNormalModeRestoresTheTraceAndDoesNotArmAgai
   Amp().AdvanceClock(1'500'000);
   fw::input::Click(v, mqd9::IDC_HTM_START_STOP);
   ASSERT_TRUE(RunUntil([] { return gHtmTrace.completedRead == 1; }));
-  const std::int16_t first = TrgArray(&gHtmTrace.record, 1)[100];
+  const std::int16_t first = Shown(v)[100];
+  ASSERT_NE(first, 0) << "the motor's speed as shown";
   Amp().UpdateState([](emu::AmpState& s) { s.trace.failure_flags = 0x40; });
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{srvPrd_ErrMsg_Text(7)});
