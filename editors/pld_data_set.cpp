@@ -8,6 +8,7 @@
 #include <new>
 #include <strings.h>
 
+#include "editors/data_set_watch.h"
 #include "editors/prm_data_set.h"
 #include "link/amplifier/connected_amplifier.h"
 #include "link/positioning/positioning_print.h"
@@ -209,7 +210,7 @@ void PldPointValues::Set(PldField f, double v) {
 
 // ---- CPldDataSetBase -------------------------------------------------------------------
 
-CPldDataSetBase::~CPldDataSetBase() = default;
+CPldDataSetBase::~CPldDataSetBase() { DataSetGone(this); }
 
 int CPldDataSetBase::InitAllPoints() {
   int last = 0;

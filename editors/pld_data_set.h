@@ -76,6 +76,7 @@ struct PldLimits {
 class CPldDataSetBase {
  public:
   explicit CPldDataSetBase(const PldLayout& layout) : layout_(layout) {}
+  // Tells the windows that watch sets that this one goes.
   virtual ~CPldDataSetBase();
   CPldDataSetBase(const CPldDataSetBase&) = delete;
   CPldDataSetBase& operator=(const CPldDataSetBase&) = delete;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/pld_compare.h"
 #include "editors/pld_dialogs.h"
 #include "editors/pld_edit_doc.h"
 #include "editors/pld_edit_page.h"
@@ -101,8 +102,7 @@ CPldEditViewBase::CPldEditViewBase() {
   MapCommand(mqd9::ID_PRM_VIEW_READ_ALL, [this] { Busy([this] { ReadFromAmp(); }); });
   MapCommand(mqd9::ID_PRM_VIEW_INITIALISE, [this] { Busy([this] { Initialise(); }); });
   MapCommand(mqd9::ID_PRM_VIEW_FILE_INFO, [this] { ShowFileInfo(); });
-  // The compare dialog opens once it exists.
-  MapUpdate(mqd9::ID_PRM_VIEW_COMPARE, [](fw::CCmdUI* ui) { ui->Enable(false); });
+  MapCommand(mqd9::ID_PRM_VIEW_COMPARE, [this] { Busy([this] { Compare(); }); });
   struct Edit {
     fw::UINT command, page_command;
     bool post;
@@ -134,9 +134,14 @@ bool CPldEditViewBase::Create(const char* class_name, const char* window_name, f
   return CUieNewSheetView::Create(class_name, window_name, style, rect, parent, id, context);
 }
 
-void CPldEditViewBase::OnInitialUpdate() {
-  CUieNewSheetView::OnInitialUpdate();
-  if (fw::CButton* b = GetCommandButton(mqd9::ID_PRM_VIEW_COMPARE)) b->EnableWindow(false);
+void CPldEditViewBase::Compare() {
+  CPldEditDocBase* doc = GetPldDocument();
+  if (!doc) return;
+  CPldDataSetBase* set = doc->GetDataSetBase();
+  std::unique_ptr<CUieCmpLRTDlg> dlg;
+  if (&doc->Layout() == &kPldLayout2) dlg = std::make_unique<CUieCmpLRTTqDlg>(this, doc, set);
+  else dlg = std::make_unique<CUieCmpLRTDlg>(this, doc, set);
+  dlg->DoModal();
 }
 
 void CPldEditViewBase::Initialise() {

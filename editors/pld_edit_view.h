@@ -2,7 +2,7 @@
 // The positioning data editor's views, one per record layout: the sheet view
 // with the layout's edit page as its only page, the commands that act on the
 // whole document (write changed or all points, read from the amplifier,
-// initialise, file information), the
+// compare, initialise, file information), the
 // edit commands passed to the page while it is the active page, and the
 // printout of the point list.
 //
@@ -37,7 +37,6 @@ class CPldEditViewBase : public CUieNewSheetView {
 
   bool Create(const char* class_name, const char* window_name, fw::DWORD style, const fw::CRect& rect,
               fw::CWnd* parent, fw::UINT id, fw::CCreateContext* context = nullptr) override;
-  void OnInitialUpdate() override;
   bool OnPreparePrinting(fw::CPrintInfo* info) override;
   void OnBeginPrinting(fw::CDC* dc, fw::CPrintInfo* info) override;
   void OnPrint(fw::CDC* dc, fw::CPrintInfo* info) override;
@@ -46,7 +45,9 @@ class CPldEditViewBase : public CUieNewSheetView {
   // Statuses: 0 done, -31 cancelled, else the services'.
   int WriteToAmp(bool send_all);
   int ReadFromAmp();
-  // The initialise dialog (the page redrawn on OK) and the file information.
+  // The compare dialog, the initialise dialog (the page redrawn on OK) and
+  // the file information.
+  void Compare();
   void Initialise();
   void ShowFileInfo();
 

@@ -566,7 +566,7 @@ void CUieCmpDlg::CompareWithFile() {
 CUieNewCmpExecDlg* CUieCmpDlg::GetExecDlg() {
   if (!exec_) {
     fw::CWnd* parent = GetParentFrame();
-    auto* exec = new CUieNewCmpExecDlg(parent);
+    CUieNewCmpExecDlg* exec = NewExecDlg(parent);
     if (!exec->Create(parent)) {
       delete exec;
       return nullptr;
@@ -576,3 +576,5 @@ CUieNewCmpExecDlg* CUieCmpDlg::GetExecDlg() {
   exec_->ShowWindow(fw::SW_SHOW);
   return exec_;
 }
+
+CUieNewCmpExecDlg* CUieCmpDlg::NewExecDlg(fw::CWnd* parent) { return new CUieNewCmpExecDlg(parent); }

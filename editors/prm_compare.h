@@ -12,8 +12,8 @@
 //   CUieCmpDlg         OnInitDialog (the text of IDC_CMP_WHAT), CompareWithAmp,
 //                      CompareWithFile (through GetTargetPath), GetFileImage
 //                      (which files the list offers; the document template's
-//                      extension by default), GetExecDlg (a covariant override
-//                      makes the twin's result window);
+//                      extension by default), NewExecDlg (the twin's result
+//                      window) with a covariant GetExecDlg;
 //   CUieNewCmpExecDlg  OnInitDialog (the group buttons), StartCompare and
 //                      ExecCompare (the twin's set: store path_ and station_,
 //                      label the sides with ShowSides, call RunCompare; fill
@@ -170,6 +170,9 @@ class CUieCmpDlg : public CUieScalableDlg {
   const std::string& Extension() const { return extension_; }
 
  protected:
+  // A new, not yet created result window of this dialog's kind.
+  virtual CUieNewCmpExecDlg* NewExecDlg(fw::CWnd* parent);
+
   fw::CDocument* document_ = nullptr;
   CPrmNewDataSet* set_ = nullptr;
   CUieNewCmpExecDlg* exec_ = nullptr;  // deletes itself
