@@ -52,7 +52,8 @@ TEST_F(PldCompareScreens, CompareDialogAndResultWindow) {
     SCOPED_TRACE(layout);
     const std::unique_ptr<CPldDataSetBase> set = Initial(layout);
     const std::string ext = set->Layout().extension;
-    const std::string path = (fs::path(win::ProgramFolder()) / ("points" + ext)).string();
+    const std::string path = (fs::path(win::ProgramFolder()) / ("compared" + ext)).string();
+    const std::string params = (fs::path(win::ProgramFolder()) / "compared.V9P").string();
     {
       const std::unique_ptr<CPldDataSetBase> other = Initial(layout);
       for (int n : {1, 2}) {
@@ -62,7 +63,7 @@ TEST_F(PldCompareScreens, CompareDialogAndResultWindow) {
       }
       ASSERT_EQ(other->WriteToFile(path.c_str()), 0);
     }
-    std::ofstream(win::ToFsPath(win::PathJoin(win::ProgramFolder(), "params.V9P"))) << "x";
+    std::ofstream(win::ToFsPath(params)) << "x";
 
     fw::CDocument doc;
     CUieCmpLRTDlg* dlg = nullptr;
@@ -73,8 +74,15 @@ TEST_F(PldCompareScreens, CompareDialogAndResultWindow) {
     RunModal([&] { return dlg->DoModal(); }, [&](fw::CWnd* d) {
       fw::input::Click(d, mqd9::IDC_CMP_WITH_FILE);
       auto* files = static_cast<fw::CListCtrl*>(d->GetDlgItem(mqd9::IDC_CMP_FILES));
-      EXPECT_EQ(files->GetItemCount(), 1) << "the layout's file only";
-      files->SetItemState(0, fw::LVIS_SELECTED | fw::LVIS_FOCUSED, fw::LVIS_SELECTED | fw::LVIS_FOCUSED);
+      // The layout's files only (other tests may leave theirs in the folder).
+      int mine = -1;
+      for (int i = 0; i < files->GetItemCount(); ++i) {
+        const std::string name = files->GetItemText(i, 0);
+        EXPECT_EQ(name.substr(name.size() - 4), ext) << name;
+        if (name == "compared" + ext) mine = i;
+      }
+      ASSERT_GE(mine, 0);
+      files->SetItemState(mine, fw::LVIS_SELECTED | fw::LVIS_FOCUSED, fw::LVIS_SELECTED | fw::LVIS_FOCUSED);
       fw::qt::Sync();
       Shot(d, layout == 1 ? "pld_compare_dialog" : "pldtq_compare_dialog");
       fw::input::Click(d, fw::IDOK);
@@ -88,6 +96,7 @@ TEST_F(PldCompareScreens, CompareDialogAndResultWindow) {
     EXPECT_GT(CountNot(shot, shot.pixel(2, shot.height() - 3)), 5000);
     exec->DestroyWindow();
     fs::remove(path);
+    fs::remove(params);
   }
 }
 
