@@ -15,6 +15,8 @@ namespace {
 
 class PldCompareTest : public PldWindowTest, public ::testing::WithParamInterface<int> {
  protected:
+  // The folder tree lists every ancestor's folders: keep clear of a crowded /tmp.
+  PldCompareTest() { temp_parent_ = std::filesystem::path(V9_TEST_DIR) / "test-folders"; }
   void SetUp() override {
     PldWindowTest::SetUp();
     UsePldTemplates(FW_RUNTIME_CLASS(CPldEditView), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldTqEditView));

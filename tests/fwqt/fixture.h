@@ -47,10 +47,14 @@ inline fw::CWinApp& App() {
 
 class QtFixture : public ::testing::Test {
  protected:
+  // The suite's program folder, in the build tree: the file dialogs' folder
+  // trees list every ancestor's folders, and a shared /tmp may hold thousands.
+  static std::filesystem::path SuiteFolder() {
+    return std::filesystem::path(V9_TEST_DIR) / "test-folders" / ("v9fwqt-" + std::to_string(::getpid()));
+  }
   static void SetUpTestSuite() {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("v9fwqt-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = SuiteFolder();
     std::filesystem::create_directories(folder);
     win::SetProgramFolder(folder.string());
     ASSERT_TRUE(fw::qt::InstallBackend());
@@ -58,7 +62,7 @@ class QtFixture : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("v9fwqt-" + std::to_string(::getpid())), ec);
+    std::filesystem::remove_all(SuiteFolder(), ec);
   }
   void TearDown() override {
     fw::qt::SetModalObserver(nullptr);
