@@ -66,36 +66,36 @@ void CTraceColourPage::OnChannelLine() {
   v->RefreshGraph();
 }
 
-void CTraceColourPage::OnGridLine() {
+// A grid or cursor entry of the table with its view's apply and save.
+struct STraceColourEntry {
+  TRACE_LINE_STYLE_ENTRY STraceColours::*entry;
+  void (ITraceColourView::*apply)();
+  void (ITraceColourView::*save)();
+};
+
+namespace {
+constexpr STraceColourEntry kYGrid{&STraceColours::yGrid, &ITraceColourView::ApplyYGridStyle,
+                                   &ITraceColourView::SaveYGridStyle};
+constexpr STraceColourEntry kXGrid{&STraceColours::xGrid, &ITraceColourView::ApplyXGridStyle,
+                                   &ITraceColourView::SaveXGridStyle};
+constexpr STraceColourEntry kCursorA{&STraceColours::cursorA, &ITraceColourView::ApplyCursorAStyle,
+                                     &ITraceColourView::SaveCursorAStyle};
+constexpr STraceColourEntry kCursorB{&STraceColours::cursorB, &ITraceColourView::ApplyCursorBStyle,
+                                     &ITraceColourView::SaveCursorBStyle};
+}  // namespace
+
+void CTraceColourPage::EditEntry(const STraceColourEntry& e) {
   ITraceColourView* v = ColourView();
-  if (!v) return;
-  // "横線" is the horizontal lines, the Y grid.
-  const bool y_grid = IsDlgButtonChecked(ids_.yGrid) != 0;
-  if (!EditStyle(y_grid ? v->Colours().yGrid : v->Colours().xGrid)) return;
-  if (y_grid) {
-    v->ApplyYGridStyle();
-    v->SaveYGridStyle();
-  } else {
-    v->ApplyXGridStyle();
-    v->SaveXGridStyle();
-  }
+  if (!v || !EditStyle(v->Colours().*e.entry)) return;
+  (v->*e.apply)();
+  (v->*e.save)();
   v->RefreshGraph();
 }
 
-void CTraceColourPage::OnCursorLine() {
-  ITraceColourView* v = ColourView();
-  if (!v) return;
-  const bool a = IsDlgButtonChecked(ids_.cursorA) != 0;
-  if (!EditStyle(a ? v->Colours().cursorA : v->Colours().cursorB)) return;
-  if (a) {
-    v->ApplyCursorAStyle();
-    v->SaveCursorAStyle();
-  } else {
-    v->ApplyCursorBStyle();
-    v->SaveCursorBStyle();
-  }
-  v->RefreshGraph();
-}
+// "横線" is the horizontal lines, the Y grid.
+void CTraceColourPage::OnGridLine() { EditEntry(IsDlgButtonChecked(ids_.yGrid) ? kYGrid : kXGrid); }
+
+void CTraceColourPage::OnCursorLine() { EditEntry(IsDlgButtonChecked(ids_.cursorA) ? kCursorA : kCursorB); }
 
 void CTraceColourPage::OnBackground() {
   ITraceColourView* v = ColourView();

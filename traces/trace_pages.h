@@ -13,6 +13,7 @@
 #include "traces/trace_readouts.h"
 
 struct STrace_Data;
+struct STraceColourEntry;
 
 // What a trace view does for its colour page: the table it owns, putting an
 // entry into its graph (a channel's also redraws its line sample), keeping
@@ -67,6 +68,8 @@ class CTraceColourPage : public fw::CDialog {
  private:
   // The line-style dialog on the entry: true when the user took it.
   bool EditStyle(TRACE_LINE_STYLE_ENTRY& entry);
+  // A grid or cursor entry edited, then applied, kept and shown.
+  void EditEntry(const STraceColourEntry& entry);
   int SelectedChannel() const;
 
   STraceColourPageIds ids_;

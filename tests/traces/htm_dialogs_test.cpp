@@ -156,7 +156,8 @@ TEST_F(HtmDialogs, TheDefaultButtonAsksAndOnYesWritesTheLightPalette) {
   EXPECT_EQ(Ini("BackColor"), std::to_string(0xFFFFFF));
   for (int ch = 0; ch < kTraceChannelRows; ++ch) {
     const std::string n = "Ch" + std::to_string(ch + 1);
-    EXPECT_EQ(Prop(v, g::kLineColor[static_cast<std::size_t>(ch)]), static_cast<std::int32_t>(d.channel[ch].color)) << n;
+    const auto colour = static_cast<std::int32_t>(d.channel[ch].color);
+    EXPECT_EQ(Prop(v, g::kLineColor[static_cast<std::size_t>(ch)]), colour) << n;
     EXPECT_EQ(Ini((n + "_Color").c_str()), std::to_string(d.channel[ch].color)) << n;
     EXPECT_EQ(Ini((n + "_Thickness").c_str()), "1") << n;
   }
@@ -219,10 +220,17 @@ TEST_F(HtmDialogs, TheCommentIsEditedAndAnEditMakesClosingAsk) {
 TEST_F(HtmDialogs, TheCommentHoldsAtMost65535CharactersAndFollowsTheDialogsSize) {
   CHtmView* v = OpenWithTrace();
   ASSERT_NE(v, nullptr);
-  gHtmTrace.comment = std::string(65535, 'x');
-  Backend().OnModal(mqd9::IDD_HTM_COMMENT, [](fw::CWnd& dlg) { input::Click(&dlg, fw::IDOK); });
+  gHtmTrace.comment = std::string(65534, 'x');
+  Backend().OnModal(mqd9::IDD_HTM_COMMENT, [](fw::CWnd& dlg) {
+    fw::CWnd* edit = dlg.GetDlgItem(mqd9::IDC_HTM_COMMENT_EDIT);
+    input::SetFocus(edit);
+    edit->SendMessage(fw::EM_SETSEL, 65534, 65534);
+    input::Type("yz");
+    input::Click(&dlg, fw::IDOK);
+  });
   input::Click(v, mqd9::IDC_HTM_COMMENT);
-  EXPECT_EQ(gHtmTrace.comment.size(), 65535u) << "exactly 65535 is kept";
+  EXPECT_EQ(gHtmTrace.comment.size(), 65535u) << "the 65535th character is taken, no further one";
+  EXPECT_EQ(gHtmTrace.comment.back(), 'y');
   // A longer comment from a file is shown and taken as far as the edit holds it.
   gHtmTrace.comment = std::string(70000, 'y');
   Backend().OnModal(mqd9::IDD_HTM_COMMENT, [](fw::CWnd& dlg) {
