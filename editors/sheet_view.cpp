@@ -377,6 +377,16 @@ void CUieNewSheetView::OnInitialUpdate() {
   SetScrollSizes(fw::MM_TEXT, fw::CSize(std::max(client.Width(), m_bParam ? kMinParamWidth : kMinOtherWidth),
                                         std::max(client.Height(), m_bParam ? kMinParamHeight : kMinOtherHeight)));
   ResizeParentToFit(true);
+  // The frame opened at least at the smallest view, or maximised, so the view
+  // may be wider than the sheet of the first layout, whose size changes came
+  // before the layout was done: the sheet then fills the view as after any
+  // size change, else the filter pane and the pages reach past its edge
+  // (their scroll bars cut off) beside an empty strip of the view.
+  const fw::CRect now = GetClientRect();
+  fw::CFrameWnd* frame = GetParentFrame();
+  if (frame && m_bLayoutDone && now.Width() > m_pSheet->GetWindowRect().Width())
+    FitSheetToView(frame, std::max(now.Width(), m_bParam ? kMinParamWidth : kMinOtherWidth),
+                   std::max(now.Height(), m_bParam ? kMinParamHeight : kMinOtherHeight));
 }
 
 // ---- Size, focus, drawing
@@ -391,22 +401,27 @@ void CUieNewSheetView::OnSize(fw::UINT type, int cx, int cy) {
   cx = std::max(cx, m_bParam ? kMinParamWidth : kMinOtherWidth);
   cy = std::max(cy, m_bParam ? kMinParamHeight : kMinOtherHeight);
   if ((type == fw::SIZE_RESTORED || type == fw::SIZE_MAXIMIZED || type == kSizeMaxShow) && m_bLayoutDone &&
-      m_pSheet && m_pSheet->m_hWnd) {
-    frame->SetRedraw(false);
-    const fw::CRect r = m_pSheet->GetWindowRect();
-    fw::CRect at = r;
-    ScreenToClient(&at);
-    m_pSheet->MoveWindow(at.left, at.top, cx - 1, cy - 1);
-    m_pSheet->LayoutPages(cx + 5, cy - 20);
-    if (m_bParam) {
-      if (m_pTree) m_pTree->MoveWindow(fw::CRect(10, 80, 200, cy - 8));
-      if (m_pFilterPane) m_pFilterPane->MoveWindow(208, 76, cx - 211, cy - 81);
-    }
-    frame->SetRedraw(true);
-    frame->RedrawWindow(nullptr, nullptr, fw::RDW_INVALIDATE | fw::RDW_ERASE | fw::RDW_ALLCHILDREN);
-  }
+      m_pSheet && m_pSheet->m_hWnd)
+    FitSheetToView(frame, cx, cy);
   SetScrollSizes(fw::MM_TEXT, fw::CSize(cx, cy));
   fw::CScrollView::OnSize(type, cx, cy);
+}
+
+// The sheet, its tab control and active page, the tree and the filter pane
+// over a view of cx x cy (already raised to the smallest view).
+void CUieNewSheetView::FitSheetToView(fw::CFrameWnd* frame, int cx, int cy) {
+  frame->SetRedraw(false);
+  const fw::CRect r = m_pSheet->GetWindowRect();
+  fw::CRect at = r;
+  ScreenToClient(&at);
+  m_pSheet->MoveWindow(at.left, at.top, cx - 1, cy - 1);
+  m_pSheet->LayoutPages(cx + 5, cy - 20);
+  if (m_bParam) {
+    if (m_pTree) m_pTree->MoveWindow(fw::CRect(10, 80, 200, cy - 8));
+    if (m_pFilterPane) m_pFilterPane->MoveWindow(208, 76, cx - 211, cy - 81);
+  }
+  frame->SetRedraw(true);
+  frame->RedrawWindow(nullptr, nullptr, fw::RDW_INVALIDATE | fw::RDW_ERASE | fw::RDW_ALLCHILDREN);
 }
 
 void CUieNewSheetView::OnActivateView(bool activate, fw::CView* activate_view, fw::CView* deactive_view) {

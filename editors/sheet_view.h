@@ -132,6 +132,7 @@ class CUieNewSheetView : public fw::CScrollView {
   bool CreateFilterPane();
   bool CreateGroupButtons();
   void BuildCommandBar();
+  void FitSheetToView(fw::CFrameWnd* frame, int cx, int cy);
   void BuildTree();
   void SetGroupButtonTexts();
   void OnGroupButton(fw::UINT id);

@@ -58,7 +58,15 @@ TEST_F(PrmViewTest, TheWindowOpensOnTheFirstFunctionGroupWithItsCommandRow) {
     CPrmNewEditView* view = View(doc);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetSheet()->GetPageCount(), scp ? 7 : 4);
-    EXPECT_EQ(view->GetSheet()->GetWindowRect().Width(), 756);
+    // The window opens at least at the smallest view, and the sheet fills it:
+    // the filter pane with its grid and scroll bar lies inside the sheet.
+    const fw::CRect client = view->GetClientRect();
+    EXPECT_GE(client.Width(), 960);
+    const fw::CRect sheet = view->GetSheet()->GetWindowRect();
+    EXPECT_EQ(sheet.Width(), client.Width() - 1);
+    const fw::CRect pane = view->GetFilterPane()->GetWindowRect();
+    EXPECT_LE(pane.right, sheet.right);
+    EXPECT_LE(pane.bottom, sheet.bottom);
     // The tree: five function groups under the first root; the first selected (mode 3).
     CUieParamTree* tree = view->GetTree();
     ASSERT_NE(tree, nullptr);

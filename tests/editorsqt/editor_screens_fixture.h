@@ -12,6 +12,7 @@
 
 #include "platform/fw/fw.h"
 #include "platform/fw/qt/qt.h"
+#include "platform/loader/motiqif.h"
 #include "platform/ocx/grid.h"
 #include "platform/ocx/qt/grid_painter.h"
 #include "platform/win/module.h"
@@ -26,6 +27,9 @@ class EditorScreensTest : public ParaFolderTest {
     fwqt_test::App();
     ocx::RegisterGridControl();
     ocx::qt::RegisterGridPainter();
+    // The host's dialog colour, as the shell sets it before the plug-in starts
+    // (the views and the grids' empty areas are filled with it).
+    dwDlgBackColor = fw::GetSysColor(fw::COLOR_BTNFACE);
   }
   void TearDown() override {
     CloseDocuments();

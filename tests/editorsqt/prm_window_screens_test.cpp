@@ -29,6 +29,7 @@ class PrmWindowScreens : public EditorScreensTest {
     tmpl_ = Template(mqd9::IDR_PRM_DOC, FW_RUNTIME_CLASS(CPrmNewEditDoc), FW_RUNTIME_CLASS(CPrmChildFrame),
                      FW_RUNTIME_CLASS(CPrmNewEditView));
   }
+  static int Black(const QImage& img) { return img.width() * img.height() - fwqt_test::CountNot(img, qRgb(0, 0, 0)); }
   CPrmNewEditView* NewWindow() { return EditorScreensTest::NewWindow<CPrmNewEditView>(tmpl_); }
 
   fw::CMenu bar_, file_, window_;
@@ -39,11 +40,17 @@ TEST_F(PrmWindowScreens, TheWindowOpensOnTheFirstGroupAndShowsThePageList) {
   CPrmNewEditView* view = NewWindow();
   ASSERT_NE(view, nullptr);
   fw::CFrameWnd* frame = view->GetParentFrame();
-  EXPECT_GT(Ink(Shot(main_, "prm_window_open.png")), 1000);
+  const QImage open = Shot(main_, "prm_window_open.png");
+  EXPECT_GT(Ink(open), 1000);
+  // Nothing is left black: the view beside the sheet and the grid beyond its
+  // last column show the dialog colour (text alone has few black pixels).
+  EXPECT_LT(Black(open), open.width() * open.height() / 100);
 
   view->GetTree()->SelectItem(view->GetTreeItem(5));
   Settle();
-  EXPECT_GT(Ink(Shot(main_, "prm_window_page_list.png")), 1000);
+  const QImage list = Shot(main_, "prm_window_page_list.png");
+  EXPECT_GT(Ink(list), 1000);
+  EXPECT_LT(Black(list), list.width() * list.height() / 100);
   view->GetTree()->SelectItem(view->GetTree()->GetRootItem());
   Settle();
   Shot(frame, "prm_window_group_menu.png");
