@@ -150,7 +150,9 @@ TEST_F(WdlServerTest, AClientThatLeavesEarlyIsDroppedAndTheNextOneServed) {
     win::NamedPipeClient early;
     ASSERT_TRUE(early.Open(kWdlPipeName));
     const WDLComRequest r = Request(kWdlRead, 0, 1, 4, 0);
-    if (sent) ASSERT_TRUE(early.Write(&r, sent));
+    if (sent) {
+      ASSERT_TRUE(early.Write(&r, sent));
+    }
   }
   WDLComReply reply{};
   ASSERT_TRUE(Exchange(Request(kWdlRead, 5, 1, 4, 0), reply));

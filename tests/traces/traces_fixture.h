@@ -62,7 +62,8 @@ class TraceDocTest : public TraceTest {
                             std::string name = save_names_.front();
                             save_names_.pop_front();
                             return name;
-                          }});
+                          },
+                          {}, {}, {}, {}});
     main_ = new fw::CMDIFrameWnd;
     app_->m_pMainWnd = main_;
     ASSERT_TRUE(main_->CreateFrame("main", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1000, 700), nullptr, 0));

@@ -325,7 +325,9 @@ TEST_F(InitTest, OutcomesByKindSettingsAndAmplifier) {
     EXPECT_EQ(run.completed_ms, c.completed_ms);
     EXPECT_EQ(run.ended_ms, c.ended_ms);
     EXPECT_EQ(BoxTexts(), Texts(c.boxes));
-    if (std::string(c.ini).find("Simulate") != std::string::npos) EXPECT_EQ(run.status_reads, 0);
+    if (std::string(c.ini).find("Simulate") != std::string::npos) {
+      EXPECT_EQ(run.status_reads, 0);
+    }
   }
 }
 
