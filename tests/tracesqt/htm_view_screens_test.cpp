@@ -64,7 +64,7 @@ class HtmScreens : public TraceTest {
                               if (strcasecmp(t->GetDocString(fw::CDocTemplate::filterExt).c_str(), ext) == 0) return t;
                             return nullptr;
                           },
-                          [](fw::CDocument*) { return std::string(); }});
+                          [](fw::CDocument*) { return std::string(); }, {}, {}, {}, {}});
     main_ = new fw::CMDIFrameWnd;
     app_->m_pMainWnd = main_;
     ASSERT_TRUE(main_->CreateFrame("Motiq", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1400, 900), nullptr, 0));
