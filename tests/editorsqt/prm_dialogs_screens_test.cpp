@@ -31,16 +31,7 @@ class ShownDoc : public fw::CDocument, public IPrmPageDocument {
 class PrmDialogScreens : public QtModuleFixture {
  protected:
   void SetUp() override {
-    const fs::path bin(V9_BIN_DIR), folder(win::ProgramFolder());
-    fs::create_directories(folder / "RSC");
-    for (const auto& entry : fs::directory_iterator(bin / "RSC")) {
-      const std::string n = entry.path().filename().string();
-      const std::string ext = n.size() > 4 ? n.substr(n.size() - 4) : "";
-      if (ext == ".TBL" || ext == ".DLL" || n == "LangIdSheet.ini")
-        // Once: a module already loaded must not be rewritten under its mapping.
-        fs::copy_file(entry.path(), folder / "RSC" / n, fs::copy_options::skip_existing);
-    }
-    std::ofstream(folder / "RSC" / "user.ini") << "[CurrentLangID]\nLangID=0x0411\n";
+    InstallProgramFiles();
     QtModuleFixture::SetUp();
   }
 };

@@ -25,18 +25,7 @@ namespace fs = std::filesystem;
 class PrmPageScreens : public QtModuleFixture {
  protected:
   void SetUp() override {
-    // The definition tables and the languages in the program folder.
-    const fs::path bin(V9_BIN_DIR), folder(win::ProgramFolder());
-    fs::create_directories(folder / "RSC");
-    for (const char* name : {"V9_SCP10.TBL", "V9_SCP20.TBL"})
-      fs::copy_file(bin / name, folder / name, fs::copy_options::overwrite_existing);
-    for (const auto& entry : fs::directory_iterator(bin / "RSC")) {
-      const std::string n = entry.path().filename().string();
-      const std::string ext = n.size() > 4 ? n.substr(n.size() - 4) : "";
-      if (ext == ".TBL" || ext == ".DLL" || n == "LangIdSheet.ini")
-        fs::copy_file(entry.path(), folder / "RSC" / n, fs::copy_options::overwrite_existing);
-    }
-    std::ofstream(folder / "RSC" / "user.ini") << "[CurrentLangID]\nLangID=0x0411\n";
+    InstallProgramFiles();
     QtModuleFixture::SetUp();
     ocx::RegisterGridControl();
     ocx::qt::RegisterGridPainter();

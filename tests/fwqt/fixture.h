@@ -115,6 +115,24 @@ class QtModuleFixture : public QtFixture {
     fw::AfxSetResourceHandle(0);
     win::FreeModule(module_);
   }
+  // The installed definition tables, language modules and language sheet in
+  // the suite's program folder, Japanese chosen. Each file is copied once: a
+  // module loaded by an earlier test stays mapped after its last free, and
+  // rewriting its file in place would wipe the mapping's relocated pages.
+  static void InstallProgramFiles() {
+    namespace fs = std::filesystem;
+    const fs::path bin(V9_BIN_DIR), folder(win::ProgramFolder());
+    fs::create_directories(folder / "RSC");
+    for (const char* name : {"V9_SCP10.TBL", "V9_SCP20.TBL"})
+      fs::copy_file(bin / name, folder / name, fs::copy_options::skip_existing);
+    for (const auto& entry : fs::directory_iterator(bin / "RSC")) {
+      const std::string n = entry.path().filename().string();
+      const std::string ext = n.size() > 4 ? n.substr(n.size() - 4) : "";
+      if (ext == ".TBL" || ext == ".DLL" || n == "LangIdSheet.ini")
+        fs::copy_file(entry.path(), folder / "RSC" / n, fs::copy_options::skip_existing);
+    }
+    std::ofstream(folder / "RSC" / "user.ini") << "[CurrentLangID]\nLangID=0x0411\n";
+  }
   void Advance(std::uint64_t ms) {
     clock_.Advance(ms);
     fw::PumpUntilIdle();
