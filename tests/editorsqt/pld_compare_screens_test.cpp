@@ -23,16 +23,7 @@ class PldCompareScreens : public QtModuleFixture {
  protected:
   void SetUp() override {
     const fs::path bin(V9_BIN_DIR), folder(win::ProgramFolder());
-    // The language modules and tables once: a module already loaded must not
-    // be rewritten under its mapping.
-    fs::create_directories(folder / "RSC");
-    for (const auto& entry : fs::directory_iterator(bin / "RSC")) {
-      const std::string n = entry.path().filename().string();
-      const std::string ext = n.size() > 4 ? n.substr(n.size() - 4) : "";
-      if (ext == ".TBL" || ext == ".DLL" || n == "LangIdSheet.ini")
-        fs::copy_file(entry.path(), folder / "RSC" / n, fs::copy_options::skip_existing);
-    }
-    std::ofstream(folder / "RSC" / "user.ini") << "[CurrentLangID]\nLangID=0x0411\n";
+    InstallProgramFiles();
     for (const char* name : {"PLD_TMP.TBL", "PLD_LIN.TBL", "PLD_LINS.TBL", "PVD_TMP.TBL"})
       fs::copy_file(bin / name, folder / name, fs::copy_options::skip_existing);
     QtModuleFixture::SetUp();
