@@ -40,7 +40,7 @@ enum class Kind { kOther, kSection, kKey };
 
 struct Line {
   std::string text;  // without its line end
-  std::string eol;   // "\r\n", "\n" or "" (last line without one)
+  std::string eol;   // "\r\n", "\n", or for the last line "\r" (a CR LF cut short) or ""
   Kind kind = Kind::kOther;
   std::string name;   // section or key name as written
   std::string value;  // key value, trimmed
@@ -86,8 +86,11 @@ struct Ini {
       if (nl == std::string_view::npos) {
         line.text = std::string(content.substr(pos));
         // A CR LF cut short after its CR still ends the last line: the CR is
-        // not part of its value (a write would otherwise make it one).
-        if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
+        // not part of its value, and it is written back as it was.
+        if (!line.text.empty() && line.text.back() == '\r') {
+          line.text.pop_back();
+          line.eol = "\r";
+        }
         pos = content.size();
       } else {
         std::size_t end = nl;
@@ -114,9 +117,14 @@ struct Ini {
   std::string Text() const {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& eol = lines[i].eol;
       out += lines[i].text;
-      // Only the file's last line may go without a line end.
-      out += (lines[i].eol.empty() && i + 1 < lines.size()) ? newline : lines[i].eol;
+      // Only the file's last line may go without a full line end; once other
+      // lines follow it, it gets one (a CR it ended with becomes CR LF).
+      if (i + 1 < lines.size() && (eol.empty() || eol == "\r"))
+        out += eol.empty() ? newline : "\r\n";
+      else
+        out += eol;
     }
     return out;
   }

@@ -123,6 +123,17 @@ TEST(ProfileFile, LfFileStaysLfAndNewFileIsCreated) {
   std::string s;
   ASSERT_TRUE(win::ReadFile(file, s));
   EXPECT_EQ(s, "[CurrentLangID]\nLangID=0411\nCount=2\n");
+  // A last line whose value ends in a CR keeps it when a key comes after it.
+  ASSERT_TRUE(win::WriteFileAtomic(file, "[S]\nk=v\r\r"));
+  ASSERT_EQ(win::GetProfileSection(file, "S"), (std::vector<std::pair<std::string, std::string>>{{"k", "v\r"}}));
+  ASSERT_TRUE(win::WriteProfileString(file, "S", "n", "1"));
+  EXPECT_EQ(win::GetProfileSection(file, "S"),
+            (std::vector<std::pair<std::string, std::string>>{{"k", "v\r"}, {"n", "1"}}));
+  // ... and so does a last line of a section a write does not touch.
+  ASSERT_TRUE(win::WriteFileAtomic(file, "[A]\na=1\n[S]\nk=v\r\r"));
+  ASSERT_TRUE(win::WriteProfileString(file, "A", "b", "2"));
+  ASSERT_TRUE(win::ReadFile(file, s));
+  EXPECT_EQ(s, "[A]\na=1\nb=2\n[S]\nk=v\r\r");
   // A delete in a missing file creates nothing.
   EXPECT_TRUE(win::DeleteProfileSection(dir / "none.ini", "x"));
   EXPECT_FALSE(win::FileExists(dir / "none.ini"));
