@@ -13,17 +13,10 @@
 
 namespace {
 
-class PldCompareTest : public PldWindowTest, public ::testing::WithParamInterface<int> {
+class PldCompareTest : public PldLayoutTest {
  protected:
   // The folder tree lists every ancestor's folders: keep clear of a crowded /tmp.
   PldCompareTest() { temp_parent_ = std::filesystem::path(V9_TEST_DIR) / "test-folders"; }
-  void SetUp() override {
-    PldWindowTest::SetUp();
-    UsePldTemplates(FW_RUNTIME_CLASS(CPldEditView), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldTqEditView));
-    HoldLayout(GetParam());
-    Settings("NewFileNeedSave=0\n");
-  }
-  int Layout() const { return GetParam(); }
   int Rows() const { return Layout() == 1 ? 792 : 310; }
   int Items() const { return Layout() == 1 ? 8 : 10; }
   std::string Ext() const { return Layout() == 1 ? ".V9L" : ".V9V"; }
@@ -77,8 +70,6 @@ class PldCompareTest : public PldWindowTest, public ::testing::WithParamInterfac
     return rows;
   }
 
-  CPldEditDocBase* doc_ = nullptr;
-  CPldEditViewBase* view_ = nullptr;
   std::uint16_t busy_ = 0;
 };
 

@@ -9,15 +9,8 @@
 
 namespace {
 
-class PldDialogsTest : public PldWindowTest, public ::testing::WithParamInterface<int> {
+class PldDialogsTest : public PldLayoutTest {
  protected:
-  void SetUp() override {
-    PldWindowTest::SetUp();
-    UsePldTemplates(FW_RUNTIME_CLASS(CPldEditView), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldTqEditView));
-    HoldLayout(GetParam());
-    Settings("NewFileNeedSave=0\n");
-  }
-  int Layout() const { return GetParam(); }
   CPldEditViewBase* Open(int station = -1) {
     doc_ = NewPld(Layout(), station);
     return view_ = ViewOf(doc_);
@@ -41,8 +34,6 @@ class PldDialogsTest : public PldWindowTest, public ::testing::WithParamInterfac
     Session().Pump();
   }
 
-  CPldEditDocBase* doc_ = nullptr;
-  CPldEditViewBase* view_ = nullptr;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, PldDialogsTest, ::testing::Values(1, 2),

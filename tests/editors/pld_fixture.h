@@ -13,6 +13,7 @@
 #include "link/positioning/positioning_file.h"
 #include "shell/motiq_app.h"
 #include "tests/editors/editor_window_fixture.h"
+#include "uikit/frames.h"
 
 class PldWindowTest : public PrmWindowTest {
  protected:
@@ -122,3 +123,20 @@ class PldWindowTest : public PrmWindowTest {
   int pos_decimals_ = 2;
   int timer_decimals_ = 0;
 };
+
+// A test run once per layout (its parameter: 1 the first layout, 2 the
+// second) in the real windows, a new file closing without being asked to save.
+class PldLayoutTest : public PldWindowTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    PldWindowTest::SetUp();
+    UsePldTemplates(FW_RUNTIME_CLASS(CPldEditView), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldTqEditView));
+    HoldLayout(GetParam());
+    Settings("NewFileNeedSave=0\n");
+  }
+  int Layout() const { return GetParam(); }
+
+  CPldEditDocBase* doc_ = nullptr;
+  CPldEditViewBase* view_ = nullptr;
+};
+

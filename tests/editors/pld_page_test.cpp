@@ -16,15 +16,8 @@ namespace {
 namespace g = ocx::grid;
 using F = PldField;
 
-class PldPageTest : public PldWindowTest, public ::testing::WithParamInterface<int> {
+class PldPageTest : public PldLayoutTest {
  protected:
-  void SetUp() override {
-    PldWindowTest::SetUp();
-    UsePldTemplates(FW_RUNTIME_CLASS(CPldEditView), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CPldTqEditView));
-    HoldLayout(GetParam());
-    Settings("NewFileNeedSave=0\n");
-  }
-  int Layout() const { return GetParam(); }
   int Points() const { return Layout() == 1 ? 99 : 31; }
 
   // A new window from the initial data, its first command 1000 handled.
@@ -90,8 +83,6 @@ class PldPageTest : public PldWindowTest, public ::testing::WithParamInterface<i
     Session().Pump();
   }
 
-  CPldEditDocBase* doc_ = nullptr;
-  CPldEditViewBase* view_ = nullptr;
   CPldChartEditPageBase* page_ = nullptr;
 };
 
