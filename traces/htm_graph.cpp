@@ -172,33 +172,24 @@ void CHtmView::ApplyChannelStyle(int channel) {
   }
 }
 
+void CHtmView::ApplyLineStyle(const TRACE_LINE_STYLE_ENTRY& e, fw::DISPID kind, fw::DISPID thickness,
+                              fw::DISPID color) {
+  GSet(kind, Int(e.kind));
+  GSet(thickness, Int(e.thickness));
+  GSet(color, Int(static_cast<int>(e.color)));
+}
+
 void CHtmView::ApplyCursorAStyle() {
-  const TRACE_LINE_STYLE_ENTRY& e = T().colours.cursorA;
-  GSet(g::kVCursorKindA, Int(e.kind));
-  GSet(g::kVCursorThicknessA, Int(e.thickness));
-  GSet(g::kVCursorColorA, Int(static_cast<int>(e.color)));
+  ApplyLineStyle(T().colours.cursorA, g::kVCursorKindA, g::kVCursorThicknessA, g::kVCursorColorA);
 }
 
 void CHtmView::ApplyCursorBStyle() {
-  const TRACE_LINE_STYLE_ENTRY& e = T().colours.cursorB;
-  GSet(g::kVCursorKindB, Int(e.kind));
-  GSet(g::kVCursorThicknessB, Int(e.thickness));
-  GSet(g::kVCursorColorB, Int(static_cast<int>(e.color)));
+  ApplyLineStyle(T().colours.cursorB, g::kVCursorKindB, g::kVCursorThicknessB, g::kVCursorColorB);
 }
 
-void CHtmView::ApplyXGridStyle() {
-  const TRACE_LINE_STYLE_ENTRY& e = T().colours.xGrid;
-  GSet(g::kGridKindX, Int(e.kind));
-  GSet(g::kGridThicknessX, Int(e.thickness));
-  GSet(g::kGridColorX, Int(static_cast<int>(e.color)));
-}
+void CHtmView::ApplyXGridStyle() { ApplyLineStyle(T().colours.xGrid, g::kGridKindX, g::kGridThicknessX, g::kGridColorX); }
 
-void CHtmView::ApplyYGridStyle() {
-  const TRACE_LINE_STYLE_ENTRY& e = T().colours.yGrid;
-  GSet(g::kGridKindY, Int(e.kind));
-  GSet(g::kGridThicknessY, Int(e.thickness));
-  GSet(g::kGridColorY, Int(static_cast<int>(e.color)));
-}
+void CHtmView::ApplyYGridStyle() { ApplyLineStyle(T().colours.yGrid, g::kGridKindY, g::kGridThicknessY, g::kGridColorY); }
 
 void CHtmView::SetGraphBackColor(std::uint32_t colour) { GSet(g::kBackColor, Int(static_cast<int>(colour))); }
 

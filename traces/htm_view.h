@@ -150,6 +150,8 @@ class CHtmView : public fw::CFormView,
   // ---- Graph calls (none while the graph control is missing)
   bool HasGraph() const;
   void GSet(fw::DISPID id, const fw::Variant& value);
+  // A line style's kind, thickness and colour into the graph's three ids.
+  void ApplyLineStyle(const TRACE_LINE_STYLE_ENTRY& e, fw::DISPID kind, fw::DISPID thickness, fw::DISPID color);
   fw::Variant GGet(fw::DISPID id);
   std::int32_t GRefresh(std::int32_t changed);
   std::int32_t GCall(fw::DISPID id, std::vector<fw::Variant> args);
