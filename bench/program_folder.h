@@ -12,6 +12,7 @@
 
 #include "link/texts/languages.h"
 #include "platform/win/paths.h"
+#include "tests/support/test_paths.h"
 
 namespace bench {
 
@@ -29,7 +30,7 @@ class ProgramFolder {
     std::string tmpl = (fs::temp_directory_path() / (std::string(program) + "-XXXXXX")).string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     path_ = tmpl;
-    fs::copy(fs::path(V9_BIN_DIR) / "RSC", fs::path(path_) / "RSC", fs::copy_options::recursive);
+    fs::copy(fs::path(v9test::BinDir()) / "RSC", fs::path(path_) / "RSC", fs::copy_options::recursive);
     ::setenv("V9_RUNTIME_DIR", (path_ + "/run").c_str(), 1);
     win::SetProgramFolder(path_);
   }

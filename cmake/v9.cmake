@@ -57,16 +57,78 @@ function(v9_program name)
   endif()
 endfunction()
 
-# v9_test(<name> [DEPS <targets>...]): one GoogleTest program from the folder's *.cpp.
+# Test programs: optimised but with line tables only (-g1), which is what a
+# failure's stack needs; full debug information doubled their compile time.
+# CMAKE_BUILD_TYPE=Debug gives them the full set again.
+set(V9_TEST_COMPILE_OPTIONS)
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  set(V9_TEST_COMPILE_OPTIONS -O1 -g1)
+endif()
+
+# Unity builds of the test programs: their sources compile in batches, so
+# GoogleTest's and the framework's headers are read once a batch. The batch
+# files include the sources by their path from the root of the tree, so that
+# a checkout in another folder compiles the same text and the compiler cache
+# serves it. V9_UNITY=OFF compiles each source on its own.
+option(V9_UNITY "Compile the test programs' sources in batches" ON)
+set(V9_UNITY_BATCH 6 CACHE STRING "Sources of a test program per batch")
+
+function(v9_unity_sources out name)
+  set(batches)
+  set(batch)
+  set(count 0)
+  set(index 0)
+  list(SORT ARGN)
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    string(APPEND batch "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL V9_UNITY_BATCH)
+      set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch${index}.cpp)
+      file(CONFIGURE OUTPUT ${file} CONTENT "${batch}" @ONLY)
+      list(APPEND batches ${file})
+      set(batch)
+      set(count 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch${index}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${batch}" @ONLY)
+    list(APPEND batches ${file})
+  endif()
+  set(${out} ${batches} PARENT_SCOPE)
+endfunction()
+
+# v9_test(<name> [SCREENS] [DEPS <targets>...] [SOURCES <files>...]): one
+# GoogleTest program. Without SOURCES its sources are the folder's *_test.cpp
+# files; those named *_screens_test.cpp are the folder's on-screen tests (Qt's
+# offscreen platform), which form the program given SCREENS and no other.
 # Test programs live outside the program folder; helper programs a test starts
 # (second processes) are built with v9_test_helper and found beside the test.
 function(v9_test name)
-  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "SCREENS" "" "DEPS;SOURCES" ${ARGN})
   if(NOT A_SOURCES)
-    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    if(A_SCREENS)
+      file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_screens_test.cpp)
+    else()
+      file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+      list(FILTER A_SOURCES EXCLUDE REGEX "_screens_test\\.cpp$")
+    endif()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  set(sources ${A_SOURCES})
+  list(LENGTH A_SOURCES n)
+  if(V9_UNITY AND n GREATER 1)
+    v9_unity_sources(sources ${name} ${A_SOURCES})
+  endif()
+  add_executable(${name} ${sources})
   v9_apply_options(${name})
+  target_compile_options(${name} PRIVATE ${V9_TEST_COMPILE_OPTIONS})
+  if(V9_UNITY AND n GREATER 1)
+    # Each source is a main file that its batch includes, never a header shared
+    # by several units, so a fixture in an unnamed namespace is no fault there.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(V9_SANITIZE)
     # The records that mirror files and frames are packed; the assertions' macros
     # take their fields by reference, which is harmless on the machines we build
@@ -74,9 +136,12 @@ function(v9_test name)
     target_compile_options(${name} PRIVATE -fno-sanitize=alignment)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE V9_TEST_DIR="${CMAKE_BINARY_DIR}/tests" V9_BIN_DIR="${V9_BIN_DIR}"
-                             V9_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # v9testpaths (tests/support) holds the folders of the build.
+  target_link_libraries(${name} PRIVATE ${A_DEPS} v9testpaths GTest::gtest GTest::gtest_main)
+  if(A_SCREENS)
+    find_package(Qt6 QUIET COMPONENTS Widgets Test)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

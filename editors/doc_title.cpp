@@ -5,7 +5,7 @@
 #include "link/amplifier/amplifier_names.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/station_state.h"
+#include "onc/station_state.h"
 
 std::string UieTitleStation(const std::string& station_text) {
   if (station_text.empty()) return {};

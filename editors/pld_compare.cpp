@@ -9,7 +9,7 @@
 #include "platform/fw/resources.h"
 #include "platform/win/codepage.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/stations.h"
+#include "onc/stations.h"
 #include "uikit/uie_settings.h"
 
 namespace {

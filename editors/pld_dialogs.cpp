@@ -6,7 +6,7 @@
 #include "platform/fw/resources.h"
 #include "platform/fw/view.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/onc_manager.h"
+#include "onc/onc_manager.h"
 #include "uikit/uie_settings.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/fw/app.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/stations.h"
+#include "onc/stations.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
 

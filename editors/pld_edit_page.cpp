@@ -17,7 +17,7 @@
 #include "platform/ocx/grid_ids.h"
 #include "platform/ocx/mouse_events.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/stations.h"
+#include "onc/stations.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
 

@@ -18,7 +18,7 @@
 #include "platform/fw/fw.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/onc_manager.h"
+#include "onc/onc_manager.h"
 #include "uikit/uie_settings.h"
 
 FW_IMPLEMENT_DYNAMIC(CPldEditViewBase, CUieNewSheetView)

@@ -22,8 +22,8 @@
 #include "platform/win/drives.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/station_state.h"
-#include "shell/onc/stations.h"
+#include "onc/station_state.h"
+#include "onc/stations.h"
 #include "uikit/uie_settings.h"
 
 std::string gszCmpTargetText;

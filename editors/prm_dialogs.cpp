@@ -7,7 +7,7 @@
 #include "platform/fw/doc.h"
 #include "platform/fw/msgbox.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/onc_manager.h"
+#include "onc/onc_manager.h"
 #include "uikit/uie_settings.h"
 
 namespace {

@@ -16,7 +16,7 @@
 // password take effect with the store; a read back shows a written value
 // before it. Everything but reads needs a login; a switch-off ends the login.
 #include "emulator/handlers.h"
-#include "platform/qli/qli_wire.h"
+#include "platform/win/crc16.h"
 
 namespace emu {
 
@@ -40,7 +40,7 @@ bool ValidParam(std::uint8_t c) { return c >= 1 && c <= kSafetyParamMax; }
 
 // Carries out one request; returns the status byte and sets the value.
 std::uint8_t Execute(SafetyStore& st, const std::uint8_t* q, std::uint32_t& value) {
-  const std::uint16_t crc = qli_wire::Crc16(q, 8);
+  const std::uint16_t crc = win::Crc16Modbus(q, 8);
   if (q[8] != static_cast<std::uint8_t>(crc >> 8) || q[9] != static_cast<std::uint8_t>(crc & 0xFF)) return kRefused;
   const std::uint8_t command = q[0], b = q[2], c = q[3];
   const std::uint32_t v = Be32(q + 4);
@@ -114,7 +114,7 @@ void RelayWrite(AmpState& s, const Request& r, AnswerBody& b) {
   a[7] = static_cast<std::uint8_t>(value >> 16);
   a[8] = static_cast<std::uint8_t>(value >> 8);
   a[9] = static_cast<std::uint8_t>(value);
-  const std::uint16_t crc = qli_wire::Crc16(a.data() + 2, 8);
+  const std::uint16_t crc = win::Crc16Modbus(a.data() + 2, 8);
   a[10] = static_cast<std::uint8_t>(crc >> 8);
   a[11] = static_cast<std::uint8_t>(crc & 0xFF);
 }

@@ -1,6 +1,6 @@
 #include "emulator/modbus.h"
 
-#include "platform/qli/qli_wire.h"
+#include "platform/win/crc16.h"
 
 namespace emu {
 
@@ -16,7 +16,7 @@ std::vector<std::uint8_t> ModbusAnswer(const std::uint8_t* request, std::size_t 
 }
 
 std::vector<std::uint8_t> ModbusFramed(std::vector<std::uint8_t> bytes) {
-  const std::uint16_t crc = qli_wire::Crc16(bytes.data(), bytes.size());
+  const std::uint16_t crc = win::Crc16Modbus(bytes.data(), bytes.size());
   bytes.push_back(static_cast<std::uint8_t>(crc & 0xFF));
   bytes.push_back(static_cast<std::uint8_t>(crc >> 8));
   return bytes;
@@ -24,7 +24,7 @@ std::vector<std::uint8_t> ModbusFramed(std::vector<std::uint8_t> bytes) {
 
 bool ModbusCrcGood(const std::uint8_t* bytes, std::size_t size) {
   if (size < 2) return false;
-  const std::uint16_t crc = qli_wire::Crc16(bytes, size - 2);
+  const std::uint16_t crc = win::Crc16Modbus(bytes, size - 2);
   return bytes[size - 2] == (crc & 0xFF) && bytes[size - 1] == (crc >> 8);
 }
 

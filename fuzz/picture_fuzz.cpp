@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz.h"
 #include "platform/fw/image.h"
-#include "tests/fw/png_file.h"
+#include "tests/platform/fw/png_file.h"
 
 namespace {
 

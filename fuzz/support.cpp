@@ -1,4 +1,5 @@
 #include "fuzz/support.h"
+#include "tests/support/test_paths.h"
 
 #include <stdlib.h>
 
@@ -13,7 +14,7 @@ namespace fuzz {
 
 void InstallProgramFolder() {
   namespace fs = std::filesystem;
-  const fs::path bin(V9_BIN_DIR), root(WorkPath("bin"));
+  const fs::path bin(v9test::BinDir()), root(WorkPath("bin"));
   fs::create_directories(root);
   for (const auto& e : fs::directory_iterator(bin))
     if (e.is_regular_file() && e.path().extension() == ".TBL") fs::copy_file(e.path(), root / e.path().filename());

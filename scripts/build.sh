@@ -4,8 +4,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 jobs=${JOBS:-$(nproc)}
-# Cache hits across work trees of the same repository.
+# Cache hits across checkouts of the same tree in other folders: paths under
+# the tree are hashed relative to it, and the compile folder is left out of
+# the hash (the debug information then names the folder of the first build).
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja ${CMAKE_ARGS:-}
 fi

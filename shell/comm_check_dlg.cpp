@@ -16,7 +16,7 @@
 #include "platform/fw/resources.h"
 #include "platform/loader/motiqif.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/onc_manager.h"
+#include "onc/onc_manager.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/loader/motiqif.h"
 #include "resources/mqd9/ids.h"
 #include "shell/motiq_app.h"
-#include "shell/onc/connection_check.h"
-#include "shell/onc/stations.h"
+#include "onc/connection_check.h"
+#include "onc/stations.h"
 
 namespace {
 

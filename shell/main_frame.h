@@ -10,7 +10,7 @@
 #include "platform/fw/frame.h"
 #include "platform/fw/object.h"
 #include "platform/loader/motiqif.h"
-#include "shell/onc/connection_check.h"
+#include "onc/connection_check.h"
 #include "traces/trace_docs.h"
 
 class CPrmInfoDlg;

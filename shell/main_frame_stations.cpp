@@ -7,9 +7,9 @@
 #include "platform/fw/cmdtarget.h"
 #include "resources/mqd9/ids.h"
 #include "shell/main_frame.h"
-#include "shell/onc/station_state.h"
-#include "shell/onc/station_table_dlg.h"
-#include "shell/onc/stations.h"
+#include "onc/station_state.h"
+#include "onc/station_table_dlg.h"
+#include "onc/stations.h"
 
 namespace V9 {
 

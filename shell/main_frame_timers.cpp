@@ -5,8 +5,8 @@
 #include "platform/loader/motiqif.h"
 #include "resources/mqd9/ids.h"
 #include "shell/main_frame.h"
-#include "shell/onc/alarm_watch.h"
-#include "shell/onc/onc_manager.h"
+#include "onc/alarm_watch.h"
+#include "onc/onc_manager.h"
 
 namespace V9 {
 

@@ -30,7 +30,7 @@
 #include "shell/about_dlg.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_frame.h"
-#include "shell/onc/connection_check.h"
+#include "onc/connection_check.h"
 #include "shell/setup_data.h"
 #include "traces/htm_view.h"
 #include "uikit/app_services.h"

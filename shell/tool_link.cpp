@@ -18,7 +18,7 @@
 #include "resources/mqd9/ids.h"
 #include "shell/main_frame.h"
 #include "shell/motiq_app.h"
-#include "shell/onc/onc_manager.h"
+#include "onc/onc_manager.h"
 #include "uikit/uie_settings.h"
 
 std::string ToolFolder() { return win::PathJoin(win::AppDataFolder(), "Vantor Verirevu/Framewell/QUIVREL_V4"); }

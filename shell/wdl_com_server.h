@@ -24,7 +24,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/pipe/named_pipe.h"
+#include "pipe/named_pipe.h"
 
 namespace fw {
 class CWnd;

@@ -17,7 +17,7 @@
 #include "platform/fw/resources.h"
 #include "platform/ocx/graph.h"
 #include "resources/mqd9/ids.h"
-#include "shell/onc/onc_manager.h"
+#include "onc/onc_manager.h"
 #include "trace/engine/trace_exports.h"
 #include "trace/grp_print.h"
 #include "traces/save_type_dlg.h"

@@ -27,6 +27,7 @@
 #include "platform/win/module.h"
 #include "platform/win/paths.h"
 #include "tests/editors/prm_pages_host.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 
 // A program folder with the tables, the languages and all seven groups shown.
 std::string MakeFolder() {
-  const fs::path bin(V9_BIN_DIR);
+  const fs::path bin(v9test::BinDir());
   const fs::path folder = fs::temp_directory_path() / ("v9editors-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder / "RSC");
   for (const char* name : {"V9_SCP10.TBL", "V9_SCP20.TBL"}) fs::copy_file(bin / name, folder / name);

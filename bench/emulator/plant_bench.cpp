@@ -24,6 +24,7 @@
 #include "emulator/plant.h"
 #include "emulator/signals.h"
 #include "platform/win/paths.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
   }
   if (seconds <= 0) seconds = 60;
   if (runs < 1) runs = 1;
-  win::SetProgramFolder(V9_BIN_DIR);
+  win::SetProgramFolder(v9test::BinDir());
   double plant = 0, station = 0, sampled = 0;
   for (int r = 0; r < runs; ++r) {
     plant = std::max(plant, Plant(seconds));

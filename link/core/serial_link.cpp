@@ -9,7 +9,7 @@
 #include "link/core/debug_log.h"
 #include "link/core/link_state.h"
 #include "link/core/transaction.h"
-#include "platform/qli/qli_wire.h"
+#include "platform/win/crc16.h"
 #include "platform/win/serial.h"
 
 namespace {
@@ -90,7 +90,7 @@ OncStatus Onc_Net_ComClose() {
 OncStatus Onc_WriteCom(std::uint8_t* bytes, int length) {
   win::SerialPort& port = Port();
   const std::size_t n = static_cast<std::size_t>(std::max(length, 0));
-  const std::uint16_t crc = qli_wire::Crc16(bytes, n);
+  const std::uint16_t crc = win::Crc16Modbus(bytes, n);
   bytes[n] = static_cast<std::uint8_t>(crc & 0xFF);
   bytes[n + 1] = static_cast<std::uint8_t>(crc >> 8);
   port.Purge();
@@ -108,7 +108,7 @@ OncStatus Onc_ReadCom(std::uint8_t* answer, int& count) {
   const long n = port.Read(answer, kOncComBufferSize);
   OncStatus result = kOncNoAnswer;
   if (n >= 2) {
-    const std::uint16_t crc = qli_wire::Crc16(answer, static_cast<std::size_t>(n - 2));
+    const std::uint16_t crc = win::Crc16Modbus(answer, static_cast<std::size_t>(n - 2));
     const bool good = answer[n - 2] == (crc & 0xFF) && answer[n - 1] == (crc >> 8);
     result = good ? kOncSuccess : kOncBadCrc;
     if (good) count = static_cast<int>(n);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/win/crc16.h"
+
 namespace qli_wire {
 
 constexpr std::uint8_t kRequest = 0x51;  // 'Q'
@@ -12,15 +14,6 @@ constexpr std::uint8_t kAnswer = 0x41;   // 'A'
 constexpr std::size_t kHeaderSize = 4;
 constexpr std::size_t kCrcSize = 2;
 constexpr std::size_t kMaxPayload = 4096;
-
-// CRC-16/MODBUS: reflected polynomial 0xA001, initial value 0xFFFF, no final XOR.
-inline std::uint16_t Crc16(const std::uint8_t* data, std::size_t size, std::uint16_t crc = 0xFFFF) {
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : (crc >> 1);
-  }
-  return crc;
-}
 
 // One message; `payload` must not exceed kMaxPayload bytes.
 inline std::vector<std::uint8_t> Encode(std::uint8_t kind, std::uint8_t seq, const std::uint8_t* payload,
@@ -31,7 +24,7 @@ inline std::vector<std::uint8_t> Encode(std::uint8_t kind, std::uint8_t seq, con
   out[2] = static_cast<std::uint8_t>(size & 0xFF);
   out[3] = static_cast<std::uint8_t>(size >> 8);
   for (std::size_t i = 0; i < size; ++i) out[kHeaderSize + i] = payload[i];
-  const std::uint16_t crc = Crc16(out.data(), kHeaderSize + size);
+  const std::uint16_t crc = win::Crc16Modbus(out.data(), kHeaderSize + size);
   out[kHeaderSize + size] = static_cast<std::uint8_t>(crc & 0xFF);
   out[kHeaderSize + size + 1] = static_cast<std::uint8_t>(crc >> 8);
   return out;
@@ -70,7 +63,7 @@ class Decoder {
       const std::size_t total = kHeaderSize + n + kCrcSize;
       if (buffer_.size() - pos < total) break;
       const std::uint8_t* m = buffer_.data() + pos;
-      const std::uint16_t crc = Crc16(m, kHeaderSize + n);
+      const std::uint16_t crc = win::Crc16Modbus(m, kHeaderSize + n);
       if (m[kHeaderSize + n] != (crc & 0xFF) || m[kHeaderSize + n + 1] != (crc >> 8)) {
         ++pos;
         continue;

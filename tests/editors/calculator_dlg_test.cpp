@@ -17,6 +17,7 @@
 #include "platform/fw/resources.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class CalculatorDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     session_ = std::make_unique<fw::TestSession>();
-    module_ = win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL");
+    module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");
     ASSERT_NE(module_, 0);
     fw::AfxSetResourceHandle(module_);
     previous_app_ = fw::AfxGetApp();

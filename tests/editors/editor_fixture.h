@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "editors/prm_data_set.h"
 #include "emulator/amplifier.h"
 #include "emulator/faults.h"
-#include "editors/prm_data_set.h"
 #include "emulator/handlers_params.h"
 #include "link/amplifier/link_reset.h"
 #include "link/parameters/parameter_transfer.h"
@@ -24,7 +24,8 @@
 #include "platform/qli/qli.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
-#include "tests/link/parameter_fixture.h"
+#include "tests/link/parameters/parameter_fixture.h"
+#include "tests/support/test_paths.h"
 
 class EditorTest : public ParaFolderTest {
  public:
@@ -36,7 +37,7 @@ class EditorTest : public ParaFolderTest {
     ParaFolderTest::SetUp();
     ::unsetenv("V9_QLI_TARGET");
     namespace fs = std::filesystem;
-    for (const char* clip : {"pc2amp.avi", "amp2pc.avi"}) fs::copy_file(fs::path(V9_BIN_DIR) / clip, Path(clip));
+    for (const char* clip : {"pc2amp.avi", "amp2pc.avi"}) fs::copy_file(fs::path(v9test::BinDir()) / clip, Path(clip));
     // A serial link without a device (the built-in emulator), direct.
     Setup(1);
     Write("V9_SERVO.CON", "SERVO,1\n3\nheader\n001,0,one\n999,0,\n005,0,five\n");

@@ -11,7 +11,7 @@
 #include "platform/fw/fw.h"
 #include "platform/ocx/grid.h"
 #include "shell/file_dialogs.h"
-#include "shell/onc/stations.h"
+#include "onc/stations.h"
 #include "tests/editors/editor_fixture.h"
 #include "uikit/app_services.h"
 #include "uikit/frames.h"

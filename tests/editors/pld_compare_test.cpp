@@ -6,9 +6,10 @@
 #include "editors/pld_compare.h"
 #include "editors/prm_new_info_dlg.h"
 #include "link/texts/status_texts.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/fw.h"
-#include "shell/onc/onc_manager.h"
 #include "tests/editors/pld_fixture.h"
+#include "tests/support/test_paths.h"
 #include "uikit/uie_settings.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 class PldCompareTest : public PldLayoutTest {
  protected:
   // The folder tree lists every ancestor's folders: keep clear of a crowded /tmp.
-  PldCompareTest() { temp_parent_ = std::filesystem::path(V9_TEST_DIR) / "test-folders"; }
+  PldCompareTest() { temp_parent_ = std::filesystem::path(v9test::TestDir()) / "test-folders"; }
   int Rows() const { return Layout() == 1 ? 792 : 310; }
   int Items() const { return Layout() == 1 ? 8 : 10; }
   std::string Ext() const { return Layout() == 1 ? ".V9L" : ".V9V"; }

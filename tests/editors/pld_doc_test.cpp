@@ -7,7 +7,7 @@
 #include "emulator/points.h"
 #include "link/amplifier/amplifier_names.h"
 #include "link/positioning/positioning_print.h"
-#include "shell/onc/station_state.h"
+#include "onc/station_state.h"
 #include "tests/editors/pld_fixture.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "link/positioning/positioning_file.h"
 #include "shell/motiq_app.h"
 #include "tests/editors/editor_window_fixture.h"
+#include "tests/support/test_paths.h"
 #include "uikit/frames.h"
 
 class PldWindowTest : public PrmWindowTest {
@@ -21,7 +22,7 @@ class PldWindowTest : public PrmWindowTest {
     PrmWindowTest::SetUp();
     namespace fs = std::filesystem;
     for (const char* name : {"PLD_TMP.TBL", "PLD_LIN.TBL", "PLD_LINS.TBL", "PVD_TMP.TBL"})
-      fs::copy_file(fs::path(V9_BIN_DIR) / name, Path(name));
+      fs::copy_file(fs::path(v9test::BinDir()) / name, Path(name));
     srvUieSetAppServices({[this](const char* ext) -> fw::CDocTemplate* {
                             const std::string e = ext ? ext : "";
                             return e == ".V9V" ? tq_tmpl_ : e == ".V9L" ? pld_tmpl_ : nullptr;

@@ -15,10 +15,11 @@
 #include "link/core/connection.h"
 #include "link/parameters/parameter_edit.h"
 #include "link/texts/status_texts.h"
+#include "onc/onc_manager.h"
+#include "onc/station_state.h"
 #include "platform/win/drives.h"
-#include "shell/onc/onc_manager.h"
-#include "shell/onc/station_state.h"
 #include "tests/editors/editor_window_fixture.h"
+#include "tests/support/test_paths.h"
 #include "uikit/uie_settings.h"
 
 namespace {
@@ -36,7 +37,7 @@ std::string TreePath(const std::string& folder) {
 class PrmCompareTest : public PrmWindowTest {
  protected:
   // The folder tree lists every ancestor's folders: keep clear of a crowded /tmp.
-  PrmCompareTest() { temp_parent_ = fs::path(V9_TEST_DIR) / "test-folders"; }
+  PrmCompareTest() { temp_parent_ = fs::path(v9test::TestDir()) / "test-folders"; }
   void SetUp() override {
     PrmWindowTest::SetUp();
     UseTemplate(FW_RUNTIME_CLASS(CPrmNewEditView), FW_RUNTIME_CLASS(CPrmChildFrame));

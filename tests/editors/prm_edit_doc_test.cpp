@@ -8,7 +8,7 @@
 #include "link/parameters/parameter_edit.h"
 #include "link/parameters/parameter_transfer.h"
 #include "link/texts/status_texts.h"
-#include "shell/onc/station_state.h"
+#include "onc/station_state.h"
 #include "tests/editors/editor_window_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "link/core/connection.h"
 #include "link/parameters/parameter_transfer.h"
 #include "link/texts/status_texts.h"
-#include "shell/onc/onc_manager.h"
+#include "onc/onc_manager.h"
 #include "tests/editors/editor_window_fixture.h"
 #include "tests/editors/pld_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "uikit/uie_settings.h"
 #include "platform/fw/input.h"
 #include "tests/editors/editor_window_fixture.h"
-#include "tests/fw/resources_fixture.h"
+#include "tests/platform/fw/resources_fixture.h"
 
 namespace {
 

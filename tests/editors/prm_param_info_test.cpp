@@ -9,9 +9,10 @@
 #include "editors/prm_new_info_dlg.h"
 #include "link/parameters/parameter_set.h"
 #include "link/parameters/parameter_transfer.h"
-#include "uikit/uie_settings.h"
 #include "platform/win/module.h"
 #include "tests/editors/editor_window_fixture.h"
+#include "tests/support/test_paths.h"
+#include "uikit/uie_settings.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(PrmPaneTest, ThePictureIsScaledFromItsResolutionToTheScreens) {
 // small picture is a bitmap of the language module.
 TEST_F(PrmPaneTest, TheInstalledTablesNamePicturesAndBitmapsThatAreThere) {
   namespace fs = std::filesystem;
-  const fs::path pictures = fs::path(V9_BIN_DIR) / "RSC" / "ParamaterInfo" / "0411";
+  const fs::path pictures = fs::path(v9test::BinDir()) / "RSC" / "ParamaterInfo" / "0411";
   CPrmNewEditDoc* doc = NewDoc();
   const CPrmNewDataSet& set = *doc->GetDataSet(0);
   int pictured = 0;

@@ -8,7 +8,7 @@
 #include "emulator/handlers.h"
 #include "emulator/handlers_params.h"
 #include "emulator/signals.h"
-#include "station.h"
+#include "tests/emulator/station.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "emulator/server.h"
 #include "platform/qli/qli.h"
 #include "platform/qli/qli_wire.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ TEST(EmulatorServer, DropClosesTheTcpLineHalfwayThroughTheAnswer) {
   ::close(fd);
 }
 
-std::string Program() { return std::string(V9_BIN_DIR) + "/v9amp"; }
+std::string Program() { return std::string(v9test::BinDir()) + "/v9amp"; }
 
 TEST(V9amp, HelpNamesTheOptionsAndFaults) {
   FILE* p = ::popen((Program() + " --help").c_str(), "r");

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/quirks.h"
-#include "station.h"
+#include "tests/emulator/station.h"
 
 namespace {
 

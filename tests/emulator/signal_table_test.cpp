@@ -11,7 +11,8 @@
 
 #include "emulator/signals.h"
 #include "platform/win/paths.h"
-#include "station.h"
+#include "tests/emulator/station.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Row {
 
 std::vector<std::pair<int, Row>> ReadTable() {
   std::string text;
-  EXPECT_TRUE(win::ReadFile(win::PathJoin(V9_BIN_DIR, "RSC/V9_LTRSPRM0411.MNT"), text));
+  EXPECT_TRUE(win::ReadFile(win::PathJoin(v9test::BinDir(), "RSC/V9_LTRSPRM0411.MNT"), text));
   std::istringstream in(text);
   std::string line;
   bool rows = false;

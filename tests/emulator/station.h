@@ -8,12 +8,13 @@
 
 #include "emulator/amplifier.h"
 #include "platform/win/paths.h"
+#include "tests/support/test_paths.h"
 
 class StationTest : public ::testing::Test {
  protected:
   using Bytes = emu::Bytes;
 
-  void SetUp() override { win::SetProgramFolder(V9_BIN_DIR); }
+  void SetUp() override { win::SetProgramFolder(v9test::BinDir()); }
   void TearDown() override { win::SetProgramFolder(""); }
 
   // The answer from STR1 on.

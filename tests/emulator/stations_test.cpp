@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/amplifier.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST(EmulatorStations, StationListTextForms) {
 }
 
 TEST(V9amp, HelpNamesTheStationsAndTheModelledState) {
-  FILE* p = ::popen((std::string(V9_BIN_DIR) + "/v9amp --help").c_str(), "r");
+  FILE* p = ::popen((std::string(v9test::BinDir()) + "/v9amp --help").c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
   char buf[512];
@@ -136,7 +137,7 @@ TEST(V9amp, HelpNamesTheStationsAndTheModelledState) {
   EXPECT_EQ(::pclose(p), 0);
   for (const char* word : {"--stations", "offline", "servo", "alarm", "RAM", "EEPROM", "safety"})
     EXPECT_NE(out.find(word), std::string::npos) << word;
-  EXPECT_NE(std::system((std::string(V9_BIN_DIR) + "/v9amp --stations=0 2>/dev/null").c_str()), 0);
+  EXPECT_NE(std::system((std::string(v9test::BinDir()) + "/v9amp --stations=0 2>/dev/null").c_str()), 0);
 }
 
 }  // namespace

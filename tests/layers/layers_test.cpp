@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/test_paths.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -216,7 +218,7 @@ std::vector<std::string> CheckTree(const fs::path& root, const std::set<std::pai
 
 TEST(Layers, TheTreeKeepsItsLayers) {
   std::set<std::pair<std::string, std::string>> seen;
-  for (const std::string& problem : CheckTree(V9_SOURCE_DIR, kKnownBreaches, seen)) ADD_FAILURE() << problem;
+  for (const std::string& problem : CheckTree(v9test::SourceDir(), kKnownBreaches, seen)) ADD_FAILURE() << problem;
   for (const auto& breach : kKnownBreaches)
     EXPECT_TRUE(seen.count(breach)) << "the known breach " << breach.first << " -> " << breach.second
                                     << " is gone: remove it from kKnownBreaches";

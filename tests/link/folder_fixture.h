@@ -15,6 +15,7 @@
 #include "link/core/debug_log.h"
 #include "link/texts/languages.h"
 #include "platform/win/paths.h"
+#include "tests/support/test_paths.h"
 
 class PrdFolderTest : public ::testing::Test {
  protected:
@@ -72,7 +73,7 @@ class PrdFolderTest : public ::testing::Test {
     std::snprintf(line, sizeof line, "[CurrentLangID]\nLangID=0x%04X\n", current);
     Write("RSC/user.ini", line);
     if (!real_stem.empty())
-      std::filesystem::copy_file(std::string(V9_BIN_DIR) + "/RSC/" + real_stem + "0411.DLL",
+      std::filesystem::copy_file(std::string(v9test::BinDir()) + "/RSC/" + real_stem + "0411.DLL",
                                  Path("RSC/" + real_stem + "0411.DLL"),
                                  std::filesystem::copy_options::overwrite_existing);
   }

@@ -17,6 +17,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/module.h"
 #include "platform/win/paths.h"
+#include "tests/support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +36,7 @@ class Modules : public ::testing::Test {
     root_ = new fs::path(tmpl);
     fs::create_directories(*root_ / "RSC");
     for (const auto& [stem, file] : kModules)
-      fs::copy_file(fs::path(V9_BIN_DIR) / "RSC" / file, *root_ / "RSC" / file);
+      fs::copy_file(fs::path(v9test::BinDir()) / "RSC" / file, *root_ / "RSC" / file);
   }
   static void TearDownTestSuite() {
     std::error_code ec;
@@ -46,7 +47,7 @@ class Modules : public ::testing::Test {
     return win::LoadModule(win::FromFsPath(*root_ / "RSC" / kModules.at(stem)));
   }
   static std::string Fake(const char* name) {
-    return win::FromFsPath(fs::path(V9_TEST_DIR) / "rscfake" / (std::string(name) + ".DLL"));
+    return win::FromFsPath(fs::path(v9test::TestDir()) / "rscfake" / (std::string(name) + ".DLL"));
   }
   static fs::path* root_;
 };
@@ -163,7 +164,7 @@ TEST_F(Modules, TablesAreWellFormed) {
 
 // tests/resources/text_ids.txt: "<module> <id> [conversions...]" per line.
 TEST_F(Modules, EveryTextNumberInTheListIsThere) {
-  std::ifstream list(fs::path(V9_SOURCE_DIR) / "tests" / "resources" / "text_ids.txt");
+  std::ifstream list(fs::path(v9test::SourceDir()) / "tests" / "resources" / "text_ids.txt");
   ASSERT_TRUE(list.is_open());
   std::map<std::string, win::ModuleHandle> handles;
   for (const auto& [stem, file] : kModules) handles[stem] = Load(stem);

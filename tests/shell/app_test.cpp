@@ -11,7 +11,7 @@
 #include "platform/fw/resources.h"
 #include "platform/win/module.h"
 #include "shell/main_frame.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 #include "traces/trace_docs.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "shell/comm_setup_dlg.h"
 #include "shell/main_frame.h"
 #include "shell/motiq_app.h"
-#include "shell/onc/connection_check.h"
-#include "shell/onc/onc_manager.h"
-#include "shell/onc/stations.h"
+#include "onc/connection_check.h"
+#include "onc/onc_manager.h"
+#include "onc/stations.h"
 #include "shell/setup_data.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "platform/fw/input.h"
 #include "resources/mqd9/ids.h"
 #include "shell/file_dialogs.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 

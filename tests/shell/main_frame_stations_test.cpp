@@ -4,9 +4,9 @@
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
 #include "shell/main_frame.h"
-#include "shell/onc/station_state.h"
-#include "shell/onc/stations.h"
-#include "shell_fixture.h"
+#include "onc/station_state.h"
+#include "onc/stations.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 

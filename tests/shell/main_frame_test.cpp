@@ -16,9 +16,9 @@
 #include "platform/loader/commands.h"
 #include "platform/win/registry.h"
 #include "shell/main_frame.h"
-#include "shell/onc/onc_manager.h"
-#include "shell/onc/stations.h"
-#include "shell_fixture.h"
+#include "onc/onc_manager.h"
+#include "onc/stations.h"
+#include "tests/shell/shell_fixture.h"
 #include "uikit/uie_settings.h"
 
 namespace {

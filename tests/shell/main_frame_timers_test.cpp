@@ -16,8 +16,8 @@
 #include "platform/qli/qli.h"
 #include "platform/win/winmsg.h"
 #include "shell/main_frame.h"
-#include "shell/onc/alarm_watch.h"
-#include "shell/onc/onc_manager.h"
+#include "onc/alarm_watch.h"
+#include "onc/onc_manager.h"
 #include "shell/tool_link.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "platform/win/clipboard.h"
 #include "uikit/uie_montable.h"
 #include "uikit/uie_settings.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/loader/motiqif.h"
 #include "platform/win/paths.h"
 #include "shell/motiq_app.h"
+#include "tests/support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,7 @@ class ShellTest : public ::testing::Test {
     runtime_ = MakeTemp("v9shell-rt");
     ::setenv("V9_RUNTIME_DIR", runtime_.c_str(), 1);
     fs::create_directories(root_ / "RSC");
-    const fs::path bin = V9_BIN_DIR;
+    const fs::path bin = v9test::BinDir();
     for (const char* m : {"mqd90411.DLL", "Oth90411.DLL", "prd90411.DLL", "LangIdSheet.ini"})
       fs::copy_file(bin / "RSC" / m, root_ / "RSC" / m);
     for (const char* t : {"PLD_TMP.TBL", "PLD_LIN.TBL", "PLD_LINS.TBL", "PVD_TMP.TBL", "REGISTRY.INI", "V9_SCP10.TBL",
@@ -35,7 +36,7 @@ class ShellTest : public ::testing::Test {
     // The parameter definition tables, which a new parameter window reads.
     for (const auto& entry : fs::directory_iterator(bin / "RSC"))
       if (entry.path().extension() == ".TBL") fs::copy_file(entry.path(), root_ / "RSC" / entry.path().filename());
-    fs::copy_file(fs::path(V9_SOURCE_DIR) / "resources/lang/user.ini", root_ / "RSC/user.ini");
+    fs::copy_file(fs::path(v9test::SourceDir()) / "resources/lang/user.ini", root_ / "RSC/user.ini");
     win::SetProgramFolder(root_.string());
     session_ = std::make_unique<fw::TestSession>();
     // The shell's application is the process's; the plug-in's was built first here.

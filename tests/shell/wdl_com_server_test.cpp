@@ -12,7 +12,7 @@
 #include "emulator/faults.h"
 #include "link/amplifier/link_reset.h"
 #include "platform/qli/qli.h"
-#include "platform/qli/qli_wire.h"
+#include "platform/win/crc16.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 WDLComRequest Request(std::uint8_t command, std::uint8_t sequence, std::uint8_t b, std::uint8_t c, std::uint32_t value) {
   WDLComRequest r{command, sequence, b, c, {}, {}};
   for (int i = 0; i < 4; ++i) r.value[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-  const std::uint16_t crc = qli_wire::Crc16(reinterpret_cast<const std::uint8_t*>(&r), 8);
+  const std::uint16_t crc = win::Crc16Modbus(reinterpret_cast<const std::uint8_t*>(&r), 8);
   r.crc[0] = static_cast<std::uint8_t>(crc >> 8);
   r.crc[1] = static_cast<std::uint8_t>(crc & 0xFF);
   return r;
@@ -35,7 +35,7 @@ std::uint32_t Value(const WDLComReply& r) {
 }
 
 bool AnswerCrcHolds(const WDLComReply& r) {
-  const std::uint16_t crc = qli_wire::Crc16(r.answer + 2, 8);
+  const std::uint16_t crc = win::Crc16Modbus(r.answer + 2, 8);
   return r.answer[10] == (crc >> 8) && r.answer[11] == (crc & 0xFF);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
 #include "tests/link/folder_fixture.h"
+#include "tests/support/test_paths.h"
 #include "trace/engine/fft_store.h"
 #include "trace/fft_doc.h"
 #include "trace/fft_job.h"
@@ -44,7 +45,7 @@ class FftTest : public PrdFolderTest {
   void SetUp() override {
     PrdFolderTest::SetUp();
     session_ = std::make_unique<fw::TestSession>();
-    module_ = win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL");
+    module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");
     ASSERT_NE(module_, 0);
     ocx::RegisterGraphControl();
     fw::AfxSetResourceHandle(module_);

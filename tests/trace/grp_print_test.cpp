@@ -13,7 +13,8 @@
 #include "platform/fw/headless.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
-#include "tests/ocx/id_list.h"
+#include "tests/platform/ocx/id_list.h"
+#include "tests/support/test_paths.h"
 #include "tests/trace/grp_print_fixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ using namespace grp_print_test;
 class GrpPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL");
+    module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");
     ASSERT_NE(module_, 0);
     AfxSetResourceHandle(module_);
     SetPrintInformation();

@@ -9,7 +9,7 @@
 #include "platform/fw/input.h"
 #include "platform/ocx/graph.h"
 #include "platform/ocx/grid.h"
-#include "shell/onc/onc_manager.h"
+#include "onc/onc_manager.h"
 #include "tests/traces/traces_fixture.h"
 #include "traces/htm_view.h"
 

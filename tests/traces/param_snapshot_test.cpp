@@ -6,7 +6,7 @@
 #include <string>
 
 #include "emulator/handlers_params.h"
-#include "tests/trace/trace_fixture.h"
+#include "tests/trace/engine/trace_fixture.h"
 #include "traces/param_snapshot.h"
 #include "traces/trace_state.h"
 

@@ -22,7 +22,8 @@
 #include "platform/fw/resources.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
-#include "tests/trace/trace_fixture.h"
+#include "tests/support/test_paths.h"
+#include "tests/trace/engine/trace_fixture.h"
 #include "traces/htm_view.h"
 #include "traces/trace_docs.h"
 #include "traces/trace_state.h"
@@ -36,10 +37,10 @@ class TraceDocTest : public TraceTest {
     ResetStates();
     // The installed tables the historical view reads.
     for (const char* name : {"RSC/V9_LTRSPRM0411.MNT", "RSC/V9_DIGIFLG0411.TBL"})
-      std::filesystem::copy_file(std::string(V9_BIN_DIR) + "/" + name, Path(name),
+      std::filesystem::copy_file(std::string(v9test::BinDir()) + "/" + name, Path(name),
                                  std::filesystem::copy_options::overwrite_existing);
     session_ = std::make_unique<fw::TestSession>();
-    module_ = win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL");
+    module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");
     ASSERT_NE(module_, 0);
     fw::AfxSetResourceHandle(module_);
     previous_app_ = fw::AfxGetApp();

@@ -8,7 +8,8 @@
 #include "platform/fw/fw.h"
 #include "platform/fw/headless.h"
 #include "platform/win/paths.h"
-#include "tests/fw/resources_fixture.h"
+#include "tests/platform/fw/resources_fixture.h"
+#include "tests/support/test_paths.h"
 #include "uikit/dialog_bases.h"
 
 namespace {
@@ -220,7 +221,7 @@ TEST_F(Bases, FileDialogRefusesATooLongPathAndFollowsTheFileType) {
   res.String(14046, "名前を付けて保存");
   res.String(14047, "%1\nパスが長すぎます\nより短い名前にしてください");
   // A deep folder reached through a short link: its long form is what counts.
-  const std::string base = std::string(V9_TEST_DIR) + "/fdlg_" + std::to_string(::getpid());
+  const std::string base = std::string(v9test::TestDir()) + "/fdlg_" + std::to_string(::getpid());
   std::string deep = base + "/";
   while (deep.size() < 240) deep += "d";
   std::filesystem::create_directories(win::ToFsPath(deep));

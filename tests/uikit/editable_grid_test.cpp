@@ -15,7 +15,7 @@
 #include "platform/fw/headless.h"
 #include "platform/fw/input.h"
 #include "platform/ocx/grid.h"
-#include "tests/fw/resources_fixture.h"
+#include "tests/platform/fw/resources_fixture.h"
 #include "uikit/editable_grid.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "link/amplifier/amplifier_names.h"
 #include "platform/fw/fw.h"
 #include "platform/fw/headless.h"
-#include "tests/fw/resources_fixture.h"
+#include "tests/platform/fw/resources_fixture.h"
 #include "uikit/frames.h"
 
 namespace {

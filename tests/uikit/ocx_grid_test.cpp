@@ -9,7 +9,7 @@
 #include "platform/fw/fw.h"
 #include "platform/fw/headless.h"
 #include "platform/ocx/grid.h"
-#include "tests/fw/resources_fixture.h"
+#include "tests/platform/fw/resources_fixture.h"
 #include "uikit/ocx_grid.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace g = ocx::grid;
 namespace st = win::style;
 using K = win::ControlKind;
 
-constexpr int kDlg = 7300, kGridId = 1029;
+constexpr int kOcxPageDlg = 7300, kOcxGridId = 1029;
 
 // A grid that sees its own events before the owner, as the editable grid does.
 class OwnGrid : public COcxGrid {
@@ -33,13 +33,13 @@ class OwnGrid : public COcxGrid {
 
 class Page : public CDialog {
  public:
-  Page() : CDialog(kDlg) {
+  Page() : CDialog(kOcxPageDlg) {
     for (DISPID id : {g::kLeaveCellEvent, g::kRowColChangeEvent, g::kSelChangeEvent, g::kScrollEvent})
-      MapEvent(kGridId, id, [this, id](DispArgs&) { events.push_back(id); });
+      MapEvent(kOcxGridId, id, [this, id](DispArgs&) { events.push_back(id); });
   }
   void DoDataExchange(CDataExchange* dx) override {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, kGridId, grid);
+    DDX_Control(dx, kOcxGridId, grid);
   }
   OwnGrid grid;
   std::vector<DISPID> events;
@@ -50,7 +50,7 @@ struct Wrapper : ::testing::Test {
   fwtest::Resources res;
   Wrapper() {
     ocx::RegisterGridControl();
-    res.Dialog(kDlg, "", 0, 220, 120, {{kGridId, K::kOutside, "Grid;Rows=20;Cols=6", st::kTabStop, 0, 0, 200, 100}});
+    res.Dialog(kOcxPageDlg, "", 0, 220, 120, {{kOcxGridId, K::kOutside, "Grid;Rows=20;Cols=6", st::kTabStop, 0, 0, 200, 100}});
   }
 };
 
@@ -69,7 +69,7 @@ TEST_F(Wrapper, IsDynamicallyCreatableAndCreatesTheControlByItsClassId) {
 
 TEST_F(Wrapper, EveryMemberReachesTheControlsOwnMember) {
   Page page;
-  ASSERT_TRUE(page.Create(kDlg));
+  ASSERT_TRUE(page.Create(kOcxPageDlg));
   COcxGrid& gr = page.grid;
   ASSERT_EQ(gr.GetRows(), 20);
   auto get = [&](DISPID id) { return gr.GetProperty(id).ToLong(); };
@@ -165,7 +165,7 @@ TEST_F(Wrapper, EveryMemberReachesTheControlsOwnMember) {
 
 TEST_F(Wrapper, EventsReachTheOwnersSinksByIdAfterTheGridItself) {
   Page page;
-  ASSERT_TRUE(page.Create(kDlg));
+  ASSERT_TRUE(page.Create(kOcxPageDlg));
   page.grid.SetRow(3);
   page.grid.SetTopRow(5);
   EXPECT_EQ(page.events, (std::vector<DISPID>{g::kLeaveCellEvent, g::kRowColChangeEvent, g::kSelChangeEvent}));

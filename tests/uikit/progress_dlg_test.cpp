@@ -15,6 +15,7 @@
 #include "platform/win/module.h"
 #include "platform/win/paths.h"
 #include "platform/win/worker.h"
+#include "tests/support/test_paths.h"
 #include "uikit/progress_dlg.h"
 
 namespace {
@@ -25,7 +26,7 @@ using namespace mqd9;
 // The language module's resources in force.
 class Module {
  public:
-  Module() : module_(win::LoadModule(std::string(V9_BIN_DIR) + "/RSC/mqd90411.DLL")) { AfxSetResourceHandle(module_); }
+  Module() : module_(win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL")) { AfxSetResourceHandle(module_); }
   ~Module() {
     AfxSetResourceHandle(0);
     win::FreeModule(module_);
@@ -103,7 +104,7 @@ TEST_F(Progress, CompletionShowsTheTextTurnsCancelIntoCloseAndClosesLater) {
     CUieProgressDlg dlg;
     dlg.m_pCallback = &FixedCallback;
     dlg.m_pParam = &r;
-    dlg.m_strAnimation = std::string(V9_BIN_DIR) + "/pc2amp.avi";
+    dlg.m_strAnimation = std::string(v9test::BinDir()) + "/pc2amp.avi";
     s.backend().OnModal(IDD_PROGRESS, [&](CWnd& d) {
       EXPECT_EQ(d.GetWindowText(), "通信中");
       EXPECT_EQ(Text(d, IDC_PROGRESS_TEXT), "しばらくお待ち下さい");
@@ -290,15 +291,15 @@ TEST_F(Progress, TheWatchdogGivesUpARunThatNeverCompletes) {
 
 TEST_F(Progress, WithoutAClipTheIconShowsAndAMissingClipShowsNothing) {
   struct Case {
-    const char* clip;
+    std::string clip;
     UINT icon;
     bool clip_shown, clip_open, icon_shown;
     int picture;  // bitmap resource the icon control shows
   } cases[] = {
       {"", 0, false, false, true, IDB_APP_ICON},
       {"", IDB_GRID_CHECKED, false, false, true, IDB_GRID_CHECKED},
-      {V9_BIN_DIR "/amp2pc.avi", 0, true, true, false, IDB_APP_ICON},
-      {V9_BIN_DIR "/no_such_clip.avi", 0, true, false, false, IDB_APP_ICON},
+      {std::string(v9test::BinDir()) + "/amp2pc.avi", 0, true, true, false, IDB_APP_ICON},
+      {std::string(v9test::BinDir()) + "/no_such_clip.avi", 0, true, false, false, IDB_APP_ICON},
   };
   for (const Case& c : cases) {
     Record r;
@@ -333,7 +334,9 @@ TEST_F(Progress, SimpleDialogFillsOverItsDurationAtLeast100Ms) {
     s.backend().OnModal(IDD_PROGRESS, [&](CWnd& d) {
       EXPECT_EQ(Text(d, IDC_PROGRESS_TEXT), "しばらくお待ち下さい");
       s.RunFor(c.expect_duration / 2);
-      if (c.expect_duration > 2 * c.expect_period) EXPECT_EQ(dlg.m_Progress.GetPos(), 50) << c.duration;
+      if (c.expect_duration > 2 * c.expect_period) {
+        EXPECT_EQ(dlg.m_Progress.GetPos(), 50) << c.duration;
+      }
       s.RunFor(c.expect_duration / 2);
       EXPECT_EQ(dlg.m_nState, kUieProgressCompleted) << c.duration;
       s.RunFor(1500);

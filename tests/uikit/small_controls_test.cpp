@@ -6,7 +6,7 @@
 
 #include "platform/fw/fw.h"
 #include "platform/fw/headless.h"
-#include "tests/fw/resources_fixture.h"
+#include "tests/platform/fw/resources_fixture.h"
 #include "uikit/small_controls.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using namespace fw;
 
 // A dialog-like top-level parent that records WM_USER reports.
-class Owner : public CWnd {
+class ControlsOwner : public CWnd {
  public:
   std::vector<std::pair<WPARAM, LPARAM>> reports;
   bool Make() { return CreateKind(WndKind::kDialog, 0, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0); }
@@ -31,7 +31,7 @@ class Owner : public CWnd {
 
 struct SmallControls : ::testing::Test {
   TestSession s;
-  Owner owner;
+  ControlsOwner owner;
   SmallControls() { EXPECT_TRUE(owner.Make()); }
 };
 

@@ -1,0 +1,497 @@
+// The online command manager's link bracket, online state and command
+// wrappers. The test-run mode switching and the initialisation are in
+// trial_mode.cpp.
+#include "onc/onc_manager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "link/amplifier/connected_amplifier.h"
+#include "link/core/bcd.h"
+#include "link/core/commands.h"
+#include "link/core/connection.h"
+#include "link/core/generic_access.h"
+#include "platform/fw/clock.h"
+#include "uikit/uie_settings.h"
+
+std::uint16_t gwCommActivity = 0;
+COncManager theOncManager;
+
+namespace {
+
+constexpr std::uint8_t kRead = 0x50;
+constexpr std::uint8_t kWrite = 0x51;
+// Memory kinds of the generic requests.
+constexpr std::uint8_t kKindState = 0x01;
+constexpr std::uint8_t kKindOpState = 0x02;
+constexpr std::uint8_t kKindEasyParams = 0x03;
+constexpr std::uint8_t kKindMode = 0x08;
+constexpr std::uint8_t kKindStation = 0x0B;
+constexpr std::uint8_t kKindForced = 0x0D;
+constexpr std::uint8_t kKindBasicParams = 0x21;
+
+// The module's system-condition record.
+std::uint8_t g_sys_condition[kOncSysConditionSize] = {};
+
+// The easy-tuning parameter groups: count and first number of set 0 and set 1.
+struct ParamGroup {
+  std::uint8_t count, first;
+};
+constexpr ParamGroup kEasyGroups[2] = {{2, 53}, {3, 132}};
+constexpr ParamGroup kEasyGroups2[2] = {{2, 55}, {4, 32}};
+constexpr int kEasyParamSize = 5, kEasyParamSize2 = 6;
+
+// Link statuses after which the online state cannot be told.
+bool LinkFailure(int result) {
+  return result == 2 || result == 3 || result == 6 || result == 9 || result == 10;
+}
+
+}  // namespace
+
+// ---- Trial-mode flags ------------------------------------------------------------------
+
+const std::uint32_t TrialModeFlags[kTrialModeFlagCount] = {
+    kTrialNeedsOnline | kTrialServoOff,                                             // 0 leave test run
+    kTrialNeedsOffline | kTrialServoOn | kTrialManualMode,                          // 1 manual operation
+    kTrialNeedsOffline | kTrialServoOn | kTrialSequenceCheck,                       // 2 skip feed
+    kTrialNeedsOffline | kTrialServoOn | kTrialSequenceCheck | kTrialManualMode,    // 3 homing
+    0,                                                                              // 4 automatic offset
+    kTrialNeedsOffline | kTrialServoOn | kTrialSequenceCheck,                       // 5 positioning start
+    0,                                                                              // 6 position preset
+    kTrialNeedsOffline | kTrialServoOn | kTrialSequenceCheck,                       // 7 pulse train
+    0, 0, 0,                                                                        // 8-10 Z phase, clears
+    kTrialNeedsOffline | kTrialServoOn | kTrialEasyMode,                            // 11 easy tuning 1
+    kTrialNeedsOffline | kTrialServoOn | kTrialEasyMode,                            // 12 pattern 1
+    kTrialNeedsOffline | kTrialServoOn | kTrialEasyMode,                            // 13 easy tuning
+    kTrialNeedsOffline | kTrialServoOn | kTrialEasyMode,                            // 14 pattern
+    kTrialSignalOutput,                                                             // 15 forced signals
+    kTrialPulseOutput,                                                              // 16 forced pulses
+    kTrialSequenceTestMode,                                                         // 17 sequence test
+};
+
+std::uint32_t TrialModeFlagsOf(int mode) {
+  return mode >= 0 && mode < kTrialModeFlagCount ? TrialModeFlags[mode] : 0;
+}
+
+// ---- Object ----------------------------------------------------------------------------
+
+COncManager::COncManager() = default;
+COncManager::~COncManager() = default;
+
+const std::uint8_t* COncManager::SysConditionRecord() { return g_sys_condition; }
+std::uint8_t* COncManager::SysCondition() { return g_sys_condition; }
+
+std::uint16_t COncManager::GetStatusWord() const {
+  return static_cast<std::uint16_t>(answer_[0] | (answer_[1] << 8));
+}
+
+void COncManager::StoreWord(std::uint16_t word) {
+  answer_[0] = static_cast<std::uint8_t>(word & 0xFF);
+  answer_[1] = static_cast<std::uint8_t>(word >> 8);
+}
+
+void COncManager::StrCheck() {
+  if (last_result_ == 0) Store(srvPrd_Onc_STR_ERR_Chk(answer_));
+}
+
+void COncManager::RefreshStation() {
+  int station = 0;
+  if (srvPrd_TargetAmpKyoku_Rd(station) == kOncSuccess) target_station_ = station;
+}
+
+// ---- Link bracket ------------------------------------------------------------------------
+
+int COncManager::OpenLink() {
+  interlock_ = srvPrd_ComPortLock_motiq(0);
+  if (interlock_ != 0) return interlock_;
+  if (link_count_ == 0) {
+    const OncStatus open = srvPrd_Onc_Net_Open();
+    if (open != kOncSuccess) return OncSigned(open);
+  }
+  ++link_count_;
+  return 0;
+}
+
+void COncManager::CloseLink() {
+  if (link_count_ > 0 && --link_count_ == 0) Onc_Net_Close();
+}
+
+// Every wrapper: open (a failed open is the result, nothing counted), last
+// result 0, the model check when asked, the body, close.
+template <typename Body>
+int COncManager::Bracket(bool model_check, Body&& body) {
+  const int open = OpenLink();
+  if (open != 0) {
+    last_result_ = open;
+    return open;
+  }
+  last_result_ = 0;
+  if (!model_check || ModelCheck()) body();
+  CloseLink();
+  return last_result_;
+}
+
+bool COncManager::ModelCheck() {
+  const OncStatus read = Onc_SysCondition_Rd(Station(), kOncSysConditionSize, g_sys_condition);
+  if (read != kOncSuccess) {
+    Store(read);
+    return false;
+  }
+  if (!srvPrd_AmpCode_Chk(g_sys_condition[4], g_sys_condition[8])) {
+    Store(kOncModelRefused);
+    return false;
+  }
+  return true;
+}
+
+// Offline only: the cached state must say offline (online or unknown: -34).
+bool COncManager::OfflineChecked() {
+  if (IsOnline() == 0) return true;
+  Store(kOncNotOffline);
+  return false;
+}
+
+// The same after a fresh status read; a failed read ends the operation.
+bool COncManager::OfflineCheckedAfterStatusRead() {
+  const OncStatus read = ReadStatusWord();
+  if (read != kOncSuccess) {
+    Store(read);
+    return false;
+  }
+  return OfflineChecked();
+}
+
+OncStatus COncManager::ReadStatusWord() {
+  std::uint16_t word = 0;
+  const OncStatus st = Onc_Status_Rd(Station(), &word);
+  StoreWord(word);
+  return st;
+}
+
+OncStatus COncManager::Write(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int size,
+                             const std::uint8_t* data, int answer) {
+  return srvPrd_Onc_General_Acs2(Station(), kWrite, 0, kind, low, mid, high, 0, nullptr, size, data, answer, answer_);
+}
+
+OncStatus COncManager::Read(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int answer) {
+  return srvPrd_Onc_General_Acs2(Station(), kRead, 0, kind, low, mid, high, 0, nullptr, 0, nullptr, answer, answer_);
+}
+
+
+// ---- Online state ------------------------------------------------------------------------
+
+bool COncManager::SimulateOnlineState() {
+  if (!simulate_online_state_) simulate_online_state_ = srvUieIniIntGet("DEBUG", "SimulateOnlineState", 0) != 0;
+  return *simulate_online_state_;
+}
+
+int COncManager::IsOnline(std::uint16_t* status_word) {
+  const std::uint16_t word = GetStatusWord();
+  if (status_word) *status_word = word;
+  if (LinkFailure(last_result_)) return OncSigned(kOncStateUnknown);
+  if (SimulateOnlineState()) return simulated_offline_ < 1 ? 1 : 0;
+  return (word & 0x04) == 0 ? 1 : 0;
+}
+
+int COncManager::OnlineState(bool second) {
+  if (OpenLink() != 0) return OncSigned(kOncInvalid);
+  std::uint16_t word = 0;
+  const OncStatus st = second ? Onc_Status_Rd2(Station(), &word) : Onc_Status_Rd(Station(), &word);
+  StoreWord(word);
+  CloseLink();
+  Store(st);
+  if (st != kOncSuccess) return OncSigned(kOncStateUnknown);
+  return (word & 0x04) == 0 ? 1 : 0;
+}
+
+int COncManager::ReadOnlineState() { return OnlineState(false); }
+int COncManager::ReadOnlineState2() { return OnlineState(true); }
+
+// ---- Reads -------------------------------------------------------------------------------
+
+int COncManager::ReadOpState(std::uint8_t* out) {
+  std::memset(out, 0, kOncOpStateSize);
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+  Store(srvPrd_Onc_General_Acs(station & 0xFF, kRead, 0, kKindOpState, 0, 0, 0x13, 0, nullptr, 34, out));
+  return last_result_;
+}
+
+int COncManager::ReadData(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int size,
+                          std::uint8_t* out) {
+  return Bracket(true, [&] {
+    Store(Read(kind, low, mid, high, size + 2));
+    if (last_result_ == 0) std::memcpy(out, answer_ + 2, static_cast<std::size_t>(size));
+    StrCheck();
+  });
+}
+
+int COncManager::ReadEasyState(std::uint8_t* out10) { return ReadData(kKindState, 0, 0, 0x30, 10, out10); }
+int COncManager::ReadEasyState2(std::uint8_t* out20) { return ReadData(kKindState, 0, 0, 0x40, 20, out20); }
+
+int COncManager::ReadEasyParam(int set, std::uint8_t* out) {
+  const ParamGroup g = kEasyGroups[set == 0 ? 0 : 1];
+  return ReadData(kKindEasyParams, g.count, g.first, 0, g.count * kEasyParamSize, out);
+}
+
+int COncManager::ReadEasyParam2(int set, std::uint8_t* out) {
+  const ParamGroup g = kEasyGroups2[set == 0 ? 0 : 1];
+  return ReadData(kKindBasicParams, g.count, g.first, 0, g.count * kEasyParamSize2, out);
+}
+
+namespace {
+// Set 0 and 1 a group, any other value n parameter n alone.
+ParamGroup WriteGroup(const ParamGroup (&groups)[2], int set) {
+  if (set == 0 || set == 1) return groups[set];
+  return {1, static_cast<std::uint8_t>(set)};
+}
+}  // namespace
+
+int COncManager::WriteData(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int size,
+                           const std::uint8_t* data) {
+  return Bracket(true, [&] {
+    Store(Write(kind, low, mid, high, size, data));
+    StrCheck();
+  });
+}
+
+int COncManager::WriteEasyParam(int set, const std::uint8_t* data) {
+  const ParamGroup g = WriteGroup(kEasyGroups, set);
+  return WriteData(kKindEasyParams, g.count, g.first, 1, g.count * kEasyParamSize, data);
+}
+
+int COncManager::WriteEasyParam2(int set, const std::uint8_t* data) {
+  const ParamGroup g = WriteGroup(kEasyGroups2, set);
+  return WriteData(kKindBasicParams, g.count, g.first, 1, g.count * kEasyParamSize2, data);
+}
+
+int COncManager::ReadPlaceState(std::uint8_t* out35) {
+  return Bracket(false, [&] {
+    RefreshStation();
+    Store(srvPrd_Onc_General_Acs(Station(), kRead, 0, kKindState, 0, 0, 3, 0, nullptr, 35, answer_));
+    std::memset(out35, 0, 35);
+    std::memcpy(out35, answer_, 35);
+    place_state_ = last_result_ != 0 ? kPlaceUnknown : (answer_[0] >> 1) & 1;
+  });
+}
+
+// ---- Test-run commands -------------------------------------------------------------------
+
+int COncManager::RunEasyOperation(int kind) {
+  const bool known = kind == 0 || kind == 2 || kind == 3 || kind == 4;
+  return WriteData(kKindMode, 0, known ? static_cast<std::uint8_t>(kind) : 255, 0x33);
+}
+
+int COncManager::EnterEasyMode() { return WriteData(kKindMode, 0, 1, 0x33); }
+int COncManager::EnterManuMode() { return WriteData(kKindMode, 0, 1, 0x36); }
+int COncManager::RunAutoOffset() { return WriteData(kKindMode, 0, 1, 0x24); }
+int COncManager::SetZPhaseOffset() { return WriteData(kKindMode, 0, 1, 0x32); }
+int COncManager::ClearFeedbackPulse() { return WriteData(kKindMode, 0, 1, 0x35); }
+int COncManager::ClearCommandPulse() { return WriteData(kKindMode, 0, 0, 0x35); }
+int COncManager::SetForcedOutMode(int n) { return WriteData(kKindForced, 0, static_cast<std::uint8_t>(n), 3); }
+int COncManager::StartPulseOut() { return WriteData(kKindForced, 0, 1, 6); }
+int COncManager::StopPulseOut() { return WriteData(kKindForced, 0, 0, 6); }
+
+int COncManager::SetPulseOut(std::uint16_t value) {
+  return WriteData(kKindForced, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8), 5);
+}
+
+int COncManager::SetSequenceTest(int value) {
+  return Bracket(true, [&] {
+    Store(Write(kKindMode, 0, static_cast<std::uint8_t>(value), 0x37, 0, nullptr, 3));
+    if (last_result_ != 0) return;
+    if (answer_[2] == 0) {
+      Store(kOncNotAvailable);
+      return;
+    }
+    StrCheck();
+  });
+}
+
+int COncManager::Teach(int point) {
+  return Bracket(false, [&] {
+    RefreshStation();
+    std::int32_t bcd = 0;
+    srvPrd_Dec_to_Bcd(point, bcd);
+    Store(Write(kKindMode, 0, static_cast<std::uint8_t>(bcd), 0x38, 0, nullptr, 3));
+    StrCheck();
+  });
+}
+
+int COncManager::PresetPosition() {
+  return Bracket(true, [&] {
+    std::uint16_t word = 0;
+    Store(Onc_Place_Prst(Station(), &word));
+    StoreWord(word);
+    StrCheck();
+  });
+}
+
+int COncManager::WriteStsOut(const std::uint8_t* pattern) {
+  return Bracket(true, [&] {
+    const bool kind0 = g_sys_condition[13] == 0;
+    std::uint8_t block[32] = {};
+    std::memcpy(block, pattern, 4);
+    if (kind0) {
+      std::memcpy(block + 4, pattern + 4, 3);  // the 16-bit word and the output byte
+    } else {
+      std::memcpy(block + 4, pattern + 4, 4);
+    }
+    bool sent = false;
+    if (std::any_of(std::begin(block), std::end(block), [](std::uint8_t b) { return b != 0; })) {
+      Store(Write(kKindForced, 0, 1, 4, sizeof block, block));
+      sent = true;
+    }
+    if (last_result_ == 0 && kind0 && pattern[7] != 0) {
+      const std::uint8_t extra[3] = {pattern[7], 0, 0};
+      Store(Write(kKindForced, 0, 1, 7, sizeof extra, extra));
+      sent = true;
+    }
+    // Nothing sent: success, not the STR bits of an older answer.
+    if (sent) StrCheck();
+  });
+}
+
+int COncManager::SetPulseInput(int input, bool on) {
+  return Bracket(false, [&] {
+    if (!OfflineChecked()) return;
+    std::uint16_t word = 0;
+    if (input == 1) {
+      Store(on ? Onc_Pulse1_Valid(Station(), &word) : Onc_Pulse1_Invalid(Station(), &word));
+    } else {
+      Store(on ? Onc_Pulse2_Valid(Station(), &word) : Onc_Pulse2_Invalid(Station(), &word));
+    }
+    StoreWord(word);
+    StrCheck();
+  });
+}
+
+int COncManager::SendSkip(int direction) {
+  return Bracket(false, [&] {
+    if (!OfflineChecked()) return;
+    std::uint16_t word = 0;
+    Store(direction != 0 ? Onc_SkipPluse_Snd(Station(), &word) : Onc_SkipMinus_Snd(Station(), &word));
+    StoreWord(word);
+    StrCheck();
+  });
+}
+
+int COncManager::SelectManuSpeed(int speed) {
+  return Bracket(false, [&] {
+    std::uint16_t word = 0;
+    Store(Onc_ManuSpeed_Sel(Station(), static_cast<std::uint8_t>(speed), &word));
+    StoreWord(word);
+  });
+}
+
+int COncManager::StartManuJog(int direction) {
+  last_result_ = 0;
+  if (manu_direction_ != kJogNone && manu_direction_ != kJogFailed) return 0;
+  const int result = Bracket(false, [&] {
+    if (OfflineChecked()) manu_direction_ = direction != 0 ? kJogPlus : kJogMinus;
+  });
+  if (result != 0) manu_direction_ = kJogFailed;
+  return result;
+}
+
+int COncManager::SendManuPulse() {
+  return Bracket(false, [&] {
+    std::uint16_t word = 0;
+    if (manu_direction_ == kJogPlus) {
+      Store(Onc_ManuPluse_Snd2(Station(), &word));
+    } else if (manu_direction_ == kJogMinus) {
+      Store(Onc_ManuMinus_Snd2(Station(), &word));
+    } else {
+      return;
+    }
+    StoreWord(word);
+    StrCheck();
+  });
+}
+
+int COncManager::StopManuJog() {
+  const int result = Bracket(false, [&] {
+    if (manu_direction_ != kJogPlus && manu_direction_ != kJogMinus) return;
+    std::uint16_t word = 0;
+    Store(Onc_Manu_Stop(Station(), &word));
+    StoreWord(word);
+    StrCheck();
+  });
+  manu_direction_ = kJogNone;
+  return result;
+}
+
+int COncManager::RunHoming() {
+  return Bracket(false, [&] {
+    if (!OfflineChecked()) return;
+    std::uint16_t word = 0;
+    Store(Onc_StartPoint_Run(Station(), &word));
+    StoreWord(word);
+    StrCheck();
+    if (last_result_ != 0) return;
+    fw::Sleep(20);
+    std::uint8_t op[kOncOpStateSize];
+    if (ReadOpState(op) == 0 && (op[19] & 0x80) != 0) Store(kOncNotAvailable);
+  });
+}
+
+int COncManager::PollHoming(std::uint8_t* ended) {
+  return Bracket(false, [&] {
+    Store(Onc_Seqmod_Rd(Station(), 6, answer_));
+    if (last_result_ != 0) return;
+    if (answer_[2] != 0) {
+      last_result_ = 14;
+      *ended = 1;
+      return;
+    }
+    switch (answer_[3]) {
+      case 9:  // homing still running
+        *ended = 0;
+        break;
+      case 1: {
+        std::uint8_t op[kOncOpStateSize];
+        if (ReadOpState(op) == 0) {
+          *ended = 1;
+          last_result_ = (op[19] & 0x80) != 0 ? 0 : 14;
+        }
+        break;
+      }
+      default:
+        last_result_ = 14;
+        *ended = 1;
+        break;
+    }
+  });
+}
+
+int COncManager::CancelPlace() {
+  return Bracket(false, [&] {
+    if (!OfflineCheckedAfterStatusRead()) return;
+    Store(Write(kKindMode, 0, 1, 7));
+  });
+}
+
+int COncManager::RunPlaceMotion(int point) {
+  const int result = Bracket(false, [&] {
+    RefreshStation();
+    if (!OfflineCheckedAfterStatusRead()) return;
+    std::int32_t bcd = 0;
+    srvPrd_Dec_to_Bcd(point, bcd);
+    std::uint16_t word = 0;
+    Store(Onc_PlaceMotion_Run(Station(), static_cast<std::uint8_t>(bcd), &word));
+    StoreWord(word);
+    StrCheck();
+  });
+  place_state_ = result != 0 ? kPlaceUnknown : kPlaceRunning;
+  return result;
+}
+
+int COncManager::CancelPlaceMotion() {
+  const int result = CancelPlace();
+  place_state_ = result != 0 ? kPlaceUnknown : (answer_[0] >> 1) & 1;
+  return result;
+}
+
+int COncManager::ClearStationDisplay() {
+  return Bracket(false, [&] { Store(Write(kKindStation, 0, 0, 6)); });
+}

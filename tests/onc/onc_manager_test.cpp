@@ -1,0 +1,242 @@
+// The online command manager's link bracket, online state and command
+// wrappers, against the emulated amplifier.
+#include <array>
+#include <cstring>
+
+#include "emulator/handlers_params.h"
+#include "link/core/status.h"
+#include "tests/onc/onc_fixture.h"
+#include "platform/fw/msgbox.h"
+
+namespace {
+
+class OncManagerTest : public OncTest {
+ protected:
+  // Offline with the servo on, in manual operation (the jog dialog's state).
+  void Manual() {
+    Backend().AnswerNextBox(fw::IDOK);
+    ASSERT_EQ(M().ChangeTrialMode(kTrialModeManual), 0);
+  }
+  // Requests of memory kind `kind` with address high `high` (command 0x51).
+  static int Writes(std::uint8_t kind, std::uint8_t high) {
+    int n = 0;
+    for (const emu::Bytes& r : Amp().Requests())
+      if (r.size() >= 20 && r[10] == 0x51 && r[16] == kind && r[19] == high) ++n;
+    return n;
+  }
+};
+
+TEST_F(OncManagerTest, NestedOperationsOpenTheLinkOnce) {
+  ASSERT_EQ(M().OpenLink(), 0);
+  EXPECT_EQ(Onc_Net_State().open_count, 1);
+  EXPECT_EQ(M().RunAutoOffset(), 0);
+  EXPECT_EQ(M().SetZPhaseOffset(), 0);
+  EXPECT_EQ(M().GetLinkCount(), 1);
+  EXPECT_EQ(Onc_Net_State().open_count, 1);
+  EXPECT_TRUE(Onc_Net_State().library_connected);
+  M().CloseLink();
+  EXPECT_EQ(M().GetLinkCount(), 0);
+  EXPECT_EQ(Onc_Net_State().open_count, 0);
+  EXPECT_EQ(State().auto_offsets, 1u);
+  EXPECT_EQ(State().z_phase_sets, 1u);
+  // Alone, an operation opens and closes it.
+  EXPECT_EQ(M().ClearFeedbackPulse(), 0);
+  EXPECT_EQ(Onc_Net_State().open_count, 0);
+}
+
+TEST_F(OncManagerTest, AFailedOpenKeepsTheLastResultAndTheStatusWord) {
+  Amp().UpdateState([](emu::AmpState& s) { s.str1 |= emu::kStr1Alarm; });
+  ASSERT_EQ(M().ReadOnlineState(), 1);
+  const std::uint16_t word = M().GetStatusWord();
+  ASSERT_EQ(word & 0x01, 0x01);
+  ::setenv("V9_QLI_TARGET", "tcp:127.0.0.1:1", 1);  // nothing listens there
+  EXPECT_EQ(M().ReadOnlineState(), -1);
+  EXPECT_EQ(M().ReadOnlineState2(), -1);
+  EXPECT_EQ(M().GetLastResult(), 0);
+  EXPECT_EQ(M().GetStatusWord(), word);
+  // A wrapper's failed open is its result and the last result; nothing was counted.
+  const int open = M().RunAutoOffset();
+  EXPECT_GT(open, 0);
+  EXPECT_EQ(M().GetLastResult(), open);
+  EXPECT_EQ(M().GetStatusWord(), word);
+  EXPECT_EQ(M().GetLinkCount(), 0);
+  ::unsetenv("V9_QLI_TARGET");
+  EXPECT_EQ(M().RunAutoOffset(), 0);
+  EXPECT_EQ(Onc_Net_State().open_count, 0);
+}
+
+TEST_F(OncManagerTest, TheOnlineStateFromTheLastAnswer) {
+  EXPECT_EQ(M().IsOnline(), -2);  // nothing asked yet
+  EXPECT_EQ(M().ReadOnlineState(), 1);
+  EXPECT_EQ(M().IsOnline(), 1);
+  Amp().UpdateState([](emu::AmpState& s) { emu::GoOffline(s); });
+  EXPECT_EQ(M().IsOnline(), 1);  // no traffic
+  EXPECT_EQ(M().ReadOnlineState2(), 0);
+  std::uint16_t word = 0;
+  EXPECT_EQ(M().IsOnline(&word), 0);
+  EXPECT_EQ(word & 0x04, 0x04);
+  // A failed command: unknown, whatever the word shows.
+  Amp().UpdateState([](emu::AmpState& s) { emu::GoOnline(s); });
+  ASSERT_EQ(M().ReadOnlineState(), 1);
+  Fault("end-code:50");
+  EXPECT_EQ(M().RunAutoOffset(), 6);
+  EXPECT_EQ(M().IsOnline(), -2);
+  EXPECT_EQ(M().ReadOnlineState(), -2);
+  EXPECT_EQ(M().GetLastResult(), 6);
+  Amp().SetFault({});
+  EXPECT_EQ(M().ReadOnlineState(), 1);
+  EXPECT_EQ(M().GetLastResult(), 0);
+}
+
+TEST_F(OncManagerTest, OfflineOnlyOperationsSendNothingOnline) {
+  ASSERT_EQ(M().ReadOnlineState(), 1);
+  Amp().ClearRequests();
+  EXPECT_EQ(M().SendSkip(1), -34);
+  EXPECT_EQ(M().SetPulseInput(1, true), -34);
+  EXPECT_EQ(M().RunHoming(), -34);
+  EXPECT_EQ(Amp().RequestCount(), 0u);
+  // The positioning operations read the state first.
+  EXPECT_EQ(M().RunPlaceMotion(3), -34);
+  EXPECT_EQ(M().GetPlaceState(), kPlaceUnknown);
+  EXPECT_EQ(M().CancelPlace(), -34);
+  EXPECT_EQ(StatusReads(), 2);
+  EXPECT_EQ(Writes(0x08, 0x07) + Writes(0x08, 0x15), 0);
+}
+
+TEST_F(OncManagerTest, TheJog) {
+  // Online: the start fails and may be tried again.
+  ASSERT_EQ(M().ReadOnlineState(), 1);
+  EXPECT_EQ(M().StartManuJog(1), -34);
+  EXPECT_EQ(M().GetManuDirection(), kJogFailed);
+  EXPECT_EQ(M().SendManuPulse(), 0);
+  Manual();
+  Amp().ClearRequests();
+  EXPECT_EQ(M().StartManuJog(0), 0);
+  EXPECT_EQ(M().GetManuDirection(), kJogMinus);
+  EXPECT_EQ(Amp().RequestCount(), 0u);  // the start sends nothing
+  EXPECT_EQ(M().StartManuJog(1), 0);    // a jog runs: nothing changes
+  EXPECT_EQ(M().GetManuDirection(), kJogMinus);
+  EXPECT_EQ(M().SelectManuSpeed(3), 0);
+  EXPECT_EQ(State().manual_speed, 3);
+  EXPECT_EQ(M().SendManuPulse(), 0);
+  EXPECT_EQ(State().jog, emu::Jog::kMinus);
+  EXPECT_EQ(M().StopManuJog(), 0);
+  EXPECT_EQ(M().GetManuDirection(), kJogNone);
+  EXPECT_EQ(State().jog, emu::Jog::kStopped);
+  Amp().ClearRequests();
+  EXPECT_EQ(M().SendManuPulse(), 0);  // stopped: nothing sent
+  EXPECT_EQ(M().StopManuJog(), 0);
+  EXPECT_EQ(Writes(0x08, 0x40) + Writes(0x08, 0x41), 0);
+}
+
+TEST_F(OncManagerTest, HomingRunsUntilTheSequenceLeavesItsMode) {
+  Backend().AnswerNextBox(fw::IDOK);
+  ASSERT_EQ(M().ChangeTrialMode(kTrialModeHoming), 0);
+  ASSERT_EQ(M().RunHoming(), 0);
+  std::uint8_t ended = 7;
+  EXPECT_EQ(M().PollHoming(&ended), 0);
+  EXPECT_EQ(ended, 0);  // sequence mode 9: still running
+  int result = -1;
+  for (int i = 0; i < 600 && ended == 0; ++i) {
+    Session().RunFor(100);
+    result = M().PollHoming(&ended);
+  }
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(result, 0);  // completed: the operation state's flag
+  // A failed read leaves `ended`.
+  ended = 5;
+  Fault("end-code:50");
+  EXPECT_EQ(M().PollHoming(&ended), 6);
+  EXPECT_EQ(ended, 5);
+}
+
+TEST_F(OncManagerTest, ForcedSignalPatterns) {
+  // Nothing to send is success, whatever the answer area still holds.
+  M().AnswerArea()[0] = 0x40;
+  const std::uint8_t zero[8] = {};
+  Amp().ClearRequests();
+  EXPECT_EQ(M().WriteStsOut(zero), 0);
+  EXPECT_EQ(Writes(0x0D, 4) + Writes(0x0D, 7), 0);
+  // Outside the forced mode the amplifier refuses the pattern.
+  const std::uint8_t pattern[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(M().SetStsOut(pattern), -27);
+  Backend().AnswerNextBox(fw::IDOK);
+  ASSERT_EQ(M().ChangeTrialMode(kTrialModeSignalOutput), 0);
+  EXPECT_EQ(M().SetStsOut(pattern), 0);
+  // Kind 0: seven bytes of outputs, the eighth in a command of its own.
+  const std::array<std::uint8_t, 32> block = State().forced_pattern;
+  EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.begin() + 8),
+            (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 0}));
+  EXPECT_EQ(State().forced_fz, 8);
+  // Another kind: eight bytes, no extra command.
+  Quirks("amp-kind=1");
+  Amp().ClearRequests();
+  EXPECT_EQ(M().SetStsOut(pattern), 0);
+  EXPECT_EQ(State().forced_pattern[7], 8);
+  EXPECT_EQ(Writes(0x0D, 7), 0);
+}
+
+TEST_F(OncManagerTest, SequenceTestAndTeachAnswerWhetherTheAmplifierHasThem) {
+  EXPECT_EQ(M().SetSequenceTest(3), 0);
+  EXPECT_EQ(State().sequence_test, 3);
+  EXPECT_EQ(M().Teach(12), 0);
+  EXPECT_EQ(State().taught_point, 0x12);
+  Amp().UpdateState([](emu::AmpState& s) { s.sequence_test_supported = false; });
+  EXPECT_EQ(M().SetSequenceTest(1), -40);
+}
+
+TEST_F(OncManagerTest, EasyTuningParametersReadBackAsWritten) {
+  const std::uint8_t first[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  EXPECT_EQ(M().WriteEasyParam(0, first), 0);
+  const std::uint8_t alone[5] = {0xA, 0xB, 0xC, 0xD, 0xE};
+  EXPECT_EQ(M().WriteEasyParam(54, alone), 0);  // the second of set 0 alone
+  std::uint8_t back[15] = {};
+  EXPECT_EQ(M().ReadEasyParam(0, back), 0);
+  EXPECT_EQ(std::vector<std::uint8_t>(back, back + 10),
+            (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 0xA, 0xB, 0xC, 0xD, 0xE}));
+  EXPECT_EQ(M().ReadEasyParam(1, back), 0);
+  EXPECT_EQ(std::vector<std::uint8_t>(back, back + 15), std::vector<std::uint8_t>(15, 0));
+  // The second group of the basic parameters: four values of six bytes, written back unchanged.
+  std::uint8_t basic[24] = {};
+  EXPECT_EQ(M().ReadEasyParam2(1, basic), 0);
+  EXPECT_NE(std::vector<std::uint8_t>(basic, basic + 24), std::vector<std::uint8_t>(24, 0));
+  EXPECT_EQ(M().WriteEasyParam2(1, basic), 0);
+  // A foreign amplifier is refused before anything is sent.
+  Quirks("foreign-model");
+  Amp().ClearRequests();
+  EXPECT_EQ(M().WriteEasyParam(0, first), -22);
+  EXPECT_EQ(Writes(0x03, 1), 0);
+}
+
+TEST_F(OncManagerTest, PositioningRunsAndTheirState) {
+  Amp().UpdateState([](emu::AmpState& s) {
+    emu::SetParamValue(s, emu::ParamNo(1, 1), 7);
+    // Point 1 a long way off: 10,000,000 units.
+    std::uint8_t* image = s.points.second[0].data();
+    const std::uint8_t position[6] = {0x00, 0x00, 0x10, 0x00, 0x00, 0x00};
+    std::copy(std::begin(position), std::end(position), image + 1);
+  });
+  Backend().AnswerNextBox(fw::IDOK);
+  ASSERT_EQ(M().ChangeTrialMode(kTrialModePositioning), 0);
+  std::uint8_t place[35] = {};
+  EXPECT_EQ(M().ReadPlaceState(place), 0);
+  EXPECT_EQ(M().GetPlaceState(), kPlaceReady);
+  EXPECT_EQ(M().RunPlaceMotion(1), 0);
+  EXPECT_EQ(M().GetPlaceState(), kPlaceRunning);
+  Session().RunFor(50);
+  EXPECT_EQ(M().ReadPlaceState(place), 0);
+  EXPECT_EQ(place[2], 0x01);  // the executing point
+  EXPECT_EQ(M().GetPlaceState(), kPlaceRunning);
+  EXPECT_EQ(M().CancelPlaceMotion(), 0);
+  for (int i = 0; i < 50 && M().GetPlaceState() != kPlaceReady; ++i) {
+    Session().RunFor(100);
+    ASSERT_EQ(M().ReadPlaceState(place), 0);
+  }
+  EXPECT_EQ(M().GetPlaceState(), kPlaceReady);
+  // A failed read forgets the state.
+  Fault("end-code:50");
+  EXPECT_EQ(M().ReadPlaceState(place), 6);
+  EXPECT_EQ(M().GetPlaceState(), kPlaceUnknown);
+}
+
+}  // namespace

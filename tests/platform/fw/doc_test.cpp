@@ -1,0 +1,116 @@
+// Documents through the byte archive: save and open, a short file failing to
+// open with the framework's message, save-as through the file dialog.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/fw/fw.h"
+#include "platform/fw/headless.h"
+#include "platform/win/paths.h"
+#include "tests/platform/fw/resources_fixture.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using namespace fw;
+
+class Rec : public CDocument {
+  FW_DECLARE_DYNCREATE(Rec)
+ public:
+  std::int32_t number = 0;
+  double gain = 0;
+  std::string name;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) ar << number << gain << name;
+    else ar >> number >> gain >> name;
+  }
+  void DeleteContents() override {
+    number = 0;
+    name.clear();
+  }
+};
+FW_IMPLEMENT_DYNCREATE(Rec, CDocument)
+
+class RecView : public CView {
+  FW_DECLARE_DYNCREATE(RecView)
+};
+FW_IMPLEMENT_DYNCREATE(RecView, CView)
+
+struct DocTest : ::testing::Test {
+  TestSession s;
+  fwtest::Resources res;
+  CWinApp app{"Test"};
+  CSingleDocTemplate* tmpl = nullptr;
+  std::string folder;
+  DocTest() {
+    folder = (std::filesystem::path(v9test::TestDir()) / ("doc_test_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder);
+    res.String(128, "\nRec\nRec\nレコード (*.REC)\n.REC\n\n");
+    tmpl = new CSingleDocTemplate(128, FW_RUNTIME_CLASS(Rec), FW_RUNTIME_CLASS(CFrameWnd), FW_RUNTIME_CLASS(RecView));
+    app.AddDocTemplate(tmpl);
+  }
+  ~DocTest() override { std::filesystem::remove_all(folder); }
+};
+
+TEST_F(DocTest, SavedDocumentOpensAgainAndAShortFileFailsToOpen) {
+  auto* doc = static_cast<Rec*>(tmpl->OpenDocumentFile(nullptr));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTitle(), "無題");
+  EXPECT_EQ(app.m_pMainWnd, doc->GetFirstView()->GetParentFrame());
+  doc->number = -7;
+  doc->gain = 2.5;
+  doc->name = "ＡＸＩＳ１";
+  doc->SetModifiedFlag();
+  const std::string path = folder + "/a.REC";
+  // Save: no path yet, so the file dialog asks; the kind's extension is proposed.
+  s.backend().OnFileDialog([&](CFileDialog& dlg) {
+    EXPECT_FALSE(dlg.IsOpenDialog());
+    EXPECT_EQ(dlg.GetFileNameBox(), "無題.REC");
+    EXPECT_EQ(dlg.Filters().at(0).second, "*.REC");
+    return dlg.Accept(path) ? IDOK : IDCANCEL;
+  });
+  EXPECT_TRUE(doc->DoFileSave());
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->GetTitle(), "a.REC");
+  EXPECT_EQ(app.RecentFiles().at(0), path);
+  // Reopen into the single document.
+  doc->number = 0;
+  ASSERT_EQ(tmpl->OpenDocumentFile(path.c_str()), doc);
+  EXPECT_EQ(doc->number, -7);
+  EXPECT_EQ(doc->gain, 2.5);
+  EXPECT_EQ(doc->name, "ＡＸＩＳ１");
+  // Cut the file short: the open fails, the user is told, nothing half-read stays.
+  std::filesystem::resize_file(win::ToFsPath(path), 10);
+  s.backend().ClearBoxes();
+  EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+  ASSERT_EQ(s.backend().Boxes().size(), 1u);
+  EXPECT_EQ(s.backend().Boxes()[0].text, "ドキュメントを開けませんでした。");
+  EXPECT_EQ(doc->number, 0);
+}
+
+TEST(Archive, LengthPrefixBeyondTheFileRaisesEndOfFile) {
+  CMemFile f;
+  {
+    CArchive ar(&f, CArchive::store);
+    ar << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<std::uint32_t>(0x7FFFFFFF) << 'x';
+  }
+  f.SeekToBegin();
+  CArchive in(&f, CArchive::load);
+  std::string s;
+  try {
+    in >> s;
+    FAIL() << "no exception";
+  } catch (const CArchiveException& e) {
+    EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+  }
+  // Values are little-endian and byte-packed.
+  CMemFile g;
+  {
+    CArchive ar(&g, CArchive::store);
+    ar << static_cast<std::int32_t>(0x01020304) << static_cast<WORD>(0x0506);
+  }
+  EXPECT_EQ(g.Data(), (std::vector<BYTE>{4, 3, 2, 1, 6, 5}));
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#pragma once
+// Tests of the Qt presentation run on Qt's offscreen platform: real widgets,
+// painted into memory. Each suite installs the backend once; each test tears
+// its windows down. Screenshots go to <build>/screenshots/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <functional>
+#include <string>
+
+#include "platform/fw/app.h"
+#include "platform/fw/clock.h"
+#include "platform/fw/dialog.h"
+#include "platform/fw/loop.h"
+#include "platform/fw/qt/qt.h"
+#include "platform/fw/resources.h"
+#include "platform/win/module.h"
+#include "platform/win/paths.h"
+#include "tests/support/test_paths.h"
+
+namespace fwqt_test {
+
+inline std::string ScreenshotDir() {
+  const std::filesystem::path dir = std::filesystem::path(v9test::TestDir()).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+// The program needs an application object; one for the whole test program.
+inline fw::CWinApp& App() {
+  static fw::CWinApp* app = [] {
+    auto* a = new fw::CWinApp("Motiq");
+    fw::AfxSetApp(a);
+    return a;
+  }();
+  return *app;
+}
+
+class QtFixture : public ::testing::Test {
+ protected:
+  // The suite's program folder, in the build tree: the file dialogs' folder
+  // trees list every ancestor's folders, and a shared /tmp may hold thousands.
+  static std::filesystem::path SuiteFolder() {
+    return std::filesystem::path(v9test::TestDir()) / "test-folders" / ("v9fwqt-" + std::to_string(::getpid()));
+  }
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::filesystem::path folder = SuiteFolder();
+    std::filesystem::create_directories(folder);
+    win::SetProgramFolder(folder.string());
+    ASSERT_TRUE(fw::qt::InstallBackend());
+    App();
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    std::filesystem::remove_all(SuiteFolder(), ec);
+  }
+  void TearDown() override {
+    fw::qt::SetModalObserver(nullptr);
+    fw::ShutdownWindows();
+    fw::qt::Sync();
+  }
+
+  static QWidget* W(fw::CWnd* wnd) { return static_cast<QWidget*>(fw::qt::WidgetOf(wnd)); }
+  static QWidget* W(fw::CWnd* dlg, int id) { return dlg ? W(dlg->GetDlgItem(id)) : nullptr; }
+
+  // Writes a window's screenshot and checks that something was drawn.
+  static QImage Shot(fw::CWnd* wnd, const std::string& name) {
+    const std::string path = ScreenshotDir() + "/" + name + ".png";
+    EXPECT_TRUE(fw::qt::SaveScreenshot(wnd, path)) << path;
+    QImage img(QString::fromStdString(path));
+    EXPECT_FALSE(img.isNull()) << path;
+    return img;
+  }
+
+  // Runs a modal dialog; `act` sees it once it is up and must end it. A dialog
+  // still running after that is ended, so a broken test never hangs.
+  static int RunModal(const std::function<int()>& run, const std::function<void(fw::CWnd*)>& act) {
+    fw::qt::SetModalObserver([act](fw::CWnd* dlg) {
+      fw::qt::Sync();
+      act(dlg);
+      const fw::HWND h = dlg->m_hWnd;
+      QTimer::singleShot(3000, [h] {
+        if (fw::CWnd* w = fw::CWnd::FromHandlePermanent(h); w && w->InModalLoop()) w->EndModalLoop(-2);
+      });
+    });
+    const int r = run();
+    fw::qt::SetModalObserver(nullptr);
+    return r;
+  }
+};
+
+// Dialogs of the plug-in's resource module on the framework's manual clock:
+// Advance moves the clock on and shows what its timers did.
+class QtModuleFixture : public QtFixture {
+ protected:
+  void SetUp() override {
+    module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");
+    ASSERT_TRUE(module_);
+    fw::AfxSetResourceHandle(module_);
+    fw::SetClock(&clock_);
+  }
+  void TearDown() override {
+    fw::SetClock(nullptr);
+    QtFixture::TearDown();
+    fw::AfxSetResourceHandle(0);
+    win::FreeModule(module_);
+  }
+  // The installed definition tables, language modules and language sheet in
+  // the suite's program folder, Japanese chosen. Each file is copied once: a
+  // module loaded by an earlier test stays mapped after its last free, and
+  // rewriting its file in place would wipe the mapping's relocated pages.
+  static void InstallProgramFiles() {
+    namespace fs = std::filesystem;
+    const fs::path bin(v9test::BinDir()), folder(win::ProgramFolder());
+    fs::create_directories(folder / "RSC");
+    for (const char* name : {"V9_SCP10.TBL", "V9_SCP20.TBL"})
+      fs::copy_file(bin / name, folder / name, fs::copy_options::skip_existing);
+    for (const auto& entry : fs::directory_iterator(bin / "RSC")) {
+      const std::string n = entry.path().filename().string();
+      const std::string ext = n.size() > 4 ? n.substr(n.size() - 4) : "";
+      if (ext == ".TBL" || ext == ".DLL" || n == "LangIdSheet.ini")
+        fs::copy_file(entry.path(), folder / "RSC" / n, fs::copy_options::skip_existing);
+    }
+    std::ofstream(folder / "RSC" / "user.ini") << "[CurrentLangID]\nLangID=0x0411\n";
+  }
+  void Advance(std::uint64_t ms) {
+    clock_.Advance(ms);
+    fw::PumpUntilIdle();
+    fw::qt::Sync();
+  }
+  fw::ManualClock clock_;
+  win::ModuleHandle module_ = 0;
+};
+
+// Runs `fn` on the popup menu Qt shows next. Each poll schedules a copy of
+// itself, so nothing keeps the callable alive once done.
+struct WhenMenuShownPoll {
+  std::function<void(QMenu*)> fn;
+  int tries = 0;
+  void operator()() {
+    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!m && ++tries < 200) {
+      QTimer::singleShot(10, *this);
+      return;
+    }
+    if (m) fn(m);
+  }
+};
+inline void WhenMenuShown(std::function<void(QMenu*)> fn) { QTimer::singleShot(0, WhenMenuShownPoll{std::move(fn)}); }
+
+// Colours in an image: how many pixels differ from `background`.
+inline int CountNot(const QImage& img, QRgb background) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if ((img.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) ++n;
+  return n;
+}
+
+// The rightmost column of a widget's picture that is not its background (-1: none).
+inline int LastInkColumn(QWidget* w) {
+  if (!w) return -1;
+  const QImage img = w->grab().toImage();
+  const QRgb bg = img.pixel(img.width() - 1, img.height() - 1) & 0xFFFFFF;
+  for (int x = img.width() - 1; x >= 0; --x)
+    for (int y = 0; y < img.height(); ++y)
+      if ((img.pixel(x, y) & 0xFFFFFF) != bg) return x;
+  return -1;
+}
+
+// A PDF file's page count and the size of its first page (points), read from
+// the page tree's count and the first media box; -1 when it holds none.
+struct PdfPages {
+  int count = -1;
+  double width = 0, height = 0;
+};
+inline PdfPages ReadPdfPages(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  PdfPages r;
+  std::smatch m;
+  if (std::regex_search(pdf, m, std::regex(R"(/Type\s*/Pages\b[^>]*?/Count\s+(\d+))"))) r.count = std::stoi(m[1]);
+  if (std::regex_search(pdf, m, std::regex(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+))"))) {
+    r.width = std::stod(m[1]);
+    r.height = std::stod(m[2]);
+  }
+  return r;
+}
+
+}  // namespace fwqt_test

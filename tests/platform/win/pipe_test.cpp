@@ -1,0 +1,157 @@
+#include "platform/win/pipe.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "tests/platform/win/testutil.h"
+
+namespace {
+
+using testutil::Child;
+using win::NamedPipeClient;
+using win::NamedPipeServer;
+
+// One exchange from the client's side: `request` out, `reply_size` bytes back.
+std::string Call(const char* name, const std::string& request, std::size_t reply_size) {
+  NamedPipeClient client;
+  if (!client.Open(name) || !client.Write(request.data(), request.size())) return "no pipe";
+  std::string reply(reply_size, '\0');
+  std::size_t n = 0;
+  client.ReadFull(reply.data(), reply.size(), &n);
+  reply.resize(n);
+  return reply;
+}
+
+TEST(NamedPipe, ServesOneClientAfterAnotherAndTheWindowsNameIsTheSamePipe) {
+  testutil::RuntimeDir runtime;
+  NamedPipeServer server;
+  ASSERT_TRUE(server.Create("\\\\.\\pipe\\V9Pipe"));
+  const std::string path = win::NamedPipePath("V9Pipe");
+  EXPECT_EQ(path, runtime.path() + "/pipe-V9Pipe");
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  auto served = std::async(std::launch::async, [&] {
+    std::string seen;
+    for (int i = 0; i < 2; ++i) {
+      if (!server.Connect()) return seen + "no client";
+      char request[10];
+      std::size_t n = 0;
+      if (!server.ReadFull(request, sizeof request, &n)) return seen + "short read";
+      seen.append(request, n);
+      const std::string reply = std::string(request, n) + "+reply";
+      if (!server.Write(reply.data(), reply.size()) || !server.Flush() || !server.Disconnect()) return seen + "no reply";
+    }
+    return seen;
+  });
+  EXPECT_EQ(Call("V9Pipe", "0123456789", 16), "0123456789+reply");
+  EXPECT_EQ(Call("\\\\.\\PIPE\\V9Pipe", "abcdefghij", 16), "abcdefghij+reply");
+  EXPECT_EQ(served.get(), "0123456789abcdefghij");
+  EXPECT_FALSE(server.Disconnect());  // none connected
+}
+
+TEST(NamedPipe, OneServerPerNameAStaleSocketIsReplacedAndNoServerNoClient) {
+  testutil::RuntimeDir runtime;
+  EXPECT_FALSE(NamedPipeClient().Open("V9Pipe"));
+  {
+    NamedPipeServer first;
+    ASSERT_TRUE(first.Create("V9Pipe"));
+    NamedPipeServer second;
+    EXPECT_FALSE(second.Create("V9Pipe"));
+    EXPECT_FALSE(second.Valid());
+  }
+  EXPECT_FALSE(NamedPipeClient().Open("V9Pipe"));  // closed: its socket is gone
+
+  // A server that died leaves its socket file behind.
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = win::NamedPipePath("V9Pipe");
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+  }
+  NamedPipeServer next;
+  EXPECT_TRUE(next.Create("V9Pipe"));
+}
+
+TEST(NamedPipe, NoPipeInARuntimeFolderOthersMayWriteInto) {
+  testutil::RuntimeDir runtime;
+  ASSERT_EQ(::chmod(runtime.path().c_str(), 0777), 0);
+  NamedPipeServer server;
+  EXPECT_FALSE(server.Create("V9Pipe"));
+  EXPECT_EQ(win::NamedPipePath("V9Pipe"), "");
+}
+
+TEST(NamedPipe, AClientThatLeavesEarlyGivesAShortReadAndCancelEndsTheWaits) {
+  testutil::RuntimeDir runtime;
+  NamedPipeServer server;
+  ASSERT_TRUE(server.Create("V9Pipe"));
+  {
+    NamedPipeClient client;
+    ASSERT_TRUE(client.Open("V9Pipe"));
+    ASSERT_TRUE(client.Write("abc", 3));
+  }
+  ASSERT_TRUE(server.Connect());
+  char buffer[10];
+  std::size_t n = 99;
+  EXPECT_FALSE(server.ReadFull(buffer, sizeof buffer, &n));
+  EXPECT_EQ(n, 3u);
+  server.Disconnect();
+
+  // A client that connects and says nothing holds the read until the cancel.
+  NamedPipeClient silent;
+  ASSERT_TRUE(silent.Open("V9Pipe"));
+  ASSERT_TRUE(server.Connect());
+  auto read = std::async(std::launch::async, [&] { return server.ReadFull(buffer, sizeof buffer, &n); });
+  EXPECT_EQ(read.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  server.Cancel();
+  EXPECT_FALSE(read.get());
+  EXPECT_EQ(n, 0u);
+  EXPECT_FALSE(server.Connect());  // stays cancelled
+}
+
+TEST(NamedPipe, APeerOfAnotherUserIsDroppedBeforeAnythingIsRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the server as another user";
+  constexpr int kNobody = 65534;
+  testutil::TempDir folder;
+  ASSERT_EQ(::chown(folder.path().c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0700), 0);
+  ::setenv("V9_RUNTIME_DIR", folder.path().c_str(), 1);
+  Child server({"pipe-serve", "V9Pipe", std::to_string(kNobody)});
+  const std::string ready = server.ReadLine();
+  ::unsetenv("V9_RUNTIME_DIR");
+  if (ready.empty()) GTEST_SKIP() << "the helper cannot run as user " << kNobody;
+  ASSERT_EQ(ready, "ready");
+
+  // Root passes the folder's permissions, so only the credential check stands.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = folder.path() + "/pipe-V9Pipe";
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  (void)!::send(fd, "ping", 4, MSG_NOSIGNAL);
+  char answer[4];
+  EXPECT_LE(::recv(fd, answer, sizeof answer, 0), 0);  // dropped: no answer
+  ::close(fd);
+
+  // The server goes on waiting, and serves its own user.
+  ::setenv("V9_RUNTIME_DIR", folder.path().c_str(), 1);
+  Child own({"pipe-call", "V9Pipe", std::to_string(kNobody)});
+  ::unsetenv("V9_RUNTIME_DIR");
+  EXPECT_EQ(own.ReadLine(), "pong");
+  EXPECT_EQ(server.ReadLine(), "client");  // only the own user's client was seen
+}
+
+}  // namespace
