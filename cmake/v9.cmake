@@ -7,6 +7,11 @@ if(V9_SANITIZE)
   # Undefined behaviour ends the program at its first report, as a memory error does.
   list(APPEND V9_COMPILE_OPTIONS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # A report needs line tables, not variables; -O1 is the sanitizers' own
+  # advice and compiles faster than -O2.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    list(APPEND V9_COMPILE_OPTIONS -O1 -g1)
+  endif()
 endif()
 
 # Includes are written from the root of the tree ("link/core/frame.h"), so the

@@ -12,4 +12,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp:print_suppressions=0}
 cd "$build"
+# Long tests first, so that the last minutes are not one long test alone.
+costs=Testing/Temporary/CTestCostData.txt
+if [ ! -f "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  { grep -v '^#' "$here/tests/test_costs.txt"; echo '---'; } >"$costs"
+fi
 ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600
