@@ -23,6 +23,43 @@ function(v9_apply_options target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
+# Unity builds: a library's or a test program's sources compile in batches,
+# so the headers they share (Qt's, GoogleTest's, the framework's) are read once
+# a batch. The batch files include the sources by their path from the root of
+# the tree, so that a checkout in another folder compiles the same text and the
+# compiler cache serves it. Names private to a source (an unnamed namespace,
+# static functions) must therefore differ between the sources of one target.
+# V9_UNITY=OFF compiles each source on its own.
+option(V9_UNITY "Compile the sources of each library and test program in batches" ON)
+set(V9_UNITY_BATCH 6 CACHE STRING "Sources per batch")
+
+function(v9_unity_sources out name)
+  set(batches)
+  set(batch)
+  set(count 0)
+  set(index 0)
+  list(SORT ARGN)
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    string(APPEND batch "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL V9_UNITY_BATCH)
+      set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch${index}.cpp)
+      file(CONFIGURE OUTPUT ${file} CONTENT "${batch}" @ONLY)
+      list(APPEND batches ${file})
+      set(batch)
+      set(count 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch${index}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${batch}" @ONLY)
+    list(APPEND batches ${file})
+  endif()
+  set(${out} ${batches} PARENT_SCOPE)
+endfunction()
+
 # v9_library(<name> [SHARED] [DEPS <targets>...] [SOURCES <files>...])
 # Without SOURCES the folder's *.cpp files are the sources, so new files need no edit here.
 function(v9_library name)
@@ -30,10 +67,15 @@ function(v9_library name)
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
+  set(sources ${A_SOURCES})
+  list(LENGTH A_SOURCES n)
+  if(V9_UNITY AND n GREATER 1)
+    v9_unity_sources(sources ${name} ${A_SOURCES})
+  endif()
   if(A_SHARED)
-    add_library(${name} SHARED ${A_SOURCES})
+    add_library(${name} SHARED ${sources})
   else()
-    add_library(${name} STATIC ${A_SOURCES})
+    add_library(${name} STATIC ${sources})
   endif()
   v9_apply_options(${name})
   if(A_DEPS)
@@ -69,41 +111,6 @@ set(V9_TEST_COMPILE_OPTIONS)
 if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   set(V9_TEST_COMPILE_OPTIONS -O1 -g1)
 endif()
-
-# Unity builds of the test programs: their sources compile in batches, so
-# GoogleTest's and the framework's headers are read once a batch. The batch
-# files include the sources by their path from the root of the tree, so that
-# a checkout in another folder compiles the same text and the compiler cache
-# serves it. V9_UNITY=OFF compiles each source on its own.
-option(V9_UNITY "Compile the test programs' sources in batches" ON)
-set(V9_UNITY_BATCH 6 CACHE STRING "Sources of a test program per batch")
-
-function(v9_unity_sources out name)
-  set(batches)
-  set(batch)
-  set(count 0)
-  set(index 0)
-  list(SORT ARGN)
-  foreach(src ${ARGN})
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
-    string(APPEND batch "#include \"${rel}\"\n")
-    math(EXPR count "${count} + 1")
-    if(count EQUAL V9_UNITY_BATCH)
-      set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch${index}.cpp)
-      file(CONFIGURE OUTPUT ${file} CONTENT "${batch}" @ONLY)
-      list(APPEND batches ${file})
-      set(batch)
-      set(count 0)
-      math(EXPR index "${index} + 1")
-    endif()
-  endforeach()
-  if(count GREATER 0)
-    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch${index}.cpp)
-    file(CONFIGURE OUTPUT ${file} CONTENT "${batch}" @ONLY)
-    list(APPEND batches ${file})
-  endif()
-  set(${out} ${batches} PARENT_SCOPE)
-endfunction()
 
 # v9_test(<name> [SCREENS] [DEPS <targets>...] [SOURCES <files>...]): one
 # GoogleTest program. Without SOURCES its sources are the folder's *_test.cpp

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "link/amplifier/amplifier_names.h"
+#include "onc/station_state.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
-#include "onc/station_state.h"
 
 std::string UieTitleStation(const std::string& station_text) {
   if (station_text.empty()) return {};

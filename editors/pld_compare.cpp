@@ -6,10 +6,10 @@
 #include "link/core/connection.h"
 #include "link/core/status.h"
 #include "link/texts/status_texts.h"
+#include "onc/stations.h"
 #include "platform/fw/resources.h"
 #include "platform/win/codepage.h"
 #include "resources/mqd9/ids.h"
-#include "onc/stations.h"
 #include "uikit/uie_settings.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "editors/pld_dialogs.h"
 
 #include "editors/pld_data_set.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/view.h"
 #include "resources/mqd9/ids.h"
-#include "onc/onc_manager.h"
 #include "uikit/uie_settings.h"
 
 namespace {

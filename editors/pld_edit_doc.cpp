@@ -4,10 +4,10 @@
 #include "editors/doc_title.h"
 #include "link/core/connection.h"
 #include "link/core/status.h"
+#include "onc/stations.h"
 #include "platform/fw/app.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
-#include "onc/stations.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
 

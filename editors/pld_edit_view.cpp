@@ -13,12 +13,12 @@
 #include "link/core/status.h"
 #include "link/positioning/positioning_print.h"
 #include "link/texts/languages.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/app.h"
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/fw.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
-#include "onc/onc_manager.h"
 #include "uikit/uie_settings.h"
 
 FW_IMPLEMENT_DYNAMIC(CPldEditViewBase, CUieNewSheetView)

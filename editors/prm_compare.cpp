@@ -13,6 +13,8 @@
 #include "link/files/setup_files.h"
 #include "link/texts/languages.h"
 #include "link/texts/status_texts.h"
+#include "onc/station_state.h"
+#include "onc/stations.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
@@ -22,8 +24,6 @@
 #include "platform/win/drives.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
-#include "onc/station_state.h"
-#include "onc/stations.h"
 #include "uikit/uie_settings.h"
 
 std::string gszCmpTargetText;

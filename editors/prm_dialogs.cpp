@@ -3,11 +3,11 @@
 #include "editors/prm_data_set.h"
 #include "editors/prm_pages.h"
 #include "link/parameters/parameter_edit.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/msgbox.h"
 #include "resources/mqd9/ids.h"
-#include "onc/onc_manager.h"
 #include "uikit/uie_settings.h"
 
 namespace {

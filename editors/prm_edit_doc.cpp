@@ -10,11 +10,11 @@
 #include "link/core/status.h"
 #include "link/parameters/parameter_edit.h"
 #include "link/texts/status_texts.h"
+#include "onc/stations.h"
 #include "platform/fw/app.h"
 #include "platform/fw/resources.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
-#include "onc/stations.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
 

@@ -15,8 +15,6 @@ using namespace fw;
 
 namespace {
 
-constexpr int kFixed = kPrmFixedRows;
-constexpr int kValueCol = kPrmFirstValueCol;
 constexpr int kCommentMax = 512;  // bytes, without the terminating zero
 
 // Lone CR or LF become CR LF; a selection position moves on by every byte
@@ -90,7 +88,7 @@ void CPrmChartEditPageBase::Copy() {
     if (GetRowParam(r)) {
       for (int k = selFirstSet; k <= selLastSet; ++k) {
         if (k > selFirstSet) text += '\t';
-        text += m_grid.GetTextMatrix(r, k + kValueCol);
+        text += m_grid.GetTextMatrix(r, k + kPrmFirstValueCol);
       }
     }
     text += "\r\n";
@@ -122,7 +120,7 @@ void CPrmChartEditPageBase::Paste() {
   }
   const int c = m_grid.GetCol(), r = m_grid.GetRow();
   const int block_cols = static_cast<int>(width), block_rows = static_cast<int>(lines.size());
-  if (c < kValueCol || r < kFixed || c - kValueCol + block_cols > SetCount() || r + block_rows > m_grid.GetRows()) {
+  if (c < kPrmFirstValueCol || r < kPrmFixedRows || c - kPrmFirstValueCol + block_cols > SetCount() || r + block_rows > m_grid.GetRows()) {
     srvUieWarnBoxId(mqd9::IDS_PLD_BAD_SELECTION);
     return;
   }
@@ -138,7 +136,7 @@ void CPrmChartEditPageBase::Paste() {
     const int n = GetRowParam(r + i);
     if (!n) continue;
     for (int j = 0; j < static_cast<int>(cells[static_cast<std::size_t>(i)].size()); ++j) {
-      const int set = c - kValueCol + j;
+      const int set = c - kPrmFirstValueCol + j;
       double v = 0;
       if (!srvPrd_NewPara_Value_Chk(DataSet(set), n, cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)],
                                     &v)) {
@@ -169,7 +167,7 @@ void CPrmChartEditPageBase::Paste() {
     m_grid.SetRow(r);
     m_grid.SetCol(c);
     currentRow = r;
-    currentSet = c - kValueCol;
+    currentSet = c - kPrmFirstValueCol;
     if (const SPrdParaItem_Data* rec = Record(GetRowParam(r), currentSet)) {
       editRow = r;
       editSet = currentSet;
@@ -194,14 +192,14 @@ void CPrmChartEditPageBase::InitialValues() {
   IPrmPageDocument* doc = GetDoc();
   if (!doc || !m_grid.m_hWnd) return;
   const int rows = m_grid.GetRows();
-  if (selLastRow < kFixed || rows <= kFixed) return;
+  if (selLastRow < kPrmFixedRows || rows <= kPrmFixedRows) return;
   const NotReady guard(ready);
   m_grid.SetRedraw(false);
   // Painting moves the grid's current cell; the user's cell and block come
   // back, so that a paste after the reset goes where it did before.
   const int grid_row = m_grid.GetRow(), grid_col = m_grid.GetCol();
   const int grid_row_sel = m_grid.GetRowSel(), grid_col_sel = m_grid.GetColSel();
-  const int first_row = std::max(selFirstRow, kFixed), last_row = std::min(selLastRow, rows - 1);
+  const int first_row = std::max(selFirstRow, kPrmFixedRows), last_row = std::min(selLastRow, rows - 1);
   const int last_set = std::min(selLastSet, SetCount() - 1);
   for (int k = std::max(selFirstSet, 0); k <= last_set; ++k) {
     for (int r = first_row; r <= last_row; ++r) {

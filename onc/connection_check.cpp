@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "link/files/setup_files.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/clock.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/wnd.h"
-#include "onc/onc_manager.h"
 #include "uikit/uie_settings.h"
 
 std::uint8_t gbConnectionCheckIdleSkip = 0;

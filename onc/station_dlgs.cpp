@@ -6,6 +6,10 @@
 
 #include "link/core/connection.h"
 #include "link/files/text_files.h"
+#include "onc/alarm_watch.h"
+#include "onc/onc_manager.h"
+#include "onc/station_state.h"
+#include "onc/stations.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/msgbox.h"
@@ -13,10 +17,6 @@
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
-#include "onc/alarm_watch.h"
-#include "onc/onc_manager.h"
-#include "onc/station_state.h"
-#include "onc/stations.h"
 #include "uikit/uie_settings.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "link/files/file_ids.h"
 #include "link/files/setup_files.h"
 #include "link/files/text_files.h"
+#include "onc/stations.h"
 #include "platform/fw/resources.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
-#include "onc/stations.h"
 
 std::array<int, kAmpStations + 1> gnAmpSearchState{};
 int gnAmpSearchLast = kAmpStations;

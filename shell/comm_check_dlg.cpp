@@ -12,11 +12,11 @@
 #include "link/files/setup_files.h"
 #include "link/texts/languages.h"
 #include "link/texts/status_texts.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/resources.h"
 #include "platform/loader/motiqif.h"
 #include "resources/mqd9/ids.h"
-#include "onc/onc_manager.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "link/files/setup_files.h"
+#include "onc/connection_check.h"
+#include "onc/stations.h"
 #include "platform/loader/motiqif.h"
 #include "resources/mqd9/ids.h"
 #include "shell/motiq_app.h"
-#include "onc/connection_check.h"
-#include "onc/stations.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "link/core/connection.h"
 #include "link/files/setup_files.h"
 #include "link/texts/status_texts.h"
+#include "onc/onc_manager.h"
+#include "onc/stations.h"
 #include "platform/fw/app.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/doc.h"
@@ -29,12 +31,10 @@
 #include "shell/file_dialogs.h"
 #include "shell/main_frame_stations.h"
 #include "shell/motiq_app.h"
-#include "onc/onc_manager.h"
-#include "onc/stations.h"
 #include "shell/setup_data.h"
 #include "shell/wdl_com_server.h"
-#include "uikit/uie_settings.h"
 #include "trace/engine/trace_exports.h"
+#include "uikit/uie_settings.h"
 
 namespace V9 {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "monitor/onc_trial_dlg.h"
+#include "onc/connection_check.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/object.h"
 #include "platform/loader/motiqif.h"
-#include "onc/connection_check.h"
 #include "traces/trace_docs.h"
 
 class CPrmInfoDlg;

@@ -4,12 +4,12 @@
 #include "shell/main_frame_stations.h"
 
 #include "link/core/connection.h"
-#include "platform/fw/cmdtarget.h"
-#include "resources/mqd9/ids.h"
-#include "shell/main_frame.h"
 #include "onc/station_state.h"
 #include "onc/station_table_dlg.h"
 #include "onc/stations.h"
+#include "platform/fw/cmdtarget.h"
+#include "resources/mqd9/ids.h"
+#include "shell/main_frame.h"
 
 namespace V9 {
 

@@ -1,12 +1,12 @@
 // The main frame's timers on the shell's frame: 218 the idle connection
 // check, 219 the alarm watch, 220 the programming tool's request (tool_link.cpp).
+#include "onc/alarm_watch.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
 #include "platform/loader/motiqif.h"
 #include "resources/mqd9/ids.h"
 #include "shell/main_frame.h"
-#include "onc/alarm_watch.h"
-#include "onc/onc_manager.h"
 
 namespace V9 {
 

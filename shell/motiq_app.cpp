@@ -13,6 +13,7 @@
 #include "link/texts/languages.h"
 #include "link/texts/window_picture.h"
 #include "monitor/monitor_docs.h"
+#include "onc/connection_check.h"
 #include "platform/fw/backend.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
@@ -30,15 +31,14 @@
 #include "shell/about_dlg.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_frame.h"
-#include "onc/connection_check.h"
 #include "shell/setup_data.h"
-#include "traces/htm_view.h"
-#include "uikit/app_services.h"
-#include "uikit/uie_settings.h"
 #include "trace/fft_doc.h"
 #include "trace/fft_view.h"
+#include "traces/htm_view.h"
+#include "uikit/app_services.h"
 #include "uikit/dialog_bases.h"
 #include "uikit/frames.h"
+#include "uikit/uie_settings.h"
 
 namespace V9 {
 

@@ -10,7 +10,9 @@
 #include "link/core/connection.h"
 #include "link/core/route_command.h"
 #include "link/files/setup_files.h"
+#include "link/parameters/parameter_set.h"
 #include "link/texts/status_texts.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/app.h"
 #include "platform/fw/msgbox.h"
 #include "platform/loader/motiqif.h"
@@ -18,7 +20,6 @@
 #include "resources/mqd9/ids.h"
 #include "shell/main_frame.h"
 #include "shell/motiq_app.h"
-#include "onc/onc_manager.h"
 #include "uikit/uie_settings.h"
 
 std::string ToolFolder() { return win::PathJoin(win::AppDataFolder(), "Vantor Verirevu/Framewell/QUIVREL_V4"); }
@@ -39,12 +40,6 @@ std::string Key(const char* section, const char* key) {
 }
 int KeyInt(const char* section, const char* key, int def) {
   return srvUieProfileIntGet(ToolStartParamPath().c_str(), section, key, def);
-}
-
-void CopyText(char* to, std::size_t size, const std::string& text) {
-  const std::size_t n = std::min(text.size(), size - 1);
-  std::memcpy(to, text.data(), n);
-  to[n] = '\0';
 }
 
 // The comma-separated fields of PARAM, each without its leading blanks.
@@ -117,7 +112,7 @@ int CMotiqApp::LoadParaFile(int mode, SPrdSup_Data*) {
     setup.RouteKind = 1;
     setup.TimeOut = KeyInt("COMMUNICATION", "TIMEOUT", 3000);
     setup.Station = qx;
-    CopyText(setup.CustomText, sizeof setup.CustomText, param);
+    PrdCopyText(setup.CustomText, sizeof setup.CustomText, param);
     setup.CustomFlag = network;
     setup.ToolStartFlag = 1;
     gnTtoolAct = network != 0 ? 1 : 0;
@@ -129,7 +124,7 @@ int CMotiqApp::LoadParaFile(int mode, SPrdSup_Data*) {
       setup.Medium = 0;
     } else if (type == "BOARD" || type == "ETHER") {
       setup.Medium = 2;
-      CopyText(setup.AddressText, sizeof setup.AddressText, param.size() > 6 ? param.substr(6) : std::string());
+      PrdCopyText(setup.AddressText, sizeof setup.AddressText, param.size() > 6 ? param.substr(6) : std::string());
     } else {
       srvUieMsgBoxId(mqd9::IDS_FRAME_ROUTE_NOT_SUPPORTED, fw::MB_OK | fw::MB_ICONINFORMATION);
       return 0;

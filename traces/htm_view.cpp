@@ -10,6 +10,7 @@
 
 #include "link/parameters/parameter_set.h"
 #include "link/texts/window_picture.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/app.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/frame.h"
@@ -17,7 +18,6 @@
 #include "platform/fw/resources.h"
 #include "platform/ocx/graph.h"
 #include "resources/mqd9/ids.h"
-#include "onc/onc_manager.h"
 #include "trace/engine/trace_exports.h"
 #include "trace/grp_print.h"
 #include "traces/save_type_dlg.h"

@@ -84,3 +84,9 @@ std::int16_t srvPrd_Double_to_Str(double x, std::uint32_t attr, int width, std::
 // The integer whose hexadecimal digits are the decimal digits of n (173 gives
 // 0x173); a minus sign stays a sign. Always 0.
 std::int16_t srvPrd_Dec_to_Bcd(std::int32_t n, std::int32_t& out);
+// The low byte of srvPrd_Dec_to_Bcd: two decimal digits (0..99) as one BCD byte.
+inline std::uint8_t PrdBcdByte(int n) {
+  std::int32_t b = 0;
+  srvPrd_Dec_to_Bcd(n, b);
+  return static_cast<std::uint8_t>(b);
+}

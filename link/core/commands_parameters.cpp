@@ -16,12 +16,6 @@ using onc_cmd::WriteBlock;
 
 namespace {
 
-std::uint8_t Bcd(int v) {
-  std::int32_t b = 0;
-  srvPrd_Dec_to_Bcd(v, b);
-  return static_cast<std::uint8_t>(b);
-}
-
 // A write of `count` items of `size` bytes: the 16-bit count x size, then the
 // items; the STR word back. `log_count` is what the log shows as sent.
 OncStatus WriteItems(OncRow row, const Address& adr, int count, int size, int log_count, const std::uint8_t* items,
@@ -50,8 +44,8 @@ bool ParaAddress(int base, int count, int number, Address& adr) {
   int group = 0, in_group = 0;
   if (srvPrd_NewParaNo_Split(number, group, in_group) != 0 || in_group > 99) return false;
   adr.kind = static_cast<std::uint8_t>(base + group);
-  adr.low = Bcd(count);
-  adr.mid = Bcd(in_group);
+  adr.low = PrdBcdByte(count);
+  adr.mid = PrdBcdByte(in_group);
   return true;
 }
 

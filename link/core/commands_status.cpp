@@ -20,12 +20,6 @@ void SetByte(std::uint8_t* out, int n, int at, std::uint8_t v) {
   if (at < n) out[at] = v;
 }
 
-std::uint8_t Bcd(int v) {
-  std::int32_t b = 0;
-  srvPrd_Dec_to_Bcd(v, b);
-  return static_cast<std::uint8_t>(b);
-}
-
 std::uint16_t Wanted(int n) { return static_cast<std::uint16_t>(n); }
 
 }  // namespace
@@ -68,7 +62,7 @@ OncStatus Onc_AlarmHis_Rd2(int, int count, int first, int n, std::uint8_t* out) 
   // Both go into one address byte as BCD.
   if (count < 0 || count > 99 || first < 0 || first > 99) return kOncNotStarted;
   return ReadBytes(OncRow::Onc_AlarmHis_Rd2, static_cast<std::uint16_t>(count * 32 + 2), n, out,
-                   Address{std::nullopt, Bcd(count), Bcd(first), std::nullopt});
+                   Address{std::nullopt, PrdBcdByte(count), PrdBcdByte(first), std::nullopt});
 }
 
 OncStatus Onc_Mondat_Rd2(int, int n, std::uint8_t* out) {

@@ -43,4 +43,12 @@ bool ReadLine(std::FILE* f, std::size_t limit, std::string& line);
 // Trims blanks, TABs, CR and LF at both ends.
 std::string_view Trim(std::string_view s);
 
+// Closes a data file when a reader leaves, on every path.
+struct FileCloser {
+  std::FILE* f;
+  ~FileCloser() {
+    if (f) std::fclose(f);
+  }
+};
+
 }  // namespace prdparse

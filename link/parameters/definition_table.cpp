@@ -13,13 +13,6 @@ namespace {
 // Parameter lines are read as at most 3999 bytes.
 constexpr std::size_t kLineLimit = 3999;
 
-struct FileCloser {
-  std::FILE* f;
-  ~FileCloser() {
-    if (f) std::fclose(f);
-  }
-};
-
 OncStatus ReadTable(const std::string& path, int modelKind, int motorType, int kind, SPrdNewPara_Data& set,
                     const PrdParaTableRead& how) {
   std::FILE* f = nullptr;
@@ -29,7 +22,7 @@ OncStatus ReadTable(const std::string& path, int modelKind, int motorType, int k
     f = nullptr;
   }
   if (!f) return kOncFileError;
-  FileCloser closer{f};
+  prdparse::FileCloser closer{f};
 
   set.Station[0] = 0;
   set.AmpName[0] = 0;

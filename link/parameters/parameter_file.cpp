@@ -35,13 +35,6 @@ constexpr std::size_t kRecordCommentFileMax = 512;
 constexpr std::size_t kFieldMax = 1999;
 constexpr std::size_t kLimitFieldMax = 14;
 
-struct FileCloser {
-  std::FILE* f;
-  ~FileCloser() {
-    if (f) std::fclose(f);
-  }
-};
-
 std::FILE* OpenRead(const std::string& path) {
   try {
     return win::OpenFile(path, "rb");
@@ -296,7 +289,7 @@ OncStatus ReadSet(const char* path, int kind, SPrdNewPara_Data* set, std::option
 
   std::FILE* f = OpenRead(file);
   if (!f) return kOncFileError;
-  FileCloser closer{f};
+  prdparse::FileCloser closer{f};
   std::string line;
   OncStatus result = kOncSuccess;
   if (!prdparse::ReadLine(f, kFileLineLimit, line)) return kOncWrongKind;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "link/parameters/parameter_set.h"  // PrdSharedInt32, PrdSetText, PrdGetText
 
@@ -137,6 +138,10 @@ struct alignas(64) SPrdPldSet_Data {
 
 struct SPrdPld_Data : SPrdPldSet_Data<SPrdPldPoint_Data, kPrdPldPointCount> {};
 struct SPrdPldTq_Data : SPrdPldSet_Data<SPrdPldTqPoint_Data, kPrdPldTqPointCount> {};
+
+// Whether a positioning record is of the TQ layout (points with acceleration and deceleration times).
+template <typename R>
+inline constexpr bool kPrdPldIsTq = std::is_same_v<R, SPrdPldTq_Data>;
 
 static_assert(offsetof(SPrdPld_Data, Spare337) == 337);
 static_assert(offsetof(SPrdPld_Data, Spare350) == 350);

@@ -21,9 +21,6 @@ thread_local bool tCsvMode = false;
 
 constexpr std::uint8_t kNoMotor = 0xFF;
 
-template <typename R>
-constexpr bool kTq = std::is_same_v<R, SPrdPldTq_Data>;
-
 // The number in a station text (leading blanks skipped), 0 when none.
 long StationNumber(const char* station, std::size_t width) {
   std::string s(station, strnlen(station, width));
@@ -175,10 +172,10 @@ OncStatus PrintMak(const R& rec, B& block, bool csv) {
   const OncStatus status = Title(t, rec, drive, folder, fileName, title);
   PrdSetText(block.Title, title.empty() ? t.Text(prd9::IDS_NO_FILE) : title);
 
-  const int caption = kTq<R> ? (csv ? prd9::IDS_V9V_CSV_CAPTION : prd9::IDS_V9V_PRINT_CAPTION)
+  const int caption = kPrdPldIsTq<R> ? (csv ? prd9::IDS_V9V_CSV_CAPTION : prd9::IDS_V9V_PRINT_CAPTION)
                              : (csv ? prd9::IDS_PLD_CSV_CAPTION : prd9::IDS_PLD_PRINT_CAPTION);
   PrdSetText(block.Caption, t.Text(caption) + (csv ? "\n" : ""));
-  if (!csv) PrdSetText(block.SubCaption, t.Text(kTq<R> ? prd9::IDS_V9V_PRINT_UNITS : prd9::IDS_PLD_PRINT_UNITS));
+  if (!csv) PrdSetText(block.SubCaption, t.Text(kPrdPldIsTq<R> ? prd9::IDS_V9V_PRINT_UNITS : prd9::IDS_PLD_PRINT_UNITS));
 
   std::string label, model;
   Identity(t, rec, 4, label, model);
@@ -207,12 +204,12 @@ OncStatus PrintMak(const R& rec, B& block, bool csv) {
 
   // The line format comes from the language module; one that does not carry
   // the conversions of these values is replaced by a plain one.
-  const char* kinds = kTq<R> ? "isssssssiss" : "isssssiss";
-  const int lineId = kTq<R> ? (csv ? prd9::IDS_V9V_CSV_LINE : prd9::IDS_V9V_PRINT_LINE)
+  const char* kinds = kPrdPldIsTq<R> ? "isssssssiss" : "isssssiss";
+  const int lineId = kPrdPldIsTq<R> ? (csv ? prd9::IDS_V9V_CSV_LINE : prd9::IDS_V9V_PRINT_LINE)
                             : (csv ? prd9::IDS_PLD_CSV_LINE : prd9::IDS_PLD_PRINT_LINE);
   std::string format = t.Text(lineId);
   if (!PrdFormatCarries(format, kinds))
-    format = kTq<R> ? "%d,%s,%s,%s,%s,%s,%s,%s,%02x,%s,%s" : "%d,%s,%s,%s,%s,%s,%02x,%s,%s";
+    format = kPrdPldIsTq<R> ? "%d,%s,%s,%s,%s,%s,%s,%s,%02x,%s,%s" : "%d,%s,%s,%s,%s,%s,%02x,%s,%s";
   if (csv) format += "\n";
 
   for (int i = 0; i < count; ++i) {
@@ -226,7 +223,7 @@ OncStatus PrintMak(const R& rec, B& block, bool csv) {
     const std::string enable = StatusWord(t, prd9::IDS_MCODE_ENABLE_BASE, p.MEnable);
     const std::string timing = StatusWord(t, prd9::IDS_MCODE_TIMING_BASE, p.MOutTiming);
     std::string line;
-    if constexpr (kTq<R>) {
+    if constexpr (kPrdPldIsTq<R>) {
       std::string accel, decel;
       PrdPld_TimeText(p.AccelTime, accel);
       PrdPld_TimeText(p.DecelTime, decel);

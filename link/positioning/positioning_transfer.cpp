@@ -29,11 +29,8 @@ constexpr int kBlockPoints = 2;
 constexpr int kProgressScale = 792;         // the notify window's scale of a point read
 
 template <typename R>
-constexpr bool kTq = std::is_same_v<R, SPrdPldTq_Data>;
-
-template <typename R>
 constexpr std::size_t ImageSize() {
-  return kTq<R> ? kPrdPldTqImageSize : kPrdPldImageSize;
+  return kPrdPldIsTq<R> ? kPrdPldTqImageSize : kPrdPldImageSize;
 }
 
 bool HasStation(const char* station) { return station != nullptr && station[0] != '\0'; }
@@ -112,7 +109,7 @@ OncStatus Check(Flow flow, const R* rec, PrdAmpSession& session, Checked& out) {
     } else {
       return kOncNotFirstLayout;
     }
-  } else if constexpr (kTq<R>) {
+  } else if constexpr (kPrdPldIsTq<R>) {
     if (!(b3 == 0 && b13 == 0 && !layoutBit)) return kOncNotSecondLayout;
   } else {
     if (b3 == 2 || b3 == 4) {
@@ -125,8 +122,8 @@ OncStatus Check(Flow flow, const R* rec, PrdAmpSession& session, Checked& out) {
   }
 
   if (flow == Flow::kWrite && rec != nullptr) {
-    if (out.modelKind != rec->ModelKind) return kTq<R> ? kOncNotSecondLayout : kOncKindDiffers;
-    if constexpr (!kTq<R>) {
+    if (out.modelKind != rec->ModelKind) return kPrdPldIsTq<R> ? kOncNotSecondLayout : kOncKindDiffers;
+    if constexpr (!kPrdPldIsTq<R>) {
       if (!out.zeroTakenAsTwo && b13 != rec->AmpCode13) return c.MotorMismatch();
     }
   }
@@ -156,7 +153,7 @@ OncStatus MakeImage(const R& rec, const typename R::PointType& p, std::uint8_t* 
   if (s == 0) s = bcd(p.Speed, 2, 6, img + 7);
   if (s == 0) s = bcd(p.StopTimer, PrdPldTimerDecimals(rec), 6, img + 11);
   img[15] = static_cast<std::uint8_t>(p.MCode & 0xFF);
-  if constexpr (kTq<R>) {
+  if constexpr (kPrdPldIsTq<R>) {
     if (s == 0) s = bcd(p.AccelTime, 1, 6, img + 16);
     if (s == 0) s = bcd(p.DecelTime, 1, 6, img + 20);
   }
@@ -189,7 +186,7 @@ void TakeImage(const R& rec, const std::uint8_t* img, int n, typename R::PointTy
     p.Speed = 0.01;
     p.StopTimer = 0;
     p.MCode = 255;
-    if constexpr (kTq<R>) p.AccelTime = p.DecelTime = 0;
+    if constexpr (kPrdPldIsTq<R>) p.AccelTime = p.DecelTime = 0;
     p.Error = OncSigned(kOncNotSet);
     return;
   }
@@ -208,7 +205,7 @@ void TakeImage(const R& rec, const std::uint8_t* img, int n, typename R::PointTy
   p.Speed = take(img + 7, 6, 2);
   p.StopTimer = take(img + 11, 6, PrdPldTimerDecimals(rec));
   p.MCode = img[15];
-  if constexpr (kTq<R>) {
+  if constexpr (kPrdPldIsTq<R>) {
     p.AccelTime = take(img + 16, 6, 1);
     p.DecelTime = take(img + 20, 6, 1);
   }
@@ -230,7 +227,7 @@ OncStatus RangeChk(const R& rec, const typename R::PointType& p) {
             Within(p.StopPos, -posMax, posMax) && Within(p.Speed, -7999.99, 7999.99) &&
             Within(p.StopTimer, 0, timerMax) && p.MCode >= -128 && p.MCode <= 255 && p.MEnable >= 0 &&
             p.MEnable <= 1 && p.MOutTiming >= 0 && p.MOutTiming <= 1;
-  if constexpr (kTq<R>) ok = ok && Within(p.AccelTime, 0, 99999.9) && Within(p.DecelTime, 0, 99999.9);
+  if constexpr (kPrdPldIsTq<R>) ok = ok && Within(p.AccelTime, 0, 99999.9) && Within(p.DecelTime, 0, 99999.9);
   return ok ? kOncSuccess : kOncOutOfRange;
 }
 
@@ -269,8 +266,8 @@ OncStatus AmpRd(const char* stationText, R& rec) {
   for (int top = 1; top <= count;) {
     const int remaining = count - top + 1;
     const int n = remaining >= kBlockPoints ? kBlockPoints : 1;
-    if constexpr (!kTq<R>) srvPrd_NotifyProgress_Post(ProgressValue(remaining, n));
-    const OncStatus status = ReadBlock(station, n, top, answer, kTq<R>);
+    if constexpr (!kPrdPldIsTq<R>) srvPrd_NotifyProgress_Post(ProgressValue(remaining, n));
+    const OncStatus status = ReadBlock(station, n, top, answer, kPrdPldIsTq<R>);
     progress.Add(n);
     if (progress.Cancelled()) return kOncCancelled;
     if (status != 0) return status;
@@ -335,9 +332,9 @@ OncStatus AmpWt(const char*, int sendAll, R& rec) {
     }
     if (n == 0) continue;
 
-    if constexpr (!kTq<R>) srvPrd_NotifyProgress_Post(ProgressValue(count - first, n));
+    if constexpr (!kPrdPldIsTq<R>) srvPrd_NotifyProgress_Post(ProgressValue(count - first, n));
     std::uint16_t str = 0;
-    const OncStatus status = WriteBlock(station, n, first + 1, images, kSize, kTq<R>, str);
+    const OncStatus status = WriteBlock(station, n, first + 1, images, kSize, kPrdPldIsTq<R>, str);
     progress.Add(n);
     if (status != 0) {
       note(PrdWrite_Status(status, str));
@@ -360,7 +357,7 @@ OncStatus AmpWt(const char*, int sendAll, R& rec) {
     for (int k = 0; k < n; ++k) {
       auto& p = rec.Points[first + k];
       std::uint16_t one = 0;
-      const OncStatus s = WriteBlock(station, 1, first + k + 1, images + k * kSize, kSize, kTq<R>, one);
+      const OncStatus s = WriteBlock(station, 1, first + k + 1, images + k * kSize, kSize, kPrdPldIsTq<R>, one);
       if (s != 0) {
         note(PrdWrite_Status(s, one));
         return result;
@@ -389,7 +386,7 @@ OncStatus ComRd(const char* path, const char* stationText, R& rec) {
   saved->CopyContents(rec);
   OncStatus status;
   if (!HasStation(stationText)) {
-    if constexpr (kTq<R>) {
+    if constexpr (kPrdPldIsTq<R>) {
       status = OncOf(srvPrd_ItiTqDatFil_Rd(path, rec));
     } else {
       status = OncOf(srvPrd_ItiDatFil_Rd(path, rec));
@@ -405,13 +402,13 @@ OncStatus ComRd(const char* path, const char* stationText, R& rec) {
       rec.ModelKind = c.modelKind;
       rec.FixedCode = kPrdPldFixedCode;
       rec.PointCount = R::kPoints;
-      rec.ItemCount = kTq<R> ? kPrdPldTqItemCount : kPrdPldItemCount;
+      rec.ItemCount = kPrdPldIsTq<R> ? kPrdPldTqItemCount : kPrdPldItemCount;
       rec.StopPosDecimals = c.posDecimals;
       rec.StopTimerDecimals = c.timerDecimals;
       // The point read takes its station from the row the station text names,
       // the direct connection's row 0 on a USB medium.
       const char* pointStation = session.usb() ? "0" : stationText;
-      if constexpr (kTq<R>) {
+      if constexpr (kPrdPldIsTq<R>) {
         status = srvPrd_ItiTqDat_AmpRd(pointStation, rec);
       } else {
         status = srvPrd_ItiDat_AmpRd(pointStation, rec);
@@ -431,7 +428,7 @@ OncStatus ComWt(const char* path, const char* stationText, int sendAll, R& rec) 
   for (int i = 0; i < rec.Count(); ++i) rec.Points[i].Error = 0;
   OncStatus status = kOncSuccess;
   if (!HasStation(stationText)) {
-    if constexpr (kTq<R>) {
+    if constexpr (kPrdPldIsTq<R>) {
       status = OncOf(srvPrd_ItiTqDatFil_Wt(path, rec));
     } else {
       status = OncOf(srvPrd_ItiDatFil_Wt(path, rec));
@@ -460,7 +457,7 @@ OncStatus ComWt(const char* path, const char* stationText, int sendAll, R& rec) 
     if (status == 0 && (c.posDecimals != rec.StopPosDecimals || c.timerDecimals != rec.StopTimerDecimals))
       status = kOncDecimalsDiffer;
     if (status == 0) {
-      if constexpr (kTq<R>) {
+      if constexpr (kPrdPldIsTq<R>) {
         status = srvPrd_ItiTqDat_AmpWt(stationText, sendAll, rec);
       } else {
         status = srvPrd_ItiDat_AmpWt(stationText, sendAll, rec);

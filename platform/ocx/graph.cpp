@@ -42,15 +42,15 @@ bool ChangesReductions(DISPID id) {
 
 void RegisterGraphControl() {
   auto make = [] { return std::make_unique<GraphControl>(); };
-  RegisterOutsideControl(kClassName, make);
-  RegisterOutsideControl(kClassId, make);
+  RegisterOutsideControl(graph::kClassName, make);
+  RegisterOutsideControl(graph::kClassId, make);
 }
 
 GraphControl::GraphControl() {
   // The control's own defaults; the windows set what they rely on.
   static constexpr COLORREF kRowColors[10] = {0x00FF00, 0x00FFFF, 0xFFFF00, 0xF702FD, 0x280BF4,
                                               0xFFFFFF, 0xBE4144, 0x0080FF, 0x000080, 0x800080};
-  props_[kBackColor] = std::int32_t{0};
+  props_[graph::kBackColor] = std::int32_t{0};
   props_[kFrameColor] = std::int32_t{0x338008};
   props_[kTextColor] = std::int32_t{0};
   props_[kOuterColor] = std::int32_t{0xE0E0E0};

@@ -76,7 +76,7 @@ void GraphControl::BuildPicture(const GraphGeometry& g, bool read_memory, GraphP
   out.plot = g.plot;
   out.labels = g.labels;
   out.axis = g.axis;
-  out.background = Color(kBackColor);
+  out.background = Color(graph::kBackColor);
   out.outer = Color(kOuterColor);
   out.frame = Color(kFrameColor);
   out.font.lfFaceName = Text(kFontName);

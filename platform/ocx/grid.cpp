@@ -24,8 +24,8 @@ namespace {
 
 void RegisterGridControl() {
   auto make = [] { return std::make_unique<GridControl>(); };
-  RegisterOutsideControl(kClassName, make);
-  RegisterOutsideControl(kClassId, make);
+  RegisterOutsideControl(grid::kClassName, make);
+  RegisterOutsideControl(grid::kClassId, make);
 }
 
 GridControl::GridControl()
@@ -77,7 +77,7 @@ void GridControl::LoadProperties(std::string_view properties) {
                 {"RowHeightMin", kRowHeightMin},
                 {"GridColor", kGridColor},
                 {"GridColorFixed", kGridColorFixed},
-                {"BackColor", kBackColor},
+                {"BackColor", grid::kBackColor},
                 {"BackColorSel", kBackColorSel},
                 {"BackColorBkg", kBackColorBkg},
                 {"ForeColor", kForeColor},
@@ -220,7 +220,7 @@ Variant GridControl::Invoke(DISPID id, WORD flags, const std::vector<Variant>& a
       if (!put) return Variant(redraw_);
       SetRedraw(value().ToBool());
       return {};
-    case kBackColor: return colour(back_);
+    case grid::kBackColor: return colour(back_);
     case kForeColor: return colour(fore_);
     case kBackColorSel: return colour(back_sel_);
     case kForeColorSel: return colour(fore_sel_);

@@ -16,8 +16,8 @@
 #include "platform/ocx/grid.h"
 #include "platform/ocx/qt/grid_painter.h"
 #include "platform/win/module.h"
-#include "tests/platform/fw/qt/fixture.h"
 #include "tests/link/parameters/parameter_fixture.h"
+#include "tests/platform/fw/qt/fixture.h"
 
 class EditorScreensTest : public ParaFolderTest {
  protected:

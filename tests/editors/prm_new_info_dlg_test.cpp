@@ -5,10 +5,10 @@
 
 #include "link/parameters/parameter_set.h"
 #include "link/parameters/parameter_transfer.h"
-#include "uikit/uie_settings.h"
 #include "platform/fw/input.h"
 #include "tests/editors/editor_window_fixture.h"
 #include "tests/platform/fw/resources_fixture.h"
+#include "uikit/uie_settings.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <limits>
 #include <map>
 
-#include "tests/onc/onc_fixture.h"
+#include "onc/connection_check.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/loop.h"
 #include "platform/fw/msgbox.h"
-#include "onc/connection_check.h"
+#include "tests/onc/onc_fixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "emulator/handlers_params.h"
 #include "link/core/status.h"
-#include "tests/onc/onc_fixture.h"
 #include "platform/fw/msgbox.h"
+#include "tests/onc/onc_fixture.h"
 
 namespace {
 

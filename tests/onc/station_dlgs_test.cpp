@@ -4,12 +4,12 @@
 #include <cstring>
 #include <sstream>
 
-#include "tests/onc/onc_fixture.h"
+#include "onc/station_state.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/filedialog.h"
 #include "platform/ocx/grid.h"
 #include "resources/mqd9/ids.h"
-#include "onc/station_state.h"
+#include "tests/onc/onc_fixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "tests/onc/onc_fixture.h"
 #include "onc/station_state.h"
+#include "tests/onc/onc_fixture.h"
 
 namespace {
 

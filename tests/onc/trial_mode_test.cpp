@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "link/core/status.h"
-#include "tests/onc/onc_fixture.h"
 #include "platform/fw/msgbox.h"
 #include "resources/mqd9/ids.h"
+#include "tests/onc/onc_fixture.h"
 #include "uikit/progress_dlg.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The frame's station commands: the three station dialogs beside the shell's
 // window, made once, toggled, and closed together.
+#include "onc/station_state.h"
+#include "onc/stations.h"
 #include "platform/fw/cmdtarget.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
 #include "shell/main_frame.h"
-#include "onc/station_state.h"
-#include "onc/stations.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "platform/fw/messages.h"
 #include "platform/loader/motiqif.h"
 #include "platform/win/clipboard.h"
+#include "tests/shell/shell_fixture.h"
 #include "uikit/uie_montable.h"
 #include "uikit/uie_settings.h"
-#include "tests/shell/shell_fixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 // whose host moves it to and fro, so the default trigger (the command pulses
 // ending) comes once a second of amplifier time.
 #include "emulator/handlers.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/input.h"
 #include "platform/ocx/graph.h"
 #include "platform/ocx/grid.h"
-#include "onc/onc_manager.h"
 #include "tests/traces/traces_fixture.h"
 #include "traces/htm_view.h"
 

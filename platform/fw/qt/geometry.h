@@ -11,6 +11,12 @@
 
 namespace fw::qt {
 
+// A model rectangle as Qt's, normalised first (the model allows right < left).
+inline QRect ToQRect(CRect r) {
+  r.NormalizeRect();
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
 // Where the window's client area starts inside its widget.
 QPoint ClientOriginInWidget(const WindowView& window);
 // The widget's rectangle: in its parent widget for a child, on the screen for a top-level window.

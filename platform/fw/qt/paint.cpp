@@ -7,18 +7,13 @@
 #include <mutex>
 
 #include "platform/fw/qt/fonts.h"
+#include "platform/fw/qt/geometry.h"
 #include "platform/fw/qt/text.h"
 #include "platform/fw/wnd.h"
 
 namespace fw::qt {
 
 namespace {
-
-QRect ToQRect(const CRect& r) {
-  CRect n = r;
-  n.NormalizeRect();
-  return QRect(n.left, n.top, n.Width(), n.Height());
-}
 
 QPen ToQPen(const PenInfo& pen) {
   if (pen.style == PS_NULL) return QPen(Qt::NoPen);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fw/qt/fonts.h"
+#include "platform/fw/qt/geometry.h"
 #include "platform/fw/qt/painters.h"
 #include "platform/fw/qt/text.h"
 #include "platform/ocx/graph.h"
@@ -15,10 +16,9 @@
 namespace ocx::qt {
 
 using fw::qt::ToQColor;
+using fw::qt::ToQRect;
 
 namespace {
-
-QRect Q(const fw::CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 Qt::PenStyle Style(int style) {
   switch (style) {
@@ -98,15 +98,15 @@ void Texts(QPainter& p, const std::vector<GraphText>& texts) {
 void PaintGraph(QPainter& p, const GraphPicture& picture) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.setClipRect(Q(picture.bounds), Qt::IntersectClip);
-  p.fillRect(Q(picture.bounds), ToQColor(picture.outer));
-  p.fillRect(Q(picture.plot), ToQColor(picture.background));
+  p.setClipRect(ToQRect(picture.bounds), Qt::IntersectClip);
+  p.fillRect(ToQRect(picture.bounds), ToQColor(picture.outer));
+  p.fillRect(ToQRect(picture.plot), ToQColor(picture.background));
   // Kept from one drawing to the next (user-interface thread).
   static thread_local std::vector<QPoint> points;
   static thread_local std::vector<QLine> lines;
 
   p.save();
-  p.setClipRect(Q(picture.plot), Qt::IntersectClip);
+  p.setClipRect(ToQRect(picture.plot), Qt::IntersectClip);
   Strokes(p, picture.grid, points);
   for (const GraphWave& w : picture.waves) Wave(p, w, lines, points);
   Strokes(p, picture.lines, points);
@@ -121,13 +121,13 @@ void PaintGraph(QPainter& p, const GraphPicture& picture) {
 
   p.setFont(fw::qt::ToQFont(picture.font));
   p.save();
-  p.setClipRect(Q(picture.labels), Qt::IntersectClip);
+  p.setClipRect(ToQRect(picture.labels), Qt::IntersectClip);
   Strokes(p, picture.label_strokes, points);
   Texts(p, picture.label_texts);
   p.restore();
 
   p.save();
-  p.setClipRect(Q(picture.axis), Qt::IntersectClip);
+  p.setClipRect(ToQRect(picture.axis), Qt::IntersectClip);
   Texts(p, picture.axis_texts);
   p.restore();
   p.restore();

@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include "platform/fw/qt/fonts.h"
+#include "platform/fw/qt/geometry.h"
 #include "platform/fw/qt/paint.h"
 #include "platform/fw/qt/painters.h"
 #include "platform/fw/qt/text.h"
@@ -12,10 +13,9 @@
 namespace ocx::qt {
 
 using fw::qt::ToQColor;
+using fw::qt::ToQRect;
 
 namespace {
-
-QRect Q(const fw::CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 int QtFlags(short alignment) {
   const fw::UINT f = TextFormat(alignment);
@@ -30,8 +30,8 @@ int QtFlags(short alignment) {
 void PaintGrid(QPainter& p, const GridPaint& plan) {
   if (!plan.draw) return;
   p.save();
-  p.setClipRect(Q(plan.bounds), Qt::IntersectClip);
-  p.fillRect(Q(plan.bounds), ToQColor(plan.background));
+  p.setClipRect(ToQRect(plan.bounds), Qt::IntersectClip);
+  p.fillRect(ToQRect(plan.bounds), ToQColor(plan.background));
   const QFont normal = fw::qt::ToQFont(plan.font);
   QFont bold = normal;
   bold.setBold(true);
@@ -50,17 +50,17 @@ void PaintGrid(QPainter& p, const GridPaint& plan) {
     if (c.picture) {
       const QImage img = fw::qt::CachedImage(c.picture);
       if (c.picture_alignment == grid::kPictureStretch) {
-        p.drawImage(Q(c.rect), img);
+        p.drawImage(ToQRect(c.rect), img);
       } else if (c.picture_alignment == grid::kPictureTile) {
-        p.drawTiledPixmap(Q(c.rect), QPixmap::fromImage(img));
+        p.drawTiledPixmap(ToQRect(c.rect), QPixmap::fromImage(img));
       } else {
-        p.drawImage(Q(PictureRect(c.rect, fw::CSize(img.width(), img.height()), c.picture_alignment)).topLeft(), img);
+        p.drawImage(ToQRect(PictureRect(c.rect, fw::CSize(img.width(), img.height()), c.picture_alignment)).topLeft(), img);
       }
     }
     if (!c.text.empty()) {
       p.setFont(c.bold ? bold : normal);
       p.setPen(ToQColor(c.fore));
-      p.drawText(Q(TextRect(c.rect)), QtFlags(c.alignment), fw::qt::ToQ(c.text));
+      p.drawText(ToQRect(TextRect(c.rect)), QtFlags(c.alignment), fw::qt::ToQ(c.text));
     }
     p.restore();
   }

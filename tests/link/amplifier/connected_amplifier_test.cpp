@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "tests/link/core/commands_fixture.h"
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/connection.h"
 #include "link/core/link_state.h"
 #include "link/files/setup_files.h"
+#include "tests/link/core/commands_fixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/link/core/commands_fixture.h"
 #include "link/core/link_state.h"
+#include "tests/link/core/commands_fixture.h"
 
 namespace {
 

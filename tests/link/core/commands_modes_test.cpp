@@ -1,7 +1,7 @@
 // The mode commands: the request of their row, the STR word back, and what
 // the amplifier does with them.
-#include "tests/link/core/commands_fixture.h"
 #include "link/core/link_state.h"
+#include "tests/link/core/commands_fixture.h"
 
 namespace {
 

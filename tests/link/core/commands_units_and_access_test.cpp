@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "tests/link/core/commands_fixture.h"
 #include "link/core/debug_log.h"
 #include "link/core/link_state.h"
 #include "link/core/route_command.h"
 #include "platform/win/crc16.h"
+#include "tests/link/core/commands_fixture.h"
 #include "tests/link/packed.h"
 
 namespace {

@@ -15,12 +15,12 @@
 
 #include "emulator/amplifier.h"
 #include "emulator/server.h"
-#include "tests/link/folder_fixture.h"
 #include "link/core/frame.h"
 #include "link/core/link_state.h"
-#include "tests/link/core/link_fixture.h"
 #include "platform/qli/qli_observer.h"
 #include "platform/win/process.h"
+#include "tests/link/core/link_fixture.h"
+#include "tests/link/folder_fixture.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "emulator/amplifier.h"
-#include "tests/link/folder_fixture.h"
 #include "link/core/command_table.h"
 #include "link/core/frame.h"
 #include "link/core/link_state.h"
 #include "link/core/transaction.h"
 #include "platform/qli/qli.h"
+#include "tests/link/folder_fixture.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -17,9 +17,9 @@
 
 #include "emulator/server.h"
 #include "link/core/debug_log.h"
-#include "tests/link/core/link_fixture.h"
 #include "platform/win/paths.h"
 #include "platform/win/time.h"
+#include "tests/link/core/link_fixture.h"
 
 extern char** environ;
 

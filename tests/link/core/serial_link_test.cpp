@@ -8,7 +8,6 @@
 
 #include "emulator/amplifier.h"
 #include "emulator/server.h"
-#include "tests/link/folder_fixture.h"
 #include "link/core/connection.h"
 #include "link/core/link_state.h"
 #include "link/core/serial_link.h"
@@ -16,6 +15,7 @@
 #include "link/files/setup_files.h"
 #include "platform/win/file.h"
 #include "platform/win/serial.h"
+#include "tests/link/folder_fixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "link/core/debug_log.h"
-#include "tests/link/core/link_fixture.h"
 #include "platform/win/file.h"
 #include "platform/win/paths.h"
 #include "platform/win/time.h"
+#include "tests/link/core/link_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "link/parameters/definition_table.h"
 #include "platform/win/codepage.h"
-#include "tests/link/parameters/parameter_fixture.h"
 #include "tests/link/packed.h"
+#include "tests/link/parameters/parameter_fixture.h"
 
 namespace {
 

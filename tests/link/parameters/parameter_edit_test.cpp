@@ -6,8 +6,8 @@
 #include "link/files/file_kinds.h"
 #include "link/parameters/definition_table.h"
 #include "link/parameters/parameter_edit.h"
-#include "tests/link/parameters/parameter_fixture.h"
 #include "tests/link/packed.h"
+#include "tests/link/parameters/parameter_fixture.h"
 
 namespace {
 

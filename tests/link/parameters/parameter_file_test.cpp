@@ -8,8 +8,8 @@
 #include "link/parameters/parameter_edit.h"
 #include "link/parameters/parameter_file.h"
 #include "link/parameters/parameter_transfer.h"
-#include "tests/link/parameters/parameter_fixture.h"
 #include "tests/link/packed.h"
+#include "tests/link/parameters/parameter_fixture.h"
 
 namespace {
 

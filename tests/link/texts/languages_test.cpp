@@ -138,7 +138,9 @@ TEST_P(CountryChoice, ValidatesTheCurrentLanguage) {
   CICMCountry c;
   EXPECT_EQ(c.GetLangID(), k.expect_current);
   EXPECT_EQ(static_cast<int>(rec_.questions.size()), k.expect_questions);
-  if (k.expect_questions > 0) EXPECT_EQ(rec_.questions[0], "Current language invalid, use the default language?");
+  if (k.expect_questions > 0) {
+    EXPECT_EQ(rec_.questions[0], "Current language invalid, use the default language?");
+  }
   if (k.expect_exit) {
     ASSERT_EQ(rec_.errors.size(), 1u);
     EXPECT_EQ(rec_.errors[0], "No valid DLL to use!");

@@ -7,8 +7,8 @@
 
 #include "emulator/handlers.h"
 #include "emulator/signals.h"
-#include "tests/trace/engine/trace_fixture.h"
 #include "tests/link/packed.h"
+#include "tests/trace/engine/trace_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <vector>
 
-#include "tests/trace/engine/trace_fixture.h"
 #include "tests/link/packed.h"
+#include "tests/trace/engine/trace_fixture.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <QPushButton>
 #include <fstream>
 
-#include "tests/platform/fw/qt/fixture.h"
 #include "platform/fw/backend.h"
 #include "platform/fw/clock.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/msgbox.h"
 #include "platform/win/codepage.h"
+#include "tests/platform/fw/qt/fixture.h"
 
 namespace fwqt_test {
 namespace {

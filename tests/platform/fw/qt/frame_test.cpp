@@ -9,12 +9,12 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "tests/platform/fw/qt/fixture.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/input.h"
 #include "platform/fw/qt/geometry.h"
 #include "platform/fw/view.h"
+#include "tests/platform/fw/qt/fixture.h"
 
 namespace fwqt_test {
 namespace {

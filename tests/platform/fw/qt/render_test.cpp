@@ -7,13 +7,13 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/platform/fw/qt/fixture.h"
 #include "platform/fw/clock.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/propsheet.h"
 #include "platform/fw/qt/paint.h"
 #include "platform/fw/qt/painters.h"
+#include "tests/platform/fw/qt/fixture.h"
 
 namespace fwqt_test {
 namespace {

@@ -4,10 +4,10 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 
-#include "tests/platform/fw/qt/fixture.h"
 #include "platform/fw/qt/fonts.h"
 #include "platform/fw/qt/text.h"
 #include "platform/win/clipboard.h"
+#include "tests/platform/fw/qt/fixture.h"
 
 namespace fwqt_test {
 namespace {
