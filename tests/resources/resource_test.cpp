@@ -107,7 +107,9 @@ TEST_F(Modules, TablesAreWellFormed) {
       for (int k = 0; k < d.item_count; ++k) {
         const win::ResDialogItem& it = d.items[k];
         SCOPED_TRACE("control " + std::to_string(it.id));
-        if (it.id != -1) EXPECT_TRUE(controls.insert(it.id).second) << "control id twice";
+        if (it.id != -1) {
+          EXPECT_TRUE(controls.insert(it.id).second) << "control id twice";
+        }
         EXPECT_TRUE(it.text == nullptr || ValidText(it.text));
         EXPECT_GE(it.x, 0);
         EXPECT_GE(it.y, 0);
@@ -115,7 +117,9 @@ TEST_F(Modules, TablesAreWellFormed) {
         EXPECT_GT(it.cy, 0);
         EXPECT_LE(it.x + it.cx, d.cx);
         EXPECT_LE(it.y + it.cy, d.cy);
-        if (it.kind == win::ControlKind::kOutside) EXPECT_TRUE(it.text != nullptr && *it.text != '\0');
+        if (it.kind == win::ControlKind::kOutside) {
+          EXPECT_TRUE(it.text != nullptr && *it.text != '\0');
+        }
       }
     }
     std::set<int> menus;
@@ -129,7 +133,9 @@ TEST_F(Modules, TablesAreWellFormed) {
         const win::ResMenuItem& it = menu.items[k];
         EXPECT_GE(it.depth, 0);
         EXPECT_LE(it.depth, depth + (popup_before ? 1 : 0)) << "item " << k << " deeper than its popup";
-        if (!(it.flags & win::kMenuSeparator)) EXPECT_TRUE(ValidText(it.text)) << "item " << k;
+        if (!(it.flags & win::kMenuSeparator)) {
+          EXPECT_TRUE(ValidText(it.text)) << "item " << k;
+        }
         depth = it.depth;
         popup_before = (it.flags & win::kMenuPopup) != 0;
       }

@@ -217,7 +217,9 @@ TEST(TextHelpers, Numbers) {
     double v = -1;
     EXPECT_EQ(srvPrd_StrToDouble_Chk(t, v), k.ok) << k.text;
     EXPECT_EQ(t, k.trimmed);
-    if (k.ok) EXPECT_DOUBLE_EQ(v, k.value) << k.text;
+    if (k.ok) {
+      EXPECT_DOUBLE_EQ(v, k.value) << k.text;
+    }
   }
   const Case hexes[] = {
       {" 1F ", true, 31, "1F"}, {"ff", true, 255, "ff"}, {"", true, 0, ""}, {"0x1", false, 0, "0x1"}, {"12 3", false, 0, "12 3"},
@@ -227,7 +229,9 @@ TEST(TextHelpers, Numbers) {
     double v = -1;
     EXPECT_EQ(srvPrd_HexToDouble_Chk(t, v), k.ok) << k.text;
     EXPECT_EQ(t, k.trimmed);
-    if (k.ok) EXPECT_DOUBLE_EQ(v, k.value) << k.text;
+    if (k.ok) {
+      EXPECT_DOUBLE_EQ(v, k.value) << k.text;
+    }
   }
 }
 

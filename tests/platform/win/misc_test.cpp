@@ -126,7 +126,9 @@ TEST(Registry, KeysOfTheProgramFolder) {
     auto path = win::RegistryReadString(
         std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + exe, "");
     EXPECT_EQ(path.has_value(), win::FileExists(win::ProgramFileFor(v9test::BinDir(), exe))) << exe;
-    if (path) EXPECT_EQ(win::PathFolder(*path), v9test::BinDir());
+    if (path) {
+      EXPECT_EQ(win::PathFolder(*path), v9test::BinDir());
+    }
   }
   win::SetProgramFolder("");
 }
