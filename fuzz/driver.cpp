@@ -80,8 +80,16 @@ void OnSignal(int sig) {
   ::raise(sig == SIGALRM ? SIGABRT : sig);
 }
 
+// A signal that already has a handler (the address sanitizer's, for a bad
+// access) keeps it: that handler reports the stack and then calls the death
+// callback, which keeps the input. Ours only where nothing else would.
 void InstallHandlers() {
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM}) ::signal(sig, OnSignal);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM}) {
+    struct sigaction current {};
+    if (::sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+        current.sa_handler == SIG_DFL)
+      ::signal(sig, OnSignal);
+  }
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(KeepInput);
 }
 
@@ -360,7 +368,14 @@ const std::string& WorkFolder() {
   // Never destroyed: the exit handler that removes the folder runs after
   // static objects are gone.
   static const std::string& folder = *new std::string([] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "v9fuzz-XXXXXX").string();
+    // In memory where the machine has a memory file system: the readers'
+    // saves are atomic and sync every file, and a disk's sync would set the
+    // pace of every input.
+    std::error_code ec;
+    const std::filesystem::path shm("/dev/shm");
+    const bool memory = std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory(shm, ec) &&
+                        ::access(shm.c_str(), W_OK | X_OK) == 0;
+    std::string tmpl = ((memory ? shm : std::filesystem::temp_directory_path()) / "v9fuzz-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     std::atexit(RemoveWorkFolder);
     return tmpl;
