@@ -11,6 +11,7 @@
 // (counted from 0 in the flow, modulo 32), the operation, a position, a value.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -103,13 +104,22 @@ void Listen() {
   std::thread([listener] {
     while (true) {
       const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) std::thread(Serve, fd).detach();
+      if (fd < 0) continue;
+      // Each answer goes out at once, as the emulator's own server sends it.
+      const int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      std::thread(Serve, fd).detach();
     }
   }).detach();
 }
 
+// The link's pauses between tries and while the amplifier is busy: they pace
+// a real line, and would only set the pace of the fuzzing here.
+void NoWait(std::uint32_t) {}
+
 void Init() {
   fuzz::InstallProgramFolder();
+  Onc_SetWaitHook(&NoWait);
   g_amp = new emu::Amplifier();
   Listen();
   // A direct USB link that tries once and waits little: every corruption
@@ -224,12 +234,14 @@ int ParameterFlow() {
       fuzz::Fail(__FILE__, __LINE__, "no initial data");
     caller_bytes = fuzz::RecordBytes(*caller);
   }
-  *set = *caller;
+  // The set is 5 MB: it is copied back only after a read that changed it.
+  static bool holds_caller = false;
+  if (!holds_caller) *set = *caller;
   const std::int16_t s = srvPrd_NewPara_ComRd(nullptr, "1", kPrmKindSdp, set.get(), 1, 10, 0, 0);
+  holds_caller = fuzz::SameRecord(*set, *caller);
   if (s != 0)
-    V9_FUZZ_CHECK(fuzz::RecordBytes(*set) == caller_bytes,
-                  "a failed parameter read changed the caller's set (" +
-                      fuzz::FirstDifference(fuzz::RecordBytes(*set), caller_bytes) + ")");
+    V9_FUZZ_CHECK(holds_caller, "a failed parameter read changed the caller's set (" +
+                                    fuzz::FirstDifference(fuzz::RecordBytes(*set), caller_bytes) + ")");
   return s;
 }
 
@@ -246,7 +258,7 @@ int PositioningFlow() {
   rec->CopyContents(*caller);
   const OncStatus s = srvPrd_ItiTqDat_ComRd(nullptr, "1", *rec);
   if (s != kOncSuccess)
-    V9_FUZZ_CHECK(fuzz::RecordBytes(*rec) == caller_bytes, "a failed positioning read changed the caller's record");
+    V9_FUZZ_CHECK(fuzz::SameRecord(*rec, *caller), "a failed positioning read changed the caller's record");
   return OncSigned(s);
 }
 

@@ -33,14 +33,25 @@ void Init() {
 // without a station (the header line carries the name only after a station),
 // the comment's lines without their CRs and, with `rounded`, without the values (a file may give more decimals than
 // the writer keeps; Rounded compares those).
-std::string Contents(const SPrdNewPara_Data& set, bool rounded = false) {
-  auto copy = std::make_unique<SPrdNewPara_Data>(set);
-  std::memset(copy->FilePath, 0, sizeof copy->FilePath);
-  if (copy->Station[0] == 0) std::memset(copy->AmpName, 0, sizeof copy->AmpName);
-  fuzz::DropCarriageReturns(copy->Comment);
+void Normalise(const SPrdNewPara_Data& set, bool rounded, SPrdNewPara_Data& copy) {
+  copy = set;
+  std::memset(copy.FilePath, 0, sizeof copy.FilePath);
+  if (copy.Station[0] == 0) std::memset(copy.AmpName, 0, sizeof copy.AmpName);
+  fuzz::DropCarriageReturns(copy.Comment);
   if (rounded)
-    for (SPrdParaItem_Data& r : copy->Items) r.Value = r.Initial = r.Max = r.Min = 0;
+    for (SPrdParaItem_Data& r : copy.Items) r.Value = r.Initial = r.Max = r.Min = 0;
+}
+std::string Contents(const SPrdNewPara_Data& set, bool rounded = false) {
+  auto copy = std::make_unique<SPrdNewPara_Data>();
+  Normalise(set, rounded, *copy);
   return fuzz::RecordBytes(*copy);
+}
+// Contents(a) == Contents(b), without making the texts of two 5 MB sets.
+bool SameContents(const SPrdNewPara_Data& a, const SPrdNewPara_Data& b, bool rounded = false) {
+  static const auto x = std::make_unique<SPrdNewPara_Data>(), y = std::make_unique<SPrdNewPara_Data>();
+  Normalise(a, rounded, *x);
+  Normalise(b, rounded, *y);
+  return fuzz::SameRecord(*x, *y);
 }
 
 // Whether every value of `back` is that of `read` as the writer rounds it to
@@ -80,12 +91,16 @@ bool WriteAs(SPrdNewPara_Data& set, const char* name, std::string& written) {
 int Run(std::string_view input) {
   const std::string path = fuzz::WorkPath("input.V9P");
   fuzz::WriteFile(path, input);
-  *g_first = *g_caller;
+  // The set is 5 MB: it is copied back only after a read that changed it.
+  static bool holds_caller = false;
+  if (!holds_caller) *g_first = *g_caller;
+  holds_caller = false;
   const std::int16_t status = srvPrd_NewPara_Rd(path.c_str(), kPrmKindSdp, g_first.get());
   if (status != 0) {
-    V9_FUZZ_CHECK(fuzz::RecordBytes(*g_first) == g_caller_bytes,
+    V9_FUZZ_CHECK(fuzz::SameRecord(*g_first, *g_caller),
                   "a refused file changed the caller's set (" +
                       fuzz::FirstDifference(fuzz::RecordBytes(*g_first), g_caller_bytes) + ")");
+    holds_caller = true;
     return status;
   }
   CheckTexts(*g_first);
@@ -97,7 +112,7 @@ int Run(std::string_view input) {
   const std::string again = fuzz::WorkPath("first.V9P");
   const std::int16_t reread = srvPrd_NewPara_Rd(again.c_str(), kPrmKindSdp, g_second.get());
   V9_FUZZ_CHECK(reread == 0, "the written file of an accepted set is refused: status " + std::to_string(reread));
-  V9_FUZZ_CHECK(Contents(*g_second, true) == Contents(*g_first, true),
+  V9_FUZZ_CHECK(SameContents(*g_second, *g_first, true),
                 "the written set reads back otherwise (" +
                     fuzz::FirstDifference(Contents(*g_second, true), Contents(*g_first, true)) + ")");
   std::string where;
@@ -110,7 +125,7 @@ int Run(std::string_view input) {
   *g_third = *g_caller;
   const std::string second = fuzz::WorkPath("second.V9P");
   V9_FUZZ_CHECK(srvPrd_NewPara_Rd(second.c_str(), kPrmKindSdp, g_third.get()) == 0 &&
-                    Contents(*g_third) == Contents(*g_second),
+                    SameContents(*g_third, *g_second),
                 "a set read back does not read back as itself");
   V9_FUZZ_CHECK(WriteAs(*g_third, "third.V9P", third_file) && third_file == rewritten,
                 "writing a set read back gives another file");

@@ -23,6 +23,16 @@ std::string RecordBytes(const R& r) {
   return bytes;
 }
 
+// Whether two packed records are the same but for their progress cells, as
+// RecordBytes compares them, without copying them.
+template <typename R>
+bool SameRecord(const R& a, const R& b) {
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  const std::size_t cells = offsetof(R, ProgressTotal);
+  return std::memcmp(x, y, cells) == 0 && std::memcmp(x + cells + 12, y + cells + 12, sizeof(R) - cells - 12) == 0;
+}
+
 // Drops every CR of a text field: a file's comment has LF line ends, and a CR
 // of its own (alone, or before CR LF) is not kept by its writer.
 template <std::size_t W>
