@@ -66,7 +66,8 @@ bool ReadFormat(std::string_view d, Format& f, std::string& error) {
   if (f.bits <= 8) {
     std::size_t n = used ? used : (1u << f.bits);
     if (n > 256) return error = "palette too long", false;
-    n = std::min<std::size_t>(n, (d.size() - header) / 4);
+    // A palette longer than the depth can name keeps the colours it can.
+    n = std::min<std::size_t>({n, (d.size() - header) / 4, std::size_t{1} << f.bits});
     if (n == 0) return error = "palette missing", false;
     f.palette.resize(1u << f.bits, 0xFF000000);
     for (std::size_t i = 0; i < n; ++i) f.palette[i] = 0xFF000000 | (U32(d, header + i * 4) & 0xFFFFFF);

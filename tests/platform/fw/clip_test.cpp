@@ -109,6 +109,22 @@ TEST(ClipReader, UncompressedFramesOfEveryDepthComeOutTopRowFirst) {
   EXPECT_EQ(Px(*c, 0, 1, 0), 0x00FF00u);
 }
 
+// A palette that names more colours than its depth can index (the count of
+// used colours above 2 for 1 bit) once wrote past the palette.
+TEST(ClipReader, APaletteLongerThanItsDepthKeepsOnlyTheColoursTheDepthIndexes) {
+  ClipFile one;
+  one.bits = 1;
+  one.width = 2;
+  one.height = 1;
+  one.palette = std::vector<std::uint32_t>(200, 0x00FF00);
+  one.palette[0] = 0x0000FF;
+  one.frames = {std::string("\x40\0\0\0", 4)};  // pixels 0, 1
+  auto c = ReadClip(one.Bytes());
+  ASSERT_TRUE(c);
+  EXPECT_EQ(Px(*c, 0, 0, 0), 0x0000FFu);
+  EXPECT_EQ(Px(*c, 0, 1, 0), 0x00FF00u);
+}
+
 TEST(ClipReader, RunLengthFramesPaintOverTheFrameBefore) {
   ClipFile rle;
   rle.compression = 1;
