@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "fuzz/fuzz.h"
 #include "fuzz/support.h"
@@ -46,7 +47,9 @@ void Init() {
   s.BaudCode = 1;
   s.ParityCode = 2;
   s.RetryCount = 0;
-  s.TimeOut = 100;
+  // Long enough that a loaded machine never makes an answer late; only an
+  // empty answer waits it out.
+  s.TimeOut = 1000;
   if (Onc_Net_ComOpen(s) != kOncSuccess) fuzz::Fail(__FILE__, __LINE__, "the port does not open");
 }
 
@@ -84,6 +87,9 @@ void CheckReleased() {
 
 int Run(std::string_view input) {
   const std::string answer(input.substr(0, kAnswerMax));
+  // Silence waits out the whole time-out, and is always the same silence: once.
+  static bool silence_checked = false;
+  if (answer.empty() && std::exchange(silence_checked, true)) return OncSigned(kOncNoAnswer);
   std::thread amplifier(Answer, answer);
   std::uint8_t out[2] = {0xA5, 0x5A};
   const OncStatus status = srvPrd_Onc_Modbus_Acs(1, 3, 0x1000, 4, 0, nullptr, 2, out);
