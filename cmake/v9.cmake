@@ -152,7 +152,12 @@ function(v9_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} v9testpaths GTest::gtest GTest::gtest_main)
   if(A_SCREENS)
     find_package(Qt6 QUIET COMPONENTS Widgets Test)
-    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    # Qt's test library without the two folders its target defines for
+    # QFINDTESTDATA, which no test uses: as absolute paths in the compile
+    # command they kept the compiler cache from serving another checkout.
+    target_link_libraries(${name} PRIVATE Qt6::Widgets $<TARGET_FILE:Qt6::Test>)
+    target_include_directories(${name} SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE QT_TESTLIB_LIB)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
