@@ -3,14 +3,12 @@
 // A bitmap is drawn as text with rsc::Pixmap: one character per pixel, and a
 // palette of 0xAARRGGBB colours (characters outside the palette are
 // transparent). Add one as a constexpr Pixmap, its name in ids.h and one row of
-// kBitmapTable.
+// kBitmapTable. The pictures drawn by rule (the gear calculator's, the command
+// row's, the parameters' by name) come from the build (detail/tables.h).
 #include "resources/mqd9/detail/tables.h"
 #include "resources/mqd9/ids.h"
 
 namespace rsc::mqd9 {
-
-// The parameter window's command pictures (bitmaps_commands.cpp).
-extern std::uint32_t gCommandSheet[];
 
 namespace {
 
@@ -341,7 +339,7 @@ constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_GEAR_CHAIN, kGearPictureWidth, kGearPictureHeight, gGearPictures[3]},
     {IDB_GEAR_FEED_ROLL, kGearPictureWidth, kGearPictureHeight, gGearPictures[4]},
     {IDB_GEAR_TABLE, kGearPictureWidth, kGearPictureHeight, gGearPictures[5]},
-    {IDB_PRM_COMMANDS, 350, 280, gCommandSheet},
+    {IDB_PRM_COMMANDS, kCommandSheetWidth, kCommandSheetHeight, gCommandSheet},
     {IDB_CMP_FOLDERS, kCompareImageSide * kCompareFolderImageCount, kCompareImageSide, gCompareFolderImages.data()},
     {IDB_CMP_RESULTS, kCompareImageSide * kCompareResultImageCount, kCompareImageSide, gCompareResultImages.data()},
     {IDB_TRACE_SELECT_REALTIME, 112, 16, kTraceSelectRealTime.data()},
@@ -349,8 +347,18 @@ constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_TRACE_STATUS_BLINK, 112, 16, kTraceStatusBlink.data()},
 };
 
+// The parameters' small pictures, by the names the definition tables give them.
+constexpr int kPW = kParamPictureWidth, kPH = kParamPictureHeight;
+constexpr win::ResNamedBitmap kNamedBitmapTable[] = {
+    {"PRM_GEAR", kPW, kPH, gParamPictures[kParamGearRatio]}, {"PRM_LOWPASS", kPW, kPH, gParamPictures[kParamLowPass]},
+    {"PRM_NOTCH", kPW, kPH, gParamPictures[kParamNotch]},    {"PRM_VIBSUP", kPW, kPH, gParamPictures[kParamVibSup]},
+    {"PRM_INPUT", kPW, kPH, gParamPictures[kParamInput]},    {"PRM_OUTPUT", kPW, kPH, gParamPictures[kParamOutput]},
+};
+
 }  // namespace
 
 const win::ResBitmap* const kBitmaps = kBitmapTable;
 const std::int32_t kBitmapCount = Count(kBitmapTable);
+const win::ResNamedBitmap* const kNamedBitmaps = kNamedBitmapTable;
+const std::int32_t kNamedBitmapCount = Count(kNamedBitmapTable);
 }  // namespace rsc::mqd9

@@ -17,10 +17,22 @@ extern const std::int32_t kBitmapCount;
 extern const win::ResNamedBitmap* const kNamedBitmaps;
 extern const std::int32_t kNamedBitmapCount;
 
-// The electronic-gear calculator's pictures (bitmaps_gear.cpp), in the order
-// of their ids.
+// The pictures drawn by rule (draw/): the build draws them once and writes
+// their pixels as constant tables (mqd9_pictures.cpp of the build folder), so
+// that loading the module draws nothing.
+//
+// The electronic-gear calculator's pictures (draw/gear.cpp), in the order of
+// their ids.
 constexpr int kGearPictureWidth = 252, kGearPictureHeight = 240, kGearPictureCount = 6;
-extern std::uint32_t gGearPictures[kGearPictureCount][kGearPictureWidth * kGearPictureHeight];
+extern const std::uint32_t gGearPictures[kGearPictureCount][kGearPictureWidth * kGearPictureHeight];
+// The parameter window's command row (draw/commands.cpp).
+constexpr int kCommandSheetWidth = 350, kCommandSheetHeight = 280;
+extern const std::uint32_t gCommandSheet[kCommandSheetWidth * kCommandSheetHeight];
+// The parameters' small pictures by name (draw/params.cpp).
+constexpr int kParamPictureWidth = 200, kParamPictureHeight = 120;
+enum ParamPicture { kParamGearRatio, kParamLowPass, kParamNotch, kParamVibSup, kParamInput, kParamOutput,
+                    kParamPictureCount };
+extern const std::uint32_t gParamPictures[kParamPictureCount][kParamPictureWidth * kParamPictureHeight];
 
 // The compare windows' strips of 16 x 16 pictures (bitmaps_compare.cpp): the
 // folder tree's twelve and the result list's three.

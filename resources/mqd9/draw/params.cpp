@@ -1,23 +1,20 @@
 // The small pictures of parameters that the information window shows beside
 // a parameter's texts, by the names the definition tables give them: one
-// 200 x 120 picture each, drawn by rule when the module loads.
+// 200 x 120 picture each, drawn by rule when the module is built.
 #include <cmath>
 #include <vector>
 
-#include "resources/mqd9/detail/canvas.h"
-#include "resources/mqd9/detail/tables.h"
+#include "resources/mqd9/draw/canvas.h"
+#include "resources/mqd9/draw/pictures.h"
 
 namespace rsc::mqd9 {
 
 namespace {
 
-constexpr int kW = 200, kH = 120;
+constexpr int kW = kParamPictureWidth, kH = kParamPictureHeight;
 constexpr std::uint32_t kPaper = 0xFFFFFFFF, kInk = 0xFF2A3038, kAxis = 0xFF5E6A76, kGrid = 0xFFE2E6EA,
                         kCurve = 0xFF2F6FC0, kRef = 0xFFB0B8C0, kAccent = 0xFFD0602A, kSteel = 0xFF9AA6B2,
                         kGearFace = 0xFFB8C2CC, kMotor = 0xFF3F67A0, kLoad = 0xFFE39B3A, kTerminal = 0xFF6E7E8E;
-
-enum Picture { kGearRatio, kLowPass, kNotch, kVibSup, kInput, kOutput, kPictureCount };
-std::uint32_t gPixels[kPictureCount][kW * kH];
 
 // A square pulse train from x0 to x1 with `n` pulses.
 void Pulses(Canvas& c, double x0, double x1, double y, int n, std::uint32_t col) {
@@ -111,24 +108,12 @@ void Terminals(Canvas& c, bool in) {
 void Input(Canvas& c) { Terminals(c, true); }
 void Output(Canvas& c) { Terminals(c, false); }
 
-const bool kDrawn = [] {
-  void (*const draw[kPictureCount])(Canvas&) = {GearRatio, LowPass, Notch, VibSup, Input, Output};
-  for (int i = 0; i < kPictureCount; ++i) {
-    Canvas canvas(gPixels[i], kW, kH, kPaper, kInk);
-    draw[i](canvas);
-  }
-  return true;
-}();
-
-constexpr win::ResNamedBitmap kNamedBitmapTable[] = {
-    {"PRM_GEAR", kW, kH, gPixels[kGearRatio]},  {"PRM_LOWPASS", kW, kH, gPixels[kLowPass]},
-    {"PRM_NOTCH", kW, kH, gPixels[kNotch]},     {"PRM_VIBSUP", kW, kH, gPixels[kVibSup]},
-    {"PRM_INPUT", kW, kH, gPixels[kInput]},     {"PRM_OUTPUT", kW, kH, gPixels[kOutput]},
-};
-
 }  // namespace
 
-const win::ResNamedBitmap* const kNamedBitmaps = kNamedBitmapTable;
-const std::int32_t kNamedBitmapCount = Count(kNamedBitmapTable);
+void DrawParamPicture(ParamPicture which, std::uint32_t* px) {
+  void (*const draw[kParamPictureCount])(Canvas&) = {GearRatio, LowPass, Notch, VibSup, Input, Output};
+  Canvas canvas(px, kW, kH, kPaper, kInk);
+  draw[which](canvas);
+}
 
 }  // namespace rsc::mqd9

@@ -1,5 +1,5 @@
 #pragma once
-// Drawing by rule into a module's bitmap when the module loads: shapes with
+// Drawing by rule into a picture's pixels, once, when the module is built: shapes with
 // smoothed edges (4 x 4 samples a pixel) on a paper colour, for the pictures
 // this module draws itself (the gear calculator's mechanisms, the parameters'
 // small pictures).

@@ -1,18 +1,16 @@
 // The electronic-gear calculator's pictures of the six mechanisms, one
-// 252 x 240 picture each, drawn by rule (smoothed edges) when the module
-// loads. Each shows the motor, gear stage 1 and gear stage 2 beside the
+// 252 x 240 picture each, drawn by rule (smoothed edges) when the module is
+// built. Each shows the motor, gear stage 1 and gear stage 2 beside the
 // places where the calculator puts its gear buttons, the drive line through
 // them, and the mechanism the drive turns.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "resources/mqd9/detail/canvas.h"
-#include "resources/mqd9/detail/tables.h"
+#include "resources/mqd9/draw/canvas.h"
+#include "resources/mqd9/draw/pictures.h"
 
 namespace rsc::mqd9 {
-
-std::uint32_t gGearPictures[kGearPictureCount][kGearPictureWidth * kGearPictureHeight];
 
 namespace {
 
@@ -159,15 +157,12 @@ void FeedRoll(Canvas& c) {
   c.Arrow({170, 92}, {232, 92}, kInk);
 }
 
-// Drawn when the module loads, before the table is read.
-const bool kDrawn = [] {
-  void (*const draw[kGearPictureCount])(Canvas&) = {BallScrew, RackPinion, Conveyor, Chain, FeedRoll, Table};
-  for (int i = 0; i < kGearPictureCount; ++i) {
-    Canvas canvas = GearCanvas(gGearPictures[i]);
-    draw[i](canvas);
-  }
-  return true;
-}();
-
 }  // namespace
+
+void DrawGearPicture(int index, std::uint32_t* px) {
+  void (*const draw[kGearPictureCount])(Canvas&) = {BallScrew, RackPinion, Conveyor, Chain, FeedRoll, Table};
+  Canvas canvas = GearCanvas(px);
+  draw[index](canvas);
+}
+
 }  // namespace rsc::mqd9

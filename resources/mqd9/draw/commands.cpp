@@ -1,17 +1,14 @@
 // The parameter window's command row: one 70 x 70 picture per command, five
-// to a row of a 350 x 280 sheet, drawn by rule when the module loads.
+// to a row of a 350 x 280 sheet, drawn by rule when the module is built.
 // Pictures, in the row's order of making: 0 read again (amplifier to sheet),
 // 1 send the changes, 2 send all, 3 compare, 4 initialise, 5 file
 // information, 6 parameter information, 7 close.
 #include <array>
 #include <cstdlib>
 
-#include "resources/mqd9/detail/tables.h"
+#include "resources/mqd9/draw/pictures.h"
 
 namespace rsc::mqd9 {
-
-constexpr int kCommandSheetWidth = 350, kCommandSheetHeight = 280;
-std::uint32_t gCommandSheet[kCommandSheetWidth * kCommandSheetHeight];
 
 namespace {
 
@@ -22,11 +19,11 @@ constexpr std::uint32_t kEdge = 0xFF303840, kPaper = 0xFFFFFFFF, kAmp = 0xFF5A6B
 
 class Tile {
  public:
-  explicit Tile(int index) : x0_(kTile * (index % 5)), y0_(kTile * (index / 5)) {}
+  Tile(std::uint32_t* sheet, int index) : sheet_(sheet), x0_(kTile * (index % 5)), y0_(kTile * (index / 5)) {}
 
   void Put(int x, int y, std::uint32_t c) const {
     if (x < 0 || y < 0 || x >= kTile || y >= kTile) return;
-    gCommandSheet[(y0_ + y) * kCommandSheetWidth + x0_ + x] = c;
+    sheet_[(y0_ + y) * kCommandSheetWidth + x0_ + x] = c;
   }
   void Fill(int l, int t, int r, int b, std::uint32_t c) const {
     for (int y = t; y < b; ++y)
@@ -75,25 +72,28 @@ class Tile {
   }
 
  private:
+  std::uint32_t* sheet_;
   int x0_, y0_;
 };
 
-void Draw() {
+}  // namespace
+
+void DrawCommandSheet(std::uint32_t* px) {
   {  // read again: amplifier to sheet
-    Tile t(0);
+    Tile t(px, 0);
     t.Amplifier(6, 15);
     t.ArrowH(31, 45, 35, 1, kBlue);
     t.Sheet(44, 19);
   }
   {  // send the changes: sheet with a changed (blue) line to amplifier
-    Tile t(1);
+    Tile t(px, 1);
     t.Sheet(4, 19);
     t.Fill(8, 30, 24, 33, kBlue);
     t.ArrowH(29, 43, 35, 1, kGreen);
     t.Amplifier(42, 15);
   }
   {  // send all: a stack of sheets to amplifier
-    Tile t(2);
+    Tile t(px, 2);
     t.Sheet(8, 13);
     t.Sheet(5, 17);
     t.Sheet(2, 21);
@@ -101,40 +101,37 @@ void Draw() {
     t.Amplifier(42, 15);
   }
   {  // compare: two sheets and an equals sign
-    Tile t(3);
+    Tile t(px, 3);
     t.Sheet(4, 17, 22, 34);
     t.Sheet(44, 17, 22, 34);
     t.Fill(29, 29, 41, 32, kEdge);
     t.Fill(29, 37, 41, 40, kEdge);
   }
   {  // initialise: a sheet with a turning arrow
-    Tile t(4);
+    Tile t(px, 4);
     t.Sheet(8, 17, 24, 34);
     t.Ring(46, 34, 15, 10, kOrange);
     t.Fill(46, 17, 62, 34, 0);  // open the ring's upper right quarter
     for (int i = 0; i < 8; ++i) t.Fill(46 + i, 14 + i, 47 + i, 30 - i, kOrange);  // its head
   }
   {  // file information: a sheet with an "i" badge
-    Tile t(5);
+    Tile t(px, 5);
     t.Sheet(10, 12, 30, 40);
     t.Ring(46, 45, 13, 0, kBlue);
     t.Fill(44, 37, 48, 41, kPaper);
     t.Fill(44, 43, 48, 54, kPaper);
   }
   {  // parameter information: a magnifier over a sheet
-    Tile t(6);
+    Tile t(px, 6);
     t.Sheet(10, 12, 30, 40);
     t.Ring(44, 38, 12, 8, kEdge);
     t.Line(52, 47, 62, 57, 5, kEdge);
   }
   {  // close: a red cross
-    Tile t(7);
+    Tile t(px, 7);
     t.Line(18, 18, 52, 52, 7, kRed);
     t.Line(52, 18, 18, 52, 7, kRed);
   }
 }
 
-const bool gDrawn = (Draw(), true);
-
-}  // namespace
 }  // namespace rsc::mqd9
