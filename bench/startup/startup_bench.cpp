@@ -6,7 +6,8 @@
 // is closed as a user closes it (WM_DELETE_WINDOW) and the process awaited.
 // The two alternate, A B A B, after a warm-up of each; the medians, the
 // processor time each process had used when its window appeared, and the
-// ratio motiq / bare (median of the pairs' ratios) are printed.
+// ratio motiq / bare (median of the pairs' ratios) are printed. Neither has
+// a session bus (see main).
 //
 //   startup_bench [--runs N] [--display :N]
 //
@@ -279,7 +280,7 @@ int main(int argc, char** argv) {
   // The benchmark's own display, link and runtime folder replace the caller's.
   auto replaced = [](const std::string& v) {
     for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "V9_QLI_TARGET=", "V9_RUNTIME_DIR=",
-                             "XDG_RUNTIME_DIR="})
+                             "XDG_RUNTIME_DIR=", "DBUS_SESSION_BUS_ADDRESS="})
       if (v.rfind(name, 0) == 0) return true;
     return false;
   };
@@ -290,6 +291,11 @@ int main(int argc, char** argv) {
   env.push_back("V9_QLI_TARGET=emulator");
   env.push_back("V9_RUNTIME_DIR=" + runtime.string());
   env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+  // No session bus: its address names no socket, so the toolkit's lookups on
+  // the bus fail at once, as on a desktop they are answered at once. Without
+  // an address the bus library would start a process at the first lookup to
+  // look for a bus, which is what a run over a bare virtual display measures.
+  env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime / "no-session-bus").string());
 
   const std::vector<std::string> motiq = {(bin / "motiq").string(), "--program-folder", folder.string(), "--plugin",
                                           (bin / "libV9_Bench.so").string()};
