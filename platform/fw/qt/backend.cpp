@@ -15,11 +15,15 @@
 #include <QScreen>
 #include <QThread>
 #include <QTranslator>
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 
 #include "platform/fw/app.h"
 #include "platform/fw/clock.h"
@@ -48,6 +52,37 @@ QApplication* g_app = nullptr;
 int g_argc = 1;
 char g_arg0[] = "motiq";
 char* g_argv[] = {g_arg0, nullptr};
+
+// The desktop's font configuration (every configuration file and the caches of
+// every font folder) is read once, when Qt first measures a text: the largest
+// part of the work before the first window shows. This reads it on a worker
+// while the application object is made, which measures no text, and joins it
+// when it goes. The library is the one Qt itself loaded, found by name; where
+// it or a worker cannot be had, Qt reads the configuration itself as before.
+// Reading it twice at once is safe: the library keeps the first finished.
+class FontConfigReader {
+ public:
+  FontConfigReader() {
+    lib_ = ::dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib_) return;
+    auto init = reinterpret_cast<int (*)()>(::dlsym(lib_, "FcInit"));
+    if (!init) return;
+    try {
+      worker_ = std::thread([init] { init(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~FontConfigReader() {
+    if (worker_.joinable()) worker_.join();
+    if (lib_) ::dlclose(lib_);
+  }
+  FontConfigReader(const FontConfigReader&) = delete;
+  FontConfigReader& operator=(const FontConfigReader&) = delete;
+
+ private:
+  void* lib_ = nullptr;
+  std::thread worker_;
+};
 
 // Kinds drawn under their siblings whatever the order says: frames that other
 // controls lie on (the platform paints them first and lets clicks through).
@@ -614,6 +649,7 @@ Backend* CreateBackend(int* argc, char** argv) {
     // among them) must not be read as Qt's. Qt takes its settings from the
     // environment (QT_QPA_PLATFORM, DISPLAY...).
     if (argc && argv && *argc > 0 && argv[0]) g_argv[0] = argv[0];
+    FontConfigReader fonts;
     g_app = new QApplication(g_argc, g_argv);
   } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     return nullptr;
