@@ -9,9 +9,11 @@
 // ratio motiq / bare (median of the pairs' ratios) are printed. Neither has
 // a session bus (see main).
 //
-//   startup_bench [--runs N] [--display :N]
+//   startup_bench [--runs N] [--display :N] [--bin DIR]
 //
 // Without --display an Xvfb of its own is started (and ended at the end).
+// --bin takes motiq, the plug-in and what the program folder holds from the
+// program folder of another build (to set one build beside another).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -234,8 +236,8 @@ class Launcher {
 // The program folder of the loader tests (the language modules, the language
 // list, the user's language file, the registry) with the rest of the built
 // RSC folder and tables, and the presentation libraries that windows need.
-fs::path MakeProgramFolder() {
-  const fs::path bin = v9test::BinDir(), root = MakeTemp("v9startup");
+fs::path MakeProgramFolder(const fs::path& bin) {
+  const fs::path root = MakeTemp("v9startup");
   fs::copy(bin / "RSC", root / "RSC", fs::copy_options::recursive);
   fs::copy_file(fs::path(v9test::SourceDir()) / "resources/lang/user.ini", root / "RSC/user.ini",
                 fs::copy_options::overwrite_existing);
@@ -257,13 +259,14 @@ std::string Fixed(double v, int decimals = 1) {
 
 int main(int argc, char** argv) {
   int runs = 15;
-  std::string display;
+  std::string display, bin_arg;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--display" && i + 1 < argc) display = argv[++i];
+    else if (a == "--bin" && i + 1 < argc) bin_arg = argv[++i];
     else {
-      std::fprintf(stderr, "usage: startup_bench [--runs N] [--display :N]\n");
+      std::fprintf(stderr, "usage: startup_bench [--runs N] [--display :N] [--bin DIR]\n");
       return 2;
     }
   }
@@ -272,9 +275,10 @@ int main(int argc, char** argv) {
     own_display.emplace();
     display = own_display->name();
   }
-  const fs::path bin = v9test::BinDir();
+  const fs::path bin = bin_arg.empty() ? fs::path(v9test::BinDir()) : fs::path(bin_arg);
+  if (!fs::exists(bin / "motiq") || !fs::exists(bin / "libV9_Bench.so")) Die("no motiq and plug-in in " + bin.string());
   const fs::path bare = fs::canonical("/proc/self/exe").parent_path() / "startup_bare_window";
-  const fs::path folder = MakeProgramFolder(), runtime = MakeTemp("v9startup-rt");
+  const fs::path folder = MakeProgramFolder(bin), runtime = MakeTemp("v9startup-rt");
 
   std::vector<std::string> env;
   // The benchmark's own display, link and runtime folder replace the caller's.
