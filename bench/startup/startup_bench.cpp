@@ -335,6 +335,10 @@ int main(int argc, char** argv) {
               Fixed(Median(ratio), 2).c_str(), Fixed(*std::min_element(ratio.begin(), ratio.end()), 2).c_str(),
               Fixed(*std::max_element(ratio.begin(), ratio.end()), 2).c_str(),
               Fixed(Median(a_map) / Median(b_map), 2).c_str());
+  // On a busy machine the waits for a processor stretch the times of both; the
+  // processor time each had used is the steadier figure then.
+  std::printf("processor time by the map, motiq / bare: %s of the medians\n",
+              Fixed(Median(a_cpu) / Median(b_cpu), 2).c_str());
 
   std::error_code ec;
   fs::remove_all(folder, ec);
