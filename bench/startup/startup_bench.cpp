@@ -46,8 +46,24 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// What a run that gives up must not leave behind: the virtual display and the folders.
+pid_t g_own_display = 0;
+std::vector<fs::path> g_own_folders;
+
+void CleanUp() {
+  if (g_own_display > 0) {
+    ::kill(g_own_display, SIGTERM);
+    ::waitpid(g_own_display, nullptr, 0);
+    g_own_display = 0;
+  }
+  std::error_code ec;
+  for (const fs::path& f : g_own_folders) fs::remove_all(f, ec);
+  g_own_folders.clear();
+}
+
 [[noreturn]] void Die(const std::string& what) {
   std::fprintf(stderr, "startup_bench: %s\n", what.c_str());
+  CleanUp();
   std::exit(1);
 }
 
@@ -63,6 +79,7 @@ double Median(std::vector<double> v) {
 fs::path MakeTemp(const char* stem) {
   std::string t = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
   if (!::mkdtemp(t.data())) Die("cannot make a temporary folder");
+  g_own_folders.push_back(t);
   return t;
 }
 
@@ -102,7 +119,7 @@ double ProcessorMs(pid_t pid) {
   return ns / 1e6;
 }
 
-// An Xvfb of the benchmark's own, on the first free display it finds.
+// An Xvfb of the benchmark's own, on the first free display it finds; CleanUp ends it.
 class VirtualDisplay {
  public:
   VirtualDisplay() {
@@ -114,7 +131,7 @@ class VirtualDisplay {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
     if (!fs::exists(args[0])) Die("no Xvfb (apt-get install xvfb), or give --display");
-    pid_ = Spawn(args, env, true);
+    g_own_display = Spawn(args, env, true);
     ::close(fds[1]);
     std::string number;
     char c;
@@ -124,14 +141,9 @@ class VirtualDisplay {
     if (number.empty()) Die("Xvfb did not start");
     name_ = ":" + number;
   }
-  ~VirtualDisplay() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
   const std::string& name() const { return name_; }
 
  private:
-  pid_t pid_ = 0;
   std::string name_;
 };
 
@@ -305,43 +317,42 @@ int main(int argc, char** argv) {
                                           (bin / "libV9_Bench.so").string()};
   const std::vector<std::string> reference = {bare.string()};
 
-  Launcher launcher(display);
-  // The warm-up: the files in the page cache, the program folder's settings written once.
-  for (int i = 0; i < 2; ++i)
-    if (!launcher.Once(motiq, env) || !launcher.Once(reference, env)) Die("the warm-up showed no window");
+  {  // the connection to the display goes before the display
+    Launcher launcher(display);
+    // The warm-up: the files in the page cache, the program folder's settings written once.
+    for (int i = 0; i < 2; ++i)
+      if (!launcher.Once(motiq, env) || !launcher.Once(reference, env)) Die("the warm-up showed no window");
 
-  std::vector<double> a_map, b_map, a_cpu, b_cpu, ratio;
-  std::printf("run  motiq ms (cpu ms)  bare ms (cpu ms)  ratio\n");
-  for (int i = 0; i < runs; ++i) {
-    const std::optional<Run> a = launcher.Once(motiq, env);
-    const std::optional<Run> b = launcher.Once(reference, env);
-    if (!a || !b) Die("a run showed no window");
-    a_map.push_back(a->map_ms);
-    b_map.push_back(b->map_ms);
-    a_cpu.push_back(a->cpu_ms);
-    b_cpu.push_back(b->cpu_ms);
-    ratio.push_back(a->map_ms / b->map_ms);
-    std::printf("%3d  %8s (%6s)  %7s (%6s)  %5s\n", i + 1, Fixed(a->map_ms).c_str(), Fixed(a->cpu_ms).c_str(),
-                Fixed(b->map_ms).c_str(), Fixed(b->cpu_ms).c_str(), Fixed(a->map_ms / b->map_ms, 2).c_str());
+    std::vector<double> a_map, b_map, a_cpu, b_cpu, ratio;
+    std::printf("run  motiq ms (cpu ms)  bare ms (cpu ms)  ratio\n");
+    for (int i = 0; i < runs; ++i) {
+      const std::optional<Run> a = launcher.Once(motiq, env);
+      const std::optional<Run> b = launcher.Once(reference, env);
+      if (!a || !b) Die("a run showed no window");
+      a_map.push_back(a->map_ms);
+      b_map.push_back(b->map_ms);
+      a_cpu.push_back(a->cpu_ms);
+      b_cpu.push_back(b->cpu_ms);
+      ratio.push_back(a->map_ms / b->map_ms);
+      std::printf("%3d  %8s (%6s)  %7s (%6s)  %5s\n", i + 1, Fixed(a->map_ms).c_str(), Fixed(a->cpu_ms).c_str(),
+                  Fixed(b->map_ms).c_str(), Fixed(b->cpu_ms).c_str(), Fixed(a->map_ms / b->map_ms, 2).c_str());
+    }
+    auto range = [](const std::vector<double>& v) {
+      return Fixed(Median(v)) + " (" + Fixed(*std::min_element(v.begin(), v.end())) + " to " +
+             Fixed(*std::max_element(v.begin(), v.end())) + ")";
+    };
+    std::printf("\nlaunch to mapped main window, median (min to max) of %d runs each, alternating:\n", runs);
+    std::printf("  motiq: %s ms, processor %s ms\n", range(a_map).c_str(), range(a_cpu).c_str());
+    std::printf("  bare Qt main window: %s ms, processor %s ms\n", range(b_map).c_str(), range(b_cpu).c_str());
+    std::printf("ratio motiq / bare: %s (median of the pairs' ratios; %s to %s), %s of the medians; goal <= 1.30\n",
+                Fixed(Median(ratio), 2).c_str(), Fixed(*std::min_element(ratio.begin(), ratio.end()), 2).c_str(),
+                Fixed(*std::max_element(ratio.begin(), ratio.end()), 2).c_str(),
+                Fixed(Median(a_map) / Median(b_map), 2).c_str());
+    // On a busy machine the waits for a processor stretch the times of both; the
+    // processor time each had used is the steadier figure then.
+    std::printf("processor time by the map, motiq / bare: %s of the medians\n",
+                Fixed(Median(a_cpu) / Median(b_cpu), 2).c_str());
   }
-  auto range = [](const std::vector<double>& v) {
-    return Fixed(Median(v)) + " (" + Fixed(*std::min_element(v.begin(), v.end())) + " to " +
-           Fixed(*std::max_element(v.begin(), v.end())) + ")";
-  };
-  std::printf("\nlaunch to mapped main window, median (min to max) of %d runs each, alternating:\n", runs);
-  std::printf("  motiq: %s ms, processor %s ms\n", range(a_map).c_str(), range(a_cpu).c_str());
-  std::printf("  bare Qt main window: %s ms, processor %s ms\n", range(b_map).c_str(), range(b_cpu).c_str());
-  std::printf("ratio motiq / bare: %s (median of the pairs' ratios; %s to %s), %s of the medians; goal <= 1.30\n",
-              Fixed(Median(ratio), 2).c_str(), Fixed(*std::min_element(ratio.begin(), ratio.end()), 2).c_str(),
-              Fixed(*std::max_element(ratio.begin(), ratio.end()), 2).c_str(),
-              Fixed(Median(a_map) / Median(b_map), 2).c_str());
-  // On a busy machine the waits for a processor stretch the times of both; the
-  // processor time each had used is the steadier figure then.
-  std::printf("processor time by the map, motiq / bare: %s of the medians\n",
-              Fixed(Median(a_cpu) / Median(b_cpu), 2).c_str());
-
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  fs::remove_all(runtime, ec);
+  CleanUp();
   return 0;
 }
