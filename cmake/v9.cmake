@@ -60,6 +60,15 @@ function(v9_unity_sources out name)
   set(${out} ${batches} PARENT_SCOPE)
 endfunction()
 
+# Each source is a main file that its batch includes, never a header shared by
+# several units, so a type of an unnamed namespace used by a class there is no
+# fault (the compiler takes the batch's sources for headers and warns).
+function(v9_unity_options target count)
+  if(V9_UNITY AND count GREATER 1)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # v9_library(<name> [SHARED] [DEPS <targets>...] [SOURCES <files>...])
 # Without SOURCES the folder's *.cpp files are the sources, so new files need no edit here.
 function(v9_library name)
@@ -78,6 +87,7 @@ function(v9_library name)
     add_library(${name} STATIC ${sources})
   endif()
   v9_apply_options(${name})
+  v9_unity_options(${name} ${n})
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   endif()
@@ -136,11 +146,7 @@ function(v9_test name)
   add_executable(${name} ${sources})
   v9_apply_options(${name})
   target_compile_options(${name} PRIVATE ${V9_TEST_COMPILE_OPTIONS})
-  if(V9_UNITY AND n GREATER 1)
-    # Each source is a main file that its batch includes, never a header shared
-    # by several units, so a fixture in an unnamed namespace is no fault there.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
+  v9_unity_options(${name} ${n})
   if(V9_SANITIZE)
     # The records that mirror files and frames are packed; the assertions' macros
     # take their fields by reference, which is harmless on the machines we build
