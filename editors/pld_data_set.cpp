@@ -15,8 +15,8 @@
 #include "link/positioning/positioning_transfer.h"
 #include "platform/fw/fw.h"
 #include "resources/mqd9/ids.h"
+#include "uikit/amp_job.h"
 #include "uikit/app_services.h"
-#include "uikit/progress_dlg.h"
 #include "uikit/uie_settings.h"
 
 namespace {
@@ -127,44 +127,6 @@ bool ReadNumber(const std::string& text, double& out) {
   return true;
 }
 
-// The transfer's argument: the set and the station text.
-struct TransferArg {
-  CPldDataSetBase* set = nullptr;
-  char station[12] = {};
-  bool write = false;
-  int send_all = 0;
-  std::atomic<int> result{0};
-};
-
-fw::UINT TransferWorker(void* param) {
-  auto& a = *static_cast<TransferArg*>(param);
-  CPldDataSetBase& s = *a.set;
-  const int status = a.write ? s.TransferWrite(a.station, a.send_all) : s.TransferRead(a.station);
-  // A cancel that came first keeps its -31.
-  int expected = 0;
-  a.result.compare_exchange_strong(expected, status);
-  if (s.ProgressDone() == 0 && s.ProgressTotal() == 0) {
-    s.ProgressDone() = 1;
-    s.ProgressTotal() = 1;
-  }
-  if (status != 0) s.ProgressDone() = -1;
-  return 0;
-}
-
-std::int32_t TransferPoll(std::int32_t request, void* param) {
-  auto& a = *static_cast<TransferArg*>(param);
-  CPldDataSetBase& s = *a.set;
-  if (request == kUieProgressCancel) {
-    s.CancelRequest() = -31;
-    a.result = -31;
-    return 0;
-  }
-  const std::int32_t done = s.ProgressDone(), total = s.ProgressTotal();
-  if (done < 0) return -1;
-  if (total == 0) return 0;
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(done) * 100 / total);
-}
-
 }  // namespace
 
 const PldLayout kPldLayout1 = {kPrdPldPointCount, 8, kFields1, kLabels1, 0x20, ".V9L", "MotiqPLD", 133};
@@ -228,26 +190,11 @@ bool CPldDataSetBase::HasPendingPoints() const {
 }
 
 int CPldDataSetBase::RunTransfer(int station, bool write, int send_all) {
-  // One argument per direction for the program's life: the modal dialog
-  // keeps to one transfer at a time.
-  static TransferArg read_arg, write_arg;
-  TransferArg& a = write ? write_arg : read_arg;
-  a.set = this;
-  std::snprintf(a.station, sizeof a.station, "%d", station);
-  a.write = write;
-  a.send_all = send_all;
-  a.result = 0;
   ProgressTotal() = layout_.points;
-  ProgressDone() = 0;
-  CancelRequest() = 0;
-  CUieProgressDlg dlg(fw::AfxGetMainWnd());
-  dlg.m_strAnimation = srvUieModuleFolder() + (write ? "pc2amp.avi" : "amp2pc.avi");
-  dlg.m_nIconId = static_cast<fw::UINT>(layout_.doc_resource);
-  dlg.m_pWorker = &TransferWorker;
-  dlg.m_pCallback = &TransferPoll;
-  dlg.m_pParam = &a;
-  dlg.DoModal();  // returns once the worker has ended
-  return a.result;
+  CUieAmpJob job(ProgressTotal(), ProgressDone(), CancelRequest());
+  return UieRunTransferJob(job, station, write, layout_.doc_resource, [&](const char* text) {
+    return write ? TransferWrite(text, send_all) : TransferRead(text);
+  });
 }
 
 int CPldDataSetBase::ReadFromAmp(int station) { return RunTransfer(station, false, 0); }

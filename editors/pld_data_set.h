@@ -3,15 +3,15 @@
 // record and the operations the document, the view, the edit page and the
 // compare and initialise dialogs use (point changes, deleting a point, initial
 // values, decimals, comment, the item texts the grid, the clipboard and the
-// compare list show and read), and the amplifier transfers, which run on the
-// progress dialog's worker while the user-interface thread waits in it.
+// compare list show and read), and the amplifier transfers, which run as
+// amplifier jobs (uikit/amp_job.h) over the record's progress cells.
 //
 // The two layouts differ in their point count and in two items (acceleration
 // and deceleration time after the speed in the second); `PldLayout` holds the
 // differences, so that the windows are written once over `CPldDataSetBase`.
 //
-// Threads: user-interface thread, except the transfer workers, which touch
-// only the record of their set.
+// Threads: user-interface thread, except the transfers on the job's worker,
+// which touch only the record of their set.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -153,7 +153,7 @@ class CPldDataSetBase {
   int FormatCompareLine(const PldPointValues& a, const PldPointValues& b, int item, const std::string& format,
                         std::string& out) const;
 
-  // The transfer's worker and progress (the dialog's thread touches them).
+  // The transfer on the job's worker, and the cells the job's dialog polls.
   virtual int TransferRead(const char* station) = 0;
   virtual int TransferWrite(const char* station, int send_all) = 0;
   virtual PrdSharedInt32& ProgressTotal() = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <strings.h>
 
 #include "editors/data_set_watch.h"
@@ -13,7 +14,7 @@
 #include "link/parameters/parameter_transfer.h"
 #include "platform/fw/fw.h"
 #include "resources/mqd9/ids.h"
-#include "uikit/progress_dlg.h"
+#include "uikit/amp_job.h"
 #include "uikit/uie_settings.h"
 
 const int PrmKindTable[3][3] = {{0, 130, 0}, {1, 131, 0}, {2, 132, 0}};
@@ -22,43 +23,6 @@ namespace {
 fw::COLORREF gStandardCellColors[4] = {fw::RGB(0, 0, 0), fw::RGB(255, 0, 0), fw::RGB(0, 0, 255),
                                        fw::RGB(0, 128, 255)};
 
-constexpr const char* kWriteClip = "pc2amp.avi";
-constexpr const char* kReadClip = "amp2pc.avi";
-
-// The two argument records, one per direction.
-SPrmTransferArg gWriteArg, gReadArg;
-
-void Account(SPrmTransferArg& a, int status) {
-  a.result = status;
-  CPrmNewDataSet& s = *a.set;
-  if (s.ProgressDone == 0 && s.ProgressTotal == 0) {
-    s.ProgressDone = 1;
-    s.ProgressTotal = 1;
-  }
-  if (status != 0) s.ProgressDone = -1;
-}
-
-void Prepare(SPrmTransferArg& a, CPrmNewDataSet* set, int station, bool write_all) {
-  a.path = nullptr;
-  std::snprintf(a.station, sizeof a.station, "%d", station);
-  a.write_all = write_all;
-  a.kind = set->GetKindTableEntry(kPrmKindTableServiceKind);
-  a.set = set;
-  a.result = 0;
-  a.cancel_list[0] = set;
-  a.cancel_count = 1;
-}
-
-int RunTransfer(SPrmTransferArg& a, const char* clip, fw::UINT (*worker)(void*)) {
-  CUieProgressDlg dlg(fw::AfxGetMainWnd());
-  dlg.m_strAnimation = srvUieModuleFolder() + clip;
-  dlg.m_nIconId = static_cast<fw::UINT>(a.set->GetKindTableEntry(kPrmKindTableDocResource));
-  dlg.m_pWorker = worker;
-  dlg.m_pCallback = &PrmTransferPoll;
-  dlg.m_pParam = &a;
-  dlg.DoModal();  // returns once the worker has ended
-  return a.result;
-}
 }  // namespace
 
 fw::COLORREF* gPrmCellColors = gStandardCellColors;
@@ -109,30 +73,14 @@ bool UieConfirmSheetStation(int station, int sheet) {
   return srvUieMsgBoxId(mqd9::IDS_PLD_WRITE_OTHER_STATION, fw::MB_OKCANCEL | fw::MB_ICONINFORMATION) == fw::IDOK;
 }
 
-fw::UINT PrmWriteWorker(void* arg) {
-  auto& a = *static_cast<SPrmTransferArg*>(arg);
-  Account(a, srvPrd_NewPara_ComWt(a.path, a.station, a.kind, a.write_all ? 1 : 0, a.set));
-  return 0;
-}
-
-fw::UINT PrmReadWorker(void* arg) {
-  auto& a = *static_cast<SPrmTransferArg*>(arg);
-  Account(a, srvPrd_NewPara_ComRd(a.path, a.station, a.kind, a.set, 0, 0, 0, PrmIsParaLoadFast() ? 1 : 0));
-  return 0;
-}
-
-std::int32_t PrmTransferPoll(std::int32_t request, void* arg) {
-  auto& a = *static_cast<SPrmTransferArg*>(arg);
-  if (request == kUieProgressCancel) {
-    a.result = -31;
-    for (int i = 0; i < a.cancel_count; ++i)
-      if (a.cancel_list[i]) a.cancel_list[i]->CancelRequest = -31;
-    return 0;
-  }
-  const std::int32_t done = a.set->ProgressDone, total = a.set->ProgressTotal;
-  if (done < 0) return -1;
-  if (total == 0) return 0;
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(done) * 100 / total);
+int UieRunTransferJob(CUieAmpJob& job, int station, bool write, int icon,
+                      const std::function<int(const char* station)>& transfer) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%d", station);
+  job.clip = write ? kUieJobWriteClip : kUieJobReadClip;
+  job.icon = static_cast<fw::UINT>(icon);
+  job.body = [&](CUieAmpJob&) { return transfer(text); };
+  return job.Run();
 }
 
 CPrmNewDataSet::CPrmNewDataSet(int kind) { SetKind(kind); }
@@ -219,19 +167,20 @@ int CPrmNewDataSet::WriteAmp(int station, bool write_all, bool* refused) {
     if (refused) *refused = true;
     return 0;
   }
-  SPrmTransferArg& a = gWriteArg;
-  Prepare(a, this, station, write_all);
+  const int kind = GetKindTableEntry(kPrmKindTableServiceKind);
   ProgressTotal = PrmIsSupportScp() && (!write_all || PrmWriteScpParam()) ? kPrdParaCount : kPrdParaShownCount;
-  ProgressDone = 0;
-  CancelRequest = 0;
-  return RunTransfer(a, kWriteClip, &PrmWriteWorker);
+  CUieAmpJob job(*this);
+  return UieRunTransferJob(job, station, true, GetKindTableEntry(kPrmKindTableDocResource), [&](const char* text) {
+    return srvPrd_NewPara_ComWt(nullptr, text, kind, write_all ? 1 : 0, this);
+  });
 }
 
 int CPrmNewDataSet::ReadAmp(int station) {
-  SPrmTransferArg& a = gReadArg;
-  Prepare(a, this, station, false);
+  const int kind = GetKindTableEntry(kPrmKindTableServiceKind);
+  const int fast = PrmIsParaLoadFast() ? 1 : 0;
   ProgressTotal = kPrdParaCount;
-  ProgressDone = 0;
-  CancelRequest = 0;
-  return RunTransfer(a, kReadClip, &PrmReadWorker);
+  CUieAmpJob job(*this);
+  return UieRunTransferJob(job, station, false, GetKindTableEntry(kPrmKindTableDocResource), [&](const char* text) {
+    return srvPrd_NewPara_ComRd(nullptr, text, kind, this, 0, 0, 0, fast);
+  });
 }

@@ -2,14 +2,13 @@
 // One parameter set of the parameter editor in memory: the data services'
 // record and the set's kind, with the numbering, value and range texts,
 // compare line and cell colours the pages and dialogs show, and the amplifier
-// transfers, which run on the progress dialog's worker while the user-interface
-// thread waits in it (progress polled, cancel passed on to the services).
+// transfers, which run as amplifier jobs (uikit/amp_job.h) over the set's
+// progress cells: the user-interface thread waits in the progress dialog, the
+// cancel reaches the services through the set's cancel request.
 //
-// Threads: the operations run on the user-interface thread; only the two
-// workers run on the dialog's thread, and they touch nothing but the argument
-// record and its set.
-#include <atomic>
-#include <cstdint>
+// Threads: the operations run on the user-interface thread; only the services
+// of a transfer run on the job's worker, and they touch nothing but the set.
+#include <functional>
 #include <string>
 
 #include "link/parameters/parameter_set.h"
@@ -52,30 +51,19 @@ int PrmFormatCompareLine(const SPrdParaItem_Data& item, const SPrdParaItem_Data&
                          std::string& copy_line);
 
 class CPrmNewDataSet;
+class CUieAmpJob;
 
 // Before an editor writes a sheet to `station`: when a USB link without a bus
 // unit would write a sheet of station `sheet` (nonzero) while another station
 // is selected, asks the user (text 11055); false when the user refused.
 bool UieConfirmSheetStation(int station, int sheet);
 
-// The argument of a transfer's worker and poll. One record per direction
-// lives for the program's life; the modal dialog keeps to one transfer at a
-// time per direction.
-struct SPrmTransferArg {
-  const char* path = nullptr;  // none for amplifier transfers
-  char station[10] = {};       // decimal, at most 9 digits
-  bool write_all = false;
-  int kind = 0;                // service kind code
-  CPrmNewDataSet* set = nullptr;
-  std::atomic<int> result{0};  // the service's status widened to int
-  CPrmNewDataSet* cancel_list[1] = {nullptr};
-  int cancel_count = 0;
-};
-
-// Thread bodies and poll of the progress dialog.
-fw::UINT PrmWriteWorker(void* arg);
-fw::UINT PrmReadWorker(void* arg);
-std::int32_t PrmTransferPoll(std::int32_t request, void* arg);
+// Runs a transfer of an editor's set with `station` as the amplifier job
+// `job` (over the set's cells, its total set): the clip of the direction, the
+// icon `icon`; `transfer` runs on the job's worker with the station as the
+// services take it. The transfer's status, -31 when cancelled.
+int UieRunTransferJob(CUieAmpJob& job, int station, bool write, int icon,
+                      const std::function<int(const char* station)>& transfer);
 
 class CPrmNewDataSet : public SPrdNewPara_Data {
  public:

@@ -42,7 +42,10 @@ std::uint16_t* getBankBuff();
 std::uint16_t* getRefBankBuff();
 
 // ---- Link --------------------------------------------------------------------------------
-// Opens the amplifier link with the setup file's settings: 0, else the open status.
+// Opens the amplifier link through the amplifier session, as every flow that
+// talks to an amplifier does (link/amplifier/session.h: the port interlock,
+// the link of the setup file's settings), without the station's system
+// condition, which the windows read themselves: 0, else the open status.
 int TrgNetOpen();
 // Closes the link TrgNetOpen opened: 1, or 0 when it did not.
 int TrgNetClose();

@@ -87,6 +87,7 @@ TEST_F(TraceMemory, TheLinkClosesOnlyWhatItOpenedAndTheLocksGiveNoExclusion) {
   ASSERT_EQ(TrgNetOpen(), 0);
   EXPECT_TRUE(E().NetOpened());
   EXPECT_EQ(Onc_Net_State().open_count, 1);
+  EXPECT_EQ(Amp().RequestCount(), 0u) << "the session's open reads no system condition";
   ASSERT_EQ(TrgNetOpen(), 0) << "a second open opens again";
   EXPECT_EQ(Onc_Net_State().open_count, 2);
   EXPECT_EQ(TrgNetClose(), 1);
