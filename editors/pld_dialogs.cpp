@@ -51,19 +51,6 @@ void CUieLRTPropertyDlg::FillProperties() {
   UpdateData(false);
 }
 
-void CUieLRTPropertyDlg::OnOK() {
-  if (pld_set_) {
-    if (!UpdateData(true)) return;
-    if (comment_ != shown_comment_) {
-      // As in the parameter window: a refused comment keeps the dialog, an
-      // accepted one is a change the document has to save.
-      const int status = pld_set_->SetComment(comment_.c_str());
-      if (status != 0) {
-        srvUieErrorBox(status);
-        return;
-      }
-      if (document_) document_->SetModifiedFlag(true);
-    }
-  }
-  EndDialog(fw::IDOK);
-}
+bool CUieLRTPropertyDlg::HasEditedSet() const { return pld_set_ != nullptr; }
+
+int CUieLRTPropertyDlg::StoreComment(const char* text) { return pld_set_->SetComment(text); }

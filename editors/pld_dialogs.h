@@ -34,9 +34,11 @@ class CUieLRTPropertyDlg : public CUiePropertyDlg {
  public:
   CUieLRTPropertyDlg(fw::CView* view, CPldDataSetBase* set);
   void FillProperties() override;
-  void OnOK() override;
 
  protected:
+  bool HasEditedSet() const override;
+  int StoreComment(const char* text) override;
+
   CPldDataSetBase* pld_set_ = nullptr;
 };
 

@@ -79,19 +79,22 @@ void CUiePropertyDlg::FillProperties() {
 }
 
 void CUiePropertyDlg::OnOK() {
-  CPrmNewDataSet* set = EditedSet();
-  if (set) {
+  if (HasEditedSet()) {
     if (!UpdateData(true)) return;
     if (comment_ != shown_comment_) {
       // A refused write keeps the dialog, so that the comment is not lost
       // unnoticed; an accepted change is the document's to save.
-      const int status = set->SetComment(comment_.c_str());
+      const int status = StoreComment(comment_.c_str());
       if (status != 0) {
         srvUieErrorBox(status);
         return;
       }
-      document_->SetModifiedFlag(true);
+      if (document_) document_->SetModifiedFlag(true);
     }
   }
   EndDialog(fw::IDOK);
 }
+
+bool CUiePropertyDlg::HasEditedSet() const { return EditedSet() != nullptr; }
+
+int CUiePropertyDlg::StoreComment(const char* text) { return EditedSet()->SetComment(text); }

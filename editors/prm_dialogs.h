@@ -50,6 +50,10 @@ class CUiePropertyDlg : public fw::CDialog {
  protected:
   // The document's first set; none without a parameter document.
   CPrmNewDataSet* EditedSet() const;
+  // The set OK stores a changed comment in (a twin's own set): whether there
+  // is one, and the store with its status.
+  virtual bool HasEditedSet() const;
+  virtual int StoreComment(const char* text);
 
   fw::CDocument* document_ = nullptr;
   fw::CListBox list_;

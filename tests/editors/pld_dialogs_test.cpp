@@ -108,4 +108,19 @@ TEST_P(PldDialogsTest, FileInformationListsSevenTextsAndKeepsAChangedComment) {
   EXPECT_TRUE(doc_->IsModified()) << "the comment is saved with the file";
 }
 
+// Made without a view, the dialog has no document to mark: OK still stores
+// the changed comment in the set.
+TEST_P(PldDialogsTest, FileInformationWithoutAViewStoresTheCommentInTheSet) {
+  ASSERT_NE(Open(), nullptr);
+  doc_->SetModifiedFlag(false);
+  Backend().OnModal(mqd9::IDD_UIE_PROPERTY, [&](fw::CWnd& d) {
+    d.SetDlgItemText(mqd9::IDC_UIE_PROP_COMMENT, "without a view");
+    fw::input::Click(&d, fw::IDOK);
+  });
+  CUieLRTPropertyDlg dlg(nullptr, &Set());
+  EXPECT_EQ(dlg.DoModal(), fw::IDOK);
+  EXPECT_EQ(Set().GetComment().rfind("without a view", 0), 0u) << Set().GetComment();
+  EXPECT_FALSE(doc_->IsModified());
+}
+
 }  // namespace
