@@ -31,15 +31,15 @@ bool CUieLRTCmpExecDlg::OnInitDialog() {
 
 bool CUieLRTCmpExecDlg::StartCompare(CPldDataSetBase* set, const char* path, int station) {
   pld_set_ = set;
-  with_file_ = path != nullptr;
-  path_ = path ? path : "";
-  station_ = station;
-  if (!pld_set_) return false;
-  std::string edited = pld_set_->FilePath();
-  if (edited.empty()) edited = Text(mqd9::IDS_CMP_UNSAVED_DATA);
-  ShowSides(edited, with_file_ ? path_ : Text(mqd9::IDS_FILECLOSE_AMPLIFIER));
-  return RunCompare();
+  return BeginCompare(path, station);
 }
+
+std::optional<std::string> CUieLRTCmpExecDlg::EditedSideName() const {
+  if (!pld_set_) return std::nullopt;
+  return FileSideName(pld_set_->FilePath());
+}
+
+std::string CUieLRTCmpExecDlg::AmplifierSideName() const { return Text(mqd9::IDS_FILECLOSE_AMPLIFIER); }
 
 bool CUieLRTCmpExecDlg::ExecCompare() {
   CPldDataSetBase* set = pld_set_;

@@ -31,6 +31,11 @@ class CUieLRTCmpExecDlg : public CUieNewCmpExecDlg {
 
   CPldDataSetBase* EditedPldSet() const { return pld_set_; }
 
+ protected:
+  // No station labels on either side.
+  std::optional<std::string> EditedSideName() const override;
+  std::string AmplifierSideName() const override;
+
  private:
   CPldDataSetBase* pld_set_ = nullptr;
 };

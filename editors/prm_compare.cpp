@@ -167,26 +167,34 @@ void CUieNewCmpExecDlg::PostNcDestroy() {
 
 bool CUieNewCmpExecDlg::StartCompare(CPrmNewDataSet* set, const char* path, int station) {
   set_ = set;
+  return BeginCompare(path, station);
+}
+
+bool CUieNewCmpExecDlg::BeginCompare(const char* path, int station) {
   with_file_ = path != nullptr;
   path_ = path ? path : "";
   station_ = station;
-  if (!set_) return false;
-
-  std::string edited = Field(set_->FilePath);
-  if (edited.empty()) edited = Text(mqd9::IDS_CMP_UNSAVED_DATA);
-  edited += CmpStationLabel(Field(set_->Station), gszCmpAmpName);
-
-  std::string other;
-  if (with_file_) {
-    other = path_;
-  } else {
-    other = Text(mqd9::IDS_FILECLOSE_AMPLIFIER);
-    SPrdSup_Data setup;
-    srvPrd_Set_Rd(setup);
-    if (setup.Medium != kMediumUsb) other += gszCmpTargetText;
-  }
-  ShowSides(edited, other);
+  const std::optional<std::string> edited = EditedSideName();
+  if (!edited) return false;
+  ShowSides(*edited, with_file_ ? path_ : AmplifierSideName());
   return RunCompare();
+}
+
+std::string CUieNewCmpExecDlg::FileSideName(const std::string& file) const {
+  return file.empty() ? Text(mqd9::IDS_CMP_UNSAVED_DATA) : file;
+}
+
+std::optional<std::string> CUieNewCmpExecDlg::EditedSideName() const {
+  if (!set_) return std::nullopt;
+  return FileSideName(Field(set_->FilePath)) + CmpStationLabel(Field(set_->Station), gszCmpAmpName);
+}
+
+std::string CUieNewCmpExecDlg::AmplifierSideName() const {
+  std::string name = Text(mqd9::IDS_FILECLOSE_AMPLIFIER);
+  SPrdSup_Data setup;
+  srvPrd_Set_Rd(setup);
+  if (setup.Medium != kMediumUsb) name += gszCmpTargetText;
+  return name;
 }
 
 void CUieNewCmpExecDlg::ShowSides(const std::string& edited, const std::string& other) {

@@ -26,6 +26,7 @@
 // Threads: user-interface thread only; the amplifier read runs on the
 // progress dialog's worker while this thread waits in that modal dialog.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,15 @@ class CUieNewCmpExecDlg : public fw::CDialog, public CDataSetWatcher {
  protected:
   // Adds row `row` to the list, its line cut at its tabs into the columns.
   void ListRow(int row);
+  // Stores the sources (the file or none for the amplifier, the station),
+  // names the two sides and runs the comparison: StartCompare of either twin,
+  // once it has stored its set. False without an edited set.
+  bool BeginCompare(const char* path, int station);
+  // The sides' names: the edited set's (nothing without a set), the
+  // amplifier's; a set's file, or the unsaved-data text without one.
+  virtual std::optional<std::string> EditedSideName() const;
+  virtual std::string AmplifierSideName() const;
+  std::string FileSideName(const std::string& file) const;
   // Box IDC_CMP_SIDES names the two sides.
   void ShowSides(const std::string& edited, const std::string& other);
   // Lets go of the edited set: nothing is listed, Copy and compare again go.
