@@ -13,6 +13,20 @@
 // The one symbol a module exports.
 #define V9_RESOURCE_ENTRY extern "C" __attribute__((visibility("default"))) const win::ResModule* V9ResourceModule()
 
+// The entry point of a module (its module.cpp): the module of language
+// `language` over the tables of namespace `ns` (the module's detail/tables.h),
+// with `named`, `named_count` its bitmaps by name (nullptr, 0 for none).
+#define V9_RESOURCE_MODULE(language, ns, named, named_count)                                    \
+  V9_RESOURCE_ENTRY {                                                                          \
+    static const win::ResModule module = {                                                     \
+        win::kResModuleMagic, win::kResModuleVersion, language,                                \
+        ns::kStrings,         ns::kStringCount,       ns::kDialogs, ns::kDialogCount,          \
+        ns::kMenus,           ns::kMenuCount,         ns::kBitmaps, ns::kBitmapCount,          \
+        nullptr,              0,                      named,        named_count,               \
+    };                                                                                         \
+    return &module;                                                                            \
+  }
+
 namespace rsc {
 
 template <typename T, std::size_t N>

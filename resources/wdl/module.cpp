@@ -1,16 +1,4 @@
 // The entry point of the module: the one exported symbol.
 #include "resources/wdl/detail/tables.h"
 
-V9_RESOURCE_ENTRY {
-  using namespace rsc::wdl;
-  static const win::ResModule module = {
-      win::kResModuleMagic, win::kResModuleVersion, 0x0411,
-      kStrings, kStringCount,
-      kDialogs, kDialogCount,
-      kMenus, kMenuCount,
-      kBitmaps, kBitmapCount,
-      nullptr, 0,
-      nullptr, 0,
-  };
-  return &module;
-}
+V9_RESOURCE_MODULE(0x0411, rsc::wdl, nullptr, 0)
