@@ -26,8 +26,15 @@ constexpr F kFields1[] = {F::kCmdMethod, F::kStepMode,  F::kStopPos,    F::kSpee
                           F::kStopTimer, F::kMCode,     F::kMOutTiming, F::kMEnable};
 constexpr F kFields2[] = {F::kCmdMethod, F::kStepMode, F::kStopPos, F::kSpeed,      F::kAccelTime,
                           F::kDecelTime, F::kStopTimer, F::kMCode,  F::kMOutTiming, F::kMEnable};
-constexpr int kLabels1[] = {10035, 10036, 10037, 10038, 10039, 10040, 10041, 10042};
-constexpr int kLabels2[] = {10035, 10036, 10037, 10038, 10049, 10074, 10039, 10040, 10041, 10042};
+constexpr int kLabels1[] = {mqd9::IDS_PLD_LABEL_METHOD,      mqd9::IDS_PLD_LABEL_STEP_MODE,
+                            mqd9::IDS_PLD_LABEL_STOP_POSITION, mqd9::IDS_PLD_LABEL_SPEED,
+                            mqd9::IDS_PLD_LABEL_TIMER,         mqd9::IDS_PLD_LABEL_MCODE,
+                            mqd9::IDS_PLD_LABEL_MCODE_TIMING,  mqd9::IDS_PLD_LABEL_MCODE_ENABLE};
+constexpr int kLabels2[] = {mqd9::IDS_PLD_LABEL_METHOD,      mqd9::IDS_PLD_LABEL_STEP_MODE,
+                            mqd9::IDS_PLD_LABEL_STOP_POSITION, mqd9::IDS_PLD_LABEL_SPEED,
+                            mqd9::IDS_PLD_LABEL_ACCEL_TIME,    mqd9::IDS_PLD_LABEL_DECEL_TIME,
+                            mqd9::IDS_PLD_LABEL_TIMER,         mqd9::IDS_PLD_LABEL_MCODE,
+                            mqd9::IDS_PLD_LABEL_MCODE_TIMING,  mqd9::IDS_PLD_LABEL_MCODE_ENABLE};
 
 constexpr double kTimeMax = 99999.9;
 constexpr int kCommentMax = 999;

@@ -146,6 +146,7 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   int isWardlokRunning();
   int isDocumentOpened(const char* ext);
   void openTrace(TRACE_TYPE type);
+  // Empty on purpose: the shell calls them, but there is no toolbar window and nothing for the other six to do.
   void OnViewToolbarMain() {}
   void LaunchTest() {}
   void OnSysColorChange() {}

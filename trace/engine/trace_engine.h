@@ -98,7 +98,7 @@ class CTrgAcs {
 
   enum Table { kRealTime = 0, kHistorical = 1, kRealTimeRef = 2, kHistoricalRef = 3 };
 
-  // ---- Memory (trace_memory.cpp) -------------------------------------------------------
+  // ---- Memory (trace_engine.cpp) -------------------------------------------------------
   int GetArea(Table table, int slot, STrgTrace_Data* record);
   int DeleteArea(Table table, int slot);
   // Allocates six arrays of `capacity` samples into the record (1), or none (0, error 102).
