@@ -41,16 +41,18 @@ int CUieAmpJob::Run(fw::CWnd* parent) {
   cancel_ = 0;
   // What a dialog that could not open leaves: the worker never started.
   result_ = OncSigned(kOncNotStarted);
-  CUieAmpJobDlg dlg(parent ? parent : fw::AfxGetMainWnd());
-  dlg.m_strCaption = caption;
-  dlg.m_strMessage = message;
-  if (!clip.empty()) dlg.m_strAnimation = srvUieModuleFolder() + clip;
-  dlg.m_nIconId = icon;
-  dlg.m_bCancelAllowed = cancellable;
-  dlg.m_pWorker = &Worker;
-  dlg.m_pCallback = &Poll;
-  dlg.m_pParam = this;
-  dlg.DoModal();  // returns once the worker has ended
+  {
+    CUieAmpJobDlg dlg(parent ? parent : fw::AfxGetMainWnd());
+    dlg.m_strCaption = caption;
+    dlg.m_strMessage = message;
+    if (!clip.empty()) dlg.m_strAnimation = srvUieModuleFolder() + clip;
+    dlg.m_nIconId = icon;
+    dlg.m_bCancelAllowed = cancellable;
+    dlg.m_pWorker = &Worker;
+    dlg.m_pCallback = &Poll;
+    dlg.m_pParam = this;
+    dlg.DoModal();
+  }  // a run ends after the worker's return; a window destroyed from outside waits for it here
   return result_;
 }
 

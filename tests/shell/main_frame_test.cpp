@@ -247,7 +247,8 @@ class FrameCommandsTest : public MainFrameTest {
     MainFrameTest::SetUp();
     amp_ = &emu::InProcessAmplifier();
     amp_->Reset();
-    Write("V9_SERVO.CON", "SERVO,1\n1\nheader\n001,0,press\n");
+    // Row 0 (the third line) is the direct connection's, which a USB link reads from.
+    Write("V9_SERVO.CON", "SERVO,1\n1\n000,0,direct\n001,0,press\n");
     Write("Motiq.INI", "[Motiq]\nEQX=1\n");
   }
   void TearDown() override {
@@ -375,6 +376,7 @@ TEST_F(FrameCommandsTest, UploadOfPositioningDataFollowsTheAmplifiersLayout) {
   Setup("ROR");
   V9::CMainFrame& f = Create();
   // The emulated general-interface amplifier of model kind 0 runs the second layout.
+  Answer({Transfer()});
   EXPECT_EQ(f.upload(1, ".V9L"), 0);
   EXPECT_EQ(Open(), std::vector<std::string>{".V9V"});
   EXPECT_EQ(gwCommActivity & kCommToolUpload, 0);
@@ -387,6 +389,7 @@ TEST_F(FrameCommandsTest, UploadOfPositioningDataFollowsTheAmplifiersLayout) {
   EXPECT_NE(Read("V9_SERVO.SET").find("\n0,4,12\n"), std::string::npos) << Read("V9_SERVO.SET");
   // Bit 2 of the option byte: the first layout.
   amp_->UpdateState([](emu::AmpState& st) { emu::ApplyQuirks(st, *emu::ParseQuirks("first-layout")); });
+  Answer({Transfer()});
   EXPECT_EQ(f.upload(1, ".V9L"), 0);
   EXPECT_EQ(Open(), (std::vector<std::string>{".V9L", ".V9V"}));
   // No window of the kind: -20, and nothing left marked.
@@ -397,6 +400,7 @@ TEST_F(FrameCommandsTest, UploadOfPositioningDataFollowsTheAmplifiersLayout) {
   gnUploadStation = 3;
   EXPECT_EQ(f.upload(1, ".V9P"), -20);
   gnUploadStation = -1;
+  EXPECT_TRUE(Backend().Problems().empty()) << "each upload's transfer ran to its end";
 }
 
 TEST_F(FrameCommandsTest, ASystemConditionThatFailsIsShownAndLeavesTheSetupFile) {

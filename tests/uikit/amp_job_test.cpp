@@ -17,6 +17,7 @@
 #include "link/core/connection.h"
 #include "link/core/status.h"
 #include "platform/fw/fw.h"
+#include "platform/win/worker.h"
 #include "tests/link/folder_fixture.h"
 #include "tests/uikit/link_ui_fixture.h"
 #include "uikit/amp_job.h"
@@ -268,6 +269,25 @@ TEST_F(AmpJobTest, AJobThatCannotBeCancelledHidesCancelAndIgnoresEscape) {
   });
   EXPECT_EQ(job.Run(), 0);
   EXPECT_FALSE(job.Cancelled());
+}
+
+// The dialog's window destroyed from outside while the body runs: the body
+// is asked to stop, and the job's status is the one it ended with (it was once
+// read before the worker had ended, and a cancelled read came back as done).
+TEST_F(AmpJobTest, AWindowDestroyedFromOutsideGivesTheStatusTheBodyEndedWith) {
+  CUieAmpJob job;
+  std::atomic<bool> started{false};
+  job.body = [&](CUieAmpJob& j) {
+    started = true;
+    while (!j.Cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return OncSigned(kOncCancelled);
+  };
+  Backend().OnModal(mqd9::IDD_PROGRESS, [&](fw::CWnd& d) {
+    ASSERT_TRUE(Session().PumpUntil([&] { return started.load(); }));
+    d.DestroyWindow();
+  });
+  EXPECT_EQ(job.Run(), -31);
+  EXPECT_EQ(win::RunningWorkers(), 0);
 }
 
 // Without the dialog's template the worker never starts: nothing was done,
