@@ -21,7 +21,7 @@ FOLDER = "platform/fw"
 # those below. The Qt presentation (qt/) is a folder of its own and not here.
 LAYERS = [
     ("base", ["types", "messages", "object", "clock", "resources", "dispatch", "archive"]),
-    ("window", ["backend", "loop", "dc", "image", "clip", "picture", "cmdtarget", "thread", "menu", "wnd",
+    ("window", ["backend", "loop", "ui_thread", "dc", "image", "clip", "picture", "cmdtarget", "thread", "menu", "wnd", "wnd_items", "wnd_geometry",
                 "window_dc", "msgbox", "core", "kinds", "window_proc", "presentation", "input", "controls",
                 "detail/paint", "detail/state", "detail/kinds", "detail/controls", "detail/input"]),
     ("dialog", ["dialog", "ddx", "propsheet", "filedialog", "detail/dialog"]),

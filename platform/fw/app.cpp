@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/fw/backend.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/filedialog.h"
@@ -16,25 +15,19 @@
 
 namespace fw {
 
-FW_IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+FW_IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
-namespace {
-CWinApp* g_app = nullptr;
-int g_wait_cursor = 0;
-}  // namespace
+// The thread object registers itself (CWinThread); an application is the only kind made.
+CWinApp* AfxGetApp() { return dynamic_cast<CWinApp*>(AfxGetThread()); }
+void AfxSetApp(CWinApp* app) { AfxSetThread(app); }
 
-CWinApp* AfxGetApp() { return g_app; }
-void AfxSetApp(CWinApp* app) { g_app = app; }
-CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
-
-std::string AfxGetAppName() {
-  if (g_app && !g_app->m_pszAppName.empty()) return g_app->m_pszAppName;
-  return LoadString(AFX_IDS_APP_TITLE);
+std::string CWinApp::GetAppName() const {
+  if (!m_pszAppName.empty()) return m_pszAppName;
+  return CWinThread::GetAppName();
 }
 
 CWinApp::CWinApp(const char* app_name) {
   if (app_name) m_pszAppName = app_name;
-  if (!g_app) g_app = this;
   MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
   MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
   MapCommand(ID_APP_EXIT, [this] {
@@ -43,22 +36,17 @@ CWinApp::CWinApp(const char* app_name) {
 }
 
 CWinApp::~CWinApp() {
-  if (g_app == this) g_app = nullptr;
+  // Gone before the templates and their documents are.
+  if (AfxGetThread() == this) AfxSetThread(nullptr);
 }
 
 bool CWinApp::InitInstance() { return true; }
 int CWinApp::ExitInstance() { return 0; }
 bool CWinApp::OnIdle(long count) { return count < 1; }
-bool CWinApp::PreTranslateMessage(MSG*) { return false; }
 
 int CWinApp::Run() {
   RunMessageLoop([this](long count) { return OnIdle(count); });
   return ExitInstance();
-}
-
-void CWinApp::WinHelp(UINT_PTR, UINT) {}
-void CWnd::WinHelp(UINT_PTR data, UINT cmd) {
-  if (CWinApp* app = AfxGetApp()) app->WinHelp(data, cmd);
 }
 
 void CWinApp::AddDocTemplate(CDocTemplate* tmpl) {
@@ -173,26 +161,6 @@ bool CWinApp::WriteProfileString(const char* section, const char* entry, const c
   if (!entry) return win::DeleteProfileSection(ProfileOf(*this), section ? section : "");
   return win::WriteProfileString(ProfileOf(*this), section ? section : "", entry,
                                  value ? std::optional<std::string_view>(value) : std::nullopt);
-}
-
-void CWinApp::BeginWaitCursor() {
-  if (g_wait_cursor++ == 0) GetBackend().SetCursor(IDC_WAIT);
-}
-void CWinApp::EndWaitCursor() {
-  if (g_wait_cursor > 0 && --g_wait_cursor == 0) GetBackend().SetCursor(IDC_ARROW);
-}
-void CWinApp::RestoreWaitCursor() {
-  if (g_wait_cursor > 0) GetBackend().SetCursor(IDC_WAIT);
-}
-
-CWaitCursor::CWaitCursor() {
-  if (g_wait_cursor++ == 0) GetBackend().SetCursor(IDC_WAIT);
-}
-CWaitCursor::~CWaitCursor() {
-  if (g_wait_cursor > 0 && --g_wait_cursor == 0) GetBackend().SetCursor(IDC_ARROW);
-}
-void CWaitCursor::Restore() {
-  if (g_wait_cursor > 0) GetBackend().SetCursor(IDC_WAIT);
 }
 
 }  // namespace fw

@@ -1,11 +1,12 @@
 #pragma once
-// The application object: start and end of the instance, idle time, the
-// document templates, the file commands, the settings profile and help.
+// The application object: the thread object (thread.h) with the start and end
+// of the instance, idle time, the document templates, the file commands and
+// the settings profile.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/fw/cmdtarget.h"
+#include "platform/fw/thread.h"
 #include "platform/fw/wnd.h"
 
 namespace fw {
@@ -13,7 +14,7 @@ namespace fw {
 class CDocTemplate;
 class CDocument;
 
-class CWinApp : public CCmdTarget {
+class CWinApp : public CWinThread {
   FW_DECLARE_DYNAMIC(CWinApp)
  public:
   // The first application object made in a process is the one AfxGetApp returns.
@@ -24,7 +25,6 @@ class CWinApp : public CCmdTarget {
   std::string m_pszProfileName;  // the settings file (full path), "<app name>.INI" in the program folder by default
   std::string m_pszHelpFilePath;
   std::string m_pszExeName;
-  CWnd* m_pMainWnd = nullptr;
   int m_nCmdShow = SW_SHOWNORMAL;
 
   virtual bool InitInstance();
@@ -33,12 +33,11 @@ class CWinApp : public CCmdTarget {
   virtual bool OnIdle(long count);
   // The message loop with idle time until WM_QUIT; runs ExitInstance at the end.
   virtual int Run();
-  virtual bool PreTranslateMessage(MSG* msg);
   virtual bool SaveAllModified();
-  virtual void WinHelp(UINT_PTR data, UINT cmd = HELP_CONTEXT);
   virtual CDocument* OpenDocumentFile(const char* path);
   virtual void AddToRecentFileList(const char* path);
-  CWnd* GetMainWnd() const { return m_pMainWnd; }
+  // m_pszAppName, else text 0xE000.
+  std::string GetAppName() const override;
 
   // ---- Document templates (the application owns them)
   void AddDocTemplate(CDocTemplate* tmpl);
@@ -61,11 +60,6 @@ class CWinApp : public CCmdTarget {
 
   const std::vector<std::string>& RecentFiles() const { return recent_; }
 
-  // ---- Wait cursor
-  void BeginWaitCursor();
-  void EndWaitCursor();
-  void RestoreWaitCursor();
-
  private:
   std::vector<CDocTemplate*> templates_;
   std::vector<std::unique_ptr<CDocTemplate>> owned_templates_;
@@ -75,17 +69,5 @@ class CWinApp : public CCmdTarget {
 // The application of the process (the first one made, or the one set).
 CWinApp* AfxGetApp();
 void AfxSetApp(CWinApp* app);
-CWnd* AfxGetMainWnd();
-std::string AfxGetAppName();
-
-// Shows the wait cursor for its lifetime.
-class CWaitCursor {
- public:
-  CWaitCursor();
-  ~CWaitCursor();
-  void Restore();
-};
-
-constexpr int IDC_ARROW = 32512, IDC_WAIT = 32514, IDC_IBEAM = 32513, IDC_SIZEWE = 32644, IDC_SIZENS = 32645;
 
 }  // namespace fw

@@ -1,8 +1,5 @@
 #include "platform/fw/cmdtarget.h"
 
-#include "platform/fw/menu.h"
-#include "platform/fw/wnd.h"
-
 namespace fw {
 
 const CRuntimeClass* CObject::GetThisClass() {
@@ -39,15 +36,6 @@ bool CCmdUI::DoUpdate(CCmdTarget* target, bool disable_if_no_handler) {
     if (target) target->OnCmdMsg(m_nID, CN_COMMAND, nullptr, &probe);
     if (probe.found) enabled = true;
     else if (disable_if_no_handler) enabled = false;
-  }
-  if (m_pMenu) {
-    if (enabled) m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (*enabled ? MF_ENABLED : MF_GRAYED));
-    if (check) m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (*check ? MF_CHECKED : MF_UNCHECKED));
-    if (text) m_pMenu->ModifyMenuText(m_nIndex, MF_BYPOSITION, text->c_str());
-  } else if (m_pOther) {
-    if (enabled) m_pOther->EnableWindow(*enabled);
-    if (check) m_pOther->SendMessage(BM_SETCHECK, static_cast<WPARAM>(*check));
-    if (text) m_pOther->SetWindowText(text->c_str());
   }
   return answered;
 }

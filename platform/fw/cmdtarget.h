@@ -40,8 +40,9 @@ class CCmdUI {
 
   // Runs the update handlers of the target for m_nID; when none answers,
   // enables the item when some handler of the command exists (and disables it
-  // otherwise when `disable_if_no_handler`). Applies the state to m_pMenu or
-  // m_pOther. True when an update handler answered.
+  // otherwise when `disable_if_no_handler`). True when an update handler
+  // answered. The state is left in the fields below for the one who asked to
+  // apply (the frame to its menu item, the window to its control).
   bool DoUpdate(CCmdTarget* target, bool disable_if_no_handler);
 
   // What the handlers said (empty when nobody said it).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/fw/ctrl_edit.h"
 #include "platform/fw/detail/controls.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/codepage.h"

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/fw/ctrl_edit.h"
+#include "platform/fw/ctrl_listbox.h"
 #include "platform/fw/detail/controls.h"
 
 namespace fw::detail {

@@ -7,10 +7,7 @@
 #include <mutex>
 
 #include "platform/fw/backend.h"
-#include "platform/fw/detail/paint.h"
-#include "platform/fw/detail/state.h"
 #include "platform/fw/resources.h"
-#include "platform/fw/wnd.h"
 #include "platform/win/codepage.h"
 
 namespace fw {
@@ -57,6 +54,28 @@ CGdiObject* GetStockObject(int index) {
 }
 
 CFont* GetDefaultGuiFont() { return &S().gui; }
+
+COLORREF GetSysColor(int index) {
+  switch (index) {
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_BTNFACE: return RGB(240, 240, 240);
+    case COLOR_MENU: return RGB(240, 240, 240);
+    case COLOR_MENUTEXT: return RGB(0, 0, 0);
+    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
+    case COLOR_BTNTEXT: return RGB(0, 0, 0);
+    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
+    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
+    case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
+    case COLOR_3DLIGHT: return RGB(227, 227, 227);
+    case COLOR_SCROLLBAR: return RGB(200, 200, 200);
+    case COLOR_BACKGROUND: return RGB(0, 0, 0);
+    case COLOR_WINDOWFRAME: return RGB(100, 100, 100);
+    default: return RGB(0, 0, 0);
+  }
+}
 
 CBrush* GetSysColorBrush(int index) {
   static std::mutex mu;
@@ -412,19 +431,6 @@ int CDC::IntersectClipRect(int l, int t, int r, int b) {
     clip_ = d;
   }
   return clip_->IsRectEmpty() ? 1 : 2;
-}
-
-int CDC::GetClipBox(CRect* rect) const {
-  CRect d = clip_ ? *clip_ : CRect(0, 0, caps_.horz_res, caps_.vert_res);
-  if (window_) {
-    const CRect c = window_->GetClientRect();
-    if (!clip_) d = c;
-  }
-  CRect l = d;
-  DPtoLP(&l);
-  l.NormalizeRect();
-  *rect = l;
-  return 2;
 }
 
 int CDC::PenWidthDevice() const {
@@ -840,123 +846,6 @@ int CDC::EndPage() {
 
 void CDC::AppendOps(std::vector<DrawOp> ops) {
   for (auto& op : ops) ops_.push_back(std::move(op));
-}
-
-// ---- Painting
-
-namespace {
-
-struct PaintSession {
-  HWND hwnd;
-  CDC* dc;
-  PaintResult* result;
-};
-
-thread_local std::vector<PaintSession> t_sessions;
-
-PaintSession* SessionOf(HWND hwnd) {
-  for (auto it = t_sessions.rbegin(); it != t_sessions.rend(); ++it)
-    if (it->hwnd == hwnd) return &*it;
-  return nullptr;
-}
-
-}  // namespace
-
-namespace detail {
-
-CDC* CurrentPaintDC(HWND hwnd) {
-  PaintSession* s = SessionOf(hwnd);
-  return s ? s->dc : nullptr;
-}
-
-void MarkNativePaint(HWND hwnd) {
-  if (PaintSession* s = SessionOf(hwnd)) s->result->native = true;
-}
-
-void RecordCtlColor(HWND hwnd, CDC* dc, LRESULT brush) {
-  PaintSession* s = SessionOf(hwnd);
-  if (!s || !dc) return;
-  s->result->has_ctl_color = true;
-  s->result->text_color = dc->GetTextColor();
-  s->result->bk_color = dc->GetBkColor();
-  s->result->bk_mode = dc->GetBkMode();
-  if (brush) s->result->ctl_brush = reinterpret_cast<CBrush*>(brush)->Info();
-}
-
-LRESULT DefaultCtlColor(CDC* dc, UINT msg) {
-  int bk = COLOR_BTNFACE;
-  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) bk = COLOR_WINDOW;
-  if (msg == WM_CTLCOLORSCROLLBAR) bk = COLOR_SCROLLBAR;
-  if (dc) {
-    dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-    dc->SetBkColor(GetSysColor(bk));
-  }
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(bk));
-}
-
-void PaintNow(HWND hwnd) {
-  if (CWnd* w = CWnd::FromHandle(hwnd)) PaintWindow(w);
-}
-
-}  // namespace detail
-
-PaintResult PaintWindow(CWnd* wnd, const DeviceCaps* caps) {
-  PaintResult result;
-  if (!wnd || !wnd->m_hWnd) return result;
-  return detail::OnUi([&] {
-    CDC dc;
-    if (caps) dc.SetDeviceCaps(*caps);
-    dc.SetWindow(wnd);
-    if (CFont* f = wnd->GetFont()) dc.SelectObject(f);
-    const HWND h = wnd->m_hWnd;
-    t_sessions.push_back({h, &dc, &result});
-    detail::Dispatch(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
-    detail::Dispatch(h, WM_PAINT, 0, 0);
-    t_sessions.pop_back();
-    if (detail::WindowState* ws = detail::Lookup(h)) ws->invalid = false;
-    result.ops = dc.TakeOps();
-    return result;
-  });
-}
-
-CPaintDC::CPaintDC(CWnd* wnd) : wnd_(wnd) {
-  if (wnd) {
-    if (CDC* session = detail::CurrentPaintDC(wnd->m_hWnd)) {
-      SetDeviceCaps(session->GetDeviceCapsInfo());
-      if (CFont* f = session->GetCurrentFont()) SelectObject(f);
-    } else if (CFont* f = wnd->GetFont()) {
-      SelectObject(f);
-    }
-    SetWindow(wnd);
-    m_ps.rcPaint = wnd->GetClientRect();
-  }
-}
-
-CPaintDC::~CPaintDC() {
-  if (!wnd_ || !wnd_->m_hWnd) return;
-  if (CDC* session = detail::CurrentPaintDC(wnd_->m_hWnd)) session->AppendOps(TakeOps());
-  wnd_->ValidateRect(nullptr);
-}
-
-CClientDC::CClientDC(CWnd* wnd) {
-  SetWindow(wnd);
-  if (wnd)
-    if (CFont* f = wnd->GetFont()) SelectObject(f);
-}
-
-CClientDC::~CClientDC() {
-  CWnd* wnd = GetWindow();
-  if (!wnd || !wnd->m_hWnd || Ops().empty()) return;
-  std::vector<DrawOp> ops = TakeOps();
-  detail::OnUi([&] { GetBackend().DrawnOutsidePaint(wnd, ops); });
-}
-
-CWindowDC::CWindowDC(CWnd* wnd) { SetWindow(wnd); }
-
-CDC* CWnd::GetDC() { return new CClientDC(this); }
-int CWnd::ReleaseDC(CDC* dc) {
-  delete dc;
-  return 1;
 }
 
 // ---- Image lists

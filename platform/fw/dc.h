@@ -457,7 +457,8 @@ class CWindowDC : public CDC {
 // A memory device context as `CDC::CreateCompatibleDC` makes; provided for symmetry.
 using CMemDC = CDC;
 
-// The brush of a system colour (owned by the framework).
+// A system colour (COLOR_*), and its brush (owned by the framework).
+COLORREF GetSysColor(int index);
 CBrush* GetSysColorBrush(int index);
 CGdiObject* GetStockObject(int index);
 // The framework's dialog font (template font when one is given).

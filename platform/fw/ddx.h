@@ -40,8 +40,4 @@ void DDV_MinMaxByte(CDataExchange* dx, BYTE value, BYTE min_value, BYTE max_valu
 void DDV_MinMaxDouble(CDataExchange* dx, double value, double min_value, double max_value);
 void DDV_MinMaxFloat(CDataExchange* dx, float value, float min_value, float max_value);
 
-// While a window exchanges its data, control notifications to it are ignored,
-// so that its own writes do not look like the user's edits.
-HWND NotificationLockout();
-
 }  // namespace fw

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "platform/fw/app.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/detail/dialog.h"
@@ -10,6 +9,7 @@
 #include "platform/fw/input.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
+#include "platform/fw/thread.h"
 #include "platform/win/system.h"
 
 namespace fw {
@@ -451,7 +451,7 @@ bool CDialog::OnCmdMsg(UINT id, int code, void* extra, CmdProbe* probe) {
     if (CWnd* parent = GetParent()) return parent->OnCmdMsg(id, code, extra, probe);
     return false;
   }
-  if (CWinApp* app = AfxGetApp()) return app->OnCmdMsg(id, code, extra, probe);
+  if (CWinThread* app = AfxGetThread()) return app->OnCmdMsg(id, code, extra, probe);
   return false;
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/fw/app.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
+#include "platform/fw/thread.h"
 #include "platform/fw/view.h"
 
 namespace fw {
@@ -223,7 +223,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* path, bool make_visi
     }
     doc->SetPathName(path);
   }
-  CWinApp* app = AfxGetApp();
+  CWinThread* app = AfxGetThread();
   if (created && app && !app->m_pMainWnd) app->m_pMainWnd = frame;
   if (frame) InitialUpdateFrame(frame, doc, make_visible);
   return doc;

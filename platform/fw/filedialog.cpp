@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "platform/fw/app.h"
 #include "platform/fw/backend.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
+#include "platform/fw/thread.h"
 #include "platform/win/paths.h"
 
 namespace fw {

@@ -334,6 +334,10 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT index, bool sys_menu) {
     ui.m_pMenu = popup;
     ui.m_nIndex = static_cast<UINT>(i);
     ui.DoUpdate(this, true);
+    const UINT pos = MF_BYPOSITION;
+    if (ui.enabled) popup->EnableMenuItem(ui.m_nIndex, pos | (*ui.enabled ? MF_ENABLED : MF_GRAYED));
+    if (ui.check) popup->CheckMenuItem(ui.m_nIndex, pos | (*ui.check ? MF_CHECKED : MF_UNCHECKED));
+    if (ui.text) popup->ModifyMenuText(ui.m_nIndex, pos, ui.text->c_str());
   }
 }
 

@@ -1,7 +1,7 @@
 #include "platform/fw/loop.h"
 
-#include "platform/fw/app.h"
 #include "platform/fw/detail/state.h"
+#include "platform/fw/thread.h"
 
 namespace fw {
 
@@ -83,7 +83,7 @@ bool PreTranslate(MSG& msg) {
     if (!ws || top) break;
     ws = Lookup(ws->parent);
   }
-  if (CWinApp* app = AfxGetApp()) return app->PreTranslateMessage(&msg);
+  if (CWinThread* app = AfxGetThread()) return app->PreTranslateMessage(&msg);
   return false;
 }
 

@@ -1,19 +1,15 @@
 #pragma once
 // The message loop of the user-interface thread: posted messages, messages
 // sent from other threads (their senders wait until they are handled),
-// window timers on the model's clock, idle time.
+// window timers on the model's clock, idle time; and (ui_thread.h) the
+// user-interface thread and calls onto it.
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <type_traits>
-#include <utility>
+
+#include "platform/fw/ui_thread.h"
 
 namespace fw {
-
-// Makes the calling thread the user-interface thread (the first thread that
-// creates a window becomes it otherwise).
-void BindUiThread();
-bool IsUiThread();
 
 // Handles one item of work: a message sent from another thread, then a posted
 // message, then a due timer. False when there was nothing to do.
@@ -42,23 +38,5 @@ bool WaitForQueuedWork(std::optional<std::uint64_t> deadline_ms, std::uint32_t m
 // Destroys every window left and releases threads waiting on sent messages;
 // the framework can be used again afterwards (tests).
 void ShutdownWindows();
-
-// Runs `fn` on the user-interface thread; from another thread the caller
-// waits until it ran (or the framework shuts down, which leaves it unrun).
-void RunOnUiThread(const std::function<void()>& fn);
-// The same with a result (a default one when it did not run).
-template <class F>
-auto CallOnUiThread(F&& f) -> decltype(f()) {
-  if (IsUiThread()) return f();
-  using R = decltype(f());
-  if constexpr (std::is_void_v<R>) {
-    RunOnUiThread([&] { f(); });
-  } else {
-    std::optional<R> out;
-    RunOnUiThread([&] { out.emplace(f()); });
-    if (!out) return R{};
-    return std::move(*out);
-  }
-}
 
 }  // namespace fw

@@ -1,9 +1,9 @@
 #include "platform/fw/msgbox.h"
 
-#include "platform/fw/app.h"
 #include "platform/fw/backend.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/resources.h"
+#include "platform/fw/thread.h"
 
 namespace fw {
 

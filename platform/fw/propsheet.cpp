@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/fw/app.h"
 #include "platform/fw/detail/dialog.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/input.h"
 #include "platform/fw/resources.h"
+#include "platform/fw/thread.h"
 
 namespace fw {
 
@@ -311,7 +311,7 @@ bool CPropertySheet::OnCmdMsg(UINT id, int code, void* extra, CmdProbe* probe) {
     if (CWnd* parent = GetParent()) return parent->OnCmdMsg(id, code, extra, probe);
     return false;
   }
-  CWinApp* app = AfxGetApp();
+  CWinThread* app = AfxGetThread();
   return app && app->OnCmdMsg(id, code, extra, probe);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/fw/app.h"
 #include "platform/fw/detail/dialog.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/dialog.h"
@@ -10,6 +9,7 @@
 #include "platform/fw/filedialog.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/resources.h"
+#include "platform/fw/thread.h"
 
 namespace fw {
 

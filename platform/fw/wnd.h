@@ -429,6 +429,11 @@ class CWnd : public CCmdTarget {
 // high word of wParam, say); null outside of handling.
 const MSG* GetCurrentMessage();
 
+// The window exchanging its data now (UpdateData, ddx.cpp), or null: control
+// notifications to it are ignored, so that its own writes do not look like the
+// user's edits.
+HWND NotificationLockout();
+
 // Free functions of the platform in the model's terms.
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);

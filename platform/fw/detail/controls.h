@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/fw/ctrl_edit.h"
-#include "platform/fw/ctrl_listbox.h"
 #include "platform/fw/detail/kinds.h"
 #include "platform/fw/detail/paint.h"
 #include "platform/fw/detail/state.h"
+
+namespace fw {
+struct EditField;  // ctrl_edit.h
+struct ItemList;   // ctrl_listbox.h
+struct ListItem;
+}  // namespace fw
 
 namespace fw::detail {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The model's own state of a window, and the core of the loop. Framework use
 // only: windows, controls and backends go through CWnd and the control classes.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,8 +10,8 @@
 
 #include "platform/fw/backend.h"
 #include "platform/fw/dc.h"
-#include "platform/fw/loop.h"
 #include "platform/fw/messages.h"
+#include "platform/fw/ui_thread.h"
 #include "platform/fw/wnd.h"
 
 namespace fw {
