@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/win/paths.h"
 
@@ -75,20 +76,38 @@ bool ReadFormat(std::string_view d, Format& f, std::string& error) {
   return true;
 }
 
-// The chunks from `at` to `end`; lists are entered.
-void Walk(std::string_view b, std::size_t at, std::size_t end, Parse& p, bool in_movi) {
-  while (p.error.empty() && at + 8 <= end) {
+// The chunks from `at` to `end`, lists entered, walked with a stack of the
+// lists open around the chunk (a file's nesting must not reach the call stack).
+void Walk(std::string_view b, std::size_t at, std::size_t end, Parse& p) {
+  struct Open {
+    std::size_t end;    // of the list's data
+    std::size_t after;  // where the chunk after the list starts
+    bool movi;
+  };
+  std::vector<Open> lists{{end, end, false}};
+  while (p.error.empty()) {
+    const Open here = lists.back();
+    if (at + 8 > here.end) {
+      // This list is done (a last chunk cut short, as a file written without
+      // its end leaves it, counts as missing): go on after it.
+      if (lists.size() == 1) break;
+      lists.pop_back();
+      at = here.after;
+      continue;
+    }
     const std::uint32_t size = U32(b, at + 4);
     const std::size_t data = at + 8;
-    if (size > end - data) {
-      // A last chunk cut short (a file written without its end) counts as missing.
-      break;
+    if (size > here.end - data) {
+      at = here.end;
+      continue;
     }
     if (Is(b, at, "LIST") || Is(b, at, "RIFF")) {
       if (size >= 4) {
-        const bool movi = in_movi || Is(b, data, "movi");
+        if (lists.size() > kMaxClipNesting) return void(p.error = "chunks nested too deep");
         if (Is(b, data, "strl")) ++p.streams;
-        Walk(b, data + 4, data + size, p, movi);
+        lists.push_back({data + size, data + size + (size & 1), here.movi || Is(b, data, "movi")});
+        at = data + 4;
+        continue;
       }
     } else if (Is(b, at, "avih") && size >= 4) {
       p.avih_us = U32(b, data);
@@ -102,7 +121,7 @@ void Walk(std::string_view b, std::size_t at, std::size_t end, Parse& p, bool in
       if (p.video >= 0 && p.video == p.streams - 1 && !p.have_format) {
         p.have_format = ReadFormat(b.substr(data, size), p.format, p.error);
       }
-    } else if (in_movi && p.video >= 0 && p.video < 100) {
+    } else if (here.movi && p.video >= 0 && p.video < 100) {
       const char tag[3] = {static_cast<char>('0' + p.video / 10), static_cast<char>('0' + p.video % 10), 0};
       const std::string_view kind = b.substr(at + 2, 2);
       if (b.substr(at, 2) == std::string_view(tag, 2) && (kind == "db" || kind == "dc"))
@@ -179,10 +198,11 @@ std::shared_ptr<const Clip> ReadClip(std::string_view b, std::string* error) {
     if (error) *error = why;
     return nullptr;
   };
+  if (b.size() > kMaxClipBytes) return fail("clip file too large");
   if (b.size() < 12 || !Is(b, 0, "RIFF") || !Is(b, 8, "AVI ")) return fail("not a clip (RIFF AVI) file");
   const std::size_t end = std::min<std::size_t>(b.size(), 8 + static_cast<std::size_t>(U32(b, 4)));
   Parse p;
-  Walk(b, 12, end, p, false);
+  Walk(b, 12, end, p);
   if (!p.error.empty()) return fail(p.error);
   if (p.video < 0 || !p.have_format) return fail("no video stream");
   if (p.frames.empty()) return fail("no frames");

@@ -7,8 +7,10 @@
 // top row first; presentations paint those.
 //
 // Everything read from the file is checked against the file's size; a file
-// that breaks the format, or a picture beyond kMaxClipSide or kMaxClipPixels,
+// that breaks the format, lists nested deeper than kMaxClipNesting, a file
+// beyond kMaxClipBytes, or a picture beyond kMaxClipSide or kMaxClipPixels,
 // gives no clip.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +23,8 @@ namespace fw {
 
 constexpr int kMaxClipSide = 4096;
 constexpr std::uint64_t kMaxClipPixels = 64ull * 1024 * 1024;  // all frames together
+constexpr std::size_t kMaxClipBytes = 512u * 1024 * 1024;
+constexpr std::size_t kMaxClipNesting = 16;  // lists inside one another (a clip has 2 or 3)
 
 struct Clip {
   int width = 0, height = 0;

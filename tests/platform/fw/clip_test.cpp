@@ -26,6 +26,7 @@ struct ClipFile {
   std::uint32_t frame_us = 50000;
   std::vector<std::uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
   std::vector<std::string> frames;
+  bool frames_in_rec_lists = false;  // the frames inside a "rec " list of the movie list
 
   static void U32(std::string& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
@@ -66,6 +67,7 @@ struct ClipFile {
       for (std::uint32_t c : palette) U32(strf, c);  // blue, green, red, 0 in memory order
     std::string movi;
     for (const std::string& f : frames) movi += Chunk(compression ? "00dc" : "00db", f);
+    if (frames_in_rec_lists) movi = List("rec ", movi);
     const std::string body = "AVI " + List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf))) +
                              List("movi", movi);
     return Chunk("RIFF", body);
@@ -184,6 +186,44 @@ TEST(ClipReader, DamagedFilesGiveNoClip) {
   }
 }
 
+// `levels` lists inside one another and nothing else, written front to back
+// (building them inside out would copy the whole file once a level).
+std::string NestedListsClip(std::size_t levels) {
+  std::string b = "RIFF";
+  ClipFile::U32(b, static_cast<std::uint32_t>(4 + 12 * levels));
+  b += "AVI ";
+  for (std::size_t k = 0; k < levels; ++k) {
+    b += "LIST";
+    ClipFile::U32(b, static_cast<std::uint32_t>(4 + 12 * (levels - 1 - k)));
+    b += "junk";
+  }
+  return b;
+}
+
+TEST(ClipReader, NestedListsDoNotOverflowTheStack) {
+  // A reader that entered each list by a call ran out of stack here.
+  for (const std::size_t levels : {std::size_t{10'000}, std::size_t{100'000}}) {
+    std::string why;
+    EXPECT_FALSE(ReadClip(NestedListsClip(levels), &why)) << levels;
+    EXPECT_EQ(why, "chunks nested too deep") << levels;
+  }
+  std::string why;
+  EXPECT_FALSE(ReadClip(NestedListsClip(kMaxClipNesting), &why));
+  EXPECT_EQ(why, "no video stream");  // as deep as allowed: read to the end
+  EXPECT_FALSE(ReadClip(NestedListsClip(kMaxClipNesting + 1), &why));
+  EXPECT_EQ(why, "chunks nested too deep");
+
+  // The nesting real files have: frames in "rec " lists of the movie list,
+  // and the chunks after a list that ends deeper down are still found.
+  ClipFile rec;
+  rec.frames = {std::string(8, '\x01'), std::string(8, '\x02')};
+  rec.frames_in_rec_lists = true;
+  auto c = ReadClip(rec.Bytes());
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->FrameCount(), 2);
+  EXPECT_EQ(Px(*c, 1, 0, 0), 0x00FF00u);
+}
+
 TEST(ClipReader, TheProgramsTransferClipsMoveTheirSheet) {
   for (const char* name : {"pc2amp.avi", "amp2pc.avi"}) {
     std::string why;
@@ -231,6 +271,28 @@ TEST(AnimationControl, PlaysOnTheModelClockAndShowsNothingWithoutAClip) {
   s.RunFor(100);
   EXPECT_EQ(anim.GetFrame(), 2);
   EXPECT_FALSE(anim.IsPlaying());
+  std::filesystem::remove(path);
+}
+
+TEST(AnimationControl, ADamagedClipShowsNothingAndTheWindowWorksOn) {
+  TestSession s;
+  win::SetProgramFolder(v9test::TestDir());
+  const std::string path = std::string(v9test::TestDir()) + "/clip_test_nested.avi";
+  ASSERT_TRUE(win::WriteFileAtomic(path, NestedListsClip(60'000)));
+
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateKind(WndKind::kGeneric, 0, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+  CAnimateCtrl anim;
+  ASSERT_TRUE(anim.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 40), &parent, 7));
+  EXPECT_FALSE(anim.Open(path.c_str()));
+  EXPECT_FALSE(anim.IsOpen());
+  EXPECT_FALSE(anim.GetClip());
+  EXPECT_FALSE(anim.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1)));
+  s.RunFor(300);
+  EXPECT_FALSE(anim.IsPlaying());
+  PaintWindow(&parent);
+  anim.SetWindowText("still here");
+  EXPECT_EQ(anim.GetWindowText(), "still here");
   std::filesystem::remove(path);
 }
 
