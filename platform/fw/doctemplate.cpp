@@ -139,6 +139,21 @@ void CDocTemplate::CloseAllDocuments(bool) {
     if (std::find(docs_.begin(), docs_.end(), d) != docs_.end()) d->OnCloseDocument();
 }
 
+CDocument* CDocTemplate::CreateDocumentAndFrame(CFrameWnd*& frame) {
+  frame = nullptr;
+  CDocument* doc = CreateNewDocument();
+  if (!doc) return nullptr;
+  const bool auto_delete = doc->m_bAutoDelete;
+  doc->m_bAutoDelete = false;
+  frame = CreateNewFrame(doc, nullptr);
+  doc->m_bAutoDelete = auto_delete;
+  if (!frame) {
+    delete doc;
+    return nullptr;
+  }
+  return doc;
+}
+
 // ---- Multi-document
 
 void CMultiDocTemplate::SetDefaultTitle(CDocument* doc) {
@@ -149,17 +164,9 @@ void CMultiDocTemplate::SetDefaultTitle(CDocument* doc) {
 }
 
 CDocument* CMultiDocTemplate::OpenDocumentFile(const char* path, bool make_visible) {
-  CDocument* doc = CreateNewDocument();
+  CFrameWnd* frame = nullptr;
+  CDocument* doc = CreateDocumentAndFrame(frame);
   if (!doc) return nullptr;
-  // While the frame is made, a failure must not take the document along.
-  const bool auto_delete = doc->m_bAutoDelete;
-  doc->m_bAutoDelete = false;
-  CFrameWnd* frame = CreateNewFrame(doc, nullptr);
-  doc->m_bAutoDelete = auto_delete;
-  if (!frame) {
-    delete doc;
-    return nullptr;
-  }
   if (!path) {
     SetDefaultTitle(doc);
     if (!doc->OnNewDocument()) {
@@ -191,17 +198,9 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* path, bool make_visi
     if (!doc->SaveModified()) return nullptr;
     if (CView* v = doc->GetFirstView()) frame = v->GetParentFrame();
   } else {
-    doc = CreateNewDocument();
+    doc = CreateDocumentAndFrame(frame);
     if (!doc) return nullptr;
     created = true;
-    const bool auto_delete = doc->m_bAutoDelete;
-    doc->m_bAutoDelete = false;
-    frame = CreateNewFrame(doc, nullptr);
-    doc->m_bAutoDelete = auto_delete;
-    if (!frame) {
-      delete doc;
-      return nullptr;
-    }
   }
   if (!path) {
     SetDefaultTitle(doc);

@@ -47,6 +47,11 @@ class CDocTemplate : public CCmdTarget {
   UINT m_nIDResource;
 
  protected:
+  // A new document with its frame. While the frame is made, a failure must
+  // not take the document along (its auto-delete waits); when either fails,
+  // neither is left and the answer is null.
+  CDocument* CreateDocumentAndFrame(CFrameWnd*& frame);
+
   std::vector<CDocument*> docs_;
   mutable std::string strings_;
   mutable bool loaded_ = false;

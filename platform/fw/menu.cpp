@@ -157,16 +157,7 @@ bool CMenu::InsertMenu(UINT pos, UINT flags, UINT_PTR id, const char* text) {
   item.id = (flags & MF_SEPARATOR) ? 0 : static_cast<UINT>(id);
   item.text = (flags & MF_SEPARATOR) ? std::string() : std::string(text ? text : "");
   item.flags = flags & (MF_SEPARATOR | MF_CHECKED | MF_GRAYED | MF_DISABLED | MFT_RADIOCHECK);
-  CMenu* owner = this;
-  int index = static_cast<int>(node_->items.size());
-  if (!(flags & MF_BYPOSITION)) {
-    if (!Find(pos, MF_BYCOMMAND, &owner, &index)) return false;
-  } else if (pos < node_->items.size()) {
-    index = static_cast<int>(pos);
-  }
-  owner->node_->items.insert(owner->node_->items.begin() + index, std::move(item));
-  Changed();
-  return true;
+  return InsertItem(pos, flags, std::move(item));
 }
 
 bool CMenu::InsertMenu(UINT pos, UINT flags, CMenu* popup, const char* text) {
@@ -176,6 +167,12 @@ bool CMenu::InsertMenu(UINT pos, UINT flags, CMenu* popup, const char* text) {
   item.text = text ? text : "";
   item.flags = MF_POPUP | (flags & (MF_GRAYED | MF_DISABLED));
   item.sub = popup->node_;
+  return InsertItem(pos, flags, std::move(item));
+}
+
+bool CMenu::InsertItem(UINT pos, UINT flags, Item item) {
+  // By command: before that item, in whichever popup holds it. By position:
+  // there, or at the end when past it.
   CMenu* owner = this;
   int index = static_cast<int>(node_->items.size());
   if (!(flags & MF_BYPOSITION)) {

@@ -81,6 +81,7 @@ class CMenu {
   friend struct MenuNode;
   explicit CMenu(std::shared_ptr<MenuNode> node);
   Item* Find(UINT id_or_pos, UINT flags, CMenu** owner, int* index);
+  bool InsertItem(UINT pos, UINT flags, Item item);
   void Changed();
   std::shared_ptr<MenuNode> node_;
 };
