@@ -3,6 +3,7 @@
 #include "platform/ocx/grid.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <strings.h>
 
@@ -108,255 +109,246 @@ void GridControl::LoadProperties(std::string_view properties) {
 
 // ---- Dispatch
 
-Variant GridControl::Invoke(DISPID id, WORD flags, const std::vector<Variant>& a) {
-  const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
-  auto need = [&](std::size_t n) {
-    if (a.size() != n) throw DispatchException(DISP_E_BADPARAMCOUNT, "wrong number of arguments");
+// One member of the dispatch interface: the indexes it takes (a put adds its
+// value last), the range a put's value must keep, and how it is got and put.
+// A member without put is read-only; a method has only `get`, which runs it.
+struct GridControl::Member {
+  enum class Takes { kNothing, kCurrentCell, kCol, kRow, kCell, kMethod };
+  struct Where {
+    long row = 0, col = 0;
   };
-  // A property without index: get takes nothing, put one value.
-  auto plain = [&]() { need(put ? 1 : 0); };
-  auto value = [&]() -> const Variant& { return a.back(); };
-  auto read_only = [&]() {
-    if (put) throw DispatchException(DISP_E_MEMBERNOTFOUND, "read-only property");
-  };
-  auto colour = [&](COLORREF& field) -> Variant {
-    plain();
-    if (!put) return Variant(static_cast<std::int32_t>(field));
-    field = static_cast<COLORREF>(value().ToLong());
-    Changed();
-    return {};
-  };
-  // A property of a few codes.
-  auto choice = [&](int& field, int lowest, int highest, const char* name) -> Variant {
-    plain();
-    if (!put) return Variant(static_cast<std::int32_t>(field));
-    const long v = value().ToLong();
-    if (v < lowest || v > highest) BadValue(name);
-    field = static_cast<int>(v);
-    Changed();
-    return {};
-  };
-  auto current = [&]() -> Cell& {
-    CheckRow(row_);
-    CheckCol(col_);
-    return At(row_, col_);
-  };
+  using Get = Variant (*)(GridControl& g, Where at);
+  using Put = void (*)(GridControl& g, Where at, const Variant& value);
 
-  switch (id) {
-    case kClear:
-      need(0);
-      Clear();
-      return {};
-    case kText: {
-      plain();
-      Cell& c = current();
-      if (!put) return Variant(c.text);
-      c.text = value().ToString();
-      Changed();
-      return {};
+  DISPID id;
+  const char* name;
+  Takes takes;
+  Get get;
+  Put put = nullptr;
+  long lowest = LONG_MIN, highest = LONG_MAX;
+
+  std::size_t Indexes() const {
+    switch (takes) {
+      case Takes::kCol:
+      case Takes::kRow: return 1;
+      case Takes::kCell: return 2;
+      default: return 0;
     }
-    case kTextMatrix: {
-      need(put ? 3 : 2);
-      const long r = a[0].ToLong(), c = a[1].ToLong();
-      CheckRow(r);
-      CheckCol(c);
-      if (!put) return Variant(At(r, c).text);
-      At(r, c).text = a[2].ToString();
-      Changed();
-      return {};
-    }
-    case kRows:
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(rows_.size()));
-      SetRowCount(value().ToLong());
-      return {};
-    case kCols:
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(cols_.size()));
-      SetColCount(value().ToLong());
-      return {};
-    case kFixedRows:
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(fixed_rows_));
-      SetFixedRows(value().ToLong());
-      return {};
-    case kFixedCols:
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(fixed_cols_));
-      SetFixedCols(value().ToLong());
-      return {};
-    case kRow:
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(row_));
-      MoveTo(value().ToLong(), col_);
-      return {};
-    case kCol:
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(col_));
-      MoveTo(row_, value().ToLong());
-      return {};
-    case kRowSel:
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(row_sel_));
-      SelectTo(value().ToLong(), col_sel_);
-      return {};
-    case kColSel:
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(col_sel_));
-      SelectTo(row_sel_, value().ToLong());
-      return {};
-    case kTopRow:
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(top_row_));
-      SetTopRow(value().ToLong());
-      return {};
-    case kLeftCol:
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(left_col_));
-      SetLeftCol(value().ToLong());
-      return {};
-    case kRedraw:
-      plain();
-      if (!put) return Variant(redraw_);
-      SetRedraw(value().ToBool());
-      return {};
-    case grid::kBackColor: return colour(back_);
-    case kForeColor: return colour(fore_);
-    case kBackColorSel: return colour(back_sel_);
-    case kForeColorSel: return colour(fore_sel_);
-    case kBackColorBkg: return colour(back_bkg_);
-    case kGridColor: return colour(grid_color_);
-    case kGridColorFixed: return colour(grid_color_fixed_);
-    case kFocusRect: return choice(focus_rect_, kFocusNone, kFocusHeavy, "FocusRect");
-    case kSelectionMode: return choice(selection_mode_, kSelectFree, kSelectByColumn, "SelectionMode");
-    case kMergeCells: return choice(merge_cells_, kMergeNever, kMergeRestrictAll, "MergeCells");
-    case kRowHeightMin: {
-      plain();
-      if (!put) return Variant(static_cast<std::int32_t>(row_height_min_));
-      const long v = value().ToLong();
-      if (v < 0) BadValue("RowHeightMin");
-      row_height_min_ = v;
-      GeometryChanged();
-      return {};
-    }
-    case kCellLeft:
-    case kCellTop:
-    case kCellWidth:
-    case kCellHeight: {
-      read_only();
-      need(0);
-      CheckRow(row_);
-      CheckCol(col_);
-      switch (id) {
-        case kCellLeft: return Variant(static_cast<std::int32_t>(Twips(ColLeftPx(col_))));
-        case kCellTop: return Variant(static_cast<std::int32_t>(Twips(RowTopPx(row_))));
-        case kCellWidth: return Variant(static_cast<std::int32_t>(Twips(std::max(ColWidthPx(col_) - 1, 0))));
-        default: return Variant(static_cast<std::int32_t>(Twips(std::max(RowHeightPx(row_) - 1, 0))));
-      }
-    }
-    case kCellBackColor:
-    case kCellForeColor: {
-      plain();
-      Cell& c = current();
-      COLORREF& field = id == kCellBackColor ? c.back : c.fore;
-      if (!put) return Variant(static_cast<std::int32_t>(field));
-      field = static_cast<COLORREF>(value().ToLong());
-      Changed();
-      return {};
-    }
-    case kCellAlignment: {
-      plain();
-      Cell& c = current();
-      if (!put) return Variant(static_cast<std::int16_t>(c.alignment >= 0 ? c.alignment : cols_[col_].alignment));
-      const long v = value().ToLong();
-      if (v < kAlignLeftTop || v > kAlignGeneral) BadValue("CellAlignment");
-      c.alignment = static_cast<short>(v);
-      Changed();
-      return {};
-    }
-    case kCellPictureAlignment: {
-      plain();
-      Cell& c = current();
-      if (!put) return Variant(static_cast<std::int16_t>(c.picture_alignment));
-      const long v = value().ToLong();
-      if (v < kAlignLeftTop || v > kPictureTile) BadValue("CellPictureAlignment");
-      c.picture_alignment = static_cast<short>(v);
-      Changed();
-      return {};
-    }
-    case kCellFontBold: {
-      plain();
-      Cell& c = current();
-      if (!put) return Variant(c.bold);
-      c.bold = value().ToBool();
-      Changed();
-      return {};
-    }
-    case kCellPicture: {
-      plain();
-      Cell& c = current();
-      if (!put) return c.picture ? Variant(std::const_pointer_cast<DispObject>(
-                                       std::static_pointer_cast<const DispObject>(c.picture)))
-                                 : Variant();
-      if (!value().IsEmpty() && !value().IsObject()) throw DispatchException(DISP_E_TYPEMISMATCH, "not a picture");
-      std::shared_ptr<const Picture> picture = PictureOf(value());
-      if (value().IsObject() && value().ToObject() && !picture) throw DispatchException(DISP_E_TYPEMISMATCH, "not a picture");
-      c.picture = std::move(picture);
-      Changed();
-      return {};
-    }
-    case kColAlignment: {
-      need(put ? 2 : 1);
-      const long col = a[0].ToLong();
-      CheckCol(col);
-      if (!put) return Variant(static_cast<std::int16_t>(cols_[col].alignment));
-      const long v = a[1].ToLong();
-      if (v < kAlignLeftTop || v > kAlignGeneral) BadValue("ColAlignment");
-      cols_[col].alignment = static_cast<short>(v);
-      Changed();
-      return {};
-    }
-    case kColWidth: {
-      need(put ? 2 : 1);
-      const long col = a[0].ToLong();
-      CheckCol(col);
-      if (!put) return Variant(static_cast<std::int32_t>(cols_[col].width >= 0 ? cols_[col].width : kDefaultColTwips));
-      const long v = a[1].ToLong();
-      if (v < -1) BadValue("ColWidth");
-      cols_[col].width = v;
-      GeometryChanged();
-      return {};
-    }
-    case kRowHeight: {
-      need(put ? 2 : 1);
-      const long row = a[0].ToLong();
-      CheckRow(row);
-      if (!put) return Variant(static_cast<std::int32_t>(Twips(RowHeightPx(row))));
-      const long v = a[1].ToLong();
-      if (v < -1) BadValue("RowHeight");
-      rows_[row].height = v;
-      GeometryChanged();
-      return {};
-    }
-    case kMergeRow: {
-      need(put ? 2 : 1);
-      const long row = a[0].ToLong();
-      CheckRow(row);
-      if (!put) return Variant(rows_[row].merge);
-      rows_[row].merge = a[1].ToBool();
-      Changed();
-      return {};
-    }
-    case kRowData: {
-      need(put ? 2 : 1);
-      const long row = a[0].ToLong();
-      CheckRow(row);
-      if (!put) return Variant(rows_[row].data);
-      rows_[row].data = a[1].ToLong();
-      return {};
-    }
-    default: throw DispatchException(DISP_E_MEMBERNOTFOUND, "no member " + std::to_string(id));
   }
+
+  // A colour of the whole grid.
+  template <COLORREF GridControl::*F>
+  static Member Colour(DISPID id, const char* name) {
+    return {id, name, Takes::kNothing, [](GridControl& g, Where) { return Variant(static_cast<std::int32_t>(g.*F)); },
+            [](GridControl& g, Where, const Variant& v) {
+              g.*F = static_cast<COLORREF>(v.ToLong());
+              g.Changed();
+            }};
+  }
+  // One of a few codes.
+  template <int GridControl::*F>
+  static Member Code(DISPID id, const char* name, int lowest, int highest) {
+    return {id,
+            name,
+            Takes::kNothing,
+            [](GridControl& g, Where) { return Variant(static_cast<std::int32_t>(g.*F)); },
+            [](GridControl& g, Where, const Variant& v) {
+              g.*F = static_cast<int>(v.ToLong());
+              g.Changed();
+            },
+            lowest,
+            highest};
+  }
+};
+
+const GridControl::Member* GridControl::FindMember(DISPID id) {
+  using M = Member;
+  using T = M::Takes;
+  using W = M::Where;
+  static const Member kMembers[] = {
+      {kText, "Text", T::kCurrentCell, [](GridControl& g, W at) { return Variant(g.At(at.row, at.col).text); },
+       [](GridControl& g, W at, const Variant& v) {
+         g.At(at.row, at.col).text = v.ToString();
+         g.Changed();
+       }},
+      {kRows, "Rows", T::kNothing, [](GridControl& g, W) { return Variant(static_cast<std::int32_t>(g.rows_.size())); },
+       [](GridControl& g, W, const Variant& v) { g.SetRowCount(v.ToLong()); }},
+      {kCols, "Cols", T::kNothing, [](GridControl& g, W) { return Variant(static_cast<std::int32_t>(g.cols_.size())); },
+       [](GridControl& g, W, const Variant& v) { g.SetColCount(v.ToLong()); }},
+      {kFixedRows, "FixedRows", T::kNothing, [](GridControl& g, W) { return Variant(static_cast<std::int32_t>(g.fixed_rows_)); },
+       [](GridControl& g, W, const Variant& v) { g.SetFixedRows(v.ToLong()); }},
+      {kFixedCols, "FixedCols", T::kNothing, [](GridControl& g, W) { return Variant(static_cast<std::int32_t>(g.fixed_cols_)); },
+       [](GridControl& g, W, const Variant& v) { g.SetFixedCols(v.ToLong()); }},
+      {kTopRow, "TopRow", T::kNothing, [](GridControl& g, W) { return Variant(static_cast<std::int32_t>(g.top_row_)); },
+       [](GridControl& g, W, const Variant& v) { g.SetTopRow(v.ToLong()); }},
+      {kLeftCol, "LeftCol", T::kNothing, [](GridControl& g, W) { return Variant(static_cast<std::int32_t>(g.left_col_)); },
+       [](GridControl& g, W, const Variant& v) { g.SetLeftCol(v.ToLong()); }},
+      {kRow, "Row", T::kNothing, [](GridControl& g, W) { return Variant(static_cast<std::int32_t>(g.row_)); },
+       [](GridControl& g, W, const Variant& v) { g.MoveTo(v.ToLong(), g.col_); }},
+      {kCol, "Col", T::kNothing, [](GridControl& g, W) { return Variant(static_cast<std::int32_t>(g.col_)); },
+       [](GridControl& g, W, const Variant& v) { g.MoveTo(g.row_, v.ToLong()); }},
+      {kRowSel, "RowSel", T::kNothing, [](GridControl& g, W) { return Variant(static_cast<std::int32_t>(g.row_sel_)); },
+       [](GridControl& g, W, const Variant& v) { g.SelectTo(v.ToLong(), g.col_sel_); }},
+      {kColSel, "ColSel", T::kNothing, [](GridControl& g, W) { return Variant(static_cast<std::int32_t>(g.col_sel_)); },
+       [](GridControl& g, W, const Variant& v) { g.SelectTo(g.row_sel_, v.ToLong()); }},
+      M::Colour<&GridControl::back_sel_>(kBackColorSel, "BackColorSel"),
+      M::Colour<&GridControl::fore_sel_>(kForeColorSel, "ForeColorSel"),
+      M::Colour<&GridControl::back_bkg_>(kBackColorBkg, "BackColorBkg"),
+      M::Code<&GridControl::focus_rect_>(kFocusRect, "FocusRect", kFocusNone, kFocusHeavy),
+      {kRedraw, "Redraw", T::kNothing, [](GridControl& g, W) { return Variant(g.redraw_); },
+       [](GridControl& g, W, const Variant& v) { g.SetRedraw(v.ToBool()); }},
+      {kCellLeft, "CellLeft", T::kCurrentCell,
+       [](GridControl& g, W at) { return Variant(static_cast<std::int32_t>(g.Twips(g.ColLeftPx(at.col)))); }},
+      {kCellTop, "CellTop", T::kCurrentCell,
+       [](GridControl& g, W at) { return Variant(static_cast<std::int32_t>(g.Twips(g.RowTopPx(at.row)))); }},
+      {kCellWidth, "CellWidth", T::kCurrentCell,
+       [](GridControl& g, W at) { return Variant(static_cast<std::int32_t>(g.Twips(std::max(g.ColWidthPx(at.col) - 1, 0)))); }},
+      {kCellHeight, "CellHeight", T::kCurrentCell,
+       [](GridControl& g, W at) { return Variant(static_cast<std::int32_t>(g.Twips(std::max(g.RowHeightPx(at.row) - 1, 0)))); }},
+      {kRowHeightMin, "RowHeightMin", T::kNothing,
+       [](GridControl& g, W) { return Variant(static_cast<std::int32_t>(g.row_height_min_)); },
+       [](GridControl& g, W, const Variant& v) {
+         g.row_height_min_ = v.ToLong();
+         g.GeometryChanged();
+       },
+       0},
+      M::Colour<&GridControl::grid_color_>(kGridColor, "GridColor"),
+      M::Colour<&GridControl::grid_color_fixed_>(kGridColorFixed, "GridColorFixed"),
+      {kCellBackColor, "CellBackColor", T::kCurrentCell,
+       [](GridControl& g, W at) { return Variant(static_cast<std::int32_t>(g.At(at.row, at.col).back)); },
+       [](GridControl& g, W at, const Variant& v) {
+         g.At(at.row, at.col).back = static_cast<COLORREF>(v.ToLong());
+         g.Changed();
+       }},
+      {kCellForeColor, "CellForeColor", T::kCurrentCell,
+       [](GridControl& g, W at) { return Variant(static_cast<std::int32_t>(g.At(at.row, at.col).fore)); },
+       [](GridControl& g, W at, const Variant& v) {
+         g.At(at.row, at.col).fore = static_cast<COLORREF>(v.ToLong());
+         g.Changed();
+       }},
+      {kCellAlignment, "CellAlignment", T::kCurrentCell,
+       [](GridControl& g, W at) {
+         const short own = g.At(at.row, at.col).alignment;
+         return Variant(static_cast<std::int16_t>(own >= 0 ? own : g.cols_[at.col].alignment));
+       },
+       [](GridControl& g, W at, const Variant& v) {
+         g.At(at.row, at.col).alignment = static_cast<short>(v.ToLong());
+         g.Changed();
+       },
+       kAlignLeftTop, kAlignGeneral},
+      {kCellPicture, "CellPicture", T::kCurrentCell,
+       [](GridControl& g, W at) {
+         const Cell& c = g.At(at.row, at.col);
+         return c.picture ? Variant(std::const_pointer_cast<DispObject>(std::static_pointer_cast<const DispObject>(c.picture)))
+                          : Variant();
+       },
+       [](GridControl& g, W at, const Variant& v) {
+         if (!v.IsEmpty() && !v.IsObject()) throw DispatchException(DISP_E_TYPEMISMATCH, "not a picture");
+         std::shared_ptr<const Picture> picture = PictureOf(v);
+         if (v.IsObject() && v.ToObject() && !picture) throw DispatchException(DISP_E_TYPEMISMATCH, "not a picture");
+         g.At(at.row, at.col).picture = std::move(picture);
+         g.Changed();
+       }},
+      {kCellPictureAlignment, "CellPictureAlignment", T::kCurrentCell,
+       [](GridControl& g, W at) { return Variant(static_cast<std::int16_t>(g.At(at.row, at.col).picture_alignment)); },
+       [](GridControl& g, W at, const Variant& v) {
+         g.At(at.row, at.col).picture_alignment = static_cast<short>(v.ToLong());
+         g.Changed();
+       },
+       kAlignLeftTop, kPictureTile},
+      M::Code<&GridControl::selection_mode_>(kSelectionMode, "SelectionMode", kSelectFree, kSelectByColumn),
+      M::Code<&GridControl::merge_cells_>(kMergeCells, "MergeCells", kMergeNever, kMergeRestrictAll),
+      {kColAlignment, "ColAlignment", T::kCol,
+       [](GridControl& g, W at) { return Variant(static_cast<std::int16_t>(g.cols_[at.col].alignment)); },
+       [](GridControl& g, W at, const Variant& v) {
+         g.cols_[at.col].alignment = static_cast<short>(v.ToLong());
+         g.Changed();
+       },
+       kAlignLeftTop, kAlignGeneral},
+      {kColWidth, "ColWidth", T::kCol,
+       [](GridControl& g, W at) {
+         const long w = g.cols_[at.col].width;
+         return Variant(static_cast<std::int32_t>(w >= 0 ? w : kDefaultColTwips));
+       },
+       [](GridControl& g, W at, const Variant& v) {
+         g.cols_[at.col].width = v.ToLong();
+         g.GeometryChanged();
+       },
+       -1},
+      {kRowHeight, "RowHeight", T::kRow,
+       [](GridControl& g, W at) { return Variant(static_cast<std::int32_t>(g.Twips(g.RowHeightPx(at.row)))); },
+       [](GridControl& g, W at, const Variant& v) {
+         g.rows_[at.row].height = v.ToLong();
+         g.GeometryChanged();
+       },
+       -1},
+      {kMergeRow, "MergeRow", T::kRow, [](GridControl& g, W at) { return Variant(g.rows_[at.row].merge); },
+       [](GridControl& g, W at, const Variant& v) {
+         g.rows_[at.row].merge = v.ToBool();
+         g.Changed();
+       }},
+      {kRowData, "RowData", T::kRow, [](GridControl& g, W at) { return Variant(g.rows_[at.row].data); },
+       [](GridControl& g, W at, const Variant& v) { g.rows_[at.row].data = v.ToLong(); }},
+      {kTextMatrix, "TextMatrix", T::kCell, [](GridControl& g, W at) { return Variant(g.At(at.row, at.col).text); },
+       [](GridControl& g, W at, const Variant& v) {
+         g.At(at.row, at.col).text = v.ToString();
+         g.Changed();
+       }},
+      {kClear, "Clear", T::kMethod,
+       [](GridControl& g, W) {
+         g.Clear();
+         return Variant();
+       }},
+      {kCellFontBold, "CellFontBold", T::kCurrentCell, [](GridControl& g, W at) { return Variant(g.At(at.row, at.col).bold); },
+       [](GridControl& g, W at, const Variant& v) {
+         g.At(at.row, at.col).bold = v.ToBool();
+         g.Changed();
+       }},
+      M::Colour<&GridControl::back_>(grid::kBackColor, "BackColor"),
+      M::Colour<&GridControl::fore_>(kForeColor, "ForeColor"),
+  };
+  for (const Member& m : kMembers)
+    if (m.id == id) return &m;
+  return nullptr;
+}
+
+Variant GridControl::Invoke(DISPID id, WORD flags, const std::vector<Variant>& a) {
+  const Member* m = FindMember(id);
+  if (!m) throw DispatchException(DISP_E_MEMBERNOTFOUND, "no member " + std::to_string(id));
+  const bool put = m->takes != Member::Takes::kMethod && (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+  if (put && !m->put) throw DispatchException(DISP_E_MEMBERNOTFOUND, "read-only property");
+  if (a.size() != m->Indexes() + (put ? 1 : 0)) throw DispatchException(DISP_E_BADPARAMCOUNT, "wrong number of arguments");
+  Member::Where at;
+  switch (m->takes) {
+    case Member::Takes::kCurrentCell:
+      at = {row_, col_};
+      CheckRow(at.row);
+      CheckCol(at.col);
+      break;
+    case Member::Takes::kCol:
+      at.col = a[0].ToLong();
+      CheckCol(at.col);
+      break;
+    case Member::Takes::kRow:
+      at.row = a[0].ToLong();
+      CheckRow(at.row);
+      break;
+    case Member::Takes::kCell:
+      at = {a[0].ToLong(), a[1].ToLong()};
+      CheckRow(at.row);
+      CheckCol(at.col);
+      break;
+    case Member::Takes::kNothing:
+    case Member::Takes::kMethod: break;
+  }
+  if (!put) return m->get(*this, at);
+  const Variant& value = a.back();
+  if (m->lowest != LONG_MIN || m->highest != LONG_MAX) {
+    const long v = value.ToLong();
+    if (v < m->lowest || v > m->highest) BadValue(m->name);
+  }
+  m->put(*this, at, value);
+  return {};
 }
 
 // ---- State changes

@@ -51,6 +51,10 @@ class GridControl : public fw::OutsideControl {
   struct Row;
   struct Column;
   struct Layout;
+  struct Member;
+
+  // The member of a dispatch id (grid.cpp's table), or null.
+  static const Member* FindMember(fw::DISPID id);
 
   // ---- State changes (each keeps the rules of the header comment)
   void SetRowCount(long n);
