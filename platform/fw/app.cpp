@@ -55,12 +55,6 @@ void CWinApp::AddDocTemplate(CDocTemplate* tmpl) {
   owned_templates_.emplace_back(tmpl);
 }
 
-int CWinApp::GetOpenDocumentCount() const {
-  int n = 0;
-  for (CDocTemplate* t : templates_) n += static_cast<int>(t->GetDocuments().size());
-  return n;
-}
-
 bool CWinApp::SaveAllModified() {
   for (CDocTemplate* t : templates_)
     if (!t->SaveAllModified()) return false;

@@ -42,7 +42,6 @@ class CWinApp : public CWinThread {
   // ---- Document templates (the application owns them)
   void AddDocTemplate(CDocTemplate* tmpl);
   const std::vector<CDocTemplate*>& GetDocTemplates() const { return templates_; }
-  int GetOpenDocumentCount() const;
   void CloseAllDocuments(bool end_session);
   // The framework's file commands.
   void OnFileNew();

@@ -454,9 +454,6 @@ class CWindowDC : public CDC {
   explicit CWindowDC(CWnd* wnd);
 };
 
-// A memory device context as `CDC::CreateCompatibleDC` makes; provided for symmetry.
-using CMemDC = CDC;
-
 // A system colour (COLOR_*), and its brush (owned by the framework).
 COLORREF GetSysColor(int index);
 CBrush* GetSysColorBrush(int index);

@@ -193,67 +193,6 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
   }
 }
 
-void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
-  CWnd* ctl = CWnd::FromHandle(dx->PrepareCtrl(id));
-  if (!ctl) return;
-  if (dx->m_bSaveAndValidate) index = static_cast<int>(ctl->SendMessage(CB_GETCURSEL));
-  else ctl->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index));
-}
-
-void DDX_CBString(CDataExchange* dx, int id, std::string& value) {
-  auto* ctl = static_cast<CComboBox*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
-  if (!ctl) return;
-  if (dx->m_bSaveAndValidate) {
-    value = ctl->GetWindowText();
-  } else if (ctl->SelectString(-1, value.c_str()) < 0) {
-    ctl->SetWindowText(value);
-  }
-}
-
-void DDX_CBStringExact(CDataExchange* dx, int id, std::string& value) {
-  auto* ctl = static_cast<CComboBox*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
-  if (!ctl) return;
-  if (dx->m_bSaveAndValidate) {
-    value = ctl->GetWindowText();
-  } else {
-    const int i = ctl->FindStringExact(-1, value.c_str());
-    if (i >= 0) ctl->SetCurSel(i);
-    else ctl->SetWindowText(value);
-  }
-}
-
-void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
-  CWnd* ctl = CWnd::FromHandle(dx->PrepareCtrl(id));
-  if (!ctl) return;
-  if (dx->m_bSaveAndValidate) index = static_cast<int>(ctl->SendMessage(LB_GETCURSEL));
-  else ctl->SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index));
-}
-
-void DDX_LBString(CDataExchange* dx, int id, std::string& value) {
-  auto* ctl = static_cast<CListBox*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
-  if (!ctl) return;
-  if (dx->m_bSaveAndValidate) {
-    const int i = ctl->GetCurSel();
-    value = i >= 0 ? ctl->GetText(i) : std::string();
-  } else {
-    ctl->SelectString(-1, value.c_str());
-  }
-}
-
-void DDX_Slider(CDataExchange* dx, int id, int& value) {
-  CWnd* ctl = CWnd::FromHandle(dx->PrepareCtrl(id));
-  if (!ctl) return;
-  if (dx->m_bSaveAndValidate) value = static_cast<int>(ctl->SendMessage(TBM_GETPOS));
-  else ctl->SendMessage(TBM_SETPOS, 1, value);
-}
-
-void DDX_Scroll(CDataExchange* dx, int id, int& value) {
-  CWnd* ctl = CWnd::FromHandle(dx->PrepareCtrl(id));
-  if (!ctl) return;
-  if (dx->m_bSaveAndValidate) value = ctl->CWnd::GetScrollPos(SB_CTL);
-  else ctl->CWnd::SetScrollPos(SB_CTL, value);
-}
-
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
   if (control.m_hWnd) return;
   const HWND h = dx->PrepareCtrl(id);
@@ -282,20 +221,9 @@ void RangeWhole(CDataExchange* dx, T value, T lo, T hi, bool is_signed) {
   Prompt(AFX_IDP_PARSE_INT_RANGE, a, b);
   dx->Fail();
 }
-void RangeReal(CDataExchange* dx, double value, double lo, double hi, int digits) {
-  if (!dx->m_bSaveAndValidate || (value >= lo && value <= hi)) return;
-  Prompt(AFX_IDP_PARSE_REAL_RANGE, Real(lo, digits), Real(hi, digits));
-  dx->Fail();
-}
 }  // namespace
 
 void DDV_MinMaxInt(CDataExchange* dx, int v, int lo, int hi) { RangeWhole(dx, v, lo, hi, true); }
 void DDV_MinMaxUInt(CDataExchange* dx, unsigned int v, unsigned int lo, unsigned int hi) { RangeWhole(dx, v, lo, hi, false); }
-void DDV_MinMaxLong(CDataExchange* dx, long v, long lo, long hi) { RangeWhole(dx, v, lo, hi, true); }
-void DDV_MinMaxDWord(CDataExchange* dx, unsigned long v, unsigned long lo, unsigned long hi) { RangeWhole(dx, v, lo, hi, false); }
-void DDV_MinMaxShort(CDataExchange* dx, short v, short lo, short hi) { RangeWhole(dx, v, lo, hi, true); }
-void DDV_MinMaxByte(CDataExchange* dx, BYTE v, BYTE lo, BYTE hi) { RangeWhole(dx, v, lo, hi, false); }
-void DDV_MinMaxDouble(CDataExchange* dx, double v, double lo, double hi) { RangeReal(dx, v, lo, hi, DBL_DIG); }
-void DDV_MinMaxFloat(CDataExchange* dx, float v, float lo, float hi) { RangeReal(dx, v, lo, hi, FLT_DIG); }
 
 }  // namespace fw

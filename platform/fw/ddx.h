@@ -19,13 +19,6 @@ void DDX_Text(CDataExchange* dx, int id, std::string& value);
 void DDX_Check(CDataExchange* dx, int id, int& value);
 // The index of the checked radio button of the group that starts with `id` (-1: none).
 void DDX_Radio(CDataExchange* dx, int id, int& value);
-void DDX_CBIndex(CDataExchange* dx, int id, int& index);
-void DDX_CBString(CDataExchange* dx, int id, std::string& value);
-void DDX_CBStringExact(CDataExchange* dx, int id, std::string& value);
-void DDX_LBIndex(CDataExchange* dx, int id, int& index);
-void DDX_LBString(CDataExchange* dx, int id, std::string& value);
-void DDX_Slider(CDataExchange* dx, int id, int& value);
-void DDX_Scroll(CDataExchange* dx, int id, int& value);
 // Binds `control` to the dialog's control `id` (once).
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 
@@ -33,11 +26,5 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 void DDV_MaxChars(CDataExchange* dx, const std::string& value, int max_chars);
 void DDV_MinMaxInt(CDataExchange* dx, int value, int min_value, int max_value);
 void DDV_MinMaxUInt(CDataExchange* dx, unsigned int value, unsigned int min_value, unsigned int max_value);
-void DDV_MinMaxLong(CDataExchange* dx, long value, long min_value, long max_value);
-void DDV_MinMaxDWord(CDataExchange* dx, unsigned long value, unsigned long min_value, unsigned long max_value);
-void DDV_MinMaxShort(CDataExchange* dx, short value, short min_value, short max_value);
-void DDV_MinMaxByte(CDataExchange* dx, BYTE value, BYTE min_value, BYTE max_value);
-void DDV_MinMaxDouble(CDataExchange* dx, double value, double min_value, double max_value);
-void DDV_MinMaxFloat(CDataExchange* dx, float value, float min_value, float max_value);
 
 }  // namespace fw
