@@ -7,7 +7,6 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFontDatabase>
 #include <QUrl>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -16,17 +15,11 @@
 #include <QScreen>
 #include <QThread>
 #include <QTranslator>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "platform/fw/app.h"
 #include "platform/fw/clock.h"
@@ -55,62 +48,6 @@ QApplication* g_app = nullptr;
 int g_argc = 1;
 char g_arg0[] = "motiq";
 char* g_argv[] = {g_arg0, nullptr};
-
-// The fonts are found once, when Qt first measures a text: the desktop's font
-// configuration (every configuration file and the caches of every font
-// folder) is read and Qt's font database filled from it, the largest part of
-// the work before the first window shows. A worker does both ahead of that:
-// the configuration while the application object is made (which measures no
-// text), the database once the object exists (Qt's font database may be used
-// from any thread; the first text measured waits for it under Qt's own lock).
-// The configuration library is the one Qt itself loaded, found by name; where
-// it or a worker cannot be had, Qt does the work itself as before.
-class FontWarmUp {
- public:
-  // Before the application object is made.
-  void Start() {
-    lib_ = ::dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD);
-    auto* init = lib_ ? reinterpret_cast<int (*)()>(::dlsym(lib_, "FcInit")) : nullptr;
-    try {
-      worker_ = std::thread([this, init] {
-        // Reading the configuration twice at once is safe: the library keeps the first finished.
-        if (init) init();
-        std::unique_lock lock(mu_);
-        cv_.wait(lock, [this] { return state_ != State::kStarted; });
-        if (state_ != State::kAppMade) return;
-        lock.unlock();
-        QFontDatabase::families();
-      });
-    } catch (const std::system_error&) {
-    }
-  }
-  // The application object exists.
-  void AppMade() { Advance(State::kAppMade); }
-  // No work of the worker is left after this.
-  void Join() {
-    Advance(State::kEnded);
-    if (worker_.joinable()) worker_.join();
-    if (lib_) ::dlclose(lib_);
-    lib_ = nullptr;
-  }
-  ~FontWarmUp() { Join(); }
-
- private:
-  enum class State { kStarted, kAppMade, kEnded };
-  void Advance(State to) {
-    {
-      std::lock_guard lock(mu_);
-      if (state_ < to) state_ = to;
-    }
-    cv_.notify_all();
-  }
-  std::mutex mu_;
-  std::condition_variable cv_;
-  State state_ = State::kStarted;
-  std::thread worker_;
-  void* lib_ = nullptr;
-};
-FontWarmUp g_fonts;
 
 // Kinds drawn under their siblings whatever the order says: frames that other
 // controls lie on (the platform paints them first and lets clicks through).
@@ -677,9 +614,7 @@ Backend* CreateBackend(int* argc, char** argv) {
     // among them) must not be read as Qt's. Qt takes its settings from the
     // environment (QT_QPA_PLATFORM, DISPLAY...).
     if (argc && argv && *argc > 0 && argv[0]) g_argv[0] = argv[0];
-    g_fonts.Start();
     g_app = new QApplication(g_argc, g_argv);
-    g_fonts.AppMade();
   } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     return nullptr;
   }
@@ -704,7 +639,6 @@ Backend* CreateBackend(int* argc, char** argv) {
 void DestroyBackend(Backend* backend) {
   auto* b = dynamic_cast<QtBackend*>(backend);
   if (!b) return;
-  g_fonts.Join();
   RemoveSystemClipboard();
   if (&GetBackend() == backend) SetBackend(nullptr);
   delete b;
