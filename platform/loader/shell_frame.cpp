@@ -79,15 +79,16 @@ CShellFrame::~CShellFrame() {
 }
 
 void CShellFrame::MapPluginCommands() {
+  // The handlers keep a pointer to their row of the constant table (a copy of
+  // its member pointers made the compiler see uninitialised bytes).
   for (const PlainCommand& c : kPlainCommands) {
-    const auto run = c.run;
-    MapCommand(c.id, [this, run] {
-      if (plugin_frame_) (plugin_frame_->*run)();
+    const PlainCommand* row = &c;
+    MapCommand(c.id, [this, row] {
+      if (plugin_frame_) (plugin_frame_->*row->run)();
     });
-    const auto update = c.update;
-    MapUpdate(c.id, [this, update, id = c.id](fw::CCmdUI* ui) {
-      if (plugin_frame_ && update) (plugin_frame_->*update)(ui);
-      if (!PluginCommandReady(plugin_, id)) ui->Enable(false);
+    MapUpdate(c.id, [this, row](fw::CCmdUI* ui) {
+      if (plugin_frame_ && row->update) (plugin_frame_->*row->update)(ui);
+      if (!PluginCommandReady(plugin_, row->id)) ui->Enable(false);
     });
   }
   MapCommandRange(ID_TRIAL_FIRST, ID_TRIAL_LAST, [this](fw::UINT id) {

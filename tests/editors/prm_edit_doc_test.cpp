@@ -1,7 +1,7 @@
 // The parameter document: new from the definition table and from the
 // amplifier, its title, files, the value change with its hint, and what
 // closing a changed document does (the close dialog, the send and the save).
-#include <regex>
+#include <algorithm>
 
 #include "emulator/handlers_params.h"
 #include "link/amplifier/amplifier_names.h"
@@ -49,7 +49,10 @@ TEST_F(PrmDocTest, ANewDocumentFromTheTableIsTitledByTimeAndClosesUnaskedWhenNot
   const std::string tail = "  " + Identity(set, 1) + "  " + Identity(set, 3);
   const std::string title = doc->GetTitle();
   ASSERT_GT(title.size(), tail.size());
-  EXPECT_TRUE(std::regex_match(title.substr(0, title.size() - tail.size()), std::regex("Para[0-9]{12}"))) << title;
+  const std::string head = title.substr(0, title.size() - tail.size());
+  EXPECT_TRUE(head.size() == 16 && head.rfind("Para", 0) == 0 &&
+              std::all_of(head.begin() + 4, head.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      << title;
   EXPECT_EQ(title.substr(title.size() - tail.size()), tail);
   ASSERT_FALSE(View(doc)->hints.empty());
   for (fw::LPARAM h : View(doc)->hints) EXPECT_EQ(h, 0);
