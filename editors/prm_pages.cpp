@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "link/core/bcd.h"
+#include "link/core/status.h"
 #include "link/parameters/parameter_edit.h"
+#include "link/texts/status_texts.h"
 #include "link/texts/languages.h"
 #include "platform/fw/app.h"
 #include "platform/fw/dc.h"
@@ -476,8 +478,11 @@ void CPrmChartEditPageBase::SelectionChanged() {
     ready = 1;
     return;
   }
+  // The pending value is committed while the grid still draws: a refusal's
+  // box stands over the grid, not over an empty area.
+  const bool committed = CommitPendingEdit();
   m_grid.SetRedraw(false);
-  if (SelectCell(r, c - kValueCol)) {
+  if (committed && SelectCell(r, c - kValueCol)) {
     RepaintRows();
     PaintBlock(r, r1, r2, c1 - kValueCol, c2 - kValueCol);
     currentSet = c - kValueCol;
@@ -493,6 +498,8 @@ void CPrmChartEditPageBase::SelectionChanged() {
   } else {
     RepaintRows();
     PaintBlock(currentRow, currentRow, currentRow, currentSet, currentSet);
+    // The refused value stays pending: its cell shows it as the edit does.
+    if (editState != 0) ShowEditValue(false);
     selFirstRow = selLastRow = currentRow;
     selFirstSet = selLastSet = currentSet;
     m_grid.SetRow(currentRow);
@@ -514,6 +521,7 @@ bool CPrmChartEditPageBase::SelectCell(int row, int set) {
     editSet = set;
     editRow = row;
     editState = 0;
+    refusalShown = false;
     editValue = rec->Value;
     int group = kPrdClassNone;
     srvPrd_NewPara_No_Skubun_Rd(DataSet(set), n, &group);
@@ -543,6 +551,7 @@ bool CPrmChartEditPageBase::CommitPendingEdit() {
   const int rc = CommitValue(doc);
   if (rc == 0) {
     editState = 0;
+    refusalShown = false;
     return true;
   }
   {
@@ -550,12 +559,37 @@ bool CPrmChartEditPageBase::CommitPendingEdit() {
     m_grid.SetRow(currentRow);
     m_grid.SetCol(currentSet + kValueCol);
   }
-  srvUieErrorBox(rc);
+  // One box per refused value: a click elsewhere with the value still as it
+  // was keeps the cell and the edit without telling it again.
+  const bool told = refusalShown && refusedRow == editRow && refusedSet == editSet && refusedValue == editValue;
+  if (!told) {
+    refusalShown = true;
+    refusedRow = editRow;
+    refusedSet = editSet;
+    refusedValue = editValue;
+    ShowRefusal(rc);
+  }
   editState = 1;
   m_editValue.SetFocus();
   m_editValue.SetSel(0, -1);
   PostMessage(WM_USER, kPrmReselectCell, 0);
   return false;
+}
+
+void CPrmChartEditPageBase::ShowRefusal(int status) {
+  std::string range;
+  if (status == OncSigned(kOncOutOfRange))
+    if (const CPrmNewDataSet* ds = DataSet(editSet)) range = ds->GetRangeText(GetRowParam(editRow));
+  if (range.empty()) {
+    srvUieErrorBox(status);
+    return;
+  }
+  char text[600];
+  srvPrd_ErrMsg_Rd(kOncOutOfRange, static_cast<int>(sizeof text), text);
+  std::string line = LoadString(mqd9::IDS_PRM_INFO_RANGE);
+  if (const std::size_t at = line.find("%s"); at != std::string::npos) line.replace(at, 2, range);
+  IF::updateStatusBar();
+  srvUieMsgBox((std::string(text) + "\n" + line).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 int CPrmChartEditPageBase::CommitValue(IPrmPageDocument* doc) {

@@ -9,7 +9,9 @@
 // commit point (Enter in the value edit, a selection change, leaving the page
 // or the tree branch, a refresh); the commit goes through the document's
 // ChangeValue, whose hint the view routes back to the page that shows the
-// parameter. A refused commit shows the status in a box and keeps the cell.
+// parameter. A refused commit shows the status in a box (with the range, for
+// a value outside it) and keeps the cell; the same refused value refused
+// again (a click elsewhere, another Enter) keeps the cell without a box.
 //
 // The page finds its document through its parents (the first view above it)
 // and its picture pane through its parent frame (CPrmChildFrame).
@@ -80,8 +82,8 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   void SetRange(int first, int count, int group_index);
 
   // ---- What the view uses
-  // Commits the pending value; false when it was refused (the box has told
-  // the user and the page keeps editing).
+  // Commits the pending value; false when it was refused (a box has told the
+  // user, once per refused value, and the page keeps editing).
   bool CommitPendingEdit();
   // The parameter of the current row; 0 when none.
   int GetCurrentParam();
@@ -144,6 +146,10 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   std::uint8_t ready = 0;
   std::uint8_t infoAlways = 0, infoSkipFirst = 1;
   double editValue = 0;
+  // The pending value whose refusal a box has told (valid while refusalShown).
+  bool refusalShown = false;
+  int refusedRow = 0, refusedSet = 0;
+  double refusedValue = 0;
   std::array<int, kPrmRowTableSize> rowParam{};
   int pastedCols = 0, pastedRows = 0;
   fw::CMenu popupMenu;
@@ -197,6 +203,9 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   void SelectCurrentCell();
   void SelectionChanged();
   bool SelectCell(int row, int set);
+  // The box of a refused commit: the status text, and for a value outside
+  // the limits the parameter's range.
+  void ShowRefusal(int status);
   std::string FormatEditValue();
   void ShowEditValue(bool also_edit);
   void ParseEditText();

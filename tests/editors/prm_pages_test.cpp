@@ -266,6 +266,72 @@ TEST_F(PrmPagesTest, ARefusedCommitKeepsTheCellAndACorrectedValueCommits) {
   EXPECT_TRUE(l.bold);
 }
 
+// The fault: every click after the box raised it again over a grid that drew
+// nothing (its redraw was off while the box stood), and the box gave no range.
+TEST_F(PrmPagesTest, ARefusedValueIsToldOnceWithItsRangeOverTheDrawnGrid) {
+  Open();
+  CPrmChartEditPageBase& p = Page(0);
+  std::vector<bool> grid_drawn;
+  Backend().AnswerBoxes([&](const fw::MessageBoxRequest&) {
+    grid_drawn.push_back(p.m_grid.GetProperty(g::kRedraw).ToBool());
+    return fw::IDOK;
+  });
+  const int row = Row(kPA1_15, 1);
+  ClickCell(p, row, 4);
+  TypeValue(p, "99999");
+  Key(fw::VK_RETURN);
+  ASSERT_EQ(Backend().Boxes().size(), 1u);
+  const std::string range = Doc().GetDataSet(0)->GetRangeText(kPA1_15);
+  ASSERT_FALSE(range.empty());
+  EXPECT_EQ(Backend().Boxes()[0].text, "設定値が範囲外です。\n設定範囲：" + range);
+  EXPECT_EQ(Backend().Boxes()[0].type & fw::MB_ICONMASK, static_cast<fw::UINT>(fw::MB_ICONWARNING));
+
+  // Clicks elsewhere, a second Enter and a page change: the cell and the
+  // edit stay, the text selected, and no box again.
+  const auto edit_keeps_it = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(Backend().Boxes().size(), 1u);
+    EXPECT_EQ(p.currentRow, row);
+    EXPECT_EQ(p.m_grid.GetRow(), row);
+    EXPECT_EQ(fw::CWnd::GetFocus(), &p.m_editValue);
+    int start = -1, end = -1;
+    p.m_editValue.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5);
+    EXPECT_EQ(p.m_editValue.GetWindowText(), "99999");
+    EXPECT_EQ(Cell(p, row, 4).text, "99999");
+    EXPECT_EQ(Rec(kPA1_15).Value, 10);
+  };
+  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
+  edit_keeps_it("a click on another value");
+  ClickCell(p, Row(kPA1_15 + 4, 1), 2);
+  edit_keeps_it("a click on a name");
+  Key(fw::VK_RETURN);
+  Key(fw::VK_RETURN);
+  edit_keeps_it("Enter");
+  EXPECT_FALSE(View().sheet.SetActivePage(1));
+  edit_keeps_it("another page");
+
+  // Another refused value is a new refusal with its own box; a good one commits.
+  TypeValue(p, "0");
+  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
+  ASSERT_EQ(Backend().Boxes().size(), 2u);
+  EXPECT_EQ(Backend().Boxes()[1].text, Backend().Boxes()[0].text);
+  TypeValue(p, "25");
+  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
+  EXPECT_EQ(Backend().Boxes().size(), 2u);
+  EXPECT_EQ(Rec(kPA1_15).Value, 25);
+  EXPECT_EQ(p.currentRow, Row(kPA1_15 + 2, 1));
+  EXPECT_EQ(grid_drawn, (std::vector<bool>{true, true}));
+
+  // The same value refused before, once the cell was left and taken again,
+  // is told again.
+  ClickCell(p, row, 4);
+  TypeValue(p, "99999");
+  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
+  EXPECT_EQ(Backend().Boxes().size(), 3u);
+}
+
 TEST_F(PrmPagesTest, AValueOfTheSecondSetGoesToThatSet) {
   Open(2);
   CPrmChartEditPageBase& p = Page(0);
