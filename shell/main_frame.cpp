@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "analysis/analysis_docs.h"
 #include "editors/editor_docs.h"
@@ -33,6 +34,7 @@
 #include "shell/motiq_app.h"
 #include "shell/setup_data.h"
 #include "shell/wdl_com_server.h"
+#include "shell/window_kinds.h"
 #include "trace/engine/trace_exports.h"
 #include "uikit/uie_settings.h"
 
@@ -108,6 +110,7 @@ CMainFrame::~CMainFrame() {
 CMainFrame* CMainFrame::Instance() { return g_main_frame; }
 
 bool CMainFrame::CommandReady(fw::UINT id) {
+  if (const std::optional<WindowKind> kind = WindowKindOfCommand(id); kind && !WindowBuilt(*kind)) return false;
   auto has = [](int dialog) { return fw::FindDialogTemplate(dialog) != nullptr; };
   switch (id) {
     case fw::ID_FILE_NEW: return has(mqd9::IDD_UIE_FILE_NEW) && has(mqd9::IDD_UIE_AMP_SEL);

@@ -43,7 +43,7 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   static CMainFrame* Instance();
   // Whether a menu command's window is there to open (the shell shows the
   // others disabled): a dialog whose template the language module lacks, or a
-  // window still to come, cannot open.
+  // window still to come (shell/window_kinds.h), cannot open.
   static bool CommandReady(fw::UINT id);
   fw::CMDIFrameWnd* ShellFrame() const { return frame_; }
 

@@ -18,6 +18,7 @@
 #include "platform/loader/commands.h"
 #include "platform/win/registry.h"
 #include "shell/main_frame.h"
+#include "shell/window_kinds.h"
 #include "tests/shell/shell_fixture.h"
 #include "uikit/uie_settings.h"
 
@@ -99,6 +100,36 @@ TEST_F(MainFrameTest, CommandsWhoseWindowsComeLaterAreDisabled) {
   EXPECT_EQ(f.CloseAmpSetupDlgs(), 1);
   EXPECT_FALSE(f.SetPlanixLinkageFileName("x"));
   EXPECT_EQ(f.ProsessAmpDataLoad(), 0);
+}
+
+// The fault: these commands opened empty windows.
+TEST_F(MainFrameTest, CommandsOfWindowsStillToComeAreDisabledUntilTheirSwitchIsOn) {
+  Create();
+  struct Case {
+    fw::UINT command;
+    V9::WindowKind kind;
+  };
+  const Case cases[] = {
+      {motiq::ID_MON1_REALTIME, V9::WindowKind::kRealtimeTrace},
+      {motiq::ID_MON1_DETAIL, V9::WindowKind::kRealtimeTrace},
+      {motiq::ID_MENU_MON2, V9::WindowKind::kMonitor2},
+      {motiq::ID_OBJECT_MONITOR, V9::WindowKind::kObjectMonitor},
+      {motiq::ID_CREATE_DGN_NOMOVE, V9::WindowKind::kNoMoveDiagnosis},
+      {motiq::ID_TRIAL_FINETUNE, V9::WindowKind::kFineTuning},
+      {motiq::ID_TOOL_CAPACITY, V9::WindowKind::kServoAnalysis},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_FALSE(V9::CMainFrame::CommandReady(c.command));
+    const V9::ScopedWindowBuilt built(c.kind, true);
+    EXPECT_TRUE(V9::CMainFrame::CommandReady(c.command));
+  }
+  // The windows that are there keep their commands.
+  for (fw::UINT id : {motiq::ID_MON1_HISTORICAL, motiq::ID_CREATE_SDP, motiq::ID_CREATE_PLD, motiq::ID_SETUP_AMPSEARCH})
+    EXPECT_TRUE(V9::CMainFrame::CommandReady(id)) << id;
+  EXPECT_FALSE(V9::WindowBuiltForExt(".v9r"));
+  EXPECT_TRUE(V9::WindowBuiltForExt(".V9H"));
+  EXPECT_TRUE(V9::WindowBuiltForExt(".V9P"));
 }
 
 TEST_F(MainFrameTest, TheParameterInformationWindowIsMadeOnceHiddenShownOnCommandAndKeepsItsPlace) {
@@ -340,7 +371,7 @@ TEST_F(FrameCommandsTest, NewWindowsByCommandAndByTheNewDocumentList) {
       {"list: positioning data", "LIN", file_new, {Kind(3), Click(fw::IDOK)}, {IDD_UIE_FILE_NEW, IDD_UIE_AMP_SEL},
        {".V9V"}},
       // The trace window's container makes its two trace documents through their templates.
-      {"list: a trace", "VEL", file_new, {Kind(4)}, {IDD_UIE_FILE_NEW}, {".V9R", ".V9H", ""}},
+      {"list: the historical trace", "VEL", file_new, {Kind(5)}, {IDD_UIE_FILE_NEW}, {".V9R", ".V9H", ""}},
       {"list cancelled", "VEL", file_new, {Click(fw::IDCANCEL)}, {IDD_UIE_FILE_NEW}, {}},
   };
   for (const Case& c : cases) {

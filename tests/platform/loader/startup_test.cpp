@@ -145,11 +145,11 @@ TEST_F(MotiqTest, ARunningSafetyLoaderKeepsTheWindowOpen) {
 }
 
 TEST_F(MotiqTest, SingleWindowKindsOpenOnce) {
-  const MotiqRun run = Run("update 32815\ncommand 32815\nupdate 32815\ncall isSanaViewOpened\ncall isOthersOpened\n"
+  const MotiqRun run = Run("update 32810\ncommand 32810\nupdate 32810\ncall isSanaOthersOpened\ncall isOthersOpened\n"
                            "documents\n");
   ASSERT_EQ(run.exit_code, 0) << run.Text();
-  ExpectInOrder(run, {"update 32815 enabled", "update 32815 disabled", "call isSanaViewOpened = 1",
-                      "call isOthersOpened = 1", "document 365 CSanaDoc"});
+  ExpectInOrder(run, {"update 32810 enabled", "update 32810 disabled", "call isSanaOthersOpened = 1",
+                      "call isOthersOpened = 1", "document 134 CHtmDoc"});
 }
 
 TEST_F(MotiqTest, TheLastLanguageChoiceIsStoredAtTheEnd) {
@@ -210,6 +210,13 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
   } kDead[] = {
       {32813, "View > tool bar"},
       {32817, "Tools > safety loader (not installed)"},
+      {32809, "Monitor > real-time trace"},
+      {32811, "the real-time trace's detail"},
+      {32812, "Monitor > monitor 2"},
+      {32808, "Monitor > object monitor"},
+      {32927, "Monitor > no-move diagnosis"},
+      {32807, "Test run > fine tuning"},
+      {32815, "Tools > servo analysis"},
   };
   std::string script;
   for (const auto& c : kDead) script += "update " + std::to_string(c.id) + "\ncommand " + std::to_string(c.id) + "\n";
@@ -225,10 +232,10 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
   // and data-source dialogs of File > New, the type command, the Edit commands
   // and the communication setup and check.
   std::string live_script;
-  for (unsigned id : {32815u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u})
+  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u})
     live_script += "update " + std::to_string(id) + "\n";
   const MotiqRun live = Run(live_script);
-  for (unsigned id : {32815u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u})
+  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u})
     EXPECT_TRUE(live.Has("update " + std::to_string(id) + " enabled")) << id << "\n" << live.Text();
 }
 
@@ -281,12 +288,15 @@ TEST_F(MotiqTest, TheStartMarksInTheSetupFileWhetherTheToolStartedTheProgram) {
 }
 
 TEST_F(MotiqTest, SaveAsGoesThroughThePluginsSelection) {
+  // A file of the kind opens its window (the servo analysis's command waits
+  // for that window).
+  Write("opened.V9B", "");
   const std::string target = (root_ / "analysis.V9B").string();
-  const MotiqRun run = Run("command 32815\nfile " + target + "\ncommand 57604\ndocuments\n");
+  const MotiqRun run = Run("open " + (root_ / "opened.V9B").string() + "\nfile " + target + "\ncommand 57604\ndocuments\n");
   ASSERT_EQ(run.exit_code, 0) << run.Text();
   // The document's own kind and CSV, as the plug-in offers them.
-  EXPECT_TRUE(run.Has("file dialog save name [] filter [サーボアナライズデータ (*.V9B)|*.V9B|"
-                      "カンマ区切り形式(*.CSV)|*.CSV|]"))
+  EXPECT_TRUE(run.Has("file dialog save name [" + (root_ / "opened.V9B").string() +
+                      "] filter [サーボアナライズデータ (*.V9B)|*.V9B|カンマ区切り形式(*.CSV)|*.CSV|]"))
       << run.Text();
   EXPECT_TRUE(run.Has("document 365 CSanaDoc [analysis.V9B] [" + target + "]")) << run.Text();
   EXPECT_TRUE(fs::exists(target));

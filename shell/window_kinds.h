@@ -1,0 +1,45 @@
+#pragma once
+// The document windows still to come, one switch each. While a window's
+// switch is off, its commands are disabled through the main frame's command
+// check (CMainFrame::CommandReady), File > New does not offer its kind, and
+// the alarm watch does not offer to open it: each would show an empty window.
+// The change that builds a window turns its switch on in window_kinds.cpp.
+//
+// User-interface thread only.
+#include <optional>
+
+namespace V9 {
+
+enum class WindowKind {
+  kRealtimeTrace,     // ".V9R", the trace window's real-time view
+  kMonitor2,          // ".MN2"
+  kObjectMonitor,     // ".V9O"
+  kNoMoveDiagnosis,   // ".NMV"
+  kFineTuning,        // ".V9FT"
+  kServoAnalysis,     // ".V9B"
+};
+
+// Whether the window of `kind` is built.
+bool WindowBuilt(WindowKind kind);
+// The kind of a document extension (any case), when it is one of the above.
+std::optional<WindowKind> WindowKindOfExt(const char* ext);
+// Whether a document of extension `ext` has its window: false only for a
+// kind above whose switch is off.
+bool WindowBuiltForExt(const char* ext);
+// The window kind a menu command opens, when it opens one of the above.
+std::optional<WindowKind> WindowKindOfCommand(unsigned command);
+
+// Turns a switch for a while (tests of the commands' plumbing), and back.
+class ScopedWindowBuilt {
+ public:
+  ScopedWindowBuilt(WindowKind kind, bool built);
+  ~ScopedWindowBuilt();
+  ScopedWindowBuilt(const ScopedWindowBuilt&) = delete;
+  ScopedWindowBuilt& operator=(const ScopedWindowBuilt&) = delete;
+
+ private:
+  WindowKind kind_;
+  bool kept_;
+};
+
+}  // namespace V9
