@@ -151,15 +151,21 @@ void CUieAmpSearchDlg::SetLock(std::uint8_t bit, bool on) {
 }
 
 void CUieAmpSearchDlg::RefreshLock() {
-  if (!m_hWnd || !IsWindowVisible()) return;
+  if (m_hWnd && IsWindowVisible()) EnableControls();
+}
+
+// Each control shows whether it would act: the start and the ranges while
+// nothing else holds the amplifier and no search runs, the stop while a
+// search runs (also when another feature has locked since), the close always.
+void CUieAmpSearchDlg::EnableControls() {
   // The search's own bit does not lock the dialog that runs it.
   const bool free = (gbAmpDlgLock & ~kAmpDlgLockSearch) == 0;
   for (int id : {mqd9::IDC_AMPSEARCH_RANGE_1_10, mqd9::IDC_AMPSEARCH_RANGE_11_20, mqd9::IDC_AMPSEARCH_RANGE_21_31})
     EnableItem(this, id, free && !gbAmpSearchRunning);
   EnableItem(this, mqd9::IDC_AMPSEARCH_START, free && !gbAmpSearchRunning);
   EnableItem(this, mqd9::IDC_AMPSEARCH_CLEAR_DISPLAY, free && !gbAmpSearchRunning);
-  EnableItem(this, mqd9::IDC_AMPSEARCH_CANCEL, free);
-  EnableItem(this, mqd9::IDC_AMPSEARCH_CLOSE, free || gbAmpSearchRunning);
+  EnableItem(this, mqd9::IDC_AMPSEARCH_CANCEL, gbAmpSearchRunning);
+  EnableItem(this, mqd9::IDC_AMPSEARCH_CLOSE, true);
 }
 
 bool CUieAmpSearchDlg::OnInitDialog() {
@@ -178,7 +184,8 @@ void CUieAmpSearchDlg::OnShowWindow(bool show, fw::UINT status) {
   fw::CDialog::OnShowWindow(show, status);
   if (!show) return;
   if (!gbAmpSearchRunning) list_.ResetContent();
-  RefreshLock();
+  // The window is not visible yet while it is told it will be.
+  EnableControls();
 }
 
 void CUieAmpSearchDlg::AddLine(const std::string& text) {
@@ -335,11 +342,13 @@ void CUieAmpNameDlg::RefreshLock() {
   if (m_hWnd && IsWindowVisible()) EnableControls();
 }
 
+// The lock holds the names; closing the dialog changes nothing, so it stays.
 void CUieAmpNameDlg::EnableControls() {
   const bool free = gbAmpDlgLock == 0;
   for (int id : {mqd9::IDC_AMPNAME_GRID, mqd9::IDC_AMPNAME_EDIT, mqd9::IDC_AMPNAME_NEW, mqd9::IDC_AMPNAME_OPEN,
-                 mqd9::IDC_AMPNAME_SAVE, mqd9::IDC_AMPNAME_APPLY, mqd9::IDC_AMPNAME_CLOSE})
+                 mqd9::IDC_AMPNAME_SAVE, mqd9::IDC_AMPNAME_APPLY})
     EnableItem(this, id, free);
+  EnableItem(this, mqd9::IDC_AMPNAME_CLOSE, true);
 }
 
 bool CUieAmpNameDlg::OnInitDialog() {

@@ -73,6 +73,7 @@ class CUieAmpSearchDlg : public fw::CDialog {
   void OnClearDisplay();
 
  private:
+  void EnableControls();
   void AddLine(const std::string& text);
   void Finish(int text_id);
 

@@ -2,11 +2,13 @@
 // in-process emulator, on a direct serial route (it addresses the selected
 // station) with stations 1, 3, 7 and 22 on the line.
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
 
 #include "onc/station_state.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/filedialog.h"
+#include "platform/fw/input.h"
 #include "platform/ocx/grid.h"
 #include "resources/mqd9/ids.h"
 #include "tests/onc/onc_fixture.h"
@@ -233,6 +235,53 @@ TEST_F(StationDlgsTest, TheLockDisablesTheShownDialogsAndADirectUsbRouteKeepsThe
   EXPECT_EQ(gbAmpDlgLock, kAmpDlgLockRoute);
   SetAmpDlgLock(kAmpDlgLockTestRun, false);
   EXPECT_FALSE(sel->GetDlgItem(IDC_AMPID_LIST)->IsWindowEnabled());
+}
+
+// The fault: on a direct USB route the search dialog opened with "開始"
+// enabled (it did nothing), and the naming dialog with "閉じる" disabled.
+TEST_F(StationDlgsTest, TheButtonsShowWhatTheyWouldDoOnADirectUsbRouteAndDuringASearch) {
+  const auto enabled = [](fw::CWnd* d, std::initializer_list<int> ids) {
+    std::vector<bool> out;
+    for (int id : ids) out.push_back(d->GetDlgItem(id)->IsWindowEnabled());
+    return out;
+  };
+  const std::initializer_list<int> search_ids = {IDC_AMPSEARCH_RANGE_1_10, IDC_AMPSEARCH_START,
+                                                 IDC_AMPSEARCH_CLEAR_DISPLAY, IDC_AMPSEARCH_CANCEL,
+                                                 IDC_AMPSEARCH_CLOSE};
+  const std::initializer_list<int> name_ids = {IDC_AMPNAME_GRID, IDC_AMPNAME_APPLY, IDC_AMPNAME_CLOSE};
+  using Flags = std::vector<bool>;
+
+  // The serial route: the search can start; nothing to stop yet.
+  auto* d = Open<CUieAmpSearchDlg>(IDD_AMPSEARCH);
+  EXPECT_EQ(enabled(d, search_ids), (Flags{true, true, true, false, true}));
+  Search(d, true, false, false);
+  ASSERT_TRUE(gbAmpSearchRunning);
+  EXPECT_EQ(enabled(d, search_ids), (Flags{false, false, false, true, true}));
+  auto* name = Open<CUieAmpNameDlg>(IDD_AMPNAME);
+  EXPECT_EQ(enabled(name, name_ids), (Flags{false, false, true}));
+  // Another feature taking the amplifier meanwhile leaves the search stoppable.
+  SetAmpDlgLock(kAmpDlgLockTestRun, true);
+  EXPECT_EQ(enabled(d, search_ids), (Flags{false, false, false, true, true}));
+  d->SendMessage(fw::WM_COMMAND, IDC_AMPSEARCH_CANCEL, 0);
+  EXPECT_FALSE(gbAmpSearchRunning);
+  EXPECT_EQ(enabled(d, search_ids), (Flags{false, false, false, false, true}));
+  SetAmpDlgLock(kAmpDlgLockTestRun, false);
+  delete d;
+  delete name;
+
+  // A direct USB route reaches one amplifier: no search, no names, but
+  // either dialog closes.
+  Write("V9_SERVO.SET", SetupFile());
+  d = Open<CUieAmpSearchDlg>(IDD_AMPSEARCH);
+  ASSERT_EQ(gbAmpDlgLock, kAmpDlgLockRoute);
+  EXPECT_EQ(enabled(d, search_ids), (Flags{false, false, false, false, true}));
+  name = Open<CUieAmpNameDlg>(IDD_AMPNAME);
+  EXPECT_EQ(enabled(name, name_ids), (Flags{false, false, true}));
+  fw::input::Click(d, IDC_AMPSEARCH_CLOSE);
+  EXPECT_FALSE(d->IsWindowVisible());
+  fw::input::Click(name, IDC_AMPNAME_CLOSE);
+  EXPECT_EQ(CUieAmpNameDlg::Instance(), nullptr);
+  gbAmpDlgLock = 0;
 }
 
 // ---- Naming
