@@ -44,11 +44,8 @@ bool UieSaveModified(fw::CDocument& doc, const UieDocClose& close) {
   if (choice.save) {
     const std::string path = srvUieSaveFileSel(&doc);
     if (path.empty()) return false;
-    if (!doc.DoSave(path.c_str())) {
-      // The save has shown why.
-      if (close.tell_save) srvUieWarnBoxId(mqd9::IDS_PLD_SAVE_FAILED);
-      return false;
-    }
+    // A failed save has told its cause in its own box.
+    if (!doc.DoSave(path.c_str())) return false;
     if (close.tell_save) srvUieMsgBoxId(mqd9::IDS_PLD_SAVED, fw::MB_OK | fw::MB_ICONINFORMATION);
   }
   return true;

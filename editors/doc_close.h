@@ -27,8 +27,7 @@ struct UieDocClose {
   // Sends the changes: 0 or a status; `refused` set when the user refused a
   // question on the way (nothing was sent, the refusal was the answer).
   std::function<int(int station, bool* refused)> send;
-  // Tells the save's outcome (11049 on a failure, 11050 on success) beside
-  // the failure's own reason.
+  // Tells a successful save (11050); a failed one has told its cause.
   bool tell_save = false;
 };
 

@@ -308,7 +308,8 @@ void CPrmNewEditView::Save() {
     return;
   }
   const std::string path = doc->GetPathName();
-  srvUieWarnBoxId(doc->DoSave(path.c_str()) ? mqd9::IDS_PLD_SAVED : mqd9::IDS_PLD_SAVE_FAILED);
+  // A failed save has told its cause in its own box.
+  if (doc->DoSave(path.c_str())) srvUieWarnBoxId(mqd9::IDS_PLD_SAVED);
 }
 
 void CPrmNewEditView::SaveAs() {
@@ -319,7 +320,7 @@ void CPrmNewEditView::SaveAs() {
   CPrmNewEditDoc* doc = GetDocument();
   const std::string path = srvUieSaveFileSel(doc);
   if (path.empty()) return;
-  if (!doc->DoSave(path.c_str())) srvUieWarnBoxId(mqd9::IDS_PLD_SAVE_FAILED);
+  doc->DoSave(path.c_str());  // a failure tells its cause itself
 }
 
 // ---- Printing

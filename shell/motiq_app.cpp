@@ -74,6 +74,16 @@ void CopyText(char (&entry)[kTextEntrySize], int text_id) {
   entry[n] = '\0';
 }
 
+// Whether a template of the shell claims `path` by its extension.
+bool IsKnownKind(fw::CWinApp& host, const char* path) {
+  for (fw::CDocTemplate* t : host.GetDocTemplates()) {
+    fw::CDocument* open = nullptr;
+    const auto match = t->MatchDocType(path, open);
+    if (match == fw::CDocTemplate::yesAlreadyOpen || match == fw::CDocTemplate::yesAttemptNative) return true;
+  }
+  return false;
+}
+
 int YesNoBox(const std::string& text) {
   return fw::AfxMessageBox(text.c_str(), fw::MB_YESNO | fw::MB_ICONQUESTION);
 }
@@ -252,8 +262,11 @@ void CMotiqApp::openFileSel(const char* ext_arg) {
   CUiePathLenFileDialog dialog(true, def_ext.empty() ? nullptr : def_ext.c_str(), initial.c_str(),
                                fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT, filter.c_str(), host_->GetMainWnd());
   if (dialog.DoModal() != fw::IDOK) return;
-  fw::CDocument* doc = host_->OpenDocumentFile(dialog.GetPathName().c_str());
-  if (!doc && host_->GetMainWnd())
+  const std::string path = dialog.GetPathName();
+  fw::CDocument* doc = host_->OpenDocumentFile(path.c_str());
+  // A file of a known kind that did not open has told why (a damaged file);
+  // only a name whose extension no kind claims is told here.
+  if (!doc && host_->GetMainWnd() && !IsKnownKind(*host_, path.c_str()))
     fw::ShowMessageBox(host_->GetMainWnd()->m_hWnd, fw::LoadString(mqd9::IDS_APP_UNKNOWN_FILE_KIND), fw::LoadString(mqd9::IDS_APP_FILE_OPEN_ERROR).c_str(),
                        fw::MB_OK | fw::MB_ICONINFORMATION, 0);
 }

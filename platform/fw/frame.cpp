@@ -512,10 +512,14 @@ void CMDIFrameWnd::MDINext() {
 
 void CMDIFrameWnd::ChildDestroyed(CMDIChildWnd* child) {
   if (!child || child->m_hWnd != active_child_) return;
+  // A maximised child that goes hands the maximised state on, as an
+  // activation does (a window that failed to open took it from the others).
+  const bool was_max = child->IsZoomed();
   active_child_ = 0;
   for (CMDIChildWnd* c : GetChildFrames())
     if (c != child && c->IsWindowVisible()) {
       MDIActivate(c);
+      if (was_max && !c->IsZoomed()) c->ShowWindow(SW_SHOWMAXIMIZED);
       return;
     }
   OnUpdateFrameTitle(true);

@@ -210,14 +210,16 @@ TEST_P(PldDocTest, ClosingAsksWhatIsMissingAndAFailedSaveKeepsTheDocument) {
   EXPECT_TRUE(Presets().send);
   EXPECT_FALSE(Presets().save);
 
-  // A save into a folder that does not exist fails: the document stays open.
+  // A save into a folder that does not exist fails: the document stays open,
+  // and one box names the cause (the fault: "保存できませんでした。" after it).
   doc->SetModifiedFlag(true);
   save_path_ = Path("no/such/folder/x" + Ext());
   Backend().ClearBoxes();
   AnswerClose({fw::IDOK, false, true});
   EXPECT_FALSE(doc->SaveModified());
   EXPECT_TRUE(doc->IsModified());
-  EXPECT_TRUE(BoxShown(mqd9::IDS_PLD_SAVE_FAILED));
+  ASSERT_EQ(Backend().Boxes().size(), 1u);
+  EXPECT_EQ(Backend().Boxes()[0].text, "ファイルを作成できません。");
 
   save_path_ = Path("kept" + Ext());
   Backend().ClearBoxes();

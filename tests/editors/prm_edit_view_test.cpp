@@ -345,12 +345,19 @@ TEST_F(PrmViewTest, SaveWritesThePathOrAsksForOneAndSaysHowItWent) {
   ASSERT_EQ(Backend().Boxes().size(), 1u);
   EXPECT_EQ(Backend().Boxes()[0].text, fw::LoadString(mqd9::IDS_PLD_SAVED));
   EXPECT_FALSE(doc->IsModified());
-  // A path that cannot be written: the status, then the failure.
+  // A path that cannot be written: one box, the one that names the cause
+  // (the fault: "保存できませんでした。" came after it), by save and by save as.
   doc->SetPathName("/no/such/folder/p.V9P", false);
-  Backend().ClearBoxes();
-  Command(view, fw::ID_FILE_SAVE);
-  ASSERT_EQ(Backend().Boxes().size(), 2u);
-  EXPECT_EQ(Backend().Boxes()[1].text, fw::LoadString(mqd9::IDS_PLD_SAVE_FAILED));
+  doc->SetModifiedFlag(true);
+  for (fw::UINT command : {fw::ID_FILE_SAVE, fw::ID_FILE_SAVE_AS}) {
+    SCOPED_TRACE(command);
+    save_path_ = "/no/such/folder/p.V9P";
+    Backend().ClearBoxes();
+    Command(view, command);
+    ASSERT_EQ(Backend().Boxes().size(), 1u);
+    EXPECT_EQ(Backend().Boxes()[0].text, "ファイルを作成できません。");
+    EXPECT_TRUE(doc->IsModified());
+  }
 }
 
 TEST_F(PrmViewTest, PageCommandsGoToTheShownPage) {

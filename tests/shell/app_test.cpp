@@ -142,6 +142,37 @@ TEST_F(AppTest, AFileOfNoKnownKindIsTold) {
   EXPECT_TRUE(told);
 }
 
+// The fault: a damaged parameter file gave its own box and then the one of an
+// unknown kind, and left the maximised window restored under a maximised
+// state that no window had.
+TEST_F(AppTest, ADamagedFileOfAKnownKindIsToldOnceAndTheWindowsStayAsTheyWere) {
+  Start();
+  MakeMainWindow();
+  frame_->ShowWindow(fw::SW_SHOW);
+  fw::CDocument* para = V9::theApp.getDocTemplate(".V9P")->OpenDocumentFile(nullptr);
+  ASSERT_NE(para, nullptr);
+  fw::CFrameWnd* frame = para->GetFirstView()->GetParentFrame();
+  frame->ShowWindow(fw::SW_SHOWMAXIMIZED);
+  ASSERT_TRUE(frame->IsZoomed());
+  const fw::CRect zoomed = frame->GetWindowRect();
+  Write("bad.V9P", std::string(40, 'x'));
+  Backend().OnFileDialog([&](fw::CFileDialog& d) { return d.Accept(Path("bad.V9P")) ? fw::IDOK : fw::IDCANCEL; });
+  Backend().ClearBoxes();
+  V9::theApp.openFileSel("");
+  session_->Pump();
+  std::vector<std::string> texts;
+  for (const auto& b : Backend().Boxes()) texts.push_back(b.text);
+  EXPECT_EQ(texts, std::vector<std::string>{"ファイルの種類または内容が正しくありません。"});
+  EXPECT_EQ(V9::theApp.getDocTemplate(".V9P")->GetDocuments().size(), 1u);
+  auto* mdi = static_cast<fw::CMDIFrameWnd*>(frame_);
+  ASSERT_EQ(mdi->GetChildFrames().size(), 1u);
+  bool maximised = false;
+  EXPECT_EQ(mdi->MDIGetActive(&maximised), frame);
+  EXPECT_TRUE(maximised);
+  EXPECT_TRUE(frame->IsZoomed());
+  EXPECT_EQ(frame->GetWindowRect(), zoomed);
+}
+
 // A changed parameter window asks through the shell's close dialog, whose Cancel keeps it.
 TEST_F(AppTest, AChangedParameterWindowAsksThroughTheCloseDialog) {
   Start();

@@ -211,6 +211,21 @@ TEST_F(RoutingTest, MultiDocumentKeysAndTheWindowMenu) {
   EXPECT_EQ(window.GetMenuItemCount(), 4);  // the command, the separator and the two left
 }
 
+// The fault: a maximised child that closed (a window that failed to open)
+// left the next one restored, under a maximised state that no window had.
+TEST_F(RoutingTest, AClosingMaximisedChildHandsTheStateOn) {
+  CDocument* first = tmpl->OpenDocumentFile(nullptr);
+  CDocument* second = tmpl->OpenDocumentFile(nullptr);
+  CFrameWnd* first_frame = first->GetFirstView()->GetParentFrame();
+  CFrameWnd* second_frame = second->GetFirstView()->GetParentFrame();
+  second_frame->ShowWindow(SW_SHOWMAXIMIZED);
+  ASSERT_EQ(main->MDIGetActive(), second_frame);
+  second_frame->DestroyWindow();
+  bool maximised = false;
+  EXPECT_EQ(main->MDIGetActive(&maximised), first_frame);
+  EXPECT_TRUE(maximised);
+}
+
 TEST_F(RoutingTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt) {
   CDocument* doc = tmpl->OpenDocumentFile(nullptr);
   ASSERT_NE(doc, nullptr);
