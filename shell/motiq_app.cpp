@@ -127,6 +127,7 @@ bool CMotiqApp::InitInstance() {
   {
     CICMCountry country;
     lang_module_ = country.LoadLangDll("mqd9");
+    lang_in_force_ = country.GetLangID();
   }
   {
     CICMCountry country;
@@ -440,6 +441,9 @@ void CMotiqApp::removeMenuServoAmpAndServoMotor(fw::CMenu* menu) {
 
 void CMotiqApp::LangSelect(fw::UINT command) {
   chosen_language_ = static_cast<int>(command) - static_cast<int>(motiq::ID_LANG_FIRST);
+  // The language in force needs no restart; the choice still replaces an
+  // earlier one.
+  if (CICMCountry().GetUserLangID(chosen_language_) == lang_in_force_) return;
   fw::AfxMessageBox(fw::LoadString(mqd9::IDS_APP_LANGUAGE_CHANGED).c_str(), fw::MB_OK | fw::MB_ICONINFORMATION);
 }
 

@@ -87,6 +87,7 @@ class CMotiqApp : public fw::CWinApp, public IF::IMotiqAppDLL {
   std::unique_ptr<SPrdPldTq_Data> pos_initial_tq_;   // model kind 0, second layout
   std::vector<fw::CDocTemplate*> own_templates_;
   int chosen_language_ = -1;
+  int lang_in_force_ = 0;  // the language of the modules loaded at the start
   bool exited_ = false;
   std::optional<bool> scp_, connect_, eqx_, write_scp_;
   std::optional<std::string> version_;

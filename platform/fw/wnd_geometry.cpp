@@ -155,8 +155,12 @@ bool CWnd::ShowWindow(int cmd) {
             target = frame;
           }
         } else {
+          // The sizing borders lie outside the screen, as the platform does:
+          // the caption and the client area fill it, with no strip of the
+          // desktop under the status bar.
           const CSize s = GetBackend().ScreenSize();
-          target = CRect(0, 0, s.cx, s.cy);
+          const CRect c = detail::ClientRectOf(ws_);
+          target = CRect(-c.left, -c.left, s.cx + ws_->rect.Width() - c.right, s.cy + ws_->rect.Height() - c.bottom);
         }
       } else if (state == SW_SHOWNORMAL) {
         target = ws_->normal_rect;

@@ -200,6 +200,31 @@ TEST_F(Modules, EveryTextNumberInTheListIsThere) {
   for (auto& [stem, m] : handles) win::FreeModule(m);
 }
 
+// The fault: the file-information dialog wrote Cancel "キャンセル" where every
+// other dialog of the module writes "ｷｬﾝｾﾙ". The save-range dialog (349) keeps
+// its own full-width caption.
+TEST_F(Modules, CancelButtonsOfTheModuleReadAlike) {
+  win::ModuleHandle m = Load("mqd9");
+  const win::ResModule* r = win::ModuleResources(m);
+  ASSERT_NE(r, nullptr);
+  constexpr int kSaveRange = 349;
+  int cancels = 0;
+  for (int i = 0; i < r->dialog_count; ++i) {
+    const win::ResDialog& d = r->dialogs[i];
+    for (int k = 0; k < d.item_count; ++k) {
+      const win::ResDialogItem& it = d.items[k];
+      if (it.id != 2 || it.text == nullptr) continue;  // 2: the Cancel button
+      const std::string text = it.text;
+      if (text == "キャンセル") {
+        EXPECT_EQ(d.id, kSaveRange) << "dialog " << d.id;
+      }
+      if (text == "ｷｬﾝｾﾙ") ++cancels;
+    }
+  }
+  EXPECT_GT(cancels, 10);
+  win::FreeModule(m);
+}
+
 TEST_F(Modules, TextsArriveAsCp932Bytes) {
   win::ModuleHandle m = Load("mqd9");
   // 局番 (station number) is 8B C7 94 D4 in CP932.

@@ -239,9 +239,9 @@ TEST_F(AppTest, TheEndOfTheInstanceRunsOnce) {
   ASSERT_NE(lang, 0u);
   EXPECT_EQ(fw::AfxGetResourceHandle(), lang);
   V9::theApp.LangSelect(32962);
-  V9::theApp.LangSelect(32961);  // the second choice replaces the first
+  V9::theApp.LangSelect(32961);  // the second choice replaces the first (it is in force: no restart asked)
   V9::theApp.LangSelect(32962);
-  EXPECT_EQ(Backend().Boxes().size(), 3u);
+  EXPECT_EQ(Backend().Boxes().size(), 2u);
   EXPECT_EQ(V9::theApp.ExitInstance(), 0);
   started_ = false;
   EXPECT_EQ(V9::theApp.LanguageModule(), 0u);

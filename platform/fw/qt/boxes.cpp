@@ -4,10 +4,13 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <filesystem>
 
 #include "platform/fw/filedialog.h"
@@ -46,6 +49,10 @@ std::vector<BoxButton> ButtonsOf(UINT type) {
 
 QString FsToQ(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
+// Room a title bar takes beside its text: the window's icon, its three
+// buttons and the margins.
+constexpr int kTitleBarExtras = 120;
+
 }  // namespace
 
 int QtBackend::MessageBox(const MessageBoxRequest& r) {
@@ -59,8 +66,17 @@ int QtBackend::MessageBox(const MessageBoxRequest& r) {
     default: break;
   }
   QWidget* owner = OwnerWidget(r.owner);
-  QMessageBox box(icon, ToQ(r.caption), ToQ(r.text), QMessageBox::NoButton, owner);
+  const QString caption = ToQ(r.caption);
+  QMessageBox box(icon, caption, ToQ(r.text), QMessageBox::NoButton, owner);
   box.setTextFormat(Qt::PlainText);
+  // A box sizes itself to its text; a short text under a long caption left the
+  // window manager too narrow a title to show it whole. A row as wide as the
+  // caption and the title bar's icon and buttons keeps it whole.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int title = QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarExtras;
+    grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   box.setWindowModality(Qt::ApplicationModal);
   const std::vector<BoxButton> buttons = ButtonsOf(r.type);
   std::vector<std::pair<QPushButton*, int>> made;

@@ -88,14 +88,19 @@ void SyncButton(const WindowView& ws, QWidget* w, Look look) {
   }
   auto* b = static_cast<QAbstractButton*>(w);
   const QImage img = (ws.Style() & (BS_BITMAP | BS_ICON)) ? ButtonImage(ws) : QImage();
+  // A button that shows only its picture tells its text (its command's) as a tip.
+  QString tip;
   if (!img.isNull()) {
     SetText(b, QString());
     b->setIcon(QIcon(QPixmap::fromImage(img)));
     b->setIconSize(img.size());
+    tip = text;
+    tip.replace(QStringLiteral("&&"), QString(QChar(1))).remove(u'&').replace(QChar(1), u'&');
   } else {
     if (!b->icon().isNull()) b->setIcon(QIcon());
     SetText(b, text);
   }
+  if (b->toolTip() != tip) b->setToolTip(tip);
   const ButtonPart& part = *ws.Part<ButtonPart>();
   if (b->isDown() != part.pushed) b->setDown(part.pushed);
   switch (look) {

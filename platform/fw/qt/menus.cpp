@@ -63,8 +63,10 @@ void ApplyStates(QMenu* qm, CMenu* m, bool states) {
     if (a->text() != text) a->setText(text);
     if (states) a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
     if (!(it.flags & MF_POPUP)) {
+      // Only a checked item is checkable: an unchecked one shows no empty box
+      // (a menu item's mark shows only when it is set).
       const bool checked = (it.flags & MF_CHECKED) != 0;
-      a->setCheckable(checked || a->isCheckable());
+      if (a->isCheckable() != checked) a->setCheckable(checked);
       if (a->isChecked() != checked) a->setChecked(checked);
     }
   }
@@ -119,7 +121,6 @@ void Build(QMenu* qm, CMenu* m, HWND owner, const Chosen& chosen, bool shortcuts
       const QKeySequence ks = ShortcutOf(it.text);
       if (!ks.isEmpty()) a->setShortcut(ks);
     }
-    if (it.flags & (MF_CHECKED | MFT_RADIOCHECK)) a->setCheckable(true);
     QObject::connect(a, &QAction::triggered, a, [chosen, id] { chosen(id); });
   }
   ApplyStates(qm, m, false);

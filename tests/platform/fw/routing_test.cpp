@@ -226,6 +226,20 @@ TEST_F(RoutingTest, AClosingMaximisedChildHandsTheStateOn) {
   EXPECT_TRUE(maximised);
 }
 
+// The fault: a maximised main window left a strip of the screen under its
+// status bar (its borders lay inside the screen).
+TEST_F(RoutingTest, AMaximisedMainWindowsBordersLieOutsideTheScreen) {
+  s.backend().SetScreenSize(CSize(1024, 768));
+  main->ShowWindow(SW_SHOWMAXIMIZED);
+  const int e = GetSystemMetrics(SM_CXFRAME);
+  EXPECT_EQ(main->GetWindowRect(), CRect(-e, -e, 1024 + e, 768 + e));
+  CRect client = main->GetClientRect();
+  main->ClientToScreen(&client);
+  EXPECT_EQ(client.left, 0);
+  EXPECT_EQ(client.right, 1024);
+  EXPECT_EQ(client.bottom, 768);
+}
+
 TEST_F(RoutingTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt) {
   CDocument* doc = tmpl->OpenDocumentFile(nullptr);
   ASSERT_NE(doc, nullptr);

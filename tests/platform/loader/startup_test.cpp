@@ -158,10 +158,21 @@ TEST_F(MotiqTest, TheLastLanguageChoiceIsStoredAtTheEnd) {
   fs::copy_file(root_ / "RSC/Oth90411.DLL", root_ / "RSC/Oth90409.DLL");
   const MotiqRun run = Run("command 32962\ncommand 32961\ncommand 32962\n");
   ASSERT_EQ(run.exit_code, 0) << run.Text();
-  EXPECT_EQ(run.Count("言語を変更しました。\\nServobench for Vantor Servo Systemを再起動して下さい。"), 3) << run.Text();
+  // Japanese (32961) is in force: choosing it asks for no restart.
+  EXPECT_EQ(run.Count("言語を変更しました。\\nServobench for Vantor Servo Systemを再起動して下さい。"), 2) << run.Text();
   // Nothing is stored before the end, then only the last choice.
   const std::string user = Read("RSC/user.ini");
   EXPECT_NE(user.find("[CurrentLangID]\nLangID=0x0409"), std::string::npos) << user;
+}
+
+// The fault: choosing the language in force asked for a restart.
+TEST_F(MotiqTest, ChoosingTheLanguageInForceAsksNothingAndKeepsIt) {
+  fs::copy_file(root_ / "RSC/mqd90411.DLL", root_ / "RSC/mqd90409.DLL");
+  fs::copy_file(root_ / "RSC/Oth90411.DLL", root_ / "RSC/Oth90409.DLL");
+  const MotiqRun run = Run("command 32961\n");
+  ASSERT_EQ(run.exit_code, 0) << run.Text();
+  EXPECT_EQ(run.Count("言語を変更しました。"), 0) << run.Text();
+  EXPECT_NE(Read("RSC/user.ini").find("[CurrentLangID]\nLangID=0x0411"), std::string::npos) << Read("RSC/user.ini");
 }
 
 TEST_F(MotiqTest, TheAboutBoxShowsTheInstalledVersion) {

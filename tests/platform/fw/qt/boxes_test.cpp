@@ -111,6 +111,21 @@ TEST_F(Boxes, EscapeIsCancelAndAnOkBoxAnswersOk) {
   EXPECT_EQ(ShowMessageBox(0, "通信エラー", "エラー", MB_RETRYCANCEL | MB_ICONHAND, 0), IDRETRY);
 }
 
+// The fault: a short text under a long caption made a box too narrow for its
+// title, which the window manager cut.
+TEST_F(Boxes, ABoxIsWideEnoughForItsCaption) {
+  const char* caption = "Servobench for Vantor Servo System ファイルオープンエラー";
+  int width = 0;
+  WhenShown([&](QWidget* box) {
+    width = box->width();
+    box->grab().save(QString::fromStdString(ScreenshotDir() + "/messagebox-caption.png"), "PNG");
+    ButtonNamed(box, u"OK")->click();
+  });
+  EXPECT_EQ(ShowMessageBox(0, "保存しました。", caption, MB_OK | MB_ICONINFORMATION, 0), IDOK);
+  const int title = QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromStdString(win::Cp932ToUtf8(caption)));
+  EXPECT_GE(width, title + 100);
+}
+
 // The file dialog's list once it shows `rows` names (the folder is read by a
 // thread of Qt's; its names come in a moment), or after three seconds.
 QAbstractItemView* FileList(QFileDialog* fd, int rows) {

@@ -219,6 +219,10 @@ TEST_F(Shell, PopupsAskTheUpdateHandlersBeforeTheyOpen) {
   frame->bar_on = false;
   QMetaObject::invokeMethod(view, "aboutToShow");
   EXPECT_FALSE(view->actions()[0]->isChecked());
+  // An unchecked item shows no mark at all, not an empty box (the fault: the
+  // Window menu's children all showed one).
+  EXPECT_FALSE(view->actions()[0]->isCheckable());
+  EXPECT_FALSE(view->actions()[1]->isCheckable());
   // An item chosen runs as the frame's command once the menu is closed.
   view->actions()[0]->trigger();
   fw::qt::Sync();

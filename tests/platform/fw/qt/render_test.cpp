@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/fw/clock.h"
 #include "platform/fw/controls.h"
@@ -213,6 +214,23 @@ TEST_F(Drawn, StaticTextsExpandTabs) {
   const int b = LastInkColumn(W(&long_label));
   EXPECT_GT(a, 0);
   EXPECT_EQ(a, b);
+  top.DestroyWindow();
+}
+
+// The fault: a button that shows only its picture gave no hint of its command.
+TEST_F(Drawn, APictureButtonTellsItsTextAsATip) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateKind(WndKind::kGeneric, 0, "tips", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 60), nullptr, 0));
+  CButton picture, plain;
+  ASSERT_TRUE(picture.Create("読込(&R)", WS_CHILD | WS_VISIBLE | BS_BITMAP, CRect(4, 4, 40, 40), &top, 1));
+  ASSERT_TRUE(plain.Create("閉じる", WS_CHILD | WS_VISIBLE, CRect(50, 4, 120, 30), &top, 2));
+  const std::vector<std::uint32_t> red(16 * 16, 0xFFFF0000u);
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateFromPixels(16, 16, red.data()));
+  picture.SetBitmap(&bitmap);
+  fw::qt::Sync();
+  EXPECT_EQ(W(&picture)->toolTip(), QString::fromUtf16(u"読込(R)"));
+  EXPECT_TRUE(W(&plain)->toolTip().isEmpty());  // its text shows
   top.DestroyWindow();
 }
 
