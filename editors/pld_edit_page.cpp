@@ -248,6 +248,7 @@ bool CPldChartEditPageBase::OnInitDialog() {
     m_grid.SetText(c == 0 ? std::string("No.") : fw::LoadString(static_cast<UINT>(layout_.labels[c - 1])));
     m_grid.SetColWidth(c, widths->w[c] * 12);
     m_grid.SetColAlignment(c, static_cast<std::int16_t>(c == 1 || c == 2 ? kAlignLeft : kAlignRight));
+    last_col_width_ = widths->w[c] * 12;
   }
   m_grid.SetCol(1);
   m_grid.SetRow(1);
@@ -280,6 +281,8 @@ void CPldChartEditPageBase::OnSizeItems() {
     bottom.push_back(d.spin);
   }
   for (UINT id : bottom) MoveDlgItem(static_cast<int>(id), 0x50);
+  // The grid grew or shrank: its last column takes the width beside the others.
+  m_grid.FitLastColumn(last_col_width_);
 }
 
 // ---- Grid update bracket

@@ -120,6 +120,7 @@ class CPldChartEditPageBase : public CUieScalablePage {
   int CurRow = 1, SelBottom = 1, SelTop = 1;
   std::unique_ptr<fw::CMenu> PopupMenu;
   std::vector<int> EditMarks;
+  std::int32_t last_col_width_ = 0;  // the last column's own width (twips)
 };
 
 class CPldChartEditPage : public CPldChartEditPageBase {

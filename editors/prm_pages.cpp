@@ -44,6 +44,7 @@ constexpr int kTwipsPerBase = 14;
 constexpr UINT kVkNumpad0 = 0x60, kVkSubtract = 0x6D;
 constexpr std::uint32_t kAttrAlways = 0x0008;  // effective at once (else at the next power-on)
 constexpr std::uint8_t kAnchorStretchBoth = kAnchorStretchRight | kAnchorStretchBottom;
+constexpr int kNameMarginPx = 8;  // a cell's text margins
 
 // Base widths of columns 0..3 and of a value column, by the UI language.
 struct ColumnWidths {
@@ -212,6 +213,7 @@ void CPrmChartEditPageBase::SetUpGrid() {
     m_grid.SetColWidth(c, kTwipsPerBase * widths[c]);
     m_grid.SetColAlignment(c, aligns[c]);
   }
+  name_width_ = kTwipsPerBase * w.name;
   m_grid.SetTextMatrix(2, 0, LoadString(mqd9::IDS_PRM_COLUMN_NO));
   m_grid.SetTextMatrix(2, 1, LoadString(mqd9::IDS_PRM_COLUMN_CHANGED));
   m_grid.SetTextMatrix(2, 2, LoadString(mqd9::IDS_PRM_COLUMN_ITEM));
@@ -251,6 +253,38 @@ void CPrmChartEditPageBase::OnSizeItems() {
                  mqd9::IDC_PRM_COMMENT_LABEL, mqd9::IDC_PRM_LEGEND_EDITED, mqd9::IDC_PRM_LEGEND_BOLD,
                  mqd9::IDC_PRM_LEGEND_COMMENT, mqd9::IDC_PRM_COMMENT, mqd9::IDC_PRM_UPDATE})
     MoveDlgItem(id, kAnchorMoveBottom);
+  FitColumns();
+}
+
+// The widest item name of the rows filled, with the cell's margins (twips).
+void CPrmChartEditPageBase::MeasureNames(int rows) {
+  names_need_ = 0;
+  CClientDC dc(&m_grid);
+  CFont* old = m_grid.GetFont() ? dc.SelectObject(m_grid.GetFont()) : nullptr;
+  int ppi = dc.GetDeviceCaps(LOGPIXELSX);
+  if (ppi <= 0) ppi = 96;
+  int widest = 0;
+  for (int r = kFixed; r < rows; ++r)
+    if (GetRowParam(r)) widest = std::max(widest, dc.GetTextExtent(m_grid.GetTextMatrix(r, 2)).cx);
+  if (old) dc.SelectObject(old);
+  names_need_ = widest > 0 ? (widest + kNameMarginPx) * 1440 / ppi : 0;
+}
+
+// The columns over the grid's width: the item names first get what they
+// need of the room beyond the columns' own widths (long names were cut),
+// then the last value column takes the rest.
+void CPrmChartEditPageBase::FitColumns() {
+  if (!m_grid.m_hWnd || m_grid.GetCols() <= kValueCol) return;
+  const NotReady guard(ready);
+  const int cols = m_grid.GetCols();
+  // The item column and the last one at their own widths, the others as they are.
+  std::int32_t used = name_width_ + kTwipsPerBase * value_width_;
+  for (int c = 0; c + 1 < cols; ++c)
+    if (c != 2) used += m_grid.GetColWidth(c);
+  const std::int32_t room = std::max(m_grid.GetClientWidthTwips() - used, 0);
+  const std::int32_t names = name_width_ + std::min(room, std::max(names_need_ - name_width_, 0));
+  if (m_grid.GetColWidth(2) != names) m_grid.SetColWidth(2, names);
+  m_grid.FitLastColumn(kTwipsPerBase * value_width_);
 }
 
 // ---- Filling
@@ -281,12 +315,14 @@ void CPrmChartEditPageBase::FillRows(bool select_first, int filter_mask) {
     ++next;
   }
   m_grid.SetRows(next);
+  MeasureNames(next);
   if (next == kFixed) EnableEditControls(next);
   UpdateGroupLabel();
   if (select_first) OnRowsFilled(next);
   m_grid.SetCol(kValueCol);
   ready = 1;
   m_grid.SetRedraw(true);
+  FitColumns();  // with the rows' scroll bar shown
 }
 
 bool CPrmChartEditPageBase::IsRowIncluded(IPrmPageDocument*, int number, int) {

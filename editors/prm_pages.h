@@ -190,6 +190,8 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   // ---- Steps of the page's work
   void SetUpGrid();
   void SetUpValueColumns(int base_width);
+  void MeasureNames(int rows);
+  void FitColumns();
   void LoadFillTexts();
   void FillRow(int number, int row);
   void PaintInfoCells(int row, bool selected);
@@ -229,6 +231,8 @@ class CPrmChartEditPageBase : public CUieScalablePage {
 
  private:
   int value_width_ = 110;
+  std::int32_t name_width_ = 0;   // the item column's own width (twips)
+  std::int32_t names_need_ = 0;   // what its widest name needs (twips)
   std::string text_always_, text_power_on_;
 };
 

@@ -378,13 +378,14 @@ void CUieNewSheetView::OnInitialUpdate() {
                                         std::max(client.Height(), m_bParam ? kMinParamHeight : kMinOtherHeight)));
   ResizeParentToFit(true);
   // The frame opened at least at the smallest view, or maximised, so the view
-  // may be wider than the sheet of the first layout, whose size changes came
-  // before the layout was done: the sheet then fills the view as after any
-  // size change, else the filter pane and the pages reach past its edge
-  // (their scroll bars cut off) beside an empty strip of the view.
+  // may be wider or taller than the sheet of the first layout, whose size
+  // changes came before the layout was done: the sheet then fills the view
+  // as after any size change, else the filter pane and the pages reach past
+  // its edge (their scroll bars cut off) beside an empty strip of the view.
   const fw::CRect now = GetClientRect();
+  const fw::CRect sheet = m_pSheet->GetWindowRect();
   fw::CFrameWnd* frame = GetParentFrame();
-  if (frame && m_bLayoutDone && now.Width() > m_pSheet->GetWindowRect().Width())
+  if (frame && m_bLayoutDone && (now.Width() > sheet.Width() || now.Height() > sheet.Height()))
     FitSheetToView(frame, std::max(now.Width(), m_bParam ? kMinParamWidth : kMinOtherWidth),
                    std::max(now.Height(), m_bParam ? kMinParamHeight : kMinOtherHeight));
 }

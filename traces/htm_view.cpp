@@ -29,6 +29,9 @@ namespace g = ocx::graph;
 
 namespace {
 constexpr int kSmallScreen = 600;
+// The graph's smallest height when the view is lower than the form (pixels):
+// its axis stays in the view down to it.
+constexpr int kSmallestGraphHeight = 200;
 }  // namespace
 
 CHtmView::CHtmView() : fw::CFormView(mqd9::IDD_HTM_VIEW), CHtmChannelConfig(gHtmTrace) {
@@ -231,6 +234,10 @@ void CHtmView::OnInitialUpdate() {
     m_wndSelector.SetFocus();
   }
   SetupGrid();
+  form_ = laid_out_ = GetTotalSize();
+  if (m_wndGraph.m_hWnd) graph_slack_ = std::max(0, m_wndGraph.GetWindowRect().Height() - kSmallestGraphHeight);
+  if (m_wndGrid.m_hWnd && m_wndGrid.GetCols() > 0) grid_last_col_ = m_wndGrid.GetColWidth(m_wndGrid.GetCols() - 1);
+  LayoutToView();
   // A trace loaded before the view was shown.
   if (HasSamples()) OnUpdate(nullptr, 0, nullptr);
 }
@@ -337,9 +344,9 @@ void CHtmView::ToggleDetails() {
   button->SetFocus();
   fw::CRect a = anchor->GetWindowRect();
   const int dy = a.Height();
-  fw::CSize total = GetTotalSize();
-  total.cy += collapse ? -dy : dy;
-  SetScrollSizes(fw::MM_TEXT, total);
+  form_.cy += collapse ? -dy : dy;
+  laid_out_.cy += collapse ? -dy : dy;
+  SetScrollSizes(fw::MM_TEXT, laid_out_);
   for (int id : m_DetailIds)
     if (fw::CWnd* w = GetDlgItem(id)) w->ShowWindow(collapse ? fw::SW_HIDE : fw::SW_SHOW);
   for (int id : m_FollowerIds) {
@@ -350,7 +357,56 @@ void CHtmView::ToggleDetails() {
     r.OffsetRect(0, collapse ? -dy : dy);
     w->MoveWindow(r);
   }
+  LayoutToView();
   Invalidate();
+}
+
+void CHtmView::OnSize(fw::UINT type, int cx, int cy) {
+  fw::CFormView::OnSize(type, cx, cy);
+  if (type != fw::SIZE_MINIMIZED) LayoutToView();
+}
+
+void CHtmView::LayoutToView() {
+  if (form_.cx <= 0 || !m_wndGraph.m_hWnd) return;
+  // The view's whole area without its own scroll bars, then less the bars
+  // that the smallest form needs there.
+  const fw::CRect c = GetClientRect();
+  const fw::DWORD style = GetStyle();
+  const int bar_w = fw::GetSystemMetrics(fw::SM_CXVSCROLL), bar_h = fw::GetSystemMetrics(fw::SM_CYHSCROLL);
+  int w = c.Width() + ((style & fw::WS_VSCROLL) ? bar_w : 0), h = c.Height() + ((style & fw::WS_HSCROLL) ? bar_h : 0);
+  const int min_w = form_.cx, min_h = form_.cy - graph_slack_;
+  bool horizontal = min_w > w;
+  if (horizontal) h -= bar_h;
+  if (min_h > h) {
+    w -= bar_w;
+    if (!horizontal && min_w > w) h -= bar_h;
+  }
+  const fw::CSize want(std::max(min_w, w), std::max(min_h, h));
+  const int dx = want.cx - laid_out_.cx, dy = want.cy - laid_out_.cy;
+  if (dx == 0 && dy == 0) {
+    SetScrollSizes(fw::MM_TEXT, laid_out_);
+    return;
+  }
+  laid_out_ = want;
+  // Moves or stretches a control by the change of the laid-out size.
+  const auto follow = [this](fw::CWnd& w, int move_x, int move_y, int grow_x, int grow_y) {
+    if (!w.m_hWnd) return;
+    fw::CRect r = w.GetWindowRect();
+    ScreenToClient(&r);
+    r.OffsetRect(move_x, move_y);
+    r.right += grow_x;
+    r.bottom += grow_y;
+    w.MoveWindow(r);
+  };
+  follow(m_wndGrid, 0, 0, dx, 0);
+  follow(m_wndVCursorBar, 0, 0, dx, 0);
+  follow(m_wndGraph, 0, 0, dx, dy);
+  follow(m_wndHCursorBar, dx, 0, 0, dy);
+  follow(m_wndLabelBar, 0, dy, 0, 0);
+  follow(m_wndTraceBar, 0, dy, dx, 0);
+  if (m_wndGrid.m_hWnd && grid_last_col_ > 0) m_wndGrid.FitLastColumn(grid_last_col_);
+  SetScrollSizes(fw::MM_TEXT, laid_out_);
+  LayoutScrollBars();
 }
 
 // ---- Document updates and clearing ------------------------------------------------------------

@@ -66,6 +66,7 @@ class CHtmView : public fw::CFormView,
   void OnVScroll(fw::UINT code, fw::UINT pos, fw::CScrollBar* bar) override;
   void OnLButtonUp(fw::UINT flags, fw::CPoint pt) override;
   void OnShowWindow(bool show, fw::UINT status) override;
+  void OnSize(fw::UINT type, int cx, int cy) override;
   void OnDestroy() override;
 
   // ---- The view (operations the pages, the document and the acquisition call)
@@ -289,4 +290,15 @@ class CHtmView : public fw::CFormView,
   bool stop_sent_ = false;
   bool details_collected_ = false;
   bool m_bGridGrey = false;  // columns 4 to 7 greyed while a run is active
+
+  // The form laid out over the view: the graph, its bars and the channel
+  // grid follow the view's size, the graph down to a smallest height, so its
+  // axis and its scroll bars stay in the view; a view smaller still scrolls.
+  // `form_` is the form's own size (with the details shown or not),
+  // `laid_out_` the size laid out, `graph_slack_` what the graph may shrink.
+  void LayoutToView();
+  fw::CSize form_;
+  fw::CSize laid_out_;
+  int graph_slack_ = 0;
+  std::int32_t grid_last_col_ = 0;  // the channel grid's last column, its own width (twips)
 };

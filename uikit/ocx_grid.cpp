@@ -1,6 +1,10 @@
 // The grid wrapper's members: each one dispatch call on the hosted control.
 #include "uikit/ocx_grid.h"
 
+#include <algorithm>
+
+#include "platform/fw/dc.h"
+
 using namespace fw;
 namespace g = ocx::grid;
 
@@ -8,6 +12,9 @@ FW_IMPLEMENT_DYNCREATE(COcxGrid, CWnd)
 
 namespace {
 Variant L(std::int32_t v) { return Variant(v); }
+// Twips the columns leave free of the width inside the window: the cells'
+// rounding to pixels never makes them overflow into a horizontal scroll bar.
+constexpr std::int32_t kFitSlackTwips = 30;
 }  // namespace
 
 bool COcxGrid::Create(const char*, const char* window_name, DWORD style, const CRect& rect, CWnd* parent, UINT id,
@@ -95,3 +102,24 @@ void COcxGrid::SetTextMatrix(std::int32_t row, std::int32_t col, const std::stri
   InvokeHelper(g::kTextMatrix, DISPATCH_PROPERTYPUT, {L(row), L(col), Variant(text)});
 }
 void COcxGrid::SetTopRow(std::int32_t row) { PutLong(g::kTopRow, row); }
+
+std::int32_t COcxGrid::GetColWidth(std::int32_t col) {
+  return InvokeHelper(g::kColWidth, DISPATCH_PROPERTYGET, {L(col)}).ToLong();
+}
+
+std::int32_t COcxGrid::GetClientWidthTwips() {
+  if (!m_hWnd) return 0;
+  CClientDC dc(this);
+  int ppi = dc.GetDeviceCaps(LOGPIXELSX);
+  if (ppi <= 0) ppi = 96;
+  return GetClientRect().Width() * 1440 / ppi;
+}
+
+void COcxGrid::FitLastColumn(std::int32_t min_twips) {
+  const std::int32_t cols = GetCols();
+  if (cols <= 0 || !m_hWnd) return;
+  std::int32_t used = 0;
+  for (std::int32_t c = 0; c + 1 < cols; ++c) used += GetColWidth(c);
+  const std::int32_t want = std::max(min_twips, GetClientWidthTwips() - used - kFitSlackTwips);
+  if (GetColWidth(cols - 1) != want) SetColWidth(cols - 1, want);
+}

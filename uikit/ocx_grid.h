@@ -99,6 +99,15 @@ class COcxGrid : public fw::CWnd {
   void SetText(const std::string& text);
   void SetTextMatrix(std::int32_t row, std::int32_t col, const std::string& text);
   void SetTopRow(std::int32_t row);
+  std::int32_t GetColWidth(std::int32_t col);
+
+  // The width inside the grid's window (its own vertical scroll bar left
+  // out), in twips.
+  std::int32_t GetClientWidthTwips();
+  // Widens the last column so that the columns fill the grid's width, or
+  // narrows it to that width but not below `min_twips`; a grid that grew
+  // shows its last column whole instead of an empty strip beside it.
+  void FitLastColumn(std::int32_t min_twips);
 
  private:
   std::int32_t GetLong(fw::DISPID id);

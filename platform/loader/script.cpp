@@ -244,6 +244,17 @@ int RunScript(std::istream& in, ScriptContext& c) {
       Out().Line("window " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.Width()) +
                  " " + std::to_string(r.Height()) + (frame->IsZoomed() ? " maximized" : " normal") +
                  (frame->IsWindowVisible() ? " visible" : " hidden"));
+    } else if (cmd == "children") {
+      fw::CWnd* client = frame->GetMDIClient();
+      const fw::CRect area = client ? client->GetClientRect() : fw::CRect();
+      Out().Line("area " + std::to_string(area.Width()) + " " + std::to_string(area.Height()));
+      for (fw::CMDIChildWnd* child : frame->GetChildFrames()) {
+        fw::CRect r = child->GetWindowRect();
+        if (client) client->ScreenToClient(&r);
+        Out().Line("child [" + child->GetWindowText() + "] " + std::to_string(r.left) + " " + std::to_string(r.top) +
+                   " " + std::to_string(r.Width()) + " " + std::to_string(r.Height()) +
+                   (child->IsZoomed() ? " maximized" : child->IsIconic() ? " minimized" : " normal"));
+      }
     } else if (cmd == "advance") {
       Advance(c, std::strtoull(rest.c_str(), nullptr, 10));
     } else if (cmd == "idle") {

@@ -8,6 +8,8 @@
 //   templates | documents   the registered document templates / the open documents
 //   status                  the status bar panes
 //   window                  the main window's rectangle and state
+//   children                the document area's size, then each child window's
+//                           rectangle in it and its state
 //   advance <ms>            move the clock on, firing the frame's timers on their way
 //   idle                    one idle period
 //   tool-message            the programming tool's request to the frame

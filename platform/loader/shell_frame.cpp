@@ -1,5 +1,8 @@
 #include "platform/loader/shell_frame.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/fw/app.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/resources.h"
@@ -258,11 +261,28 @@ void CShellFrame::OnTimer(fw::UINT_PTR id) {
 }
 
 void CShellFrame::Cascade() {
-  int n = 0;
-  for (fw::CMDIChildWnd* c : GetChildFrames()) {
-    const fw::CRect r = c->GetWindowRect();
-    c->MoveWindow(24 * n, 24 * n, r.Width(), r.Height());
-    ++n;
+  std::vector<fw::CMDIChildWnd*> children;
+  for (fw::CMDIChildWnd* c : GetChildFrames())
+    if (c->IsWindowVisible() && !c->IsIconic()) children.push_back(c);
+  fw::CWnd* client = GetMDIClient();
+  if (children.empty() || !client) return;
+  // Each window as large as the area leaves with the others stepped above
+  // it, so every caption and close button stays inside; with too many
+  // windows for that the steps start again at the corner.
+  constexpr int kStep = 24, kMinWidth = 240, kMinHeight = 160;
+  const fw::CRect area = client->GetClientRect();
+  const int n = static_cast<int>(children.size());
+  const int w = std::max(kMinWidth, area.Width() - kStep * (n - 1));
+  const int h = std::max(kMinHeight, area.Height() - kStep * (n - 1));
+  const int steps = std::max(1, std::min((area.Width() - w) / kStep, (area.Height() - h) / kStep) + 1);
+  // The active window last, on top.
+  fw::CMDIChildWnd* active = MDIGetActive();
+  std::stable_partition(children.begin(), children.end(), [active](fw::CMDIChildWnd* c) { return c != active; });
+  for (int i = 0; i < n; ++i) {
+    fw::CMDIChildWnd* c = children[static_cast<std::size_t>(i)];
+    if (c->IsZoomed()) c->ShowWindow(fw::SW_RESTORE);
+    const int at = kStep * (i % steps);
+    c->SetWindowPos(fw::HWND_TOP, at, at, std::min(w, area.Width()), std::min(h, area.Height()), fw::SWP_NOACTIVATE);
   }
 }
 

@@ -397,7 +397,8 @@ TEST_F(SheetHostTest, APositioningWindowHasTheCommandRowWithoutTheTree) {
   EXPECT_EQ(view->GetTree(), nullptr);
   EXPECT_EQ(view->GetFilterPane(), nullptr);
   EXPECT_EQ(view->GetGroupButton(0), nullptr);
-  EXPECT_EQ(view->GetSheet()->GetWindowRect().Width(), 696);
+  // The sheet fills the view it opened with.
+  EXPECT_EQ(view->GetSheet()->GetWindowRect().Width(), view->GetClientRect().Width() - 1);
   fw::CRect tab = view->GetSheet()->GetTabControl()->GetWindowRect();
   view->GetSheet()->ScreenToClient(&tab);
   EXPECT_EQ(tab.left, 8);

@@ -98,6 +98,59 @@ TEST_F(HtmView, TheDetailsButtonHidesTheGridAndMovesWhatFollows) {
   EXPECT_EQ(graph->GetWindowRect().top, graph_at.top);
 }
 
+// The faults: a view lower than the form (a maximised window in a 1024 x 700
+// main window) had the graph's axis and its bars below its bottom, and a
+// larger view left the graph and the grid at their size beside empty space.
+TEST_F(HtmView, TheGraphItsBarsAndTheGridFollowTheViewsSize) {
+  CHtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  fw::CFrameWnd* frame = v->GetParentFrame();
+  ASSERT_NE(frame, nullptr);
+  const auto client_of = [v](fw::CWnd& w) {
+    fw::CRect r = w.GetWindowRect();
+    v->ScreenToClient(&r);
+    return r;
+  };
+  const auto size_view = [&](int cx, int cy) {
+    const fw::CRect c = v->GetClientRect();
+    const fw::CRect f = frame->GetWindowRect();
+    frame->SetWindowPos(fw::HWND_TOP, 0, 0, f.Width() + cx - c.Width(), f.Height() + cy - c.Height(),
+                        fw::SWP_NOMOVE | fw::SWP_NOACTIVATE);
+    session_->Pump();
+  };
+  const fw::CRect form_graph = client_of(v->m_wndGraph);
+  const win::ResDialog* form = fw::FindDialogTemplate(mqd9::IDD_HTM_VIEW);
+  ASSERT_NE(form, nullptr);
+  const int form_width = form->cx * fw::TemplateBaseUnits(form).cx / 4;
+  struct Case {
+    int cx, cy;
+  };
+  for (const Case c : {Case{1100, 600}, Case{1400, 900}, Case{1000, 650}}) {
+    SCOPED_TRACE(std::to_string(c.cx) + " x " + std::to_string(c.cy));
+    size_view(c.cx, c.cy);
+    const fw::CRect client = v->GetClientRect();
+    const fw::CRect graph = client_of(v->m_wndGraph), trace_bar = client_of(v->m_wndTraceBar);
+    const fw::CRect cursor_bar = client_of(v->m_wndHCursorBar);
+    EXPECT_LE(trace_bar.bottom, client.bottom) << "the time bar in the view";
+    EXPECT_LE(graph.bottom, trace_bar.top);
+    EXPECT_LE(cursor_bar.right, std::max<int>(client.right, form_width));
+    EXPECT_EQ(cursor_bar.bottom, graph.bottom);
+    EXPECT_FALSE(v->GetStyle() & fw::WS_VSCROLL) << "no need to scroll down";
+    EXPECT_EQ((v->GetStyle() & fw::WS_HSCROLL) != 0, c.cx < form_width) << "across, only when narrower than the form";
+    if (c.cy > 800) {
+      EXPECT_GT(graph.Height(), form_graph.Height());
+      EXPECT_GT(client.bottom - trace_bar.bottom, 0);
+      EXPECT_LT(client.bottom - trace_bar.bottom, 40);
+    }
+    // The grid as wide as the view lets it, its last column to its edge.
+    COcxGrid& grid = v->m_wndGrid;
+    std::int32_t columns = 0;
+    for (int col = 0; col < grid.GetCols(); ++col) columns += grid.GetColWidth(col);
+    EXPECT_LE(columns, grid.GetClientWidthTwips());
+    EXPECT_GT(columns, grid.GetClientWidthTwips() - 100);
+  }
+}
+
 TEST_F(HtmView, SwitchingBackToTheHistoricalViewSelectsItsItem) {
   CHtmView* v = Open();
   ASSERT_NE(v, nullptr);

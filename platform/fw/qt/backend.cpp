@@ -279,6 +279,14 @@ bool QtBackend::EnsureWidget(View& v, const WindowView& ws) {
   v.parent = ws.IsChild() ? ws.Parent() : 0;
   QWidget* w = MakeWidget(v, ws, parent);
   v.widget = w;
+  // A new child goes under its parent's own scroll bars, which lie outside
+  // the parent's client area (a form larger than its view had its controls
+  // over the view's bars).
+  if (ws.IsChild())
+    if (View* pv = Find(ws.Parent())) {
+      if (pv->hbar) pv->hbar->raise();
+      if (pv->vbar) pv->vbar->raise();
+    }
   v.dirty = kDirtyAll;
   v.paint_dirty = true;
   if (v.top) {

@@ -303,6 +303,8 @@ void SyncWindowBars(View& v, const WindowView& ws) {
     const int which = vertical ? SB_VERT : SB_HORZ;
     SyncScrollBar(bar, ws.ScrollInfo(which), ws.ScrollEnabled(which) && !Disabled(ws), vertical);
     bar->show();
+    // A window's own bars lie outside its client area: no child covers them.
+    bar->raise();
   };
   place(v.vbar, vs, true, QRect(inner.right() - cx + 1, inner.top(), cx, inner.height() - (hs ? cy : 0)));
   place(v.hbar, hs, false, QRect(inner.left(), inner.bottom() - cy + 1, inner.width() - (vs ? cx : 0), cy));

@@ -2,6 +2,11 @@
 // real loader shell.
 #include <stdlib.h>
 
+#include <array>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
 #include "platform/win/paths.h"
 #include "platform/win/sync.h"
 #include "tests/platform/loader/motiq_fixture.h"
@@ -142,6 +147,40 @@ TEST_F(MotiqTest, ARunningSafetyLoaderKeepsTheWindowOpen) {
     EXPECT_EQ(Read("Motiq.INI").find("MainWnd"), std::string::npos);
   }
   ::unsetenv("V9_RUNTIME_DIR");
+}
+
+// The fault: cascading kept the windows' sizes, so a large one's close
+// button ended outside the document area.
+TEST_F(MotiqTest, CascadeSizesTheWindowsToFitTheArea) {
+  Write("opened.V9B", "");
+  const MotiqRun run =
+      Run("command 32810\nopen " + (root_ / "opened.V9B").string() + "\ncommand 57648\nchildren\n");
+  ASSERT_EQ(run.exit_code, 0) << run.Text();
+  const int at = run.Find("area ");
+  ASSERT_GE(at, 0) << run.Text();
+  int area_w = 0, area_h = 0;
+  std::istringstream(run.lines[static_cast<std::size_t>(at)].substr(5)) >> area_w >> area_h;
+  ASSERT_GT(area_w, 200);
+  std::vector<std::array<int, 4>> rects;
+  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < run.lines.size(); ++i) {
+    const std::string& l = run.lines[i];
+    if (l.rfind("child [", 0) != 0) break;
+    std::array<int, 4> r{};
+    std::istringstream(l.substr(l.find("] ") + 2)) >> r[0] >> r[1] >> r[2] >> r[3];
+    rects.push_back(r);
+    EXPECT_NE(l.find(" normal"), std::string::npos) << l;
+  }
+  ASSERT_EQ(rects.size(), 2u) << run.Text();
+  for (const auto& r : rects) {
+    EXPECT_GE(r[0], 0);
+    EXPECT_GE(r[1], 0);
+    EXPECT_LE(r[0] + r[2], area_w) << run.Text();
+    EXPECT_LE(r[1] + r[3], area_h) << run.Text();
+  }
+  // One step apart, each as large as the step leaves.
+  EXPECT_EQ(std::abs(rects[1][0] - rects[0][0]), 24);
+  EXPECT_EQ(rects[0][2], area_w - 24);
+  EXPECT_EQ(rects[0][3], area_h - 24);
 }
 
 TEST_F(MotiqTest, SingleWindowKindsOpenOnce) {

@@ -376,5 +376,29 @@ TEST_F(Shell, AScrollViewsBarsScrollItAndItsContextMenuAnswers) {
   EXPECT_EQ(SheetView::chosen, 502);
 }
 
+// The fault: a form larger than its view had its controls over the view's
+// own scroll bars, which could not be reached.
+TEST_F(Shell, AViewsScrollBarsStayAboveItsChildren) {
+  CMDIChildWnd* child = OpenChild(FW_RUNTIME_CLASS(SheetView));
+  auto* view = static_cast<SheetView*>(child->GetActiveView());
+  fw::qt::Sync();
+  // A control made after the bars showed, reaching over the view's right and bottom edges.
+  const CRect c = view->GetClientRect();
+  CStatic wide;
+  ASSERT_TRUE(wide.Create("広いラベル", WS_CHILD | WS_VISIBLE, CRect(0, 10, c.right + 100, c.bottom + 100), view, 77));
+  fw::qt::Sync();
+  QWidget* vw = W(view);
+  QWidget* label = W(&wide);
+  ASSERT_TRUE(vw && label);
+  int bars = 0;
+  for (QScrollBar* b : vw->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+    if (!b->isVisible()) continue;
+    ++bars;
+    EXPECT_GT(vw->children().indexOf(b), vw->children().indexOf(label)) << "a bar under the label";
+  }
+  EXPECT_EQ(bars, 2);
+  wide.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace fwqt_test
