@@ -67,6 +67,15 @@ LRESULT ButtonProc(WindowState* ws, UINT msg, WPARAM wp, LPARAM lp) {
         part.check = static_cast<int>(wp);
         Changed(ws, Change::kValue);
       }
+      // A radio button has the tab stop while it is checked, as on the
+      // platform: Tab enters a group at its chosen button, once per group.
+      if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+        const DWORD style = wp == BST_CHECKED ? ws->style | WS_TABSTOP : ws->style & ~WS_TABSTOP;
+        if (style != ws->style) {
+          ws->style = style;
+          Changed(ws, Change::kStyle);
+        }
+      }
       return 0;
     case BM_GETSTATE:
       return part.check | (part.pushed ? BST_PUSHED : 0) | (FocusWindow() == h ? BST_FOCUS : 0);

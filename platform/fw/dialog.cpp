@@ -327,10 +327,18 @@ bool CDialog::CreateFromTemplate(CWnd* wnd, const win::ResDialog* tmpl, CWnd* pa
     if (!detail::Exists(h)) return false;
     // By handle: the initialisation may hand the control to another object.
     CWnd* first_wnd = wnd->GetNextDlgTabItem(nullptr);
-    const HWND first = first_wnd ? first_wnd->m_hWnd : 0;
+    HWND first = first_wnd ? first_wnd->m_hWnd : 0;
     const LRESULT set_focus = detail::Dispatch(h, WM_INITDIALOG, first, 0);
     if (!detail::Exists(h)) return false;
     ws = Lookup(h);
+    // The initialisation may have moved the tab stops (a radio button
+    // checked takes its group's): the focus goes to the first one as it is now.
+    if (set_focus) {
+      CWnd* now = wnd->GetNextDlgTabItem(nullptr);
+      first = now ? now->m_hWnd : 0;
+      ws = Lookup(h);
+      if (!ws) return false;
+    }
     if (set_focus && first && detail::Exists(first)) {
       ws->last_focus = first;
       if (WindowState* fs = Lookup(first); fs && fs->kind == WndKind::kEdit) detail::Dispatch(first, EM_SETSEL, 0, -1);
@@ -538,7 +546,15 @@ bool IsDialogMessage(HWND dialog, MSG& msg) {
       if (code & DLGC_WANTARROWS) return false;
       CWnd* cur = CWnd::FromHandle(focus);
       if (!cur) return false;
-      CWnd* next = dlg->GetNextDlgGroupItem(cur, msg.wParam == VK_LEFT || msg.wParam == VK_UP);
+      const bool back = msg.wParam == VK_LEFT || msg.wParam == VK_UP;
+      CWnd* next = dlg->GetNextDlgGroupItem(cur, back);
+      // From a radio button the arrows go round the group's radio buttons
+      // only, past the labels and lists that share its group.
+      if (code & DLGC_RADIOBUTTON)
+        for (int guard = 0; guard < 256 && next && next != cur &&
+                            !(Dispatch(next->m_hWnd, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON);
+             ++guard)
+          next = dlg->GetNextDlgGroupItem(next, back);
       if (next && next != cur) {
         SetFocusWindow(next->m_hWnd);
         if (WindowState* ns = Lookup(next->m_hWnd);

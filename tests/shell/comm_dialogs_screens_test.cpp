@@ -3,6 +3,8 @@
 // route, and the check after a scan against the emulator on a pseudo-terminal.
 #include <stdlib.h>
 
+#include <vector>
+
 
 #include "emulator/amplifier.h"
 #include "emulator/server.h"
@@ -42,6 +44,21 @@ TEST_F(CommDialogScreens, SetupOfTheDirectAndTheQxRoute) {
                  fw::input::Click(d, IDC_COMMSET_ROUTE_QX);
                  fw::input::Click(d, IDC_COMMSET_COM);
                }).isNull());
+}
+
+// The fault: nine Tab presses changed no pixel (the focus was not drawn).
+TEST_F(CommDialogScreens, TheFocusIsDrawnWhereTabMovesIt) {
+  CUieCommSetDlg dlg;
+  std::vector<QImage> shots;
+  Show(dlg, "commset_focus", [&](fw::CWnd* d) {
+    for (int i = 0; i < 5; ++i) {
+      fw::qt::Sync();
+      shots.push_back(W(d)->grab().toImage());
+      fw::input::Key(fw::VK_TAB);
+    }
+  });
+  ASSERT_EQ(shots.size(), 5u);
+  for (std::size_t i = 1; i < shots.size(); ++i) EXPECT_NE(shots[i], shots[i - 1]) << "Tab " << i;
 }
 
 TEST_F(CommDialogScreens, CheckAfterAScan) {

@@ -3,7 +3,9 @@
 // communication library and the own serial link.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,43 @@ TEST_F(CommDialogsTest, RouteAndDeviceEnableTheirControlsAndTheRouteLock) {
     fw::input::Click(&d, fw::IDCANCEL);
   });
   EXPECT_TRUE(RouteLocked()) << "direct over USB";
+}
+
+// The faults: the first Down after opening chose another route (the focus
+// sat on the first route button, not on the chosen one), and Tab never
+// reached the chosen device button (the tab stop stayed on the USB one).
+TEST_F(CommDialogsTest, EachRadioGroupIsOneTabStopAtItsChosenButtonAndArrowsStayInIt) {
+  // The QX bus over a COM port.
+  RunSetup({"9600", 1, 1}, [&](fw::CWnd& d) {
+    ASSERT_EQ(d.GetCheckedRadioButton(IDC_COMMSET_ROUTE_DIRECT, IDC_COMMSET_ROUTE_EQX), IDC_COMMSET_ROUTE_QX);
+    const auto focus = [] { return fw::CWnd::GetFocus() ? fw::CWnd::GetFocus()->GetDlgCtrlID() : 0; };
+    EXPECT_EQ(focus(), IDC_COMMSET_ROUTE_QX) << "the dialog opens at the chosen route";
+    // One round of Tab: one stop per radio group, at its chosen button.
+    std::vector<int> stops;
+    for (int i = 0; i < 30; ++i) {
+      fw::input::Key(fw::VK_TAB);
+      if (focus() == IDC_COMMSET_ROUTE_QX) break;
+      stops.push_back(focus());
+    }
+    const auto stops_at = [&](std::initializer_list<int> ids) {
+      return std::count_if(stops.begin(), stops.end(),
+                           [&](int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
+    };
+    EXPECT_EQ(stops_at({IDC_COMMSET_COM}), 1) << "the device buttons are reached, at the chosen one";
+    EXPECT_EQ(stops_at({IDC_COMMSET_USB, IDC_COMMSET_BOARD}), 0);
+    EXPECT_EQ(stops_at({IDC_COMMSET_ROUTE_DIRECT, IDC_COMMSET_ROUTE_OPERATOR, IDC_COMMSET_ROUTE_EQX}), 0);
+    EXPECT_EQ(stops_at({IDC_COMMSET_COM_PORT, IDC_COMMSET_BAUD, fw::IDOK, fw::IDCANCEL}), 4);
+    // The arrows move among the focused group's buttons only: from COM past
+    // its port and rate lists to the board, and back.
+    d.GetDlgItem(IDC_COMMSET_COM)->SetFocus();
+    fw::input::Key(fw::VK_DOWN);
+    EXPECT_EQ(focus(), IDC_COMMSET_BOARD);
+    EXPECT_EQ(d.GetCheckedRadioButton(IDC_COMMSET_USB, IDC_COMMSET_BOARD), IDC_COMMSET_BOARD);
+    EXPECT_EQ(d.GetCheckedRadioButton(IDC_COMMSET_ROUTE_DIRECT, IDC_COMMSET_ROUTE_EQX), IDC_COMMSET_ROUTE_QX);
+    fw::input::Key(fw::VK_UP);
+    EXPECT_EQ(focus(), IDC_COMMSET_COM);
+    fw::input::Click(&d, fw::IDCANCEL);
+  });
 }
 
 TEST_F(CommDialogsTest, ReadOnlyWhileAFeatureHasTheLinkOrTheToolRuns) {

@@ -445,6 +445,10 @@ void QtBackend::ApplyFocusAndActivation() {
     if (v && v->widget && v->widget->isVisible()) {
       QWidget* target = v->widget;
       if (auto* c = qobject_cast<QComboBox*>(target); c && c->isEditable()) target = c->lineEdit();
+      // The focus is drawn, as the keyboard moves it (the style draws a
+      // control's focus only after a key moved it).
+      if (QWidget* top = target->window(); !top->testAttribute(Qt::WA_KeyboardFocusChange))
+        top->setAttribute(Qt::WA_KeyboardFocusChange, true);
       if (QApplication::focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
     }
   }
