@@ -324,12 +324,9 @@ void CFftView::SetUpGraph() {
   ApplyColors();
   put(g::kFontName, Variant(LoadString(mqd9::IDS_PLD_PRINT_FONT)));  // 10004, the graphs' font too
   put(g::kFontSize, Variant(std::int32_t{90}));
-  yes(63);
-  yes(69);
-  yes(70);
-  put(80, Variant(std::int32_t{1}));
-  put(81, Variant(std::int32_t{1}));
-  put(85, Variant(std::int32_t{5}));
+  for (DISPID id : g::kFrequencySetUpOn) yes(id);
+  for (DISPID id : g::kScaleStyle) put(id, Variant(std::int32_t{1}));
+  put(g::kXUnit, Variant(std::int32_t{5}));
   put(g::kUnitIndex[0], Variant(std::int32_t{16}));
   put(g::kUnitIndex[1], Variant(std::int32_t{16}));
   put(g::kTextColor, Variant(static_cast<std::int32_t>(RGB(0, 0, 0))));
@@ -338,17 +335,16 @@ void CFftView::SetUpGraph() {
   yes(g::kDrawn[1]);
   put(g::kGridSwitchX, Variant(std::int32_t{1}));
   put(g::kDisplayMode, Variant(std::int32_t{g::kModeFrequency}));
-  zero(203);
+  zero(g::kSubMode);
   put(g::kTriggerPosition, Variant(std::int32_t{-1}));
-  yes(10);
-  no(246);
+  yes(g::kChannelsSetUp);
+  for (DISPID id : g::kFrequencySetUpOff) no(id);
   yes(g::kCurrentDrawn);
   yes(g::kVCursorShownA);
   put(g::kVCursorXA, Variant(0.0f));
   put(g::kCursorFrequency, Variant(0.0f));
   for (int row = 2; row < 10; ++row) no(g::kDrawn[row]);
   for (int c = 2; c < 5; ++c) no(g::kIsAnalog[c]);
-  no(40);
   no(g::kDigitalPresent);
   for (int c = 2; c < 5; ++c) zero(g::kDataSlot[c]);
   for (int c = 2; c < 5; ++c) m_Graph.SetAddress(g::kSamples[c], nullptr);
@@ -359,7 +355,7 @@ void CFftView::SetUpGraph() {
   }
   m_Graph.SetAddress(g::kHistoricalCount, nullptr);
   m_Graph.SetAddress(g::kRealTimeCount, nullptr);
-  zero(416);
+  zero(g::kRestartMark);
 }
 
 void CFftView::ApplyColors() {

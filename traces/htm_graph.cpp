@@ -34,21 +34,16 @@ void CHtmView::SetupGraph(bool suppress_error) {
   if (!HasGraph()) return;
   SHtmTrace_Data& t = T();
   const TRACE_CHANNEL_CONFIG& c = t.config;
-  GSet(85, Int(1));
-  GSet(40, Variant(false));
-  GSet(10, Variant(true));
-  GSet(42, Variant(true));
-  GSet(34, Variant(false));
-  GSet(80, Int(1));
-  GSet(81, Int(1));
-  GSet(69, Variant(true));
-  GSet(70, Variant(true));
+  GSet(g::kXUnit, Int(1));
+  GSet(g::kChannelsSetUp, Variant(true));
+  for (fw::DISPID id : g::kChannelSetUpOff) GSet(id, Variant(false));
+  for (fw::DISPID id : g::kChannelSetUpOn) GSet(id, Variant(true));
+  for (fw::DISPID id : g::kScaleStyle) GSet(id, Int(1));
   GSet(g::kDisplayMode, Int(g::kModeHistorical));
-  GSet(203, Int(0));
-  for (fw::DISPID id = 47; id <= 54; ++id) GSet(id, Int(0));
-  GSet(165, Variant(false));
-  GSet(30, Variant(false));
-  GSet(416, Int(0));
+  GSet(g::kSubMode, Int(0));
+  for (fw::DISPID id : g::kDigitalStyle) GSet(id, Int(0));
+  GSet(g::kRealTimeStyle, Variant(false));
+  GSet(g::kRestartMark, Int(0));
 
   const int analog = std::clamp<int>(c.analog_count, 0, kTraceAnalogMax);
   const int digital = std::clamp<int>(c.digital_count, 0, kTraceDigitalMax);
@@ -125,7 +120,7 @@ void CHtmView::ApplyDisplaySettings() {
   m_fStopTime = m_fTimeAxisMs - sampling;
   GSet(g::kShownWidth, Variant(static_cast<float>(m_fStopTime)));
   GSet(g::kGridStepX, Variant(static_cast<float>(m_fTimeAxisMs / 10)));
-  GSet(318, Int(m_fTimeAxisMs / sampling >= 100 ? 2 : 1));
+  GSet(g::kXLabelStep, Int(m_fTimeAxisMs / sampling >= 100 ? 2 : 1));
 }
 
 void CHtmView::ApplyColours() {
@@ -139,16 +134,15 @@ void CHtmView::ApplyColours() {
   ApplyCursorAStyle();
   ApplyCursorBStyle();
   GSet(g::kFrameColor, Int(static_cast<int>(kGridColour)));
-  GSet(29, Int(1));
+  GSet(g::kFrameStyle, Int(1));
   GSet(g::kFontName, Variant(fw::LoadString(mqd9::IDS_PLD_PRINT_FONT)));
   GSet(g::kFontSize, Int(90));
   GSet(g::kTextColor, Int(0));
   GSet(g::kOuterColor, Int(static_cast<int>(kOuterColour)));
-  GSet(319, Variant(false));
-  GSet(320, Variant(true));
-  GSet(246, Variant(false));
+  for (fw::DISPID id : g::kColourSetUpOff) GSet(id, Variant(false));
+  for (fw::DISPID id : g::kColourSetUpOn) GSet(id, Variant(true));
   GSet(g::kTriggerPosition, Int(-1));
-  GSet(234, Int(1));
+  GSet(g::kTriggerMarkStyle, Int(1));
   GSet(g::kHCursorPosA, Int(0));
   GSet(g::kHCursorPosB, Int(0));
   ApplyDisplaySettings();
@@ -255,7 +249,7 @@ void CHtmView::ResetGraphData() {
   for (int i = 0; i < kTrgDigitalArrays; ++i) t.digitalData.bits[i] = t.digitalGlitch.bits[i] = &dummy_bit;
   SetupGraph(true);
   GSet(g::kTriggerPosition, Int(-1));
-  GSet(416, Int(0));
+  GSet(g::kRestartMark, Int(0));
   GCall(g::kResetDisplay, {Int(0)});
   for (int ch = 0; ch < kTrgChannels; ++ch) t.record.data[ch] = nullptr;
   for (int i = 0; i < kTrgDigitalArrays; ++i) t.digitalData.bits[i] = t.digitalGlitch.bits[i] = nullptr;

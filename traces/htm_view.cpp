@@ -187,7 +187,7 @@ void CHtmView::OnInitialUpdate() {
   PlaceFrame();
   BuildPages();
   SetWaveNames();
-  GSet(416, fw::Variant(std::int32_t{0}));
+  GSet(g::kRestartMark, fw::Variant(std::int32_t{0}));
   if (m_pMonSetting->IsDisplayUpdatePending()) {
     ApplyDisplaySettings();
     GRefresh(0);

@@ -143,6 +143,31 @@ constexpr std::array<fw::DISPID, 5> kRefSamples = {395, 396, 397, 398, 517};
 constexpr std::array<fw::DISPID, 10> kRefDigitalData = {399, 400, 401, 402, 403, 404, 405, 406, 520, 521};
 constexpr std::array<fw::DISPID, 10> kRefDigitalGlitch = {408, 409, 410, 411, 412, 413, 414, 415, 522, 523};
 
+// ---- Fixed settings: ids the views write one constant to at their set-up.
+// The control keeps them as appearance state of its own and draws nothing
+// differently for them, so they are named by the set-up that writes them
+// (the same id may stand in more than one set).
+constexpr fw::DISPID kXUnit = 85;              // int: 1 on the time axis (ms), 5 on the frequency axis
+constexpr fw::DISPID kSubMode = 203;           // int: 0
+constexpr fw::DISPID kRestartMark = 416;       // int: 0 at set-up and at every restart
+constexpr fw::DISPID kChannelsSetUp = 10;      // bool: TRUE by a channel set-up, FALSE by a trace view's colour set-up
+constexpr fw::DISPID kFrameStyle = 29;         // int: 1
+constexpr fw::DISPID kRealTimeStyle = 30;      // bool: TRUE in the real-time view, FALSE in the historical one
+constexpr fw::DISPID kTriggerMarkStyle = 234;  // int: 1
+// int: 2 when a tenth of the shown X width spans 10 samples or more, else 1 (real time: always 2).
+constexpr fw::DISPID kXLabelStep = 318;
+constexpr std::array<fw::DISPID, 2> kScaleStyle = {80, 81};  // int: 1 in every view
+// bool: what a trace view's channel set-up writes TRUE and FALSE.
+constexpr std::array<fw::DISPID, 3> kChannelSetUpOn = {42, 69, 70};
+constexpr std::array<fw::DISPID, 3> kChannelSetUpOff = {34, 40, 165};
+constexpr std::array<fw::DISPID, 8> kDigitalStyle = {47, 48, 49, 50, 51, 52, 53, 54};  // int: 0 by the channel set-up
+// bool: what a trace view's colour set-up writes TRUE and FALSE.
+constexpr std::array<fw::DISPID, 1> kColourSetUpOn = {320};
+constexpr std::array<fw::DISPID, 2> kColourSetUpOff = {246, 319};
+// bool: what a frequency-axis view's set-up writes TRUE and FALSE.
+constexpr std::array<fw::DISPID, 3> kFrequencySetUpOn = {63, 69, 70};
+constexpr std::array<fw::DISPID, 2> kFrequencySetUpOff = {40, 246};
+
 // ---- Methods (each returns a 32-bit integer)
 constexpr fw::DISPID kRefresh = 450;            // (int) modes 0, 1
 constexpr fw::DISPID kDrawNew = 451;            // () the samples that arrived since the last drawing

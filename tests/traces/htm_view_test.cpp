@@ -341,7 +341,7 @@ TEST_F(HtmView, TheGraphFollowsTheConfiguration) {
   v->SetupGraph(true);
   v->ApplyDisplaySettings();
   EXPECT_FLOAT_EQ(static_cast<float>(v->GGet(g::kGridStepX).ToDouble()), 6.25f);
-  EXPECT_EQ(v->GGet(318).ToLong(), 2) << "125 samples a screen";
+  EXPECT_EQ(v->GGet(ocx::graph::kXLabelStep).ToLong(), 2) << "125 samples a screen";
   EXPECT_FLOAT_EQ(static_cast<float>(v->GGet(g::kShownWidth).ToDouble()), 62.0f);
   EXPECT_FLOAT_EQ(static_cast<float>(v->GGet(g::kSampleDistance).ToDouble()), 0.5f);
   EXPECT_EQ(v->GGet(g::kAnalogCount).ToLong(), 3);
