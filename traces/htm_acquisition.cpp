@@ -331,36 +331,22 @@ void CHtmView::ReRead() {
 
 void CHtmView::StartWorker() {
   SHtmTrace_Data& t = T();
-  // The read frees the arrays it finds and brings new ones: the samples shown
-  // now are copied, the graph draws the copies until the run ends, and a
-  // stopped or failed read puts them back.
-  saved_record_ = t.record;
-  saved_config_ = t.config;
-  saved_data_ = t.digitalData;
-  saved_glitch_ = t.digitalGlitch;
-  saved_header_ = t.header;
-  const std::uint32_t recorded = t.record.count;  // packed: copied, not bound
-  const std::uint32_t count = std::min(recorded, kTrgHistoricalCapacity);
-  saved_samples_.assign(static_cast<std::size_t>(count) * kTrgChannels, 0);
-  for (int c = 0; c < kTrgChannels; ++c)
-    if (const std::int16_t* a = TrgArray(&t.record, c))
-      std::copy(a, a + count, saved_samples_.begin() + static_cast<std::ptrdiff_t>(c * count));
-  for (int c = 0; c < kTraceAnalogMax; ++c)
-    if (HasGraph())
-      m_wndGraph.SetAddress(g::kSamples[static_cast<std::size_t>(c)],
-                            count ? saved_samples_.data() + static_cast<std::size_t>(c) * count : nullptr);
+  // The read fills the engine's own buffer and the worker's snapshot, never
+  // the record the graph and the pages show: the completion takes the new
+  // trace over, and a stopped or failed run keeps the one shown.
+  run_config_ = t.config;
+  run_header_ = t.header;
   if (worker_.Joinable()) worker_.Join();
   const fw::HWND hwnd = m_hWnd;
   const bool digital = t.config.digital_count > 0;
-  const auto stop_time = static_cast<std::uint16_t>(m_fStopTime);
-  worker_ = win::WorkerThread([&t, hwnd, digital, stop_time] {
-    const int ok = TrgHistoricalTrace(kTrgKindHistorical, &t.record, digital ? &t.digitalData : nullptr,
-                                      digital ? &t.digitalGlitch : nullptr, stop_time);
-    const bool read = ok && t.record.count > 0;
-    if (read || (ok && !StopFlag(t).load())) {
-      srvUieParamSnapshot(t.header);
-      t.ShowParams(t.header.params);
-    }
+  STrgDigital_Data* data = digital ? &t.digitalData : nullptr;
+  STrgDigital_Data* glitch = digital ? &t.digitalGlitch : nullptr;
+  const std::string name = PrdGetText(t.record.name);
+  TRACE_FILE_HEADER* snapshot = &snapshot_;
+  worker_ = win::WorkerThread([&t, hwnd, data, glitch, name, snapshot] {
+    CTrgAcs& e = TrgEngine();
+    const int ok = e.ReadHistorical(kTrgKindHistorical, name.c_str(), data, glitch);
+    const bool read = ok && e.HistoricalCount() > 0;
     fw::WPARAM result = kDoneRead;
     fw::LPARAM error = 0;
     if (!ok) {
@@ -369,34 +355,40 @@ void CHtmView::StartWorker() {
     } else if (!read && StopFlag(t).load()) {
       result = kDoneStopped;
     }
+    if (result == kDoneRead) srvUieParamSnapshot(*snapshot);
     win::PostMessage(hwnd, kTraceDoneMessage, result, error);
   });
 }
 
-void CHtmView::RestoreSaved() {
+// A run that brought nothing: the configuration and the header as the run
+// found them (the record was never touched), the graph over them again.
+void CHtmView::RestoreRunStart() {
   SHtmTrace_Data& t = T();
-  // The record keeps the arrays the read left; the samples, counters and names come back.
-  STrgTrace_Data record = saved_record_;
-  for (int c = 0; c < kTrgChannels; ++c) record.data[c] = t.record.data[c];
-  const std::uint32_t count = static_cast<std::uint32_t>(saved_samples_.size() / kTrgChannels);
-  if (!TrgArray(&record, 0)) record.count = 0;
-  for (int c = 0; c < kTrgChannels && record.count; ++c)
-    std::copy(saved_samples_.begin() + static_cast<std::ptrdiff_t>(c * count),
-              saved_samples_.begin() + static_cast<std::ptrdiff_t>((c + 1) * count), record.data[c]);
-  if (record.count) record.capacity = kTrgHistoricalCapacity;
-  t.record = record;
-  t.config = saved_config_;
-  t.header = saved_header_;
-  if (t.config.digital_count > 0 && record.count) TrgDigitalMemSeparation(&t.record, kTrgChannels, &t.digitalData, &t.digitalGlitch);
+  t.config = run_config_;
+  t.header = run_header_;
   SetupGraph(true);
+}
+
+// The completed read into the record the graph and the pages read, with its parameter snapshot.
+bool CHtmView::TakeRead() {
+  SHtmTrace_Data& t = T();
+  if (!TrgEngine().TakeHistorical(&t.record)) return false;
+  std::memcpy(static_cast<void*>(t.header.params), snapshot_.params, sizeof t.header.params);
+  t.ShowParams(t.header.params);
+  return true;
 }
 
 fw::LRESULT CHtmView::OnTraceDone(fw::WPARAM result, fw::LPARAM error) {
   if (worker_.Joinable()) worker_.Join();
   SHtmTrace_Data& t = T();
+  run_failed_ = false;
+  if (result == kDoneRead && !TakeRead()) {
+    result = kDoneFailed;
+    error = getErrStatus();
+  }
   if (result == kDoneStopped) {
     // Nothing was read after the stop: the previous trace stays as it was.
-    RestoreSaved();
+    RestoreRunStart();
     m_nVCursorA = t.savedSelection[3];
     m_nVCursorB = t.savedSelection[4];
     m_nHCursorA = t.savedSelection[5];
@@ -425,14 +417,16 @@ fw::LRESULT CHtmView::OnTraceDone(fw::WPARAM result, fw::LPARAM error) {
     }
     if (m_pCurrent) m_pCurrent->Refresh();
     GRefresh(1);
-  } else if (error != 0) {
-    if (!StopFlag(t).load()) srvUieWarnBox(StatusText(static_cast<int>(error)).c_str());
-    StopFlag(t).store(1);
-    if (t.repeatMode == 1) {
-      RestoreSaved();
-      ShowCurrentTrace(HasSamples());
-      GRefresh(1);
+  } else {
+    // A failed read keeps the trace shown before the run, in either mode.
+    run_failed_ = true;
+    if (error != 0) {
+      if (!StopFlag(t).load()) srvUieWarnBox(StatusText(static_cast<int>(error)).c_str());
+      StopFlag(t).store(1);
     }
+    RestoreRunStart();
+    ShowCurrentTrace(HasSamples());
+    GRefresh(1);
   }
   EndOfRun();
   return 0;
@@ -455,8 +449,9 @@ void CHtmView::DisplayNewData() {
     return;
   }
   const bool channels = t.config.analog_count + t.config.digital_count > 0;
-  if (channels && t.record.count <= m_nLastShown) return;
-  m_nLastShown = t.record.count;
+  const std::uint32_t count = t.record.count;
+  if (channels && count <= m_nLastShown) return;
+  m_nLastShown = count;
   if (t.config.digital_count > 0 &&
       !TrgDigitalMemSeparation(&t.record, kTrgChannels, &t.digitalData, &t.digitalGlitch)) {
     Warn(mqd9::IDS_HTM_DIGITAL_READ_FAILED);
@@ -526,13 +521,18 @@ void CHtmView::EndOfRun() {
       m_bBlinkOn = false;
     }
   }
-  const bool completed = HasSamples() && !stopped;
+  const bool failed = run_failed_;
+  run_failed_ = false;
+  const bool completed = HasSamples() && !stopped && !failed;
   if (completed) {
     t.completedRead = 1;
     SetRunPrintInfo();
   }
   if (m_wndStatus.m_hWnd)
-    m_wndStatus.SetWindowText(fw::LoadString(completed ? mqd9::IDS_HTM_STATE_DONE : mqd9::IDS_TRACE_STATUS_STARTED).c_str());
+    m_wndStatus.SetWindowText(fw::LoadString(failed      ? mqd9::IDS_HTM_STATE_FAILED
+                                             : completed ? mqd9::IDS_HTM_STATE_DONE
+                                                         : mqd9::IDS_TRACE_STATUS_STARTED)
+                                  .c_str());
   if (m_bLinkOpen) {
     std::uint16_t answer = 0;
     if (!stop_sent_ && TrgTraceCtrl(0, kTrgKindHistorical, &answer) != 0) Warn(mqd9::IDS_HTM_STOP_FAILED);

@@ -12,9 +12,10 @@
 // in the trace window's container document (sub-document 1 is its CHtmDoc).
 //
 // A run (START or re-read) arms the amplifier and starts one worker thread,
-// which reads the trace through the engine into gHtmTrace and posts one
-// completion message to the view; the view displays it, ends the run or, in
-// normal mode, arms again. While a run is active (gHtmTrace.state 1 or 2) the
+// which reads the trace into the engine's buffer and posts one completion
+// message to the view; the view takes the finished read into gHtmTrace and
+// displays it (a stopped or failed run keeps the trace shown), ends the run
+// or, in normal mode, arms again. While a run is active (gHtmTrace.state 1 or 2) the
 // view refuses everything that writes the trace or the configuration. All of
 // the view runs on the user-interface thread; the worker touches no window.
 #include <algorithm>
@@ -261,7 +262,8 @@ class CHtmView : public fw::CFormView,
   void Stop();
   void DisplayNewData();
   void EndOfRun();
-  void RestoreSaved();
+  void RestoreRunStart();
+  bool TakeRead();
   void SetRunPrintInfo();
   static void ReleaseStationLock();
   // The grid.
@@ -282,11 +284,12 @@ class CHtmView : public fw::CFormView,
 
   SHtmTrace_Data& T() const { return Trace(); }
   win::WorkerThread worker_;
-  TRACE_FILE_HEADER saved_header_{};
-  STrgTrace_Data saved_record_{};
-  STrgDigital_Data saved_data_{}, saved_glitch_{};
-  std::vector<std::int16_t> saved_samples_;  // the samples shown when a run began, channel after channel
-  TRACE_CHANNEL_CONFIG saved_config_{};
+  // The configuration and header when the run's worker started: what a run that brings nothing leaves.
+  TRACE_CHANNEL_CONFIG run_config_{};
+  TRACE_FILE_HEADER run_header_{};
+  // The worker's parameter snapshot (the worker writes it, the completion reads it).
+  TRACE_FILE_HEADER snapshot_{};
+  bool run_failed_ = false;  // the completion saw the read fail
   bool stop_sent_ = false;
   bool details_collected_ = false;
   bool m_bGridGrey = false;  // columns 4 to 7 greyed while a run is active

@@ -129,6 +129,7 @@ Result RunOnce(emu::Amplifier& amp, Stamps& stamps, int seconds, bool draw) {
       tick += std::chrono::milliseconds(100);
       std::this_thread::sleep_until(tick);
       const auto t0 = Clock::now();
+      TrgEngine().TakeRealTime(&rec);  // the blocks published so far
       std::uint32_t seen;
       std::memcpy(&seen, reinterpret_cast<const char*>(&rec) + offsetof(STrgTrace_Data, count), sizeof seen);
       graph.Invoke(g::kRunningCount, fw::DISPATCH_PROPERTYPUT, {Variant(static_cast<std::int32_t>(seen))});

@@ -1,6 +1,9 @@
 // The historical acquisition end to end against the emulated amplifier: a
 // single run to its end, normal mode arming again, STOP, the give-ups of
 // START, the re-read of the amplifier's stored trace, a failed read.
+#include <atomic>
+#include <memory>
+
 #include "link/texts/status_texts.h"
 #include "platform/ocx/graph_ids.h"
 #include "tests/link/packed.h"
@@ -10,8 +13,7 @@ namespace {
 
 class HtmAcquisition : public HtmViewTest {
  protected:
-  // Channel 1 as the graph draws it. In normal mode the worker armed again
-  // refills the record at once, so a test reads the shown trace here.
+  // Channel 1 as the graph draws it.
   static const std::int16_t* Shown(CHtmView* v) {
     static const std::int16_t none[101] = {};
     const auto* samples = reinterpret_cast<const std::int16_t*>(
@@ -79,8 +81,6 @@ TEST_F(HtmAcquisition, NormalModeArmsAgainUntilStopped) {
   EXPECT_EQ(gHtmTrace.state, 1) << "armed again at once";
   EXPECT_TRUE(gwCommActivity & kCommHistoricalTrace);
   EXPECT_EQ(Status(v), Text(mqd9::IDS_HTM_STATE_WAITING));
-  // The re-armed worker refills the record now: what the trace showed is
-  // read from the graph's copy.
   const std::int16_t first = Shown(v)[100];
   ASSERT_NE(first, 0) << "the motor's speed as shown";
 
@@ -114,6 +114,69 @@ TEST_F(HtmAcquisition, AReadFailureInNormalModeRestoresTheTraceAndDoesNotArmAgai
   EXPECT_EQ(TrgArray(&gHtmTrace.record, 1)[100], first);
   EXPECT_EQ(gHtmTrace.state, 0);
   EXPECT_FALSE(gwCommActivity & kCommHistoricalTrace);
+}
+
+// The worker armed again reads into the engine's buffer: meanwhile the graph
+// and the pages read the one record of the trace shown.
+TEST_F(HtmAcquisition, TheReArmedWorkerLeavesTheShownTraceToTheGraphAndThePages) {
+  CHtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  gHtmTrace.config.trigger_mode = 1;
+  Amp().AdvanceClock(1'500'000);
+  fw::input::Click(v, mqd9::IDC_HTM_START_STOP);
+  ASSERT_TRUE(RunUntil([] { return gHtmTrace.completedRead == 1; }));
+  ASSERT_EQ(gHtmTrace.state, 1) << "armed again";
+  EXPECT_EQ(ByValue(gHtmTrace.record.count), 500u) << "the trace shown";
+  EXPECT_EQ(Shown(v), TrgArray(&gHtmTrace.record, 1)) << "the graph draws the record the pages read";
+  EXPECT_TRUE(v->HasSamples());
+  fw::input::Click(v, mqd9::IDC_HTM_START_STOP);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(ByValue(gHtmTrace.record.count), 500u);
+}
+
+// A read that fails, before its first sample or part way, keeps the trace
+// shown before the run in either mode, and the status says the run failed.
+TEST_F(HtmAcquisition, AFailedReadKeepsTheTraceShownAndTheStatusSaysSo) {
+  const struct {
+    const char* what;
+    int good_blocks;  // answered with samples before the failure
+    int mode;
+  } cases[] = {{"single, before any sample", 0, 0}, {"single, part way", 3, 0}, {"normal, part way", 3, 1}};
+  CHtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  Record(v);
+  ASSERT_EQ(ByValue(gHtmTrace.record.count), 500u);
+  const std::int16_t first = TrgArray(&gHtmTrace.record, 1)[100];
+  ASSERT_NE(first, 7);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Backend().ClearBoxes();
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    Amp().SetHandler(emu::kCmdTrace, 0x0E, 0x20,
+                     [answered, good = c.good_blocks](emu::AmpState&, const emu::Request& r, emu::AnswerBody& b) {
+                       b.data.assign(emu::WantedData(r), 0);
+                       if ((*answered)++ >= good) {
+                         b.str1 = 0x40;  // the amplifier's failure 7
+                         return;
+                       }
+                       const int samples = r.data_at(2);
+                       emu::Put16(b.data, 1, 500);
+                       b.data[0] = static_cast<std::uint8_t>(samples);
+                       for (int i = 0; i < samples; ++i) emu::Put16(b.data, 8 + static_cast<std::size_t>(i) * 12, 7);
+                     });
+    gHtmTrace.config.trigger_mode = static_cast<std::int16_t>(c.mode);
+    fw::input::Click(v, mqd9::IDC_HTM_START_STOP);
+    ASSERT_EQ(gHtmTrace.state, 1) << testing::PrintToString(BoxTexts());
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{srvPrd_ErrMsg_Text(7)});
+    EXPECT_EQ(ByValue(gHtmTrace.record.count), 500u);
+    EXPECT_EQ(TrgArray(&gHtmTrace.record, 1)[100], first);
+    EXPECT_EQ(Shown(v)[100], first) << "the graph draws it";
+    EXPECT_TRUE(v->GGet(ocx::graph::kCurrentDrawn).ToBool());
+    EXPECT_EQ(ByValue(gHtmTrace.header.data_count), 500u);
+    EXPECT_EQ(Status(v), Text(mqd9::IDS_HTM_STATE_FAILED));
+    EXPECT_EQ(v->m_wndStartStop.m_bPressed, 0);
+  }
 }
 
 TEST_F(HtmAcquisition, StartGivesUpBeforeTheLinkOnABadConfiguration) {

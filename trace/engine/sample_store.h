@@ -1,8 +1,8 @@
 #pragma once
-// Storing samples into a trace record and the bank switch of a real-time
-// record, shared by the trace thread and the historical read. Internal to the
-// engine.
-#include <atomic>
+// Storing samples into the engine's working record of a run or a read,
+// shared by the trace thread and the historical read; the thread that fills
+// the record is the only one that touches it (the handover copies it out).
+// Internal to the engine.
 #include <cstdint>
 #include <cstring>
 
@@ -28,8 +28,6 @@ inline void StoreSample(STrgTrace_Data* r, const std::int16_t (&values)[kTrgChan
   if (bank && at < kTrgRealTimeCapacity) bank[at] = flag;
   if (count < capacity) ++count;
   if (count < capacity && write != 0 && write == start) start = start + 1 >= capacity ? 0 : start + 1;
-  // The samples are in place before the counters name them.
-  std::atomic_thread_fence(std::memory_order_release);
   r->start = start;
   r->write = write;
   r->count = count;

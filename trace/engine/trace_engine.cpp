@@ -59,6 +59,20 @@ CTrgAcs::~CTrgAcs() {
 
 // ---- Records ---------------------------------------------------------------------------
 
+bool CTrgAcs::SampleBuffer::Make(std::uint32_t samples) {
+  if (capacity == samples) return true;
+  for (auto& a : arrays) {
+    a.reset(new (std::nothrow) std::int16_t[samples]());
+    if (!a) {
+      for (auto& b : arrays) b.reset();
+      capacity = 0;
+      return false;
+    }
+  }
+  capacity = samples;
+  return true;
+}
+
 bool CTrgAcs::AllocateArrays(STrgTrace_Data* record, std::uint32_t capacity) {
   std::int16_t* arrays[kTrgChannels] = {};
   for (auto& a : arrays) {

@@ -9,22 +9,27 @@
 // Threads (which thread may call what):
 //   - The user-interface thread of a trace window calls everything: the memory
 //     areas, the link, the parameter block, the start and stop of a run, the
-//     status reads, the searches and separations, the print information.
-//   - The trace thread (at most one, started by TrgRealTimeTrace) writes the
-//     real-time record's arrays and counters, the bank-flag buffer, the digital
-//     records during a bank switch, the status words and the record's state.
-//   - TrgHistoricalTrace runs on the historical window's worker thread and
-//     writes the historical record and the same status words.
-//   While a run or a read uses a record, no thread frees or re-allocates its
-//   arrays (a start while the trace thread runs is refused). Readers on the
-//   user-interface thread take no lock (the lock functions do nothing); they
-//   read the status words first, which the writers store after the samples and
-//   counters: a block's samples, then the record's counters, then the trigger
-//   status. A bank switch raises 0x1000 in TRGSTS before it moves the arrays
-//   and replaces it by 0x2000 after; a reader skips drawing while 0x1000 is set.
+//     status reads, the searches and separations, the print information, and
+//     the handover of a run's samples into its record.
+//   - The trace thread (at most one, started by TrgRealTimeTrace) fills the
+//     engine's real-time run buffer: its six arrays (which the run's record
+//     points at), its counters, the bank-flag buffer, the status words.
+//   - A historical read (ReadHistorical, and the export TrgHistoricalTrace)
+//     runs on the historical window's worker thread and fills the engine's
+//     historical buffer and the same status words.
+//   No thread but the caller's writes a caller's record: a run or a read hands
+//   its finished blocks over. The trace thread publishes each block under
+//   publish_mu_ after its samples are in place; TakeRealTime copies what was
+//   published into the record (and moves the digital records along a bank
+//   switch), so a reader never sees a count ahead of its samples. After a
+//   historical read has returned (and its thread is joined or has told the
+//   caller), TakeHistorical copies the read into the record. The record's
+//   arrays are never re-allocated by a run or a read (a start while the trace
+//   thread runs is refused). A bank switch raises 0x1000 in TRGSTS before it
+//   moves the arrays and replaces it by 0x2000 after; a reader that draws the
+//   arrays while the thread runs skips drawing while 0x1000 is set.
 //   The status words, the control words, the error code and the flags are
-//   atomics; the record counters live in the caller's packed record.
-//   A stop request crosses threads through the control word of its kind (2).
+//   atomics. A stop request crosses threads through the control word of its kind (2).
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -139,9 +144,28 @@ class CTrgAcs {
   // Benchmarks: told on the trace thread of each real-time block it fetched,
   // with its samples, before they are stored. Empty: nothing is told.
   std::function<void(int samples)> block_hook;
-  // Registers a record in its slot as the one the run or the read writes.
+  // Registers a record in its slot as the one the run or the read is handed to.
   void RegisterRealTime(int slot, STrgTrace_Data* record);
   void RegisterHistorical(int slot, STrgTrace_Data* record);
+  // The blocks the trace thread published, into the run's record (the one the
+  // start was given; another record is left alone): its counters and state,
+  // and the digital records of the start moved along the bank switches since
+  // the last handover. Any thread but the trace thread; one reader at a time.
+  void TakeRealTime(STrgTrace_Data* record);
+
+  // ---- The historical read (trace_historical.cpp) ---------------------------------------------
+  // Reads the amplifier's trace into the engine's historical buffer for the
+  // record named `name` ("S1".."S500"): 1 read or stopped, 0 on failure (the
+  // reason in getErrStatus). No caller's record is written.
+  int ReadHistorical(int kind, const char* name, STrgDigital_Data* data, STrgDigital_Data* glitch);
+  // The samples of the last read: what a handover would give.
+  std::uint32_t HistoricalCount() const { return hist_work_.count; }
+  // Hands the last read over to the record: its samples (the rest of its 500
+  // zero), counters and state; the record keeps its arrays when it has them
+  // for 500 samples, else gets new ones, and is registered in the read's slot.
+  // false when no arrays could be had (error 102). Call it once the read has
+  // returned, on the thread that owns the record.
+  bool TakeHistorical(STrgTrace_Data* record);
 
   // ---- State shared with the exports ---------------------------------------------------------
   std::string para_path;  // the current trace parameter file
@@ -200,7 +224,42 @@ class CTrgAcs {
   std::atomic<bool> closing_{false};
   std::mutex pause_mu_;
   std::condition_variable pause_cv_;
-  STrgTrace_Data* rt_record_ = nullptr;
+  STrgTrace_Data* rt_record_ = nullptr;  // the record the run is handed to
+
+  // Six arrays of `capacity` samples the engine keeps for its life once made
+  // (a run's or a read's buffer; records never free them).
+  struct SampleBuffer {
+    std::unique_ptr<std::int16_t[]> arrays[kTrgChannels];
+    std::uint32_t capacity = 0;
+    bool Make(std::uint32_t samples);
+  };
+  // The real-time run: its buffer, the trace thread's working record over it,
+  // and what the thread published of it.
+  SampleBuffer rt_buffer_;
+  STrgTrace_Data rt_work_{};
+  // A bank switch as the handover replays it on the digital records: all
+  // emptied, or the oldest `drop` samples dropped with `write` left as the newest.
+  struct BankShift {
+    bool emptied;
+    std::uint32_t drop, write, half;
+  };
+  std::mutex publish_mu_;
+  struct {
+    std::uint32_t count = 0, start = 0, write = 0;
+    std::int32_t state = 0;
+    std::vector<BankShift> shifts;
+  } published_;
+  // The trace thread's block is in place: its counters and state (and the
+  // bank switch it made) become what the handover gives.
+  void Publish(const STrgTrace_Data& work, const BankShift* shift = nullptr);
+  // Moves the newest half of the working record (and its bank flags) to the
+  // beginning of the arrays when the post-trigger count no longer fits (or
+  // `make_room`); 0x1000 in TRGSTS while it does. The trace thread.
+  void BankSwitch(STrgTrace_Data* r, std::uint16_t* bank, int room, bool make_room = false);
+  // The historical read: its buffer, the working record over it, and its slot.
+  SampleBuffer hist_buffer_;
+  STrgTrace_Data hist_work_{};
+  int hist_slot_ = 0;
 
   std::once_flag texts_once_;
   win::ModuleHandle oth9_ = 0;

@@ -1,6 +1,6 @@
 // The historical read: the amplifier's own trace of up to 500 samples,
-// uploaded block by block into a historical record, synchronously on the
-// caller's (worker) thread.
+// uploaded block by block into the engine's historical buffer, synchronously
+// on the caller's (worker) thread, and its handover into a record.
 #include <algorithm>
 #include <cstring>
 
@@ -60,42 +60,34 @@ void StoreAnswer(STrgTrace_Data* r, const Answer& a, int samples) {
 
 }  // namespace
 
-extern "C" int TrgHistoricalTrace(int kind, STrgTrace_Data* record, STrgDigital_Data* data, STrgDigital_Data* glitch,
-                                  std::uint16_t) {
-  CTrgAcs& e = TrgEngine();
-  if (record == nullptr) return 0;
-  std::int16_t* before[kTrgChannels];
-  for (int c = 0; c < kTrgChannels; ++c) before[c] = TrgArray(record, c);
+int CTrgAcs::ReadHistorical(int kind, const char* name, STrgDigital_Data* data, STrgDigital_Data* glitch) {
   const int c = BlockSize();
-  if (!e.NetOpened()) return 0;
-  const int slot = TrgSlotOfName(record->name, 'S');
+  if (!NetOpened()) return 0;
+  const int slot = TrgSlotOfName(name, 'S');
   if (slot == 0) return 0;
-  e.hist_data = data;
-  e.hist_glitch = glitch;
-  e.hist_kind = kind;
-  if (!e.AllocateArrays(record, kTrgHistoricalCapacity)) {
-    for (int k = 0; k < kTrgChannels; ++k) record->data[k] = before[k];
+  hist_data = data;
+  hist_glitch = glitch;
+  hist_kind = kind;
+  if (!hist_buffer_.Make(kTrgHistoricalCapacity)) {
+    error_code = kTrgErrMemory;
     return 0;
   }
+  STrgTrace_Data* const record = &hist_work_;
+  *record = STrgTrace_Data{};
+  std::memcpy(record->name, name, strnlen(name, sizeof record->name));
+  for (int k = 0; k < kTrgChannels; ++k) record->data[k] = hist_buffer_.arrays[k].get();
+  hist_slot_ = slot;
   record->capacity = kTrgHistoricalCapacity;
-  record->count = record->start = record->write = 0;
-  record->source_flag = (e.para[0].word[0] >> 5) & 1u;
-  e.RegisterHistorical(slot, record);
+  record->source_flag = (para[0].word[0] >> 5) & 1u;
   record->state = kTrgStateRunning;
-  e.control[0] = kTrgCtrlSetUp;
-  e.trcsts = 0;
-  e.trgsts = 0;
+  control[0] = kTrgCtrlSetUp;
+  trcsts = 0;
+  trgsts = 0;
   int station = 0;
   srvPrd_TargetAmpKyoku_Rd(station);
 
-  auto release = [&] {
-    STrgTrace_Data old{};
-    for (int k = 0; k < kTrgChannels; ++k) old.data[k] = before[k];
-    e.FreeArrays(&old);
-  };
   auto fail = [&](std::uint16_t code) {
-    e.error_code = code;
-    release();
+    error_code = code;
     return 0;
   };
 
@@ -108,13 +100,12 @@ extern "C" int TrgHistoricalTrace(int kind, STrgTrace_Data* record, STrgDigital_
     Request(station, c, i * c, a);
     if (a.status != kOncSuccess) return fail(a.status);
     if (a.bytes[0] & kBusy) {
-      e.Pause(kBusyPauseMs);
+      Pause(kBusyPauseMs);
       // The read starts again at block 0, into an empty record.
       i = -1;
       record->count = record->start = record->write = 0;
-      if (e.control[0] == kTrgCtrlStop) {
+      if (control[0] == kTrgCtrlStop) {
         record->state = kTrgStateStopped;
-        release();
         return 1;
       }
       ++i;
@@ -122,7 +113,7 @@ extern "C" int TrgHistoricalTrace(int kind, STrgTrace_Data* record, STrgDigital_
     }
     if (const std::uint16_t code = FailureCode(a)) return fail(code);
     if (a.bytes[2] == 0) break;
-    e.trgsts |= kTrgFound;
+    trgsts |= kTrgFound;
     if (i == 0) total = std::min(a.bytes[3] | (a.bytes[4] << 8), kTotal);
     StoreAnswer(record, a, std::clamp(total - i * c, 0, c));
     if (a.bytes[1] & kLastBlock) {
@@ -137,10 +128,9 @@ extern "C" int TrgHistoricalTrace(int kind, STrgTrace_Data* record, STrgDigital_
       Request(station, rest, i * c, a);
       if (a.status != kOncSuccess) return fail(a.status);
       if (!(a.bytes[0] & kBusy)) break;
-      e.Pause(kBusyPauseMs);
-      if (e.control[0] == kTrgCtrlStop) {
+      Pause(kBusyPauseMs);
+      if (control[0] == kTrgCtrlStop) {
         record->state = kTrgStateStopped;
-        release();
         return 1;
       }
     }
@@ -148,23 +138,59 @@ extern "C" int TrgHistoricalTrace(int kind, STrgTrace_Data* record, STrgDigital_
     if (a.bytes[2] != 0) StoreAnswer(record, a, rest);
   }
   if (a.bytes[1] & kTriggered) {
-    const int post = e.source.post_trigger;
+    const int post = source.post_trigger;
     const long long count = record->count;
     // A trigger before the first sample has no index in the record.
     const std::uint16_t position =
         post == kTotal || count - post - 1 < 0 ? 0xFFFF : static_cast<std::uint16_t>(count - post - 1);
-    const int source = (e.para[0].word[0] >> 8) & 3;
-    if (source == 1) {
-      e.trgsts = kTrgFound;
-      e.trg_position = position;
-      e.trg_channel = static_cast<std::uint16_t>(e.source.analog_channel);
-      e.trgsts = kTrgFound | kTrgComplete;
-    } else if (source == 2) {
-      e.trg_channel = 0;
-      e.trg_position = position;
-      e.trgsts = kTrgDigital | kTrgFound | kTrgComplete;
+    const int trigger_source = (para[0].word[0] >> 8) & 3;
+    if (trigger_source == 1) {
+      trgsts = kTrgFound;
+      trg_position = position;
+      trg_channel = static_cast<std::uint16_t>(source.analog_channel);
+      trgsts = kTrgFound | kTrgComplete;
+    } else if (trigger_source == 2) {
+      trg_channel = 0;
+      trg_position = position;
+      trgsts = kTrgDigital | kTrgFound | kTrgComplete;
     }
   }
-  release();
   return 1;
+}
+
+bool CTrgAcs::TakeHistorical(STrgTrace_Data* record) {
+  if (record == nullptr || hist_slot_ == 0) return false;
+  const std::uint32_t capacity = record->capacity;
+  if (TrgArray(record, 0) == nullptr || capacity < kTrgHistoricalCapacity) {
+    FreeArrays(record);
+    if (!AllocateArrays(record, kTrgHistoricalCapacity)) return false;
+  }
+  const STrgTrace_Data& w = hist_work_;
+  const std::uint32_t read = w.count;  // packed: copied before std::min binds it
+  const std::uint32_t count = std::min(read, kTrgHistoricalCapacity);
+  for (int c = 0; c < kTrgChannels; ++c) {
+    std::int16_t* to = TrgArray(record, c);
+    std::memcpy(to, TrgArray(&w, c), count * sizeof *to);
+    std::memset(to + count, 0, (kTrgHistoricalCapacity - count) * sizeof *to);
+  }
+  record->capacity = kTrgHistoricalCapacity;
+  record->count = w.count;
+  record->start = w.start;
+  record->write = w.write;
+  record->state = w.state;
+  record->source_flag = w.source_flag;
+  RegisterHistorical(hist_slot_, record);
+  return true;
+}
+
+extern "C" int TrgHistoricalTrace(int kind, STrgTrace_Data* record, STrgDigital_Data* data, STrgDigital_Data* glitch,
+                                  std::uint16_t) {
+  if (record == nullptr) return 0;
+  CTrgAcs& e = TrgEngine();
+  char name[sizeof record->name + 1] = {};
+  std::memcpy(name, record->name, sizeof record->name);
+  const int read = e.ReadHistorical(kind, name, data, glitch);
+  // A failed read leaves the record as it was.
+  if (read && !e.TakeHistorical(record)) return 0;
+  return read;
 }

@@ -31,60 +31,83 @@ bool Shape(int mode, ModeShape& s) {
   }
 }
 
-// Moves the newest half of a record (and its digital records and bank flags)
-// to the beginning of the arrays; 0x1000 in TRGSTS while it does.
-void BankSwitch(CTrgAcs& e, STrgTrace_Data* r, std::uint16_t* bank, int room, bool make_room = false) {
+}  // namespace
+
+// ---- The bank switch and the handover -----------------------------------------------------
+
+void CTrgAcs::BankSwitch(STrgTrace_Data* r, std::uint16_t* bank, int room, bool make_room) {
   const std::uint32_t capacity = r->capacity;
   const std::uint32_t write = r->write;
   const long long remaining = (static_cast<long long>(capacity) - write) * 2 - 2;
-  const int post = static_cast<std::int16_t>(e.para[1].word[12]);
-  STrgDigital_Data* digital[2] = {e.rt_data, e.rt_glitch};
+  const int post = static_cast<std::int16_t>(para[1].word[12]);
+  BankShift shift{};
   if (remaining <= 0) {
-    e.trgsts |= kTrgShifting;
+    trgsts |= kTrgShifting;
     r->start = r->write = r->count = 0;
-    for (STrgDigital_Data* d : digital)
-      if (d) d->start = d->write = d->count = 0;
     if (bank) std::memset(bank, 0, kTrgRealTimeCapacity * sizeof *bank);
+    shift.emptied = true;
   } else if (!make_room && remaining > (static_cast<long long>(post) + room) * 2) {
     return;
   } else {
-    e.trgsts |= kTrgShifting;
+    trgsts |= kTrgShifting;
     const std::uint32_t half = capacity / 2;
     if (write + 1 <= half) {  // nothing to drop
-      e.trgsts |= kTrgShifted;
-      e.trgsts &= static_cast<std::uint16_t>(~kTrgShifting);
+      trgsts |= kTrgShifted;
+      trgsts &= static_cast<std::uint16_t>(~kTrgShifting);
       return;
     }
     const std::uint32_t drop = write + 1 - half;
     for (int c = 0; c < kTrgChannels; ++c)
       if (std::int16_t* a = TrgArray(r, c)) std::memmove(a, a + drop, half * sizeof *a);
-    for (STrgDigital_Data* d : digital) {
-      if (!d) continue;
-      for (int i = 0; i < kTrgDigitalArrays; ++i)
-        if (std::uint8_t* b = d->bits[i]) std::memmove(b, b + drop, half);
-    }
     if (bank) {
       std::memmove(bank, bank + drop, half * sizeof *bank);
       std::memset(bank + half, 0, (kTrgRealTimeCapacity - half) * sizeof *bank);
     }
-    std::atomic_thread_fence(std::memory_order_release);
     r->start = 0;
     r->write = write - drop;
     r->count = write - drop + 1;
-    for (STrgDigital_Data* d : digital) {
-      if (!d) continue;
-      d->start = 0;
-      d->write = write - drop;
-      d->count = write - drop + 1;
-    }
+    shift = {false, drop, write - drop, half};
   }
-  e.trgsts |= kTrgShifted;
-  e.trgsts &= static_cast<std::uint16_t>(~kTrgShifting);
-  e.scan[0] = 0;
-  e.scan[1] = 0;
+  Publish(*r, &shift);
+  trgsts |= kTrgShifted;
+  trgsts &= static_cast<std::uint16_t>(~kTrgShifting);
+  scan[0] = 0;
+  scan[1] = 0;
 }
 
-}  // namespace
+void CTrgAcs::Publish(const STrgTrace_Data& work, const BankShift* shift) {
+  std::lock_guard lock(publish_mu_);
+  published_.count = work.count;
+  published_.start = work.start;
+  published_.write = work.write;
+  published_.state = work.state;
+  if (shift) published_.shifts.push_back(*shift);
+}
+
+void CTrgAcs::TakeRealTime(STrgTrace_Data* record) {
+  if (record == nullptr || record != rt_record_) return;
+  std::lock_guard lock(publish_mu_);
+  record->count = published_.count;
+  record->start = published_.start;
+  record->write = published_.write;
+  record->state = published_.state;
+  // The digital records follow the samples through each switch, as the
+  // separation left them.
+  for (const BankShift& s : published_.shifts)
+    for (STrgDigital_Data* d : {rt_data, rt_glitch}) {
+      if (d == nullptr) continue;
+      if (s.emptied) {
+        d->start = d->write = d->count = 0;
+        continue;
+      }
+      for (int i = 0; i < kTrgDigitalArrays; ++i)
+        if (std::uint8_t* b = d->bits[i]) std::memmove(b, b + s.drop, s.half);
+      d->start = 0;
+      d->write = s.write;
+      d->count = s.write + 1;
+    }
+  published_.shifts.clear();
+}
 
 // ---- The thread ------------------------------------------------------------------------
 
@@ -129,14 +152,28 @@ int CTrgAcs::StartRealTime(const TrgRunSettings& settings, STrgTrace_Data* recor
     error_code = kTrgErrMemory;
     return 0;
   }
+  // The run buffer is made once and emptied for each run; the record draws from it.
+  if (!rt_buffer_.Make(kTrgRealTimeCapacity)) {
+    error_code = kTrgErrMemory;
+    return 0;
+  }
   if (TrgArray(record, 0) != nullptr) FreeArrays(record);
-  if (!AllocateArrays(record, kTrgRealTimeCapacity)) return 0;
-  record->capacity = kTrgRealTimeCapacity;
+  rt_work_ = STrgTrace_Data{};
+  std::memcpy(rt_work_.name, record->name, sizeof rt_work_.name);
+  for (int c = 0; c < kTrgChannels; ++c) {
+    std::memset(rt_buffer_.arrays[c].get(), 0, kTrgRealTimeCapacity * sizeof(std::int16_t));
+    rt_work_.data[c] = record->data[c] = rt_buffer_.arrays[c].get();
+  }
+  rt_work_.capacity = record->capacity = kTrgRealTimeCapacity;
   record->count = record->start = record->write = 0;
-  record->state = kTrgStateIdle;
-  record->source_flag = (para[1].word[0] >> 5) & 1u;
+  rt_work_.source_flag = record->source_flag = (para[1].word[0] >> 5) & 1u;
   RegisterRealTime(slot, record);
-  record->state = kTrgStateRunning;
+  rt_work_.state = record->state = kTrgStateRunning;
+  {
+    std::lock_guard lock(publish_mu_);
+    published_ = {};
+    published_.state = kTrgStateRunning;
+  }
   control[1] = kTrgCtrlSetUp;
   trcsts = 0;
   thread_running_ = true;
@@ -155,7 +192,12 @@ void CTrgAcs::ThreadBody() {
     std::atomic<bool>& flag;
     ~Running() { flag = false; }
   } running{thread_running_};
-  STrgTrace_Data* const r = rt_record_;
+  STrgTrace_Data* const r = &rt_work_;
+  // Whatever ends the run, its last block and state are published.
+  struct Last {
+    CTrgAcs& e;
+    ~Last() { e.Publish(e.rt_work_); }
+  } last{*this};
   int station = 0;
   srvPrd_TargetAmpKyoku_Rd(station);
   int post_counter = 0;
@@ -196,12 +238,13 @@ void CTrgAcs::ThreadBody() {
       // The gap block and the data block fit before the end of the arrays.
       const int needed = (status & kTrcDataLost) ? 2 * n : n;
       if (r->count != 0 && static_cast<long long>(r->write) + needed >= r->capacity)
-        BankSwitch(*this, r, bank, shape.room, true);
+        BankSwitch(r, bank, shape.room, true);
       if (status & kTrcDataLost) {
         const std::int16_t gap[kTrgChannels] = {-1, -1, -1, -1, -1, -1};
         for (int i = 0; i < n; ++i) trg::StoreSample(r, gap, bank, 1);
       }
       trg::StoreBlock(r, answer + 4, n, bank);
+      Publish(*r);
       if (!triggered) {
         std::uint16_t index = 0;
         if (source.analog_channel > 0) {
@@ -238,7 +281,7 @@ void CTrgAcs::ThreadBody() {
         }
         post_counter += n;
       }
-      BankSwitch(*this, r, bank, shape.room);
+      BankSwitch(r, bank, shape.room);
     } else {
       Pause(10);  // no requests in this mode: only the stop is watched
     }

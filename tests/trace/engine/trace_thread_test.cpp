@@ -69,6 +69,11 @@ class TraceThread : public TraceTest {
     std::uint8_t monitor[24] = {};
     return TrgRealTimeTrace(-1, 0, &rec_, nullptr, nullptr, monitor, 100, 0, 0, 0, mode, 1000);
   }
+  // The record as the handover gives it: the blocks the thread published so far.
+  const STrgTrace_Data& Taken() {
+    E().TakeRealTime(&rec_);
+    return rec_;
+  }
   int Delivered() {
     std::lock_guard lock(script_->mu);
     return script_->delivered;
@@ -95,9 +100,9 @@ TEST_F(TraceThread, ARunEndsThePostTriggerCountAfterTheTrigger) {
     EXPECT_EQ(getTrgStatus(&channel, &position), 0x0003);
     EXPECT_EQ(channel, 1);
     EXPECT_EQ(position, 100);
-    EXPECT_EQ(ByValue(rec_.state), kTrgStateDone);
-    EXPECT_EQ(ByValue(rec_.count), c.count);
-    EXPECT_EQ(ByValue(rec_.write), c.count - 1);
+    EXPECT_EQ(ByValue(Taken().state), kTrgStateDone);
+    EXPECT_EQ(ByValue(Taken().count), c.count);
+    EXPECT_EQ(ByValue(Taken().write), c.count - 1);
     EXPECT_EQ(TrgArray(&rec_, 1)[c.count - 1], static_cast<std::int16_t>(c.count - 1));
   }
 }
@@ -107,8 +112,8 @@ TEST_F(TraceThread, ABlockAfterLostDataFollowsAsManyGapSamples) {
   script_->blocks = 2;
   Source(0, 0, 0);
   ASSERT_EQ(Start(), 1);
-  ASSERT_TRUE(WaitFor([&] { return ByValue(rec_.count) >= 120; }));
-  EXPECT_EQ(ByValue(rec_.count), 120u) << "40 gap samples, then two blocks";
+  ASSERT_TRUE(WaitFor([&] { return ByValue(Taken().count) >= 120; }));
+  EXPECT_EQ(ByValue(Taken().count), 120u) << "40 gap samples, then two blocks";
   const std::uint16_t* bank = getBankBuff();
   ASSERT_NE(bank, nullptr);
   for (std::uint32_t i : {0u, 39u}) {
@@ -121,7 +126,7 @@ TEST_F(TraceThread, ABlockAfterLostDataFollowsAsManyGapSamples) {
   std::uint16_t answer = 0;
   EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
   ASSERT_TRUE(WaitForThreadEnd());
-  EXPECT_EQ(ByValue(rec_.state), kTrgStateStopped) << "stopped on the next answer without data";
+  EXPECT_EQ(ByValue(Taken().state), kTrgStateStopped) << "stopped on the next answer without data";
 }
 
 TEST_F(TraceThread, TheBankSwitchKeepsTheNewestHalfWhenThePostTriggerCountNoLongerFits) {
@@ -139,9 +144,9 @@ TEST_F(TraceThread, TheBankSwitchKeepsTheNewestHalfWhenThePostTriggerCountNoLong
   std::uint16_t answer = 0;
   EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
   ASSERT_TRUE(WaitForThreadEnd());
-  EXPECT_EQ(ByValue(rec_.count), 30720u);
-  EXPECT_EQ(ByValue(rec_.write), 30719u);
-  EXPECT_EQ(ByValue(rec_.start), 0u);
+  EXPECT_EQ(ByValue(Taken().count), 30720u);
+  EXPECT_EQ(ByValue(Taken().write), 30719u);
+  EXPECT_EQ(ByValue(Taken().start), 0u);
   EXPECT_EQ(TrgArray(&rec_, 0)[0], 29680 & 0x7FFF) << "the dropped samples are the oldest";
   EXPECT_EQ(TrgArray(&rec_, 0)[30719], 60399 & 0x7FFF);
   EXPECT_EQ(getTrgStatus(nullptr, nullptr) & 0x1000, 0);
@@ -159,21 +164,21 @@ TEST_F(TraceThread, GapAndDataNeverRunPastTheArrays) {
   script_->blocks = 1535;
   Source(0, 0, 0);
   ASSERT_EQ(Start(), 1);
-  ASSERT_TRUE(WaitFor([&] { return ByValue(rec_.count) == 61400; }));
+  ASSERT_TRUE(WaitFor([&] { return ByValue(Taken().count) == 61400; }));
   {
     std::lock_guard lock(script_->mu);
     script_->lose_next = true;
     script_->blocks = 1;
   }
-  ASSERT_TRUE(WaitFor([&] { return ByValue(rec_.count) == 30800; }));
+  ASSERT_TRUE(WaitFor([&] { return ByValue(Taken().count) == 30800; }));
   std::uint16_t answer = 0;
   EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
   ASSERT_TRUE(WaitForThreadEnd());
-  EXPECT_EQ(ByValue(rec_.write), 30799u);
-  EXPECT_EQ(TrgArray(&rec_, 1)[ByValue(rec_.write)], static_cast<std::int16_t>(61439 & 0x7FFF));
-  EXPECT_EQ(TrgArray(&rec_, 1)[ByValue(rec_.write) - 40], -1) << "the gap lies before the block";
-  EXPECT_EQ(TrgArray(&rec_, 1)[ByValue(rec_.write) - 80], static_cast<std::int16_t>(61399 & 0x7FFF));
-  EXPECT_EQ(getBankBuff()[ByValue(rec_.write) - 40], 1);
+  EXPECT_EQ(ByValue(Taken().write), 30799u);
+  EXPECT_EQ(TrgArray(&rec_, 1)[ByValue(Taken().write)], static_cast<std::int16_t>(61439 & 0x7FFF));
+  EXPECT_EQ(TrgArray(&rec_, 1)[ByValue(Taken().write) - 40], -1) << "the gap lies before the block";
+  EXPECT_EQ(TrgArray(&rec_, 1)[ByValue(Taken().write) - 80], static_cast<std::int16_t>(61399 & 0x7FFF));
+  EXPECT_EQ(getBankBuff()[ByValue(Taken().write) - 40], 1);
 }
 
 TEST_F(TraceThread, TheLinksFailuresEndTheRunWithTheirBits) {
@@ -191,15 +196,15 @@ TEST_F(TraceThread, TheLinksFailuresEndTheRunWithTheirBits) {
     Amp().SetFault(emu::Fault{});
     Source(0, 0, 0);
     ASSERT_EQ(Start(), 1);
-    ASSERT_TRUE(WaitFor([&] { return ByValue(rec_.count) >= 40; }));
+    ASSERT_TRUE(WaitFor([&] { return ByValue(Taken().count) >= 40; }));
     Fault(c.fault);
     ASSERT_TRUE(WaitForThreadEnd());
     EXPECT_EQ(getStatus() & 0xC000, c.bits);
     if (c.error) {
       EXPECT_EQ(getErrStatus(), c.error);
     }
-    EXPECT_EQ(ByValue(rec_.state), kTrgStateRunning) << "the samples and the state stay";
-    EXPECT_GE(ByValue(rec_.count), 40u);
+    EXPECT_EQ(ByValue(Taken().state), kTrgStateRunning) << "the samples and the state stay";
+    EXPECT_GE(ByValue(Taken().count), 40u);
   }
 }
 
@@ -215,7 +220,7 @@ TEST_F(TraceThread, AnEchoMismatchOfABlockWithoutDataIsNoError) {
   std::uint16_t answer = 0;
   EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
   ASSERT_TRUE(WaitForThreadEnd());
-  EXPECT_EQ(ByValue(rec_.state), kTrgStateStopped);
+  EXPECT_EQ(ByValue(Taken().state), kTrgStateStopped);
 }
 
 TEST_F(TraceThread, AStartIsRefusedWhileTheThreadRunsAndWithoutALinkOrAName) {
@@ -247,7 +252,7 @@ TEST_F(TraceThread, AModeWithoutRequestsOnlyWaitsForTheStop) {
   EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
   ASSERT_TRUE(WaitForThreadEnd());
   EXPECT_EQ(script_->requests, 0);
-  EXPECT_EQ(ByValue(rec_.state), kTrgStateStopped);
+  EXPECT_EQ(ByValue(Taken().state), kTrgStateStopped);
 }
 
 TEST_F(TraceThread, TraceControlSwitchesArmsAndStopsTheAmplifiersTrace) {
@@ -284,7 +289,7 @@ TEST_F(TraceThread, ARecordedJogSettlesOnTheCommandAndItsPositionIntegratesTheSp
   ASSERT_EQ(Start(), 1);
   Jog(2);
   Amp().AdvanceClock(1'000'000);
-  ASSERT_TRUE(WaitFor([&] { return ByValue(rec_.count) >= 960; }));
+  ASSERT_TRUE(WaitFor([&] { return ByValue(Taken().count) >= 960; }));
   std::uint16_t answer = 0;
   EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
   ASSERT_TRUE(WaitForThreadEnd());
@@ -292,7 +297,7 @@ TEST_F(TraceThread, ARecordedJogSettlesOnTheCommandAndItsPositionIntegratesTheSp
   const std::int16_t* speed = TrgArray(&rec_, 0);
   const std::int16_t* command = TrgArray(&rec_, 1);
   const std::int16_t* position = TrgArray(&rec_, 2);
-  const int n = static_cast<int>(rec_.count);
+  const int n = static_cast<int>(ByValue(Taken().count));
   const int rpm = command[n - 1];
   EXPECT_GT(rpm, 0);
   for (int i = n - 400; i < n; ++i) {
@@ -327,7 +332,7 @@ TEST_F(TraceThread, SamplesTheAmplifierCouldNotKeepShowAsAGap) {
   Source(0, 0, 0);
   ASSERT_EQ(Start(), 1);
   Amp().AdvanceClock(5'000'000);  // more than the amplifier holds
-  ASSERT_TRUE(WaitFor([&] { return ByValue(rec_.count) >= 80; }));
+  ASSERT_TRUE(WaitFor([&] { return ByValue(Taken().count) >= 80; }));
   std::uint16_t answer = 0;
   EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
   ASSERT_TRUE(WaitForThreadEnd());
