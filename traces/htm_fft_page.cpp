@@ -1,6 +1,7 @@
 // The historical view's FFT page: the cursor choices in step with the
-// current-trace page, one or two analogue channels, and the FFT request of
-// the samples between the vertical cursors A and B.
+// current-trace page (through the view's ITraceCursorHost), one or two
+// analogue channels, and the FFT request of the samples between the vertical
+// cursors A and B.
 #include <algorithm>
 
 #include "platform/fw/ddx.h"
@@ -122,25 +123,11 @@ void CHtmFft::ApplyMovedCursor(int moved, bool move) {
 }
 
 void CHtmFft::OnSelchangeCursorKind() {
-  CHtmView* v = View();
-  if (!v) return;
-  for (fw::DISPID id : {g::kVCursorShownA, g::kVCursorShownB, g::kHCursorShownA, g::kHCursorShownB})
-    v->GSet(id, fw::Variant(false));
-  const int kind = CursorKind();
-  ApplyCursorKind(kind, true);
-  if (v->m_pCurrent) v->m_pCurrent->ApplyCursorKind(kind, false);
-  if (v->m_pReference) v->m_pReference->ApplyCursorKind(kind, false);
-  v->GRefresh(1);
+  if (CHtmView* v = View()) v->CursorKindChosen(*this, CursorKind());
 }
 
 void CHtmFft::OnSelchangeMovedCursor() {
-  CHtmView* v = View();
-  if (!v) return;
-  const int moved = m_cmbMoved.GetCurSel();
-  ApplyMovedCursor(moved, true);
-  if (v->m_pCurrent) v->m_pCurrent->ApplyMovedCursor(moved, false);
-  if (v->m_pReference) v->m_pReference->ApplyMovedCursor(moved, false);
-  v->GRefresh(1);
+  if (CHtmView* v = View()) v->MovedCursorChosen(*this, m_cmbMoved.GetCurSel());
 }
 
 void CHtmFft::OnSelchangeChannel(fw::CComboBox& chosen, fw::CComboBox& other) {

@@ -1,6 +1,7 @@
-// The historical channel grid: eleven columns, one row per channel of the
-// configuration; each cell is prepared before its editor opens and an
-// accepted text changes the configuration.
+// The historical channel grid's rows (the grid itself is the trace views'
+// common part, traces/trace_view_base.h): one row per channel of the
+// configuration, each cell prepared before its editor opens, and an accepted
+// text changing the configuration.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -13,10 +14,7 @@
 
 namespace {
 
-constexpr int kColumns = 11;
-enum Col { kCh = 0, kShown, kLine, kKind, kGroup, kName, kEdge, kLevel, kUnit, kDiv, kPos };
-constexpr std::int32_t kNormalCell = 0xFFFFFF;
-constexpr int kSampleW = 32, kSampleH = 12;
+enum Col { kCh = 0, kShown, kLine, kKind, kGroup, kName, kEdge, kLevel, kUnit, kDiv, kPos, kColumnCount };
 // The spin of column 10 counts down on its up arrow: its ends by row kind.
 constexpr int kAnalogSpinMin = 32766, kAnalogSpinMax = -32758, kDigitalSpinMin = 20, kDigitalSpinMax = 0;
 
@@ -27,69 +25,15 @@ int IndexOf(const std::vector<std::string>& list, const std::string& item) {
   return at == list.end() ? -1 : static_cast<int>(at - list.begin());
 }
 
-// The dash pattern of a line kind (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot).
-bool Inked(int kind, int x) {
-  switch (kind) {
-    case 1: return x % 8 < 5;
-    case 2: return x % 3 == 0;
-    case 3: return x % 10 < 5 || x % 10 == 7;
-    case 4: return x % 12 < 5 || x % 12 == 7 || x % 12 == 9;
-    default: return true;
-  }
-}
-
 }  // namespace
-
-int CHtmView::RowCount() const {
-  const TRACE_CHANNEL_CONFIG& c = T().config;
-  return std::clamp(c.analog_count + c.digital_count, 0, kTraceChannelRows);
-}
-
-bool CHtmView::GridReady() {
-  return m_wndGrid.m_hWnd && m_wndGrid.GetOutsideControl() && m_wndGrid.GetCols() == kColumns;
-}
-
-void CHtmView::SetupGrid() {
-  if (!m_wndGrid.m_hWnd || !m_wndGrid.GetOutsideControl()) return;
-  m_wndGrid.m_dwOwnerData = reinterpret_cast<fw::UINT_PTR>(this);
-  m_wndGrid.m_pfnPrepare = &CHtmView::GridPrepare;
-  m_wndGrid.m_pfnCommit = &CHtmView::GridCommit;
-  m_wndGrid.SetCols(kColumns);
-  m_wndGrid.SetRows(2);
-  m_wndGrid.SetFixedRows(1);
-  m_wndGrid.SetFixedCols(1);
-  const auto titles = TextList(mqd9::IDS_TRACE_GRID_TITLES);
-  const auto widths = TextList(mqd9::IDS_TRACE_GRID_WIDTHS);
-  const auto aligns = TextList(mqd9::IDS_TRACE_GRID_ALIGNMENTS);
-  for (int c = 0; c < kColumns; ++c) {
-    const std::size_t i = static_cast<std::size_t>(c);
-    if (i < titles.size()) m_wndGrid.SetTextMatrix(0, c, titles[i]);
-    if (i < widths.size()) m_wndGrid.SetColWidth(c, std::atoi(widths[i].c_str()));
-    if (i < aligns.size()) m_wndGrid.SetColAlignment(c, static_cast<std::int16_t>(std::atoi(aligns[i].c_str())));
-  }
-  FillChannelGrid(1, 1);
-}
-
-void CHtmView::MakeLineSample(int channel) {
-  const TRACE_LINE_STYLE_ENTRY& s = T().colours.channel[channel];
-  std::vector<std::uint32_t> px(static_cast<std::size_t>(kSampleW * kSampleH), 0xFFFFFFFF);
-  const std::uint32_t argb = 0xFF000000u | ((s.color & 0xFF) << 16) | (s.color & 0xFF00) | ((s.color >> 16) & 0xFF);
-  const int width = std::clamp(s.kind == 0 ? s.thickness : 1, 1, kSampleH);
-  const int top = kSampleH / 2 - width / 2;
-  for (int y = top; y < top + width; ++y)
-    for (int x = 0; x < kSampleW; ++x)
-      if (Inked(s.kind, x)) px[static_cast<std::size_t>(y * kSampleW + x)] = argb;
-  fw::CBitmap bitmap;
-  m_LineSample[channel].CreateEmpty();
-  if (bitmap.CreateFromPixels(kSampleW, kSampleH, px.data())) m_LineSample[channel].CreateFromBitmap(bitmap);
-}
 
 void CHtmView::RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) {
   const TRACE_CHANNEL_CONFIG& c = T().config;
-  cells.assign(kColumns, std::string());
-  grey.assign(kColumns, false);
+  cells.assign(kColumnCount, std::string());
+  grey.assign(kColumnCount, false);
   cells[kCh] = std::to_string(row + 1);
-  cells[kShown] = c.hide[row] ? "" : " ";
+  // The check box cell: a blank shows the row.
+  cells[kShown].assign(c.hide[row] ? 0 : 1, ' ');
   const int kind = c.kind[row];
   const bool analog = kind == kTraceChannelAnalog, digital = kind == kTraceChannelDigital;
   cells[kKind] = fw::LoadString(analog ? mqd9::IDS_TRACE_KIND_ANALOG
@@ -128,74 +72,7 @@ void CHtmView::RowTexts(int row, std::vector<std::string>& cells, std::vector<bo
   cells[kPos] = std::to_string(c.position[row]);
 }
 
-void CHtmView::FillChannelGrid(int row, int col) {
-  if (!GridReady()) return;
-  if (row < 0) row = m_wndGrid.GetRow();
-  if (col < 0) col = m_wndGrid.GetCol();
-  const int rows = RowCount();
-  for (int ch = 0; ch < kTraceChannelRows; ++ch) MakeLineSample(ch);
-  m_wndGrid.SetRedraw(false);
-  m_wndGrid.SetRows(rows + 1);
-  std::vector<std::string> cells;
-  std::vector<bool> grey;
-  for (int r = 0; r < rows; ++r) {
-    RowTexts(r, cells, grey);
-    for (int c = 0; c < kColumns; ++c) {
-      m_wndGrid.SetRow(r + 1);
-      m_wndGrid.SetCol(c);
-      const bool editable = c != kCh && c != kLine && !grey[static_cast<std::size_t>(c)];
-      std::int32_t kind = -1;
-      if (editable) {
-        switch (c) {
-          case kShown: kind = CEditableGrid::kCheckBox; break;
-          case kGroup: case kName: case kEdge: case kDiv: kind = CEditableGrid::kListCombo; break;
-          case kLevel: kind = CEditableGrid::kEditBox; break;
-          case kPos: kind = CEditableGrid::kEditBox | CEditableGrid::kSpin; break;
-          default: break;
-        }
-      }
-      m_wndGrid.ModifyCellKind(kind, ~0);
-      if (c == kLine) m_wndGrid.SetRefCellPicture(m_LineSample[r].GetPictureDispatch());
-      else m_wndGrid.SetCellText(cells[static_cast<std::size_t>(c)]);
-      const bool running_grey = m_bGridGrey && c >= kGroup && c <= kLevel;
-      m_wndGrid.SetCellBackColor(grey[static_cast<std::size_t>(c)] || running_grey ? kGreyCell : kNormalCell);
-    }
-  }
-  if (rows > 0) {
-    m_wndGrid.SetRow(std::clamp(row, 1, rows));
-    m_wndGrid.SetCol(std::clamp(col, 1, kColumns - 1));
-  }
-  m_wndGrid.SetRedraw(true);
-}
-
-void CHtmView::SetGridColumnsGrey(bool grey) {
-  m_bGridGrey = grey;
-  if (!GridReady()) return;
-  if (!grey) {
-    FillChannelGrid(-1, -1);
-    return;
-  }
-  const int row = m_wndGrid.GetRow(), col = m_wndGrid.GetCol();
-  for (int r = 1; r < m_wndGrid.GetRows(); ++r)
-    for (int c = kGroup; c <= kLevel; ++c) {
-      m_wndGrid.SetRow(r);
-      m_wndGrid.SetCol(c);
-      m_wndGrid.SetCellBackColor(kGreyCell);
-    }
-  m_wndGrid.SetRow(row);
-  m_wndGrid.SetCol(col);
-}
-
 // ---- Editing ------------------------------------------------------------------------------------
-
-bool CHtmView::GridPrepare(CEditableGrid*, fw::UINT_PTR data, fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
-  return reinterpret_cast<CHtmView*>(data)->PrepareCell(editor, spin);
-}
-
-void CHtmView::GridCommit(CEditableGrid* grid, fw::UINT_PTR data, CEditableGrid::CommitDefault def) {
-  def();
-  reinterpret_cast<CHtmView*>(data)->CommitCell(grid->GetText());
-}
 
 bool CHtmView::PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
   const int row = m_wndGrid.GetRow() - 1, col = m_wndGrid.GetCol();

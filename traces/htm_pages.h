@@ -5,8 +5,10 @@
 // readouts, the reference display fit, the FFT page and the colour page;
 // and the view's two modal dialogs, the comment and the parameter settings.
 // What these share with the real-time window's twins is in
-// traces/trace_readouts.h and traces/trace_pages.h.
-// Each page reaches its view through gHtmTrace.view. User-interface thread only.
+// traces/trace_readouts.h and traces/trace_pages.h; a cursor choice made on
+// one of the readout and FFT pages reaches the others through the view's
+// ITraceCursorHost. Each page reaches its view through gHtmTrace.view.
+// User-interface thread only.
 #include <cstdint>
 #include <string>
 
@@ -68,97 +70,48 @@ class CHtmMonSetting : public fw::CDialog {
   void SetSlider(int percent);
 };
 
-// The field ids of a readout page (the current-trace page and the reference
-// page share their layout, each with its own ids).
-struct SReadoutPageIds {
-  int kind, moved, channel, name, unit;
-  int valueA, valueB, valueBA, mean, rms, timeA, timeB, timeBA;
-};
-
-// What the current-trace and the reference-trace page share: the three
-// lists, the name and unit labels and the eight read-only fields.
-class CHtmReadoutPage : public fw::CDialog {
- public:
-  CHtmReadoutPage(fw::UINT template_id, const SReadoutPageIds& ids);
-  void DoDataExchange(fw::CDataExchange* dx) override;
-  bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
-  void OnOK() override {}
-  void OnCancel() override {}
-
-  // The selections: -1 for none.
-  int CursorKind() const;
-  int MovedCursor() const;
-  int Channel() const;
-  bool KindListEnabled() const;
-
-  // The fields.
-  void SetField(int id, const std::string& text) { SetDlgItemText(id, text); }
-  std::string Field(int id) const { return GetDlgItemText(id); }
-  void ClearValues();  // the eight value and time fields
-  void ClearTimes();
-  void ClearMeanRms() {
-    SetField(ids_.mean, {});
-    SetField(ids_.rms, {});
-  }
-  const SReadoutPageIds& Ids() const { return ids_; }
-  // The cursors in the cursor colours of the view's colour table.
-  void ShowVCursorA();
-  void ShowVCursorB();
-  void ShowHCursorA();
-  void ShowHCursorB();
-
-  fw::CComboBox m_cmbKind, m_cmbMoved, m_cmbChannel;
-
- protected:
-  CHtmView* View() const;
-  // Selects the moved cursor a kind implies and enables the list for the pair kinds.
-  void SelectMovedOfKind(int kind);
-  // Fills the channel list with `count` entries and selects `entry` (or 0, or nothing).
-  void FillChannels(int count, int entry);
-  void BlankPage();
-  virtual void OnSelchangeCursorKind() = 0;
-  virtual void OnSelchangeMovedCursor() = 0;
-  virtual void OnSelchangeChannel() = 0;
-
-  SReadoutPageIds ids_;
-};
-
 // The current-trace page (IDD 450): the view computes its readouts.
-class CHtmCurrenttrace : public CHtmReadoutPage {
+class CHtmCurrenttrace : public CTraceReadoutPage {
  public:
   CHtmCurrenttrace();
   bool OnInitDialog() override;
 
   // Rebuilds the page from the view's state and the remembered selection.
   void Refresh();
-  void ShowChannel(int entry);
+  void ShowChannel(int entry) override;
   // kind 0..6 or kCursorKindRestore; with `move` the cursors are shown and the bar set.
-  void ApplyCursorKind(int kind, bool move);
-  void ApplyMovedCursor(int moved, bool move);
+  void ApplyCursorKind(int kind, bool move) override;
+  void ApplyMovedCursor(int moved, bool move) override;
   // The unit name (without brackets) of display channel 1..10 from the graph; false for none.
   bool GetUnitText(int channel, std::string& text) const;
 
   void OnSelchangeCursorKind() override;
   void OnSelchangeMovedCursor() override;
   void OnSelchangeChannel() override;
+
+ protected:
+  CTraceViewBase* HostView() const override;
 };
 
 // The reference-trace page (IDD 451): the readouts of the reference trace.
-class CHtmReferencetrace : public CHtmReadoutPage {
+class CHtmReferencetrace : public CTraceReadoutPage {
  public:
   CHtmReferencetrace();
   bool OnInitDialog() override;
 
   void Refresh();
-  void ShowChannel(int entry);
-  void ApplyCursorKind(int kind, bool move);
-  void ApplyMovedCursor(int moved, bool move);
-  void RefreshReadouts();
+  void ShowChannel(int entry) override;
+  void ApplyCursorKind(int kind, bool move) override;
+  void ApplyMovedCursor(int moved, bool move) override;
+  void RefreshReadouts() override;
   bool ShowReadouts(int channel, bool analog);
 
   void OnSelchangeCursorKind() override;
   void OnSelchangeMovedCursor() override;
   void OnSelchangeChannel() override;
+
+ protected:
+  CTraceViewBase* HostView() const override;
 };
 
 // The display-fit page (IDD 452): a trace file loaded as the reference behind
@@ -200,7 +153,7 @@ class CHtmDisplayfit : public fw::CDialog {
 
 // The FFT page (IDD 453): the FFT of one or two analogue channels between the
 // vertical cursors A and B.
-class CHtmFft : public fw::CDialog {
+class CHtmFft : public fw::CDialog, public ITraceCursorPage {
  public:
   CHtmFft();
   bool OnInitDialog() override;
@@ -211,8 +164,8 @@ class CHtmFft : public fw::CDialog {
 
   void RefreshPage();
   void Refresh() { RefreshPage(); }
-  void ApplyCursorKind(int kind, bool move);
-  void ApplyMovedCursor(int moved, bool move);
+  void ApplyCursorKind(int kind, bool move) override;
+  void ApplyMovedCursor(int moved, bool move) override;
   int CursorKind() const;
   void OnFft();
 

@@ -1,6 +1,7 @@
 // The historical view's current-trace and reference-trace pages: the cursor
-// kind, the moved cursor and the channel, kept in step between the two pages
-// and the FFT page, and the readouts of the reference trace.
+// kind, the moved cursor and the channel (a choice made here goes to the other
+// pages through the view's ITraceCursorHost), and the readouts of the
+// reference trace.
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,18 +17,20 @@ namespace g = ocx::graph;
 
 namespace {
 
-constexpr SReadoutPageIds kCurrentIds = {
+constexpr STraceReadoutPageIds kCurrentIds = {
     mqd9::IDC_HTM_CUR_KIND,     mqd9::IDC_HTM_CUR_MOVED,    mqd9::IDC_HTM_CUR_CHANNEL, mqd9::IDC_HTM_CUR_NAME,
     mqd9::IDC_HTM_CUR_UNIT,     mqd9::IDC_HTM_CUR_VALUE_A,  mqd9::IDC_HTM_CUR_VALUE_B, mqd9::IDC_HTM_CUR_VALUE_BA,
     mqd9::IDC_HTM_CUR_MEAN,     mqd9::IDC_HTM_CUR_RMS,      mqd9::IDC_HTM_CUR_TIME_A,  mqd9::IDC_HTM_CUR_TIME_B,
     mqd9::IDC_HTM_CUR_TIME_BA};
-constexpr SReadoutPageIds kReferenceIds = {
+constexpr STraceReadoutPageIds kReferenceIds = {
     mqd9::IDC_HTM_REF_KIND,     mqd9::IDC_HTM_REF_MOVED,    mqd9::IDC_HTM_REF_CHANNEL, mqd9::IDC_HTM_REF_NAME,
     mqd9::IDC_HTM_REF_UNIT,     mqd9::IDC_HTM_REF_VALUE_A,  mqd9::IDC_HTM_REF_VALUE_B, mqd9::IDC_HTM_REF_VALUE_BA,
     mqd9::IDC_HTM_REF_MEAN,     mqd9::IDC_HTM_REF_RMS,      mqd9::IDC_HTM_REF_TIME_A,  mqd9::IDC_HTM_REF_TIME_B,
     mqd9::IDC_HTM_REF_TIME_BA};
 
-bool ReferenceShown(const CHtmView* v) { return v && v->m_pDisplayFit && v->m_pDisplayFit->IsReferenceShown(); }
+CHtmView* View() { return gHtmTrace.view; }
+
+bool ReferenceShown(const CHtmView* v) { return v && v->ReferenceShown(); }
 
 void HideAllCursors(CHtmView* v) {
   for (fw::DISPID id : {g::kVCursorShownA, g::kVCursorShownB, g::kHCursorShownA, g::kHCursorShownB})
@@ -36,98 +39,11 @@ void HideAllCursors(CHtmView* v) {
 
 }  // namespace
 
-// ---- What both readout pages share ---------------------------------------------------------------
-
-CHtmReadoutPage::CHtmReadoutPage(fw::UINT template_id, const SReadoutPageIds& ids) : fw::CDialog(template_id), ids_(ids) {}
-
-CHtmView* CHtmReadoutPage::View() const { return gHtmTrace.view; }
-
-void CHtmReadoutPage::DoDataExchange(fw::CDataExchange* dx) {
-  fw::CDialog::DoDataExchange(dx);
-  fw::DDX_Control(dx, ids_.kind, m_cmbKind);
-  fw::DDX_Control(dx, ids_.moved, m_cmbMoved);
-  fw::DDX_Control(dx, ids_.channel, m_cmbChannel);
-}
-
-bool CHtmReadoutPage::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
-  const int id = fw::LOWORD(wparam), code = fw::HIWORD(wparam);
-  if (code == fw::CBN_SELCHANGE && fw::NotificationLockout() != m_hWnd) {
-    if (id == ids_.kind) return OnSelchangeCursorKind(), true;
-    if (id == ids_.moved) return OnSelchangeMovedCursor(), true;
-    if (id == ids_.channel) return OnSelchangeChannel(), true;
-  }
-  return fw::CDialog::OnCommand(wparam, lparam);
-}
-
-int CHtmReadoutPage::CursorKind() const { return m_cmbKind.m_hWnd ? m_cmbKind.GetCurSel() : -1; }
-int CHtmReadoutPage::MovedCursor() const { return m_cmbMoved.m_hWnd ? m_cmbMoved.GetCurSel() : -1; }
-int CHtmReadoutPage::Channel() const { return m_cmbChannel.m_hWnd ? m_cmbChannel.GetCurSel() : -1; }
-bool CHtmReadoutPage::KindListEnabled() const { return m_cmbKind.m_hWnd && m_cmbKind.IsWindowEnabled(); }
-
-void CHtmReadoutPage::ClearValues() {
-  for (int id : {ids_.valueA, ids_.valueB, ids_.valueBA, ids_.mean, ids_.rms, ids_.timeA, ids_.timeB, ids_.timeBA})
-    SetField(id, {});
-}
-
-void CHtmReadoutPage::ClearTimes() {
-  for (int id : {ids_.timeA, ids_.timeB, ids_.timeBA}) SetField(id, {});
-}
-
-void CHtmReadoutPage::BlankPage() {
-  SetField(ids_.name, {});
-  SetField(ids_.unit, {});
-  ClearValues();
-  for (fw::CComboBox* list : {&m_cmbKind, &m_cmbMoved, &m_cmbChannel}) {
-    if (!list->m_hWnd) continue;
-    list->SetCurSel(-1);
-    list->EnableWindow(false);
-  }
-}
-
-void CHtmReadoutPage::SelectMovedOfKind(int kind) {
-  m_cmbMoved.SetCurSel(TraceMovedOfKind(kind));
-  m_cmbMoved.EnableWindow(TraceMovedChoosable(kind));
-}
-
-void CHtmReadoutPage::FillChannels(int count, int entry) {
-  m_cmbChannel.ResetContent();
-  for (const std::string& item : TraceChannelItems(count, true)) m_cmbChannel.AddString(item.c_str());
-  m_cmbChannel.SetCurSel(entry >= 0 && entry < count ? entry : count > 0 ? 0 : -1);
-}
-
-void CHtmReadoutPage::ShowVCursorA() {
-  if (CHtmView* v = View()) {
-    v->GSet(g::kVCursorShownA, fw::Variant(true));
-    v->GSet(g::kVCursorColorA, fw::Variant(static_cast<std::int32_t>(gHtmTrace.colours.cursorA.color)));
-  }
-}
-
-void CHtmReadoutPage::ShowVCursorB() {
-  if (CHtmView* v = View()) {
-    v->GSet(g::kVCursorShownB, fw::Variant(true));
-    v->GSet(g::kVCursorColorB, fw::Variant(static_cast<std::int32_t>(gHtmTrace.colours.cursorB.color)));
-  }
-}
-
-void CHtmReadoutPage::ShowHCursorA() {
-  if (CHtmView* v = View()) {
-    v->GSet(g::kHCursorShownA, fw::Variant(true));
-    v->GSet(g::kHCursorColorA, fw::Variant(static_cast<std::int32_t>(gHtmTrace.colours.cursorA.color)));
-    v->GCall(g::kPlaceHCursorA, {fw::Variant(std::int32_t{-1}), fw::Variant(std::int32_t{0})});
-  }
-}
-
-void CHtmReadoutPage::ShowHCursorB() {
-  if (CHtmView* v = View()) {
-    v->GSet(g::kHCursorShownB, fw::Variant(true));
-    v->GSet(g::kHCursorColorB, fw::Variant(static_cast<std::int32_t>(gHtmTrace.colours.cursorB.color)));
-    v->GCall(g::kPlaceHCursorB, {fw::Variant(std::int32_t{-1}), fw::Variant(std::int32_t{0})});
-  }
-}
-
 // ---- The current-trace page ----------------------------------------------------------------------
 
-CHtmCurrenttrace::CHtmCurrenttrace() : CHtmReadoutPage(mqd9::IDD_HTM_CURRENT_TRACE, kCurrentIds) {}
+CHtmCurrenttrace::CHtmCurrenttrace() : CTraceReadoutPage(mqd9::IDD_HTM_CURRENT_TRACE, kCurrentIds) {}
+
+CTraceViewBase* CHtmCurrenttrace::HostView() const { return View(); }
 
 bool CHtmCurrenttrace::OnInitDialog() {
   fw::CDialog::OnInitDialog();
@@ -231,37 +147,28 @@ bool CHtmCurrenttrace::GetUnitText(int channel, std::string& text) const {
 }
 
 void CHtmCurrenttrace::OnSelchangeCursorKind() {
-  CHtmView* v = View();
-  if (!v) return;
-  HideAllCursors(v);
-  const int kind = CursorKind();
-  ApplyCursorKind(kind, true);
-  if (v->m_pReference) v->m_pReference->ApplyCursorKind(kind, false);
-  if (v->m_pFft) v->m_pFft->ApplyCursorKind(kind, false);
-  v->GRefresh(1);
+  if (CHtmView* v = View()) v->CursorKindChosen(*this, CursorKind());
 }
 
 void CHtmCurrenttrace::OnSelchangeMovedCursor() {
-  CHtmView* v = View();
-  if (!v) return;
-  const int moved = MovedCursor();
-  ApplyMovedCursor(moved, true);
-  if (v->m_pReference) v->m_pReference->ApplyMovedCursor(moved, false);
-  if (v->m_pFft) v->m_pFft->ApplyMovedCursor(moved, false);
-  v->GRefresh(1);
+  if (CHtmView* v = View()) v->MovedCursorChosen(*this, MovedCursor());
 }
 
 void CHtmCurrenttrace::OnSelchangeChannel() {
   CHtmView* v = View();
-  const int entry = Channel();
-  ShowChannel(entry);
-  if (v && v->m_pReference) v->m_pReference->ShowChannel(entry);
-  if (v) v->GRefresh(1);
+  if (!v) {
+    ShowChannel(Channel());
+    return;
+  }
+  v->ChannelChosen(*this, Channel());
+  v->GRefresh(1);
 }
 
 // ---- The reference-trace page --------------------------------------------------------------------
 
-CHtmReferencetrace::CHtmReferencetrace() : CHtmReadoutPage(mqd9::IDD_HTM_REFERENCE_TRACE, kReferenceIds) {}
+CHtmReferencetrace::CHtmReferencetrace() : CTraceReadoutPage(mqd9::IDD_HTM_REFERENCE_TRACE, kReferenceIds) {}
+
+CTraceViewBase* CHtmReferencetrace::HostView() const { return View(); }
 
 bool CHtmReferencetrace::OnInitDialog() {
   fw::CDialog::OnInitDialog();
@@ -408,29 +315,14 @@ bool CHtmReferencetrace::ShowReadouts(int channel, bool analog) {
 }
 
 void CHtmReferencetrace::OnSelchangeCursorKind() {
-  CHtmView* v = View();
-  if (!v) return;
-  HideAllCursors(v);
-  const int kind = CursorKind();
-  ApplyCursorKind(kind, true);
-  if (v->m_pCurrent) v->m_pCurrent->ApplyCursorKind(kind, false);
-  if (v->m_pFft) v->m_pFft->ApplyCursorKind(kind, false);
-  v->GRefresh(1);
+  if (CHtmView* v = View()) v->CursorKindChosen(*this, CursorKind());
 }
 
 void CHtmReferencetrace::OnSelchangeMovedCursor() {
-  CHtmView* v = View();
-  if (!v) return;
-  const int moved = MovedCursor();
-  ApplyMovedCursor(moved, true);
-  if (v->m_pCurrent) v->m_pCurrent->ApplyMovedCursor(moved, false);
-  if (v->m_pFft) v->m_pFft->ApplyMovedCursor(moved, false);
-  v->GRefresh(1);
+  if (CHtmView* v = View()) v->MovedCursorChosen(*this, MovedCursor());
 }
 
 void CHtmReferencetrace::OnSelchangeChannel() {
-  CHtmView* v = View();
-  const int entry = Channel();
-  ShowChannel(entry);
-  if (v && v->m_pCurrent) v->m_pCurrent->ShowChannel(entry);
+  if (CHtmView* v = View()) v->ChannelChosen(*this, Channel());
+  else ShowChannel(Channel());
 }

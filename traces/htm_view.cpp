@@ -1,7 +1,7 @@
 // The historical trace view: construction and destruction, the initial
-// update, document updates, clearing, the tab pages, the details area, the
-// commands of the view and printing. The acquisition, the grid and the graph
-// have files of their own (htm_acquisition.cpp, htm_grid.cpp, htm_graph.cpp).
+// update, document updates, clearing and the commands of the view. The
+// acquisition, the grid's rows and the graph have files of their own
+// (htm_acquisition.cpp, htm_grid.cpp, htm_graph.cpp).
 #include "traces/htm_view.h"
 
 #include <algorithm>
@@ -23,18 +23,18 @@
 #include "traces/save_type_dlg.h"
 #include "uikit/uie_settings.h"
 
-FW_IMPLEMENT_DYNCREATE(CHtmView, fw::CFormView)
+FW_IMPLEMENT_DYNCREATE(CHtmView, CTraceViewBase)
 
 namespace g = ocx::graph;
 
 namespace {
 constexpr int kSmallScreen = 600;
-// The graph's smallest height when the view is lower than the form (pixels):
-// its axis stays in the view down to it.
-constexpr int kSmallestGraphHeight = 200;
+const CTraceViewBase::Kind kHtmKind = {"HstColor", kGrpPrintHistorical, CMyPrintDialog::kHistorical,
+                                       mqd9::IDC_HTM_DETAILS_ANCHOR, mqd9::IDC_HTM_DETAILS};
 }  // namespace
 
-CHtmView::CHtmView() : fw::CFormView(mqd9::IDD_HTM_VIEW), CHtmChannelConfig(gHtmTrace) {
+CHtmView::CHtmView()
+    : CTraceViewBase(mqd9::IDD_HTM_VIEW, gHtmTrace, gHtmTrace.colours, kHtmKind), CHtmChannelConfig(gHtmTrace) {
   SHtmTrace_Data& t = T();
   m_pMonSetting = new CHtmMonSetting;
   m_pCurrent = new CHtmCurrenttrace;
@@ -152,32 +152,7 @@ CHtmDoc* CHtmView::GetHtmDoc() const {
   return dynamic_cast<CHtmDoc*>(GetDocument());
 }
 
-float CHtmView::UpdateSamplingTime() {
-  const double ms = HtmSamplingMs(T().config.sampling_code);
-  T().header.sample_ms = static_cast<std::int16_t>(ms);
-  GSet(g::kSampleDistance, fw::Variant(static_cast<float>(ms)));
-  return static_cast<float>(ms);
-}
-
 double CHtmView::TimeAxisMs() const { return HtmTimeAxisMs(T().config.time_axis_code); }
-
-float CHtmView::GetAmplitudeRatio(int code) { return code >= 0 && code < 50 ? (50 - code) * 0.02f : 1.0f; }
-
-// ---- Graph calls ------------------------------------------------------------------------------
-
-bool CHtmView::HasGraph() const { return m_wndGraph.m_hWnd && m_wndGraph.GetOutsideControl(); }
-
-void CHtmView::GSet(fw::DISPID id, const fw::Variant& value) {
-  if (HasGraph()) m_wndGraph.SetProperty(id, value);
-}
-
-fw::Variant CHtmView::GGet(fw::DISPID id) { return HasGraph() ? m_wndGraph.GetProperty(id) : fw::Variant(); }
-
-std::int32_t CHtmView::GRefresh(std::int32_t changed) { return HasGraph() ? m_wndGraph.Refresh(changed) : 0; }
-
-std::int32_t CHtmView::GCall(fw::DISPID id, std::vector<fw::Variant> args) {
-  return HasGraph() ? m_wndGraph.InvokeHelper(id, fw::DISPATCH_METHOD, args).ToLong() : 0;
-}
 
 // ---- Initial update ---------------------------------------------------------------------------
 
@@ -234,10 +209,7 @@ void CHtmView::OnInitialUpdate() {
     m_wndSelector.SetFocus();
   }
   SetupGrid();
-  form_ = laid_out_ = GetTotalSize();
-  if (m_wndGraph.m_hWnd) graph_slack_ = std::max(0, m_wndGraph.GetWindowRect().Height() - kSmallestGraphHeight);
-  if (m_wndGrid.m_hWnd && m_wndGrid.GetCols() > 0) grid_last_col_ = m_wndGrid.GetColWidth(m_wndGrid.GetCols() - 1);
-  LayoutToView();
+  BeginLayout();
   // A trace loaded before the view was shown.
   if (HasSamples()) OnUpdate(nullptr, 0, nullptr);
 }
@@ -263,33 +235,13 @@ void CHtmView::PlaceFrame() {
   }
 }
 
-void CHtmView::BuildPages() {
-  if (!m_wndTab.m_hWnd) return;
-  const int titles[kPageCount] = {mqd9::IDS_TRACE_TAB_MONITOR,           mqd9::IDS_TRACE_TAB_CURRENT,
-                                  mqd9::IDS_TRACE_TAB_REFERENCE,         mqd9::IDS_TRACE_TAB_REFERENCE_ADJUST,
-                                  mqd9::IDS_TRACE_TAB_FFT,               mqd9::IDS_TRACE_TAB_COLOURS};
-  const fw::UINT ids[kPageCount] = {mqd9::IDD_HTM_MON_SETTING, mqd9::IDD_HTM_CURRENT_TRACE, mqd9::IDD_HTM_REFERENCE_TRACE,
-                                    mqd9::IDD_HTM_DISPLAY_FIT, mqd9::IDD_HTM_FFT,            mqd9::IDD_HTM_COLOUR};
-  fw::CDialog* pages[kPageCount] = {m_pMonSetting, m_pCurrent, m_pReference, m_pDisplayFit, m_pFft, m_pColour};
-  m_wndTab.DeleteAllItems();
-  for (int i = 0; i < kPageCount; ++i) m_wndTab.InsertItem(i, fw::LoadString(static_cast<fw::UINT>(titles[i])).c_str());
-  fw::CRect area = m_wndTab.GetWindowRect();
-  ScreenToClient(&area);
-  m_wndTab.AdjustRect(false, &area);
-  for (int i = 0; i < kPageCount; ++i) {
-    if (!pages[i]->m_hWnd) pages[i]->Create(ids[i], this);
-    if (!pages[i]->m_hWnd) continue;
-    pages[i]->SetWindowPos(&m_wndTab, area.left, area.top, area.Width(), area.Height(), fw::SWP_NOZORDER);
-    pages[i]->ShowWindow(i == 0 ? fw::SW_SHOW : fw::SW_HIDE);
-  }
-  m_wndTab.SetCurSel(0);
-}
-
-void CHtmView::OnTabChange() {
-  const int sel = m_wndTab.GetCurSel();
-  fw::CDialog* pages[kPageCount] = {m_pMonSetting, m_pCurrent, m_pReference, m_pDisplayFit, m_pFft, m_pColour};
-  for (int i = 0; i < kPageCount; ++i)
-    if (pages[i]->m_hWnd) pages[i]->ShowWindow(i == sel ? fw::SW_SHOW : fw::SW_HIDE);
+std::vector<CTraceViewBase::TabPage> CHtmView::TabPages() const {
+  return {{mqd9::IDS_TRACE_TAB_MONITOR, mqd9::IDD_HTM_MON_SETTING, m_pMonSetting},
+          {mqd9::IDS_TRACE_TAB_CURRENT, mqd9::IDD_HTM_CURRENT_TRACE, m_pCurrent},
+          {mqd9::IDS_TRACE_TAB_REFERENCE, mqd9::IDD_HTM_REFERENCE_TRACE, m_pReference},
+          {mqd9::IDS_TRACE_TAB_REFERENCE_ADJUST, mqd9::IDD_HTM_DISPLAY_FIT, m_pDisplayFit},
+          {mqd9::IDS_TRACE_TAB_FFT, mqd9::IDD_HTM_FFT, m_pFft},
+          {mqd9::IDS_TRACE_TAB_COLOURS, mqd9::IDD_HTM_COLOUR, m_pColour}};
 }
 
 void CHtmView::OnSelectView() {
@@ -305,108 +257,6 @@ void CHtmView::OnShowWindow(bool show, fw::UINT status) {
 void CHtmView::OnDestroy() {
   KillTimer(kStatusTimer);
   fw::CFormView::OnDestroy();
-}
-
-// ---- The details area -------------------------------------------------------------------------
-
-void CHtmView::CollectDetails() {
-  if (details_collected_) return;
-  fw::CWnd* anchor = GetDlgItem(mqd9::IDC_HTM_DETAILS_ANCHOR);
-  fw::CWnd* button = GetDlgItem(mqd9::IDC_HTM_DETAILS);
-  if (!anchor || !button) return;
-  details_collected_ = true;
-  fw::CRect a = anchor->GetWindowRect();
-  ScreenToClient(&a);
-  for (fw::CWnd* child = GetWindow(fw::GW_CHILD); child; child = child->GetWindow(fw::GW_HWNDNEXT)) {
-    const int id = child->GetDlgCtrlID();
-    if (child == anchor || id == 0) continue;
-    if (dynamic_cast<fw::CDialog*>(child)) continue;  // the pages move with the tab control
-    fw::CRect r = child->GetWindowRect();
-    ScreenToClient(&r);
-    if (r.top > a.top && r.top <= a.bottom) m_DetailIds.push_back(id);
-    else if (r.top > a.bottom) m_FollowerIds.push_back(id);
-  }
-  const std::string caption = button->GetWindowText();
-  const std::size_t slash = caption.find('/');
-  m_strShowDetails = caption.substr(0, slash);
-  m_strHideDetails = slash == std::string::npos ? caption : caption.substr(slash + 1);
-  button->SetWindowText(m_strHideDetails.c_str());
-  m_bDetailsCollapsed = 0;
-}
-
-void CHtmView::ToggleDetails() {
-  fw::CWnd* anchor = GetDlgItem(mqd9::IDC_HTM_DETAILS_ANCHOR);
-  fw::CWnd* button = GetDlgItem(mqd9::IDC_HTM_DETAILS);
-  if (!anchor || !button || !details_collected_) return;
-  m_bDetailsCollapsed = m_bDetailsCollapsed ? 0 : 1;
-  const bool collapse = m_bDetailsCollapsed != 0;
-  button->SetWindowText((collapse ? m_strShowDetails : m_strHideDetails).c_str());
-  button->SetFocus();
-  fw::CRect a = anchor->GetWindowRect();
-  const int dy = a.Height();
-  form_.cy += collapse ? -dy : dy;
-  laid_out_.cy += collapse ? -dy : dy;
-  SetScrollSizes(fw::MM_TEXT, laid_out_);
-  for (int id : m_DetailIds)
-    if (fw::CWnd* w = GetDlgItem(id)) w->ShowWindow(collapse ? fw::SW_HIDE : fw::SW_SHOW);
-  for (int id : m_FollowerIds) {
-    fw::CWnd* w = GetDlgItem(id);
-    if (!w) continue;
-    fw::CRect r = w->GetWindowRect();
-    ScreenToClient(&r);
-    r.OffsetRect(0, collapse ? -dy : dy);
-    w->MoveWindow(r);
-  }
-  LayoutToView();
-  Invalidate();
-}
-
-void CHtmView::OnSize(fw::UINT type, int cx, int cy) {
-  fw::CFormView::OnSize(type, cx, cy);
-  if (type != fw::SIZE_MINIMIZED) LayoutToView();
-}
-
-void CHtmView::LayoutToView() {
-  if (form_.cx <= 0 || !m_wndGraph.m_hWnd) return;
-  // The view's whole area without its own scroll bars, then less the bars
-  // that the smallest form needs there.
-  const fw::CRect c = GetClientRect();
-  const fw::DWORD style = GetStyle();
-  const int bar_w = fw::GetSystemMetrics(fw::SM_CXVSCROLL), bar_h = fw::GetSystemMetrics(fw::SM_CYHSCROLL);
-  int w = c.Width() + ((style & fw::WS_VSCROLL) ? bar_w : 0), h = c.Height() + ((style & fw::WS_HSCROLL) ? bar_h : 0);
-  const int min_w = form_.cx, min_h = form_.cy - graph_slack_;
-  bool horizontal = min_w > w;
-  if (horizontal) h -= bar_h;
-  if (min_h > h) {
-    w -= bar_w;
-    if (!horizontal && min_w > w) h -= bar_h;
-  }
-  const fw::CSize want(std::max(min_w, w), std::max(min_h, h));
-  const int dx = want.cx - laid_out_.cx, dy = want.cy - laid_out_.cy;
-  if (dx == 0 && dy == 0) {
-    SetScrollSizes(fw::MM_TEXT, laid_out_);
-    return;
-  }
-  laid_out_ = want;
-  // Moves or stretches a control by the change of the laid-out size.
-  const auto follow = [this](fw::CWnd& w, int move_x, int move_y, int grow_x, int grow_y) {
-    if (!w.m_hWnd) return;
-    fw::CRect r = w.GetWindowRect();
-    ScreenToClient(&r);
-    r.OffsetRect(move_x, move_y);
-    r.right += grow_x;
-    r.bottom += grow_y;
-    w.MoveWindow(r);
-  };
-  follow(m_wndGrid, 0, 0, dx, 0);
-  follow(m_wndVCursorBar, 0, 0, dx, 0);
-  follow(m_wndGraph, 0, 0, dx, dy);
-  follow(m_wndHCursorBar, dx, 0, 0, dy);
-  follow(m_wndLabelBar, 0, dy, 0, 0);
-  follow(m_wndTraceBar, 0, dy, dx, 0);
-  if (m_wndGrid.m_hWnd && grid_last_col_ > 0) m_wndGrid.FitLastColumn(grid_last_col_);
-  SetScrollSizes(fw::MM_TEXT, laid_out_);
-  LayoutScrollBars();
 }
 
 // ---- Document updates and clearing ------------------------------------------------------------
@@ -553,93 +403,4 @@ void CHtmView::OnReReadCommand() {
   ReRead();
   if (button) button->EnableWindow(true);
   ShowRunControls(T().state == 1);
-}
-
-bool CHtmView::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
-  // An open list of column 9 or the edit of column 10 commits at once.
-  if (m_wndGrid.m_hWnd && m_wndGrid.m_bEditing) {
-    const int code = fw::HIWORD(wparam), id = fw::LOWORD(wparam);
-    const int col = m_wndGrid.GetOutsideControl() ? m_wndGrid.GetCol() : -1;
-    if ((col == 10 && id == static_cast<int>(CEditableGrid::kEditId) && code == fw::EN_CHANGE) ||
-        (col == 9 && (id == static_cast<int>(CEditableGrid::kListComboId) || id == static_cast<int>(CEditableGrid::kEditComboId)) &&
-         code == fw::CBN_SELCHANGE)) {
-      m_wndGrid.EndEdit();
-      return true;
-    }
-  }
-  return fw::CFormView::OnCommand(wparam, lparam);
-}
-
-// ---- Printing ---------------------------------------------------------------------------------
-
-void CHtmView::GetTraceSampleCounts(int& first, int& second) {
-  first = static_cast<int>(T().record.count);
-  second = static_cast<int>(T().digitalData.count);
-}
-
-double CHtmView::GetTraceSamplingMs() { return HtmSamplingMs(T().config.sampling_code); }
-
-void CHtmView::SetPrintRange(std::int32_t start, std::int32_t end, std::int32_t mode) {
-  m_nPrintStart = start;
-  m_nPrintEnd = end;
-  m_nPrintMode = mode;
-}
-
-double CHtmView::GetDisplayedStartMs() { return GGet(g::kShownLeft).ToDouble(); }
-
-double CHtmView::GetDisplayedSpanMs() {
-  return GGet(g::kShownWidth).ToDouble() + GGet(g::kSampleDistance).ToDouble();
-}
-
-std::int32_t CHtmView::ComputePageCount() {
-  const TRACE_CHANNEL_CONFIG& c = T().header.config;
-  const std::uint32_t samples = c.digital_count == 0 && c.analog_count > 0 ? T().record.count : T().digitalData.count;
-  const double page = GetDisplayedSpanMs();
-  if (samples == 0 || page <= 0) return 0;
-  // The page length comes back from the graph as a float: a whole number of pages stays whole.
-  return static_cast<std::int32_t>(std::ceil(samples * GetTraceSamplingMs() / page - 1e-4));
-}
-
-bool CHtmView::OnPreparePrinting(fw::CPrintInfo* info) {
-  if (m_nPrintEnd > 0) return DoPreparePrinting(info);
-  auto* dlg = new CMyPrintDialog(CMyPrintDialog::kHistorical, false, 0x140000, this);
-  dlg->SetTraceView(this);
-  info->m_pPD = dlg;
-  info->owns_pd = true;
-  m_nPageCount = ComputePageCount();
-  info->SetMaxPage(static_cast<fw::UINT>(m_nPageCount));
-  info->m_nCurPage = 1;
-  for (int i = 0; i < kTraceChannelRows; ++i) m_WaveNames.name[static_cast<std::size_t>(i)] = PrdGetText(T().config.wave_name[i]);
-  return DoPreparePrinting(info);
-}
-
-void CHtmView::OnBeginPrinting(fw::CDC*, fw::CPrintInfo* info) {
-  if (info->m_bPreview && m_nPrintEnd <= 0) {
-    m_nPrintStart = static_cast<std::int32_t>(GetDisplayedStartMs());
-    m_nPrintEnd = m_nPrintStart + static_cast<std::int32_t>(GetDisplayedSpanMs());
-    m_nPageCount = 1;
-    m_nPrintMode = 2;
-  }
-  info->SetMaxPage(static_cast<fw::UINT>(std::max(0, m_nPageCount)));
-  m_nPrintEnd = 0;
-}
-
-void CHtmView::OnPrint(fw::CDC* dc, fw::CPrintInfo* info) {
-  m_nCurPage = static_cast<std::int32_t>(info->m_nCurPage);
-  OnDraw(dc);
-}
-
-std::string CHtmView::GetPrintUnitLabel(int unit_index) const {
-  return unit_index >= 1 && unit_index <= 16 ? Channels().UnitLabel(unit_index - 1) : std::string();
-}
-
-// Only a print draws: the page through a print copy of the graph.
-void CHtmView::OnDraw(fw::CDC* dc) {
-  if (!dc || !dc->IsPrinting() || !HasGraph()) return;
-  CGrpPrint print(kGrpPrintHistorical, this, &m_wndGraph);
-  if (m_nPrintMode == 0) print.ScrollToPage(m_nCurPage);
-  else print.ScrollToPageFrom(m_nPrintStart, m_nCurPage, m_nPrintMode);
-  print.SetWaveNames(m_WaveNames);
-  print.pageCount = m_nPageCount;
-  print.PrintPage(dc, m_nCurPage);
 }

@@ -30,7 +30,7 @@ void srvUieParamSnapshot(TRACE_FILE_HEADER& header) {
   // The connected amplifier is the one of the connection file's current row:
   // row "0" is no row on a serial or Ethernet line (on USB the row is not used).
   std::string row;
-  if (srvPrd_Amp_Rd(row) != 0 || row.empty()) row = "0";
+  if (srvPrd_Amp_Rd(row) != 0 || row.empty()) row.assign(1, '0');
   // Parameters 1 to 99 (the read counts last - first from parameter 1).
   const std::int16_t status =
       srvPrd_NewPara_ComRd(nullptr, row.c_str(), 0, set.get(), 1, 1 + kTraceParamEntries, 0, 0);

@@ -1,11 +1,13 @@
 #include "traces/trace_pages.h"
 
+#include "platform/fw/ddx.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
 #include "trace/trace_line_color_dlg.h"
 #include "traces/trace_state.h"
+#include "traces/trace_view_base.h"
 
 // ---- The colour page
 
@@ -193,4 +195,94 @@ void CTraceComment::ArrangeControls() {
   cancel->MoveWindow(cancel_left, top, cancel_rect.Width(), cancel_rect.Height());
   ok->MoveWindow(cancel_left - 10 - ok_rect.Width(), top, ok_rect.Width(), cancel_rect.Height());
   edit->MoveWindow(0, 0, client.Width(), top > 0 ? top : 0);
+}
+
+// ---- What both readout pages share
+
+namespace g = ocx::graph;
+
+CTraceReadoutPage::CTraceReadoutPage(fw::UINT template_id, const STraceReadoutPageIds& ids)
+    : fw::CDialog(template_id), ids_(ids) {}
+
+void CTraceReadoutPage::DoDataExchange(fw::CDataExchange* dx) {
+  fw::CDialog::DoDataExchange(dx);
+  fw::DDX_Control(dx, ids_.kind, m_cmbKind);
+  fw::DDX_Control(dx, ids_.moved, m_cmbMoved);
+  fw::DDX_Control(dx, ids_.channel, m_cmbChannel);
+}
+
+bool CTraceReadoutPage::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
+  const int id = fw::LOWORD(wparam), code = fw::HIWORD(wparam);
+  if (code == fw::CBN_SELCHANGE && fw::NotificationLockout() != m_hWnd) {
+    if (id == ids_.kind) return OnSelchangeCursorKind(), true;
+    if (id == ids_.moved) return OnSelchangeMovedCursor(), true;
+    if (id == ids_.channel) return OnSelchangeChannel(), true;
+  }
+  return fw::CDialog::OnCommand(wparam, lparam);
+}
+
+int CTraceReadoutPage::CursorKind() const { return m_cmbKind.m_hWnd ? m_cmbKind.GetCurSel() : -1; }
+int CTraceReadoutPage::MovedCursor() const { return m_cmbMoved.m_hWnd ? m_cmbMoved.GetCurSel() : -1; }
+int CTraceReadoutPage::Channel() const { return m_cmbChannel.m_hWnd ? m_cmbChannel.GetCurSel() : -1; }
+bool CTraceReadoutPage::KindListEnabled() const { return m_cmbKind.m_hWnd && m_cmbKind.IsWindowEnabled(); }
+
+void CTraceReadoutPage::ClearValues() {
+  for (int id : {ids_.valueA, ids_.valueB, ids_.valueBA, ids_.mean, ids_.rms, ids_.timeA, ids_.timeB, ids_.timeBA})
+    SetField(id, {});
+}
+
+void CTraceReadoutPage::ClearTimes() {
+  for (int id : {ids_.timeA, ids_.timeB, ids_.timeBA}) SetField(id, {});
+}
+
+void CTraceReadoutPage::BlankPage() {
+  SetField(ids_.name, {});
+  SetField(ids_.unit, {});
+  ClearValues();
+  for (fw::CComboBox* list : {&m_cmbKind, &m_cmbMoved, &m_cmbChannel}) {
+    if (!list->m_hWnd) continue;
+    list->SetCurSel(-1);
+    list->EnableWindow(false);
+  }
+}
+
+void CTraceReadoutPage::SelectMovedOfKind(int kind) {
+  m_cmbMoved.SetCurSel(TraceMovedOfKind(kind));
+  m_cmbMoved.EnableWindow(TraceMovedChoosable(kind));
+}
+
+void CTraceReadoutPage::FillChannels(int count, int entry) {
+  m_cmbChannel.ResetContent();
+  for (const std::string& item : TraceChannelItems(count, true)) m_cmbChannel.AddString(item.c_str());
+  m_cmbChannel.SetCurSel(entry >= 0 && entry < count ? entry : count > 0 ? 0 : -1);
+}
+
+void CTraceReadoutPage::ShowVCursorA() {
+  if (CTraceViewBase* v = HostView()) {
+    v->GSet(g::kVCursorShownA, fw::Variant(true));
+    v->GSet(g::kVCursorColorA, fw::Variant(static_cast<std::int32_t>(v->Colours().cursorA.color)));
+  }
+}
+
+void CTraceReadoutPage::ShowVCursorB() {
+  if (CTraceViewBase* v = HostView()) {
+    v->GSet(g::kVCursorShownB, fw::Variant(true));
+    v->GSet(g::kVCursorColorB, fw::Variant(static_cast<std::int32_t>(v->Colours().cursorB.color)));
+  }
+}
+
+void CTraceReadoutPage::ShowHCursorA() {
+  if (CTraceViewBase* v = HostView()) {
+    v->GSet(g::kHCursorShownA, fw::Variant(true));
+    v->GSet(g::kHCursorColorA, fw::Variant(static_cast<std::int32_t>(v->Colours().cursorA.color)));
+    v->GCall(g::kPlaceHCursorA, {fw::Variant(std::int32_t{-1}), fw::Variant(std::int32_t{0})});
+  }
+}
+
+void CTraceReadoutPage::ShowHCursorB() {
+  if (CTraceViewBase* v = HostView()) {
+    v->GSet(g::kHCursorShownB, fw::Variant(true));
+    v->GSet(g::kHCursorColorB, fw::Variant(static_cast<std::int32_t>(v->Colours().cursorB.color)));
+    v->GCall(g::kPlaceHCursorB, {fw::Variant(std::int32_t{-1}), fw::Variant(std::int32_t{0})});
+  }
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The two pieces each trace window carries in its own copy, written once:
-// the colour page (the last tab page of a view: the line styles of the ten
+// The pieces each trace window carries in its own copy, written once: the
+// colour page (the last tab page of a view: the line styles of the ten
 // channels, of the grid lines and of the cursors, the graph's background and
-// the default palette) and the modal comment dialog of the current trace.
-// Each window's twin gives its template, its control ids and its view or its
-// shared trace state. User-interface thread only.
+// the default palette), the modal comment dialog of the current trace, and
+// what the current-trace and reference-trace pages share (their lists and
+// fields), with the small interface through which a page's cursor choice
+// reaches the other pages. Each window's twin gives its template, its control
+// ids and its view or its shared trace state. User-interface thread only.
 #include <cstdint>
 #include <string>
 
@@ -14,6 +16,97 @@
 
 struct STrace_Data;
 struct STraceColourEntry;
+class CTraceViewBase;
+
+// ---- Cursor choices shared between pages
+
+// A page that shows the cursor choices (the current-trace, the reference-trace
+// and the FFT page): it takes a choice made on another page.
+class ITraceCursorPage {
+ public:
+  // kind 0..6 (or kCursorKindRestore where the page knows it); with `move`
+  // the cursors are shown and the bar set.
+  virtual void ApplyCursorKind(int kind, bool move) = 0;
+  virtual void ApplyMovedCursor(int moved, bool move) = 0;
+  // The channel entry chosen on another page; a page without a channel list ignores it.
+  virtual void ShowChannel(int) {}
+
+ protected:
+  ~ITraceCursorPage() = default;
+};
+
+// What a page does with a choice its user made: the view hands it on.
+class ITraceCursorHost {
+ public:
+  // The graph's cursors are hidden, `from` shows its choice with the cursors
+  // and the bar, the other pages take it, the graph is redrawn.
+  virtual void CursorKindChosen(ITraceCursorPage& from, int kind) = 0;
+  // `from` takes the moved cursor with the bar, the other pages take it, the graph is redrawn.
+  virtual void MovedCursorChosen(ITraceCursorPage& from, int moved) = 0;
+  // `from` and then the other pages show the channel entry.
+  virtual void ChannelChosen(ITraceCursorPage& from, int entry) = 0;
+
+ protected:
+  ~ITraceCursorHost() = default;
+};
+
+// The field ids of a readout page (the current-trace page and the reference
+// page share their layout, each with its own ids).
+struct STraceReadoutPageIds {
+  int kind, moved, channel, name, unit;
+  int valueA, valueB, valueBA, mean, rms, timeA, timeB, timeBA;
+};
+
+// What the current-trace and the reference-trace page share: the three
+// lists, the name and unit labels and the eight read-only fields.
+class CTraceReadoutPage : public fw::CDialog, public ITraceCursorPage {
+ public:
+  CTraceReadoutPage(fw::UINT template_id, const STraceReadoutPageIds& ids);
+  void DoDataExchange(fw::CDataExchange* dx) override;
+  bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+
+  // The selections: -1 for none.
+  int CursorKind() const;
+  int MovedCursor() const;
+  int Channel() const;
+  bool KindListEnabled() const;
+
+  // The fields.
+  void SetField(int id, const std::string& text) { SetDlgItemText(id, text); }
+  std::string Field(int id) const { return GetDlgItemText(id); }
+  void ClearValues();  // the eight value and time fields
+  void ClearTimes();
+  void ClearMeanRms() {
+    SetField(ids_.mean, {});
+    SetField(ids_.rms, {});
+  }
+  const STraceReadoutPageIds& Ids() const { return ids_; }
+  // The cursors in the cursor colours of the view's colour table.
+  void ShowVCursorA();
+  void ShowVCursorB();
+  void ShowHCursorA();
+  void ShowHCursorB();
+  // The page's own readouts (the reference page's; the view fills the current-trace page's).
+  virtual void RefreshReadouts() {}
+
+  fw::CComboBox m_cmbKind, m_cmbMoved, m_cmbChannel;
+
+ protected:
+  // The page's view, or null while there is none.
+  virtual CTraceViewBase* HostView() const = 0;
+  // Selects the moved cursor a kind implies and enables the list for the pair kinds.
+  void SelectMovedOfKind(int kind);
+  // Fills the channel list with `count` entries and selects `entry` (or 0, or nothing).
+  void FillChannels(int count, int entry);
+  void BlankPage();
+  virtual void OnSelchangeCursorKind() = 0;
+  virtual void OnSelchangeMovedCursor() = 0;
+  virtual void OnSelchangeChannel() = 0;
+
+  STraceReadoutPageIds ids_;
+};
 
 // What a trace view does for its colour page: the table it owns, putting an
 // entry into its graph (a channel's also redraws its line sample), keeping

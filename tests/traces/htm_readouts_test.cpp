@@ -210,12 +210,12 @@ class HtmReadouts : public HtmViewTest {
     std::strcpy(s->scale_text, scale);
     s->sign_word = 0;
   }
-  void Choose(CHtmReadoutPage& page, fw::CComboBox& list, int item) {
+  void Choose(CTraceReadoutPage& page, fw::CComboBox& list, int item) {
     list.SetCurSel(item);
     page.SendMessage(fw::WM_COMMAND, fw::MAKEWPARAM(static_cast<fw::WORD>(list.GetDlgCtrlID()), fw::CBN_SELCHANGE),
                      static_cast<fw::LPARAM>(0));
   }
-  std::string F(CHtmReadoutPage& page, int id) { return page.Field(id); }
+  std::string F(CTraceReadoutPage& page, int id) { return page.Field(id); }
 };
 
 TEST_F(HtmReadouts, VerticalCursorsReadTheValuesMeanAndRmsAndTheTimes) {
@@ -231,7 +231,7 @@ TEST_F(HtmReadouts, VerticalCursorsReadTheValuesMeanAndRmsAndTheTimes) {
   v->MoveVCursorA(10);
   v->MoveVCursorB(20);
   v->RefreshCursorReadouts();
-  const SReadoutPageIds& f = p.Ids();
+  const STraceReadoutPageIds& f = p.Ids();
   EXPECT_EQ(F(p, f.name), "CH-1");
   EXPECT_EQ(F(p, f.valueA), "333.33");
   EXPECT_EQ(F(p, f.valueB), "433.33");
@@ -275,7 +275,7 @@ TEST_F(HtmReadouts, DigitalChannelsReadOnAndOffAndHorizontalKindsListTheAnalogue
   CHtmView* v = OpenWithTrace();
   ASSERT_NE(v, nullptr);
   CHtmCurrenttrace& p = *v->m_pCurrent;
-  const SReadoutPageIds& f = p.Ids();
+  const STraceReadoutPageIds& f = p.Ids();
   EXPECT_EQ(p.m_cmbChannel.GetCount(), 5);
   // Digital line 0 is bit 0 of the sample index.
   v->MoveVCursorA(5);
@@ -306,7 +306,7 @@ TEST_F(HtmReadouts, WithoutACurrentTraceThePagesAreBlankAndSelectionsDoNothing) 
   CHtmView* v = OpenWithTrace();
   ASSERT_NE(v, nullptr);
   v->ClearTrace();
-  for (CHtmReadoutPage* page : {static_cast<CHtmReadoutPage*>(v->m_pCurrent), static_cast<CHtmReadoutPage*>(v->m_pReference)}) {
+  for (CTraceReadoutPage* page : {static_cast<CTraceReadoutPage*>(v->m_pCurrent), static_cast<CTraceReadoutPage*>(v->m_pReference)}) {
     EXPECT_FALSE(page->m_cmbKind.IsWindowEnabled());
     EXPECT_EQ(page->CursorKind(), -1);
     EXPECT_EQ(page->Field(page->Ids().valueA), "");
@@ -384,7 +384,7 @@ class HtmReference : public HtmReadouts {
     Backend().ClearBoxes();
     return Path(name);
   }
-  void Choose_Kind(CHtmReadoutPage& page, int kind) {
+  void Choose_Kind(CTraceReadoutPage& page, int kind) {
     page.m_cmbKind.SetCurSel(kind);
     page.SendMessage(fw::WM_COMMAND, fw::MAKEWPARAM(static_cast<fw::WORD>(page.Ids().kind), fw::CBN_SELCHANGE), 0);
   }
