@@ -275,14 +275,18 @@ void CTraceFileDoc::FreeTraceArea(bool reference) {
   std::memset(static_cast<void*>(&record), 0, sizeof record);
 }
 
-bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header) {
-  FreeTraceArea(reference);
+bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header, KeptAreas& kept) {
   STrgTrace_Data& record = reference ? trace_.refRecord : trace_.record;
-  int got = 0;
-  if (kind_.realtime) got = reference ? GetRefTraceDataArea(1, &record) : GetTraceDataArea(1, &record);
-  else got = reference ? GetRefHstTraceDataArea(1, &record) : GetHstTraceDataArea(1, &record);
-  if (!got) {
+  // Only the arrays stay: the record's other fields start again.
+  std::int16_t* arrays[kTrgChannels];
+  for (int c = 0; c < kTrgChannels; ++c) arrays[c] = TrgArray(&record, c);
+  std::memset(static_cast<void*>(&record), 0, sizeof record);
+  for (int c = 0; c < kTrgChannels; ++c) record.data[c] = arrays[c];
+  const CTrgAcs::Table table = kind_.realtime ? (reference ? CTrgAcs::kRealTimeRef : CTrgAcs::kRealTime)
+                                              : (reference ? CTrgAcs::kHistoricalRef : CTrgAcs::kHistorical);
+  if (!TrgEngine().KeepOrGetArea(table, 1, &record, &kept.arrays)) {
     ReportNoMemory(false);
+    FreeTraceArea(reference);
     return false;
   }
   PrdSetText(record.name, reference ? kind_.ref_record_name : kind_.record_name);
@@ -293,7 +297,7 @@ bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& head
   record.capacity = kind_.capacity;
   record.state = kTrgStateDone;
   if (kind_.realtime) {
-    if (!(reference ? GetRefBnkStsArea() : GetBnkStsArea())) {
+    if (!TrgEngine().KeepOrNewBankBuffer(reference, &kept.bank)) {
       ReportNoMemory(true);
       FreeTraceArea(reference);
       return false;
@@ -304,9 +308,13 @@ bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& head
 }
 
 void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
-  FreeTraceArea(reference);
   TRACE_FILE_HEADER header;
-  TraceFile_ReadHeader(ar, header, kind_.capacity);
+  try {
+    TraceFile_ReadHeader(ar, header, kind_.capacity);
+  } catch (...) {
+    FreeTraceArea(reference);
+    throw;
+  }
   if (reference) {
     trace_.refHeader = header;
     trace_.refConfig = header.config;
@@ -317,21 +325,25 @@ void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
     trace_.appliedConfig = header.config;
     setWaveInfForPrintMcnType(kind_.engine_kind, PrdGetText(header.amp_type).c_str());
   }
-  if (!AllocTraceArea(reference, header)) {
+  KeptAreas kept;
+  if (!AllocTraceArea(reference, header, kept)) {
     // The open fails with the count 0, after the kind's own message (if any).
     load_reported_ = kind_.realtime;
     throw fw::CArchiveException(fw::CArchiveException::genericException, ar.GetFile()->GetFilePath());
   }
   STrgTrace_Data& record = reference ? trace_.refRecord : trace_.record;
+  std::uint16_t* bank = reference ? trace_.refBankBuffer : trace_.bankBuffer;
+  const std::uint32_t count = header.data_count;
   try {
     TraceFile_ReadRows(ar, header, record);
-    if (kind_.realtime)
-      TraceFile_ReadBankWords(ar, header.data_count, reference ? trace_.refBankBuffer : trace_.bankBuffer,
-                              kTrgRealTimeCapacity);
+    if (kind_.realtime) TraceFile_ReadBankWords(ar, count, bank, kTrgRealTimeCapacity);
   } catch (...) {
     FreeTraceArea(reference);
     throw;
   }
+  // Kept arrays are zeroed where the file has no samples, as new ones come.
+  if (kept.arrays) TraceFile_ZeroUnread(header, record);
+  if (kept.bank && bank) std::fill(bank + count, bank + kTrgRealTimeCapacity, std::uint16_t{0});
   if (!reference) trace_.comment = TraceFile_ReadComment(ar);
 
   const TRACE_CHANNEL_CONFIG& config = reference ? trace_.refConfig : trace_.config;

@@ -106,9 +106,14 @@ class CTraceFileDoc : public fw::CDocument, public CChildDoc, public IFrameTitle
   void SerializeTrace(fw::CArchive& ar);
   void StoreTrace(fw::CArchive& ar);
   void LoadTrace(fw::CArchive& ar, bool reference);
-  // Arrays (and the real-time bank buffer) for the header just read: false
-  // after the kind's message when they cannot be had (nothing stays allocated).
-  bool AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header);
+  // Arrays (and the real-time bank buffer) for the header just read, those of
+  // the previous load kept when they fit: false after the kind's message when
+  // they cannot be had (nothing stays allocated). `kept` tells which were kept
+  // (their old samples are still in them).
+  struct KeptAreas {
+    bool arrays = false, bank = false;
+  };
+  bool AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header, KeptAreas& kept);
   void FreeTraceArea(bool reference);
   void SetPrintInfo(const std::string& path, const TRACE_FILE_HEADER& header, const TRACE_CHANNEL_CONFIG& edges);
   void SetPrintTriggerInfo();

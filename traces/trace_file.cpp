@@ -14,6 +14,31 @@ void Refuse(fw::CArchive& ar, int cause) {
 // Rows move through one buffer each way: the words of all slots, row by row.
 constexpr std::uint32_t kRowsPerBlock = 8192;
 
+// One array's words of `rows` rows of N words: every N-th word of the block.
+// Runs of a fixed length over memory that does not overlap, which the
+// compiler turns into vector code.
+constexpr std::uint32_t kColumnRun = 64;
+template <int N>
+void ColumnRun(std::int16_t* __restrict to, const std::int16_t* __restrict from) {
+  for (std::uint32_t r = 0; r < kColumnRun; ++r) to[r] = from[r * N];
+}
+template <int N>
+void CopyColumn(std::int16_t* to, const std::int16_t* from, std::uint32_t rows) {
+  std::uint32_t r = 0;
+  for (; rows - r >= kColumnRun; r += kColumnRun) ColumnRun<N>(to + r, from + static_cast<std::size_t>(r) * N);
+  for (; r < rows; ++r) to[r] = from[static_cast<std::size_t>(r) * N];
+}
+void CopyColumn(int n, std::int16_t* to, const std::int16_t* from, std::uint32_t rows) {
+  switch (n) {
+    case 1: CopyColumn<1>(to, from, rows); break;
+    case 2: CopyColumn<2>(to, from, rows); break;
+    case 3: CopyColumn<3>(to, from, rows); break;
+    case 4: CopyColumn<4>(to, from, rows); break;
+    case 5: CopyColumn<5>(to, from, rows); break;
+    default: CopyColumn<6>(to, from, rows); break;
+  }
+}
+
 }  // namespace
 
 int TraceFile_Slots(int analog_count, int digital_count, int (&arrays)[kTrgChannels]) {
@@ -55,10 +80,21 @@ void TraceFile_ReadRows(fw::CArchive& ar, const TRACE_FILE_HEADER& header, STrgT
   for (std::uint32_t row = 0; row < count;) {
     const std::uint32_t rows = std::min(count - row, kRowsPerBlock);
     ar.ReadExact(block.data(), static_cast<fw::UINT>(rows * n * sizeof(std::int16_t)));
-    const std::int16_t* w = block.data();
-    for (std::uint32_t r = 0; r < rows; ++r)
-      for (int k = 0; k < n; ++k) target[k][row + r] = *w++;
+    // One array at a time: its words lie every n words in the block.
+    for (int k = 0; k < n; ++k) CopyColumn(n, target[k] + row, block.data() + k, rows);
     row += rows;
+  }
+}
+
+void TraceFile_ZeroUnread(const TRACE_FILE_HEADER& header, STrgTrace_Data& record) {
+  int arrays[kTrgChannels];
+  const int n = TraceFile_Slots(header.config.analog_count, header.config.digital_count, arrays);
+  const std::uint32_t capacity = record.capacity, count = header.data_count;
+  for (int c = 0; c < kTrgChannels; ++c) {
+    std::int16_t* a = TrgArray(&record, c);
+    if (a == nullptr) continue;
+    const bool stored = count > 0 && std::find(arrays, arrays + n, c) != arrays + n;
+    std::fill(a + (stored ? std::min(count, capacity) : 0), a + capacity, std::int16_t{0});
   }
 }
 

@@ -1,9 +1,11 @@
 // A real-time trace of 61,440 samples of five analogue channels and the
 // digital word, with its bank words and a comment (the largest .V9R, 868 KB),
-// saved and loaded through the real-time document: the median and the worst
-// of a number of runs each way, against a limit of 20 ms. Beside them, the
-// time the atomic write of the same bytes takes alone (a temporary, its
-// flush to the disk and the rename), which the save includes.
+// saved and loaded through the real-time document, each run beside an atomic
+// write of the same bytes (a temporary, its flush to the disk and the rename,
+// which the save includes) and a plain read of the file. It reports the
+// medians over the runs and the save and the load as ratios to them, so that
+// a loaded machine or a slow disk flush moves both sides alike. The load's
+// goal is at most twice the plain read; the run fails (2) when it is missed.
 //
 //   tracefile_bench [RUNS]
 #include <unistd.h>
@@ -30,10 +32,12 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void Report(const char* what, std::vector<double> ms) {
+double Median(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
-  std::printf("%-5s median %7.2f ms  worst %7.2f ms  (%zu runs)\n", what, ms[ms.size() / 2], ms.back(), ms.size());
+  return ms[ms.size() / 2];
 }
+
+constexpr double kLoadGoal = 2.0;  // times a plain read of the file
 
 }  // namespace
 
@@ -63,7 +67,7 @@ int main(int argc, char** argv) {
   gRtmTrace.comment = std::string(2000, 'c');
 
   CRtmDoc doc;
-  std::vector<double> saves, loads, disk;
+  std::vector<double> saves, loads, writes, reads;
   for (int i = 0; i < runs; ++i) {
     const auto t0 = Clock::now();
     if (!doc.OnSaveDocument(path.c_str())) return std::puts("save failed"), 1;
@@ -77,14 +81,15 @@ int main(int argc, char** argv) {
     const auto t4 = Clock::now();
     saves.push_back(Ms(t1 - t0));
     loads.push_back(Ms(t2 - t1));
-    disk.push_back(Ms(t4 - t3));
+    reads.push_back(Ms(t3 - t2));
+    writes.push_back(Ms(t4 - t3));
   }
-  std::printf("file %ju bytes\n", static_cast<std::uintmax_t>(std::filesystem::file_size(path)));
-  Report("save", saves);
-  Report("load", loads);
-  Report("disk", disk);
+  const double save = Median(saves), load = Median(loads), write = Median(writes), read = Median(reads);
+  std::printf("file %ju bytes, medians of %d runs\n", static_cast<std::uintmax_t>(std::filesystem::file_size(path)), runs);
+  std::printf("save %7.3f ms = %5.2f x an atomic write of the same bytes (%7.3f ms)\n", save, save / write, write);
+  std::printf("load %7.3f ms = %5.2f x a plain read of the file (%7.3f ms)\n", load, load / read, read);
   std::filesystem::remove_all(folder);
-  const bool fast = *std::max_element(saves.begin(), saves.end()) < 20 && *std::max_element(loads.begin(), loads.end()) < 20;
-  std::puts(fast ? "within 20 ms" : "SLOWER THAN 20 ms");
-  return fast ? 0 : 2;
+  const bool met = load <= kLoadGoal * read;
+  std::printf(met ? "load within %.0f x a plain read\n" : "LOAD ABOVE %.0f x A PLAIN READ\n", kLoadGoal);
+  return met ? 0 : 2;
 }

@@ -2,10 +2,12 @@
 // and a historical file, the slot table, the displayed-screen save, empty and
 // cut files, damaged files refused without touching memory they do not own,
 // saving by extension, the refusals while tracing and the save question.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/link/packed.h"
 #include "tests/traces/traces_fixture.h"
 
 namespace {
@@ -303,6 +305,48 @@ TEST_F(TraceFileTest, DamagedFilesAreRefusedWithTheFrameworksMessageAndLeaveNoTr
   EXPECT_FALSE(htm->OnOpenDocument(Path("h.V9H").c_str()));
   EXPECT_EQ(gHtmTrace.record.count, 0u);
   htm->OnCloseDocument();
+}
+
+// A load after a load keeps the arrays and the bank buffer, and what the file
+// does not hold reads 0 as after a first load: the samples past its count
+// (here those of the longer trace before), and the array it has no slot for.
+TEST_F(TraceFileTest, ALoadAgainKeepsItsArraysAndZeroesWhatTheFileDoesNotHold) {
+  CRtmDoc* doc = Rtm();
+  MakeRealTime(500);
+  ASSERT_TRUE(doc->OnSaveDocument(Path("long.V9R").c_str()));
+  ResetStates();
+  MakeRealTime(300);
+  ASSERT_TRUE(doc->OnSaveDocument(Path("short.V9R").c_str()));
+  ResetStates();
+  ASSERT_TRUE(doc->OnOpenDocument(Path("long.V9R").c_str()));
+  std::int16_t* arrays[kTrgChannels];
+  for (int c = 0; c < kTrgChannels; ++c) arrays[c] = gRtmTrace.record.data[c];
+  const std::uint16_t* bank = gRtmTrace.bankBuffer;
+  ASSERT_TRUE(doc->OnOpenDocument(Path("short.V9R").c_str()));
+  for (int c = 0; c < kTrgChannels; ++c) EXPECT_EQ(gRtmTrace.record.data[c], arrays[c]) << "array " << c << " kept";
+  EXPECT_EQ(gRtmTrace.bankBuffer, bank) << "the bank buffer kept";
+  ASSERT_EQ(ByValue(gRtmTrace.record.count), 300u);
+
+  const Slots stored = SlotsOf(2, 1);  // channel 3 (array 2) has no slot
+  for (int c = 0; c < kTrgChannels; ++c) {
+    const bool in_file = std::find(stored.begin(), stored.end(), c) != stored.end();
+    int wrong = 0;
+    for (std::uint32_t s = 0; s < kTrgRealTimeCapacity; ++s)
+      wrong += gRtmTrace.record.data[c][s] != (in_file && s < 300 ? Sample(c, s) : 0);
+    EXPECT_EQ(wrong, 0) << "array " << c;
+  }
+  int wrong_flags = 0, wrong_bits = 0;
+  for (std::uint32_t s = 0; s < kTrgRealTimeCapacity; ++s) {
+    wrong_flags += gRtmTrace.bankBuffer[s] != (s < 300 && s % 7 == 0 ? 1 : 0);
+    const auto word = static_cast<std::uint16_t>(s < 300 ? Sample(5, s) : 0);
+    for (int j = 0; j < 8; ++j) {
+      wrong_bits += gRtmTrace.digitalData.bits[j][s] != ((word >> j) & 1);
+      wrong_bits += gRtmTrace.digitalGlitch.bits[j][s] != ((word >> (8 + j)) & 1);
+    }
+  }
+  EXPECT_EQ(wrong_flags, 0);
+  EXPECT_EQ(wrong_bits, 0) << "the digital lines split again";
+  doc->OnCloseDocument();
 }
 
 TEST_F(TraceFileTest, SaveChoosesTheFormByTheExtension) {

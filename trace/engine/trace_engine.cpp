@@ -49,7 +49,7 @@ CTrgAcs::~CTrgAcs() {
   for (bool reference : {false, true})
     for (int kind = 0; kind < kKinds; ++kind)
       for (int slot = 1; slot <= kTrgSlotCount; ++slot) FreeDigitalArrays(reference, kind, slot);
-  for (std::int16_t* a : arrays_) delete[] a;
+  for (const auto& [a, capacity] : arrays_) delete[] a;
   arrays_.clear();
   DeleteBankBuffer(false);
   DeleteBankBuffer(true);
@@ -86,7 +86,7 @@ bool CTrgAcs::AllocateArrays(STrgTrace_Data* record, std::uint32_t capacity) {
   }
   {
     std::lock_guard lock(arrays_mu_);
-    for (std::int16_t* a : arrays) arrays_.insert(a);
+    for (std::int16_t* a : arrays) arrays_.emplace(a, capacity);
   }
   for (int c = 0; c < kTrgChannels; ++c) record->data[c] = arrays[c];
   return true;
@@ -112,6 +112,28 @@ int CTrgAcs::GetArea(Table table, int slot, STrgTrace_Data* record) {
   const bool realtime = table == kRealTime || table == kRealTimeRef;
   if (!AllocateArrays(record, realtime ? kTrgRealTimeCapacity : kTrgHistoricalCapacity)) return 0;
   slots_[table][slot] = record;
+  return 1;
+}
+
+int CTrgAcs::KeepOrGetArea(Table table, int slot, STrgTrace_Data* record, bool* kept_out) {
+  if (kept_out) *kept_out = false;
+  if (!SlotInRange(slot) || record == nullptr) return 0;
+  const bool realtime = table == kRealTime || table == kRealTimeRef;
+  const std::uint32_t capacity = realtime ? kTrgRealTimeCapacity : kTrgHistoricalCapacity;
+  bool kept = true;
+  {
+    std::lock_guard lock(arrays_mu_);
+    for (int c = 0; c < kTrgChannels && kept; ++c) {
+      const auto at = arrays_.find(TrgArray(record, c));
+      kept = at != arrays_.end() && at->second == capacity;
+    }
+  }
+  if (!kept) {
+    FreeArrays(record);
+    return GetArea(table, slot, record);
+  }
+  slots_[table][slot] = record;
+  if (kept_out) *kept_out = true;
   return 1;
 }
 
@@ -160,6 +182,12 @@ int CTrgAcs::NewBankBuffer(bool reference) {
   if (buffer == nullptr) return 0;
   (reference ? ref_bank_ : bank_).store(buffer);
   return 1;
+}
+
+int CTrgAcs::KeepOrNewBankBuffer(bool reference, bool* kept) {
+  const bool have = BankBuffer(reference) != nullptr;
+  if (kept) *kept = have;
+  return have ? 1 : NewBankBuffer(reference);
 }
 
 void CTrgAcs::DeleteBankBuffer(bool reference) { delete[] (reference ? ref_bank_ : bank_).exchange(nullptr); }

@@ -39,7 +39,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/module.h"
@@ -105,6 +105,10 @@ class CTrgAcs {
 
   // ---- Memory (trace_engine.cpp) -------------------------------------------------------
   int GetArea(Table table, int slot, STrgTrace_Data* record);
+  // GetArea for a record loaded again: its arrays are kept, as they are, when
+  // the engine made all six for the table's capacity (`kept` tells); else they
+  // are freed and new zeroed ones made.
+  int KeepOrGetArea(Table table, int slot, STrgTrace_Data* record, bool* kept = nullptr);
   int DeleteArea(Table table, int slot);
   // Allocates six arrays of `capacity` samples into the record (1), or none (0, error 102).
   bool AllocateArrays(STrgTrace_Data* record, std::uint32_t capacity);
@@ -113,6 +117,9 @@ class CTrgAcs {
   // Empties the slot tables (the records stay as they are). Tests use it.
   void ForgetRecords();
   int NewBankBuffer(bool reference);
+  // The bank buffer as it is when there is one (its flags unchanged, `kept`
+  // tells), else a new zeroed one.
+  int KeepOrNewBankBuffer(bool reference, bool* kept = nullptr);
   void DeleteBankBuffer(bool reference);
   std::uint16_t* BankBuffer(bool reference) const { return (reference ? ref_bank_ : bank_).load(); }
   STrgTrace_Data* SlotRecord(Table table, int slot) const;
@@ -204,7 +211,7 @@ class CTrgAcs {
   // The sample arrays the engine allocated and has not freed: freed at unload
   // without looking at records that may be gone by then.
   std::mutex arrays_mu_;
-  std::unordered_set<std::int16_t*> arrays_;
+  std::unordered_map<std::int16_t*, std::uint32_t> arrays_;  // with their capacity
   struct SlotBits {
     std::uint8_t* arrays[2 * kTrgDigitalArrays] = {};
     std::uint32_t length = 0;

@@ -112,6 +112,23 @@ bool TwoSample(const std::int16_t* words, std::uint32_t b, std::uint32_t write, 
 
 // ---- Separation ----------------------------------------------------------------------
 
+// Bits 0-7 of a digital word go to arrays 0-7, bits 8-15 (the glitches) to
+// arrays 10-17, one byte (0 or 1) per sample; arrays 8, 9 and 18, 19 repeat
+// bits 7 and 15 (the caller copies them).
+void SplitOne(std::uint16_t w, std::uint8_t* const* arrays, std::uint32_t i) {
+  for (int j = 0; j < 8; ++j) {
+    arrays[j][i] = (w >> j) & 1;
+    arrays[kTrgDigitalArrays + j][i] = (w >> (8 + j)) & 1;
+  }
+}
+
+// Bit j of 64 words into 64 bytes: a run of fixed length over memory that
+// does not overlap, which the compiler turns into vector code.
+constexpr std::uint32_t kPlaneRun = 64;
+void PlaneRun(std::uint8_t* __restrict plane, const std::int16_t* __restrict words, int j) {
+  for (std::uint32_t k = 0; k < kPlaneRun; ++k) plane[k] = static_cast<std::uint8_t>((static_cast<std::uint16_t>(words[k]) >> j) & 1);
+}
+
 int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* data, STrgDigital_Data* glitch) {
   if (r == nullptr || data == nullptr || glitch == nullptr) return 0;
   const int kind = SearchKind(r, 0);
@@ -122,20 +139,29 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
   std::uint8_t** arrays = e.DigitalArrays(reference, kind, slot);
   std::uint32_t& length = e.DigitalLength(reference, kind, slot);
   const std::uint32_t capacity = r->capacity;
+  // Arrays the slot already has for this capacity serve a new record as fresh
+  // ones would: what the separation does not write is zeroed after it.
+  bool zero_rest = false;
   if (data->capacity == 0) {
     e.scan[kind] = 0;
     data->capacity = capacity;
     glitch->capacity = capacity;
-    e.FreeDigitalArrays(reference, kind, slot);
-    for (int i = 0; i < 2 * kTrgDigitalArrays; ++i) {
-      arrays[i] = new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(capacity, 1)]();
-      if (arrays[i] == nullptr) {
-        e.FreeDigitalArrays(reference, kind, slot);
-        e.error_code = kTrgErrMemory;
-        return 0;
+    bool kept = length == capacity && capacity > 0;
+    for (int i = 0; i < 2 * kTrgDigitalArrays && kept; ++i) kept = arrays[i] != nullptr;
+    if (kept) {
+      zero_rest = true;
+    } else {
+      e.FreeDigitalArrays(reference, kind, slot);
+      for (int i = 0; i < 2 * kTrgDigitalArrays; ++i) {
+        arrays[i] = new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(capacity, 1)]();
+        if (arrays[i] == nullptr) {
+          e.FreeDigitalArrays(reference, kind, slot);
+          e.error_code = kTrgErrMemory;
+          return 0;
+        }
       }
+      length = capacity;
     }
-    length = capacity;
   } else {
     for (int i = 0; i < 2 * kTrgDigitalArrays; ++i)
       if (arrays[i] == nullptr) return 0;
@@ -157,14 +183,33 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
     d->write = write;
     d->count = count;
   }
-  for (std::uint32_t k = 0, i = start; k < n; ++k, i = i + 1 >= capacity ? 0 : i + 1) {
-    const auto w = static_cast<std::uint16_t>(words[i]);
-    for (int j = 0; j < 8; ++j) {
-      arrays[j][i] = (w >> j) & 1;
-      arrays[kTrgDigitalArrays + j][i] = (w >> (8 + j)) & 1;
+  // The samples from `start` on, wrapping at the capacity: one bit plane at a
+  // time over each unbroken run of indices.
+  const std::uint32_t first = std::min(start, capacity);
+  const std::uint32_t head = std::min(n, capacity - first), tail = n - head;
+  for (const auto& [from, to] : {std::pair{first, first + head}, std::pair{std::uint32_t{0}, tail}}) {
+    const std::uint32_t runs_end = from + (to - from) / kPlaneRun * kPlaneRun;
+    for (int j = 0; j < 16; ++j) {
+      std::uint8_t* plane = arrays[j < 8 ? j : kTrgDigitalArrays + j - 8];
+      for (std::uint32_t i = from; i < runs_end; i += kPlaneRun) PlaneRun(plane + i, words + i, j);
     }
-    arrays[8][i] = arrays[9][i] = (w >> 7) & 1;
-    arrays[kTrgDigitalArrays + 8][i] = arrays[kTrgDigitalArrays + 9][i] = (w >> 15) & 1;
+    for (std::uint32_t i = runs_end; i < to; ++i) SplitOne(static_cast<std::uint16_t>(words[i]), arrays, i);
+    for (int half = 0; half < 2; ++half) {
+      const std::uint8_t* bit = arrays[half * kTrgDigitalArrays + 7];
+      for (int copy : {8, 9}) std::copy(bit + from, bit + to, arrays[half * kTrgDigitalArrays + copy] + from);
+    }
+  }
+  if (zero_rest && n < capacity) {
+    // Unwritten: [tail, first) when the run wrapped, else [0, first) and [first + head, capacity).
+    const std::uint32_t end = first + head;
+    for (int i = 0; i < 2 * kTrgDigitalArrays; ++i) {
+      if (tail > 0) {
+        std::fill(arrays[i] + tail, arrays[i] + first, 0);
+      } else {
+        std::fill(arrays[i], arrays[i] + first, 0);
+        std::fill(arrays[i] + end, arrays[i] + capacity, 0);
+      }
+    }
   }
   for (int j = 0; j < kTrgDigitalArrays; ++j) {
     data->bits[j] = arrays[j];
