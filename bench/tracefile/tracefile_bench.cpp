@@ -2,10 +2,12 @@
 // digital word, with its bank words and a comment (the largest .V9R, 868 KB),
 // saved and loaded through the real-time document, each run beside an atomic
 // write of the same bytes (a temporary, its flush to the disk and the rename,
-// which the save includes) and a plain read of the file. It reports the
+// which the save includes) and a plain read of the file, the load and the
+// read taking turns at coming first. It reports the
 // medians over the runs and the save and the load as ratios to them, so that
 // a loaded machine or a slow disk flush moves both sides alike. The load's
-// goal is at most twice the plain read; the run fails (2) when it is missed.
+// goal is at most twice the plain read. The exit status is 1 when the goal is
+// missed or a save or a load failed.
 //
 //   tracefile_bench [RUNS]
 #include <unistd.h>
@@ -68,21 +70,28 @@ int main(int argc, char** argv) {
 
   CRtmDoc doc;
   std::vector<double> saves, loads, writes, reads;
+  std::string bytes;
   for (int i = 0; i < runs; ++i) {
     const auto t0 = Clock::now();
     if (!doc.OnSaveDocument(path.c_str())) return std::puts("save failed"), 1;
-    const auto t1 = Clock::now();
-    if (!doc.OnOpenDocument(path.c_str())) return std::puts("load failed"), 1;
+    saves.push_back(Ms(Clock::now() - t0));
+    // The load and the plain read take turns at coming first after the save,
+    // so that neither finds the file's bytes in the processor's caches more often.
+    for (int k = 0; k < 2; ++k) {
+      const auto t1 = Clock::now();
+      if ((i + k) % 2 == 0) {
+        if (!doc.OnOpenDocument(path.c_str())) return std::puts("load failed"), 1;
+        loads.push_back(Ms(Clock::now() - t1));
+      } else {
+        std::string read;
+        win::ReadFile(path, read);
+        reads.push_back(Ms(Clock::now() - t1));
+        bytes = std::move(read);
+      }
+    }
     const auto t2 = Clock::now();
-    std::string bytes;
-    win::ReadFile(path, bytes);
-    const auto t3 = Clock::now();
     win::WriteFileAtomic(path + ".copy", bytes);
-    const auto t4 = Clock::now();
-    saves.push_back(Ms(t1 - t0));
-    loads.push_back(Ms(t2 - t1));
-    reads.push_back(Ms(t3 - t2));
-    writes.push_back(Ms(t4 - t3));
+    writes.push_back(Ms(Clock::now() - t2));
   }
   const double save = Median(saves), load = Median(loads), write = Median(writes), read = Median(reads);
   std::printf("file %ju bytes, medians of %d runs\n", static_cast<std::uintmax_t>(std::filesystem::file_size(path)), runs);
@@ -90,6 +99,6 @@ int main(int argc, char** argv) {
   std::printf("load %7.3f ms = %5.2f x a plain read of the file (%7.3f ms)\n", load, load / read, read);
   std::filesystem::remove_all(folder);
   const bool met = load <= kLoadGoal * read;
-  std::printf(met ? "load within %.0f x a plain read\n" : "LOAD ABOVE %.0f x A PLAIN READ\n", kLoadGoal);
-  return met ? 0 : 2;
+  std::printf("goal (load <= %.0f x the plain read): %s\n", kLoadGoal, met ? "met" : "MISSED");
+  return met ? 0 : 1;
 }
