@@ -30,6 +30,8 @@ constexpr int kGridColumns = 11;
 enum GridCol { kColCh = 0, kColShown, kColLine, kColKind, kColGroup, kColName, kColEdge, kColLevel, kColUnit, kColDiv, kColPos };
 constexpr std::int32_t kNormalCell = 0xFFFFFF;
 constexpr int kSampleW = 32, kSampleH = 12;
+// The digital lines the graph draws.
+constexpr int kGraphDigitalLines = static_cast<int>(g::kDigitalRow.size());
 
 Variant Int(int v) { return Variant(static_cast<std::int32_t>(v)); }
 
@@ -119,7 +121,7 @@ void CTraceViewBase::SetGraphChannels(const TRACE_CHANNEL_CONFIG& c) {
     GSet(g::kIsAnalog[static_cast<std::size_t>(r)], Variant(is_analog));
     GSet(g::kDataSlot[static_cast<std::size_t>(r)], Int(is_analog ? r + 1 : 0));
   }
-  for (int line = 0; line < kHtmDigitalLines; ++line)
+  for (int line = 0; line < kGraphDigitalLines; ++line)
     GSet(g::kDigitalRow[static_cast<std::size_t>(line)], Int(line < digital ? analog_rows + line + 1 : 0));
 }
 
@@ -130,7 +132,7 @@ bool CTraceViewBase::SetGraphArrays(const TRACE_CHANNEL_CONFIG& c, const STrgTra
   for (int ch = 0; ch < kTraceAnalogMax; ++ch)
     m_wndGraph.SetAddress(g::kSamples[static_cast<std::size_t>(ch)], TrgArray(&record, ch));
   bool missing = false;
-  for (int line = 0; line < kHtmDigitalLines; ++line) {
+  for (int line = 0; line < kGraphDigitalLines; ++line) {
     const std::size_t l = static_cast<std::size_t>(line);
     if (line < digital && (!data.bits[line] || !glitch.bits[line])) {
       missing = true;
