@@ -16,28 +16,22 @@
 namespace g = ocx::graph;
 using fw::Variant;
 
-namespace {
-
-Variant Int(int v) { return Variant(static_cast<std::int32_t>(v)); }
-
-}  // namespace
-
 // ---- Set-up -----------------------------------------------------------------------------------
 
 void CHtmView::SetupGraph(bool suppress_error) {
   if (!HasGraph()) return;
   SHtmTrace_Data& t = T();
   const TRACE_CHANNEL_CONFIG& c = t.config;
-  GSet(g::kXUnit, Int(1));
+  GSet(g::kXUnit, TraceInt(1));
   GSet(g::kChannelsSetUp, Variant(true));
   for (fw::DISPID id : g::kChannelSetUpOff) GSet(id, Variant(false));
   for (fw::DISPID id : g::kChannelSetUpOn) GSet(id, Variant(true));
-  for (fw::DISPID id : g::kScaleStyle) GSet(id, Int(1));
-  GSet(g::kDisplayMode, Int(g::kModeHistorical));
-  GSet(g::kSubMode, Int(0));
-  for (fw::DISPID id : g::kDigitalStyle) GSet(id, Int(0));
+  for (fw::DISPID id : g::kScaleStyle) GSet(id, TraceInt(1));
+  GSet(g::kDisplayMode, TraceInt(g::kModeHistorical));
+  GSet(g::kSubMode, TraceInt(0));
+  for (fw::DISPID id : g::kDigitalStyle) GSet(id, TraceInt(0));
   GSet(g::kRealTimeStyle, Variant(false));
-  GSet(g::kRestartMark, Int(0));
+  GSet(g::kRestartMark, TraceInt(0));
 
   SetGraphChannels(c);
   const float sampling = UpdateSamplingTime();
@@ -67,13 +61,13 @@ void CHtmView::ApplyDisplaySettings() {
   m_fStopTime = m_fTimeAxisMs - sampling;
   GSet(g::kShownWidth, Variant(static_cast<float>(m_fStopTime)));
   GSet(g::kGridStepX, Variant(static_cast<float>(m_fTimeAxisMs / 10)));
-  GSet(g::kXLabelStep, Int(m_fTimeAxisMs / sampling >= 100 ? 2 : 1));
+  GSet(g::kXLabelStep, TraceInt(m_fTimeAxisMs / sampling >= 100 ? 2 : 1));
 }
 
 void CHtmView::ApplyColours() {
   ApplyGraphStyle();
-  GSet(g::kHCursorPosA, Int(0));
-  GSet(g::kHCursorPosB, Int(0));
+  GSet(g::kHCursorPosA, TraceInt(0));
+  GSet(g::kHCursorPosB, TraceInt(0));
   ApplyDisplaySettings();
 }
 
@@ -97,9 +91,9 @@ void CHtmView::ResetGraphData() {
   for (int ch = 0; ch < kTrgChannels; ++ch) t.record.data[ch] = &dummy_sample;
   for (int i = 0; i < kTrgDigitalArrays; ++i) t.digitalData.bits[i] = t.digitalGlitch.bits[i] = &dummy_bit;
   SetupGraph(true);
-  GSet(g::kTriggerPosition, Int(-1));
-  GSet(g::kRestartMark, Int(0));
-  GCall(g::kResetDisplay, {Int(0)});
+  GSet(g::kTriggerPosition, TraceInt(-1));
+  GSet(g::kRestartMark, TraceInt(0));
+  GCall(g::kResetDisplay, {TraceInt(0)});
   for (int ch = 0; ch < kTrgChannels; ++ch) t.record.data[ch] = nullptr;
   for (int i = 0; i < kTrgDigitalArrays; ++i) t.digitalData.bits[i] = t.digitalGlitch.bits[i] = nullptr;
   if (!HasGraph()) return;

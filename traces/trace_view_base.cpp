@@ -33,7 +33,6 @@ constexpr int kSampleW = 32, kSampleH = 12;
 // The digital lines the graph draws.
 constexpr int kGraphDigitalLines = static_cast<int>(g::kDigitalRow.size());
 
-Variant Int(int v) { return Variant(static_cast<std::int32_t>(v)); }
 
 // The dash pattern of a line kind (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot).
 bool Inked(int kind, int x) {
@@ -69,9 +68,9 @@ std::int32_t CTraceViewBase::GCall(fw::DISPID id, std::vector<fw::Variant> args)
 
 void CTraceViewBase::ApplyLineStyle(const TRACE_LINE_STYLE_ENTRY& e, fw::DISPID kind, fw::DISPID thickness,
                                     fw::DISPID color) {
-  GSet(kind, Int(e.kind));
-  GSet(thickness, Int(e.thickness));
-  GSet(color, Int(static_cast<int>(e.color)));
+  GSet(kind, TraceInt(e.kind));
+  GSet(thickness, TraceInt(e.thickness));
+  GSet(color, TraceInt(static_cast<int>(e.color)));
 }
 
 // ---- The graph set-up -------------------------------------------------------------------------
@@ -90,39 +89,39 @@ void CTraceViewBase::ApplyGraphStyle() {
   TraceReadColours(kind_.colourSection, k);
   for (int ch = 0; ch < kTraceChannelRows; ++ch) ApplyChannelStyle(ch);
   ApplyXGridStyle();
-  GSet(g::kGridSwitchX, Int(1));
+  GSet(g::kGridSwitchX, TraceInt(1));
   ApplyYGridStyle();
-  GSet(g::kBackColor, Int(static_cast<int>(k.back)));
+  GSet(g::kBackColor, TraceInt(static_cast<int>(k.back)));
   ApplyCursorAStyle();
   ApplyCursorBStyle();
-  GSet(g::kFrameColor, Int(static_cast<int>(kGridColour)));
-  GSet(g::kFrameStyle, Int(1));
+  GSet(g::kFrameColor, TraceInt(static_cast<int>(kGridColour)));
+  GSet(g::kFrameStyle, TraceInt(1));
   GSet(g::kFontName, Variant(fw::LoadString(mqd9::IDS_PLD_PRINT_FONT)));
-  GSet(g::kFontSize, Int(90));
-  GSet(g::kTextColor, Int(0));
-  GSet(g::kOuterColor, Int(static_cast<int>(kOuterColour)));
+  GSet(g::kFontSize, TraceInt(90));
+  GSet(g::kTextColor, TraceInt(0));
+  GSet(g::kOuterColor, TraceInt(static_cast<int>(kOuterColour)));
   for (fw::DISPID id : g::kColourSetUpOff) GSet(id, Variant(false));
   for (fw::DISPID id : g::kColourSetUpOn) GSet(id, Variant(true));
-  GSet(g::kTriggerPosition, Int(-1));
-  GSet(g::kTriggerMarkStyle, Int(1));
+  GSet(g::kTriggerPosition, TraceInt(-1));
+  GSet(g::kTriggerMarkStyle, TraceInt(1));
 }
 
 void CTraceViewBase::SetGraphChannels(const TRACE_CHANNEL_CONFIG& c) {
   const int analog = std::clamp<int>(c.analog_count, 0, kTraceAnalogMax);
   const int digital = std::clamp<int>(c.digital_count, 0, kTraceDigitalMax);
   GSet(g::kDigitalPresent, Variant(digital > 0));
-  GSet(g::kChannelCount, Int(analog + digital));
-  GSet(g::kAnalogCount, Int(analog));
-  GSet(g::kDigitalCount, Int(digital));
+  GSet(g::kChannelCount, TraceInt(analog + digital));
+  GSet(g::kAnalogCount, TraceInt(analog));
+  GSet(g::kDigitalCount, TraceInt(digital));
   int analog_rows = 0;
   for (int r = 0; r < kTraceAnalogMax; ++r) {
     const bool is_analog = c.kind[r] == kTraceChannelAnalog;
     if (is_analog) ++analog_rows;
     GSet(g::kIsAnalog[static_cast<std::size_t>(r)], Variant(is_analog));
-    GSet(g::kDataSlot[static_cast<std::size_t>(r)], Int(is_analog ? r + 1 : 0));
+    GSet(g::kDataSlot[static_cast<std::size_t>(r)], TraceInt(is_analog ? r + 1 : 0));
   }
   for (int line = 0; line < kGraphDigitalLines; ++line)
-    GSet(g::kDigitalRow[static_cast<std::size_t>(line)], Int(line < digital ? analog_rows + line + 1 : 0));
+    GSet(g::kDigitalRow[static_cast<std::size_t>(line)], TraceInt(line < digital ? analog_rows + line + 1 : 0));
 }
 
 bool CTraceViewBase::SetGraphArrays(const TRACE_CHANNEL_CONFIG& c, const STrgTrace_Data& record,
@@ -149,15 +148,15 @@ void CTraceViewBase::SetGraphSources(const TRACE_CHANNEL_CONFIG& c) {
     const std::size_t i = static_cast<std::size_t>(r);
     const TRACE_SIGNAL_SOURCE* s = c.kind[r] == kTraceChannelAnalog ? LookupSignalSource(c.source[r]) : nullptr;
     if (!s) {
-      GSet(g::kUnitIndex[i], Int(0));
+      GSet(g::kUnitIndex[i], TraceInt(0));
       continue;
     }
     GSet(g::kScaleText[i], Variant(PrdGetText(s->scale_text)));
-    GSet(g::kSampleType[i], Int(s->sign_word ? g::kTypeInt16 : g::kTypeUInt16));
+    GSet(g::kSampleType[i], TraceInt(s->sign_word ? g::kTypeInt16 : g::kTypeUInt16));
     int unit = s->unit_index;
     // The position sources' unit is the amplifier's, read by the historical acquisition for both windows.
     if (CTraceChannelHelper::IsPositionPlace(SourcePlace(*s)) && gHtmTrace.positionUnit > 0) unit = gHtmTrace.positionUnit;
-    GSet(g::kUnitIndex[i], Int(unit));
+    GSet(g::kUnitIndex[i], TraceInt(unit));
     const float ratio = GetAmplitudeRatio(c.y_zoom[r]);
     GSet(g::kRangeA[i], Variant(ratio * s->positive_divisor));
     GSet(g::kRangeB[i], Variant(ratio * s->negative_divisor));
@@ -168,10 +167,10 @@ void CTraceViewBase::ApplyRowDisplay(const TRACE_CHANNEL_CONFIG& c) {
   for (int r = 0; r < kTraceChannelRows; ++r) {
     const std::size_t i = static_cast<std::size_t>(r);
     GSet(g::kDrawn[i], Variant(c.hide[r] == 0));
-    GSet(g::kPosition[i], Int(c.position[r]));
-    GSet(g::kAmplitude[i], Int(c.amplitude[r] + 1));
+    GSet(g::kPosition[i], TraceInt(c.position[r]));
+    GSet(g::kAmplitude[i], TraceInt(c.amplitude[r] + 1));
   }
-  for (int r = 0; r < kTraceAnalogMax; ++r) GSet(g::kDiv[static_cast<std::size_t>(r)], Int(c.y_division[r]));
+  for (int r = 0; r < kTraceAnalogMax; ++r) GSet(g::kDiv[static_cast<std::size_t>(r)], TraceInt(c.y_division[r]));
 }
 
 void CTraceViewBase::UpdateWaveNames() {
@@ -235,9 +234,9 @@ void CTraceViewBase::ApplyChannelStyle(int channel) {
   if (channel < 0 || channel >= kTraceChannelRows) return;
   const TRACE_LINE_STYLE_ENTRY& e = colours_.channel[channel];
   const std::size_t i = static_cast<std::size_t>(channel);
-  GSet(g::kLineKind[i], Int(e.kind));
-  GSet(g::kLineThickness[i], Int(e.thickness));
-  GSet(g::kLineColor[i], Int(static_cast<int>(e.color)));
+  GSet(g::kLineKind[i], TraceInt(e.kind));
+  GSet(g::kLineThickness[i], TraceInt(e.thickness));
+  GSet(g::kLineColor[i], TraceInt(static_cast<int>(e.color)));
   MakeLineSample(channel);
   if (GridReady() && channel + 1 < m_wndGrid.GetRows()) {
     const int row = m_wndGrid.GetRow(), col = m_wndGrid.GetCol();
@@ -261,7 +260,7 @@ void CTraceViewBase::ApplyXGridStyle() { ApplyLineStyle(colours_.xGrid, g::kGrid
 
 void CTraceViewBase::ApplyYGridStyle() { ApplyLineStyle(colours_.yGrid, g::kGridKindY, g::kGridThicknessY, g::kGridColorY); }
 
-void CTraceViewBase::SetGraphBackColor(std::uint32_t colour) { GSet(g::kBackColor, Int(static_cast<int>(colour))); }
+void CTraceViewBase::SetGraphBackColor(std::uint32_t colour) { GSet(g::kBackColor, TraceInt(static_cast<int>(colour))); }
 
 void CTraceViewBase::SaveBackColor() { TraceSaveBackColor(kind_.colourSection, colours_); }
 void CTraceViewBase::SaveChannelStyle(int channel) { TraceSaveChannelStyle(kind_.colourSection, colours_, channel); }

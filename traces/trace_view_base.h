@@ -37,6 +37,9 @@
 
 class CTraceFileDoc;
 
+// A 32-bit integer property value of the graph.
+inline fw::Variant TraceInt(int v) { return fw::Variant(static_cast<std::int32_t>(v)); }
+
 class CTraceViewBase : public fw::CFormView,
                        public ITracePrintData,
                        public IGrpPrintView,

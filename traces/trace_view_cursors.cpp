@@ -17,24 +17,18 @@
 namespace g = ocx::graph;
 using fw::Variant;
 
-namespace {
-
-Variant Int(int v) { return Variant(static_cast<std::int32_t>(v)); }
-
-}  // namespace
-
 // ---- Cursors ----------------------------------------------------------------------------------
 
 void CTraceViewBase::MoveHCursorA(int position) {
   m_nHCursorA = std::clamp(position, 0, g::kHCursorMax);
   if (m_wndHCursorBar.m_hWnd) m_wndHCursorBar.SetScrollPos(m_nHCursorA);
-  GSet(g::kHCursorPosA, Int(m_nHCursorA));
+  GSet(g::kHCursorPosA, TraceInt(m_nHCursorA));
 }
 
 void CTraceViewBase::MoveHCursorB(int position) {
   m_nHCursorB = std::clamp(position, 0, g::kHCursorMax);
   if (m_wndHCursorBar.m_hWnd) m_wndHCursorBar.SetScrollPos(m_nHCursorB);
-  GSet(g::kHCursorPosB, Int(m_nHCursorB));
+  GSet(g::kHCursorPosB, TraceInt(m_nHCursorB));
 }
 
 void CTraceViewBase::MoveVCursorA(int sample) {
@@ -253,7 +247,7 @@ void CTraceViewBase::ScrollLabels(fw::UINT code, int pos) {
   }
   m_nLabelPos = std::clamp(next, m_nLabelMin, std::max(m_nLabelMin, right));
   m_wndLabelBar.SetScrollPos(m_nLabelPos);
-  GSet(g::kLabelScrollPos, Int(m_nLabelPos));
+  GSet(g::kLabelScrollPos, TraceInt(m_nLabelPos));
   GRefresh(1);
 }
 
