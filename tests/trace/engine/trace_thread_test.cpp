@@ -107,6 +107,27 @@ TEST_F(TraceThread, ARunEndsThePostTriggerCountAfterTheTrigger) {
   }
 }
 
+// The trace thread fills the engine's run buffer; the caller's record gets
+// its counters only from the handover, on the caller's thread.
+TEST_F(TraceThread, TheRecordTakesTheBlocksOnlyThroughTheHandover) {
+  script_->blocks = 3;
+  Source(0, 0, 0);
+  ASSERT_EQ(Start(), 1);
+  ASSERT_TRUE(WaitFor([&] { return Delivered() >= 120; }));
+  std::uint16_t answer = 0;
+  EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
+  ASSERT_TRUE(WaitForThreadEnd());
+  EXPECT_EQ(ByValue(rec_.count), 0u) << "nothing handed over yet";
+  EXPECT_EQ(ByValue(rec_.state), kTrgStateRunning);
+  EXPECT_EQ(ByValue(Taken().count), 120u);
+  EXPECT_EQ(ByValue(rec_.write), 119u);
+  EXPECT_EQ(ByValue(rec_.state), kTrgStateStopped);
+  EXPECT_EQ(TrgArray(&rec_, 1)[119], 119);
+  STrgTrace_Data other = Record("R1");
+  E().TakeRealTime(&other);
+  EXPECT_EQ(ByValue(other.count), 0u) << "only the run's record is handed the blocks";
+}
+
 TEST_F(TraceThread, ABlockAfterLostDataFollowsAsManyGapSamples) {
   script_->lose_next = true;
   script_->blocks = 2;
