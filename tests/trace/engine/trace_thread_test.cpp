@@ -78,6 +78,15 @@ class TraceThread : public TraceTest {
     std::lock_guard lock(script_->mu);
     return script_->delivered;
   }
+  int Requests() {
+    std::lock_guard lock(script_->mu);
+    return script_->requests;
+  }
+  // Changes the script under its lock: the emulated amplifier's thread reads it.
+  void Change(const std::function<void(Script&)>& change) {
+    std::lock_guard lock(script_->mu);
+    change(*script_);
+  }
 
   std::shared_ptr<Script> script_;
   STrgTrace_Data rec_ = Record("R1");
@@ -91,8 +100,10 @@ TEST_F(TraceThread, ARunEndsThePostTriggerCountAfterTheTrigger) {
   } cases[] = {{0, 120}, {100, 240}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.post);
-    script_->ch1 = [](int k) { return k < 100 ? 0 : 200; };
-    script_->delivered = 0;
+    Change([](Script& sc) {
+      sc.ch1 = [](int k) { return k < 100 ? 0 : 200; };
+      sc.delivered = 0;
+    });
     Source(1, 100, c.post);
     ASSERT_EQ(Start(), 1);
     ASSERT_TRUE(WaitForThreadEnd());
@@ -110,7 +121,7 @@ TEST_F(TraceThread, ARunEndsThePostTriggerCountAfterTheTrigger) {
 // The trace thread fills the engine's run buffer; the caller's record gets
 // its counters only from the handover, on the caller's thread.
 TEST_F(TraceThread, TheRecordTakesTheBlocksOnlyThroughTheHandover) {
-  script_->blocks = 3;
+  Change([](Script& sc) { sc.blocks = 3; });
   Source(0, 0, 0);
   ASSERT_EQ(Start(), 1);
   ASSERT_TRUE(WaitFor([&] { return Delivered() >= 120; }));
@@ -129,8 +140,10 @@ TEST_F(TraceThread, TheRecordTakesTheBlocksOnlyThroughTheHandover) {
 }
 
 TEST_F(TraceThread, ABlockAfterLostDataFollowsAsManyGapSamples) {
-  script_->lose_next = true;
-  script_->blocks = 2;
+  Change([](Script& sc) {
+    sc.lose_next = true;
+    sc.blocks = 2;
+  });
   Source(0, 0, 0);
   ASSERT_EQ(Start(), 1);
   ASSERT_TRUE(WaitFor([&] { return ByValue(Taken().count) >= 120; }));
@@ -157,8 +170,10 @@ TEST_F(TraceThread, TheBankSwitchKeepsTheNewestHalfWhenThePostTriggerCountNoLong
   block.word[12] = 1000;
   const std::string folder = root_ + "/";
   ASSERT_EQ(WriteTraceParameter(1, folder.c_str(), &block), 1);
-  script_->blocks = 1510;
-  script_->ch1 = [](int k) { return k & 0x7FFF; };
+  Change([](Script& sc) {
+    sc.blocks = 1510;
+    sc.ch1 = [](int k) { return k & 0x7FFF; };
+  });
   Source(0, 0, 0);
   ASSERT_EQ(Start(), 1);
   ASSERT_TRUE(WaitFor([&] { return Delivered() == 60400 && (getTrgStatus(nullptr, nullptr) & 0x2000); }));
@@ -182,7 +197,7 @@ TEST_F(TraceThread, GapAndDataNeverRunPastTheArrays) {
   block.word[12] = static_cast<std::uint16_t>(-50);
   const std::string folder = root_ + "/";
   ASSERT_EQ(WriteTraceParameter(1, folder.c_str(), &block), 1);
-  script_->blocks = 1535;
+  Change([](Script& sc) { sc.blocks = 1535; });
   Source(0, 0, 0);
   ASSERT_EQ(Start(), 1);
   ASSERT_TRUE(WaitFor([&] { return ByValue(Taken().count) == 61400; }));
@@ -230,11 +245,11 @@ TEST_F(TraceThread, TheLinksFailuresEndTheRunWithTheirBits) {
 }
 
 TEST_F(TraceThread, AnEchoMismatchOfABlockWithoutDataIsNoError) {
-  script_->blocks = 0;
+  Change([](Script& sc) { sc.blocks = 0; });
   Source(0, 0, 0);
   Fault("bad-echo");
   ASSERT_EQ(Start(), 1);
-  ASSERT_TRUE(WaitFor([&] { return script_->requests > 20; }));
+  ASSERT_TRUE(WaitFor([&] { return Requests() > 20; }));
   EXPECT_TRUE(E().ThreadRunning());
   EXPECT_EQ(getStatus() & 0xC000, 0);
   Amp().SetFault(emu::Fault{});
@@ -245,7 +260,7 @@ TEST_F(TraceThread, AnEchoMismatchOfABlockWithoutDataIsNoError) {
 }
 
 TEST_F(TraceThread, AStartIsRefusedWhileTheThreadRunsAndWithoutALinkOrAName) {
-  script_->blocks = 0;
+  Change([](Script& sc) { sc.blocks = 0; });
   Source(0, 0, 0);
   ASSERT_EQ(Start(), 1);
   std::int16_t* const arrays = TrgArray(&rec_, 0);
@@ -272,7 +287,7 @@ TEST_F(TraceThread, AModeWithoutRequestsOnlyWaitsForTheStop) {
   std::uint16_t answer = 0;
   EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
   ASSERT_TRUE(WaitForThreadEnd());
-  EXPECT_EQ(script_->requests, 0);
+  EXPECT_EQ(Requests(), 0);
   EXPECT_EQ(ByValue(Taken().state), kTrgStateStopped);
 }
 
