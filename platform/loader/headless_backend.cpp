@@ -1,6 +1,7 @@
 #include "platform/loader/headless_backend.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/fw/dialog.h"
 #include "platform/fw/filedialog.h"
@@ -17,12 +18,12 @@ struct Named {
 };
 constexpr Named kAnswers[] = {{"IDOK", fw::IDOK},     {"IDCANCEL", fw::IDCANCEL}, {"IDABORT", fw::IDABORT},
                               {"IDRETRY", fw::IDRETRY}, {"IDIGNORE", fw::IDIGNORE}, {"IDYES", fw::IDYES},
-                              {"IDNO", fw::IDNO}};
+                              {"IDNO", fw::IDNO}, {"RUN", kAnswerRun}};
 }  // namespace
 
 int ParseAnswer(const std::string& word) {
   for (const Named& n : kAnswers)
-    if (word == n.name || word == n.name + 2) return n.value;
+    if (word == n.name || (std::strncmp(n.name, "ID", 2) == 0 && word == n.name + 2)) return n.value;
   char* end = nullptr;
   const long v = std::strtol(word.c_str(), &end, 10);
   if (end && *end == '\0' && !word.empty()) return static_cast<int>(v);
@@ -59,6 +60,7 @@ void HeadlessShellBackend::ModalLoopStarting(fw::CWnd* wnd) {
   auto* dialog = dynamic_cast<fw::CDialog*>(wnd);
   if (dialog) id = dialog->m_nIDTemplate;
   Out().Line("dialog " + std::to_string(id) + " [" + wnd->GetWindowText() + "] -> " + AnswerName(result));
+  if (result == kAnswerRun) return;  // it ends by itself
   if (dialog && result == fw::IDOK) dialog->OnOK();  // as the OK button would: the dialog's checks run
   else if (dialog && result == fw::IDCANCEL) dialog->OnCancel();
   else if (dialog) dialog->EndDialog(result);

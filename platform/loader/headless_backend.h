@@ -45,7 +45,11 @@ class HeadlessShellBackend : public fw::Backend {
   int quiet_waits_ = 0;
 };
 
-// "IDYES" -> 6 and so on; a number as it is; -1 when neither.
+// A dialog's answer that leaves it open to end by itself, as a progress
+// dialog does when its work is done (or after some quiet time, cancelled).
+constexpr int kAnswerRun = 0x10000;
+
+// "IDYES" -> 6 and so on, "RUN" -> kAnswerRun; a number as it is; -1 when neither.
 int ParseAnswer(const std::string& word);
 const char* AnswerName(int answer);
 

@@ -14,7 +14,8 @@
 //   idle                    one idle period
 //   tool-message            the programming tool's request to the frame
 //   answer <IDYES|...>      the answer to the next message box
-//   dialog <IDOK|IDCANCEL>  the end of the next modal dialog (default: cancelled)
+//   dialog <IDOK|IDCANCEL|RUN>  the end of the next modal dialog (default: cancelled;
+//                           RUN: it ends by itself, as a progress dialog when its work is done)
 //   file <path> | file cancel   the answer to the next file dialog
 //   open <path>             the shell opens a file (the plug-in first)
 //   call <operation> [arg]  an operation of the plug-in's interfaces (see script.cpp)
