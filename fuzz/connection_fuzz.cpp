@@ -81,7 +81,7 @@ int Run(std::string_view input) {
 
 // Files the writer makes: rows renamed, moved to other stations and freed.
 std::vector<std::string> Seeds() {
-  std::string file = "SERVO,1\n31\nNo,Flag,Name\n";
+  std::string file = "SERVO,1\n31\n000,0,\n";
   for (int row = 1; row <= kPrdStationRows; ++row) file += "999,0,\n";
   fuzz::WriteFile(Path(), file);
   std::vector<std::string> seeds{file};

@@ -32,6 +32,9 @@ if [ -z "$address" ]; then
   cat "$log" >&2
   exit 1
 fi
-echo "Amplifier emulator on $address"
+# Every link of motiq goes there, whatever the setup file names (the build
+# lays down a setup and a connection file with station 1 when the program
+# folder has none).
+echo "Amplifier emulator on $address: every link goes there"
 export V9_QLI_TARGET="tcp:$address"
 "$bin/motiq" "$@"

@@ -164,6 +164,38 @@ std::string WithModelKind(const std::string& line3, std::int32_t model_kind) {
   return PrdModelKind_Text(model_kind) + (comma == std::string::npos ? std::string() : line3.substr(comma));
 }
 
+// ---- Defaults -------------------------------------------------------------------
+
+// The setup file the build installs (data/setup), and the one a writer creates
+// when there is none: a direct link over COM1 to station 1 at 38400 baud, 8
+// data bits, even parity, one stop bit, 5 retries of 3000 ms. The caption line
+// is left to the writer, which takes it from the language module.
+std::vector<std::string> DefaultSetupLines() {
+  return {"SERVO", "", "VEL, COM1,38400,5,3000,8,2,0,0", "", "0,1,0", "1", "0", "1,254,0,1", "", "", "0", "0"};
+}
+
+// The connection file as the build installs it: row 1, the current row, holds
+// station 1; the third line is row 0, the direct USB connection's row (station
+// 0), which the reads over USB look up; the other 30 rows are free.
+std::vector<std::string> DefaultConnectionLines() {
+  std::vector<std::string> lines = {"SERVO,1", std::to_string(kPrdStationRows), "000,0,", "001,0,"};
+  for (int row = 2; row <= kPrdStationRows; ++row) lines.push_back("999,0,");
+  return lines;
+}
+
+// The lines of a file; a missing one gives the default lines (and `created`),
+// so that a writer creates it whole. False when the file is there but cannot
+// be read.
+bool LinesOrDefault(const std::string& path, std::vector<std::string> (*defaults)(), std::vector<std::string>& lines,
+                    bool* created = nullptr) {
+  if (created) *created = false;
+  if (PrdTextFile_ReadLines(path, lines)) return true;
+  if (win::FileExists(path) || win::DirectoryExists(path)) return false;
+  lines = defaults();
+  if (created) *created = true;
+  return true;
+}
+
 // ---- Connection file ----------------------------------------------------------------
 
 struct Row {
@@ -224,8 +256,9 @@ char* Format(char* buf, std::size_t size, const char* format, ...) {
 OncStatus WriteRow(int row, int station, const char* name, bool refresh, int refresh_flag) {
   if (row < 1 || row > kPrdStationRows) return kOncInvalid;
   std::vector<std::string> lines;
-  const OncStatus status = ReadConnection(lines);
-  if (status != 0) return status;
+  bool created = false;
+  if (!LinesOrDefault(ConnectionPath(), DefaultConnectionLines, lines, &created)) return kOncFileError;
+  if (lines.empty() || SplitFields(lines[0])[0] != "SERVO") return kOncWrongKind;
 
   std::array<int, kPrdStationMax + 1> users{};
   int own_station = INT_MIN;
@@ -250,13 +283,12 @@ OncStatus WriteRow(int row, int station, const char* name, bool refresh, int ref
   if (refresh) {
     updated = std::string(Format(buf, sizeof buf, "%03d,%d,", station, refresh_flag)) + FieldText(old.name);
   } else if (station == kPrdStationKeep) {
-    if (name == nullptr) return kOncSuccess;  // nothing to change
-    updated = old.station_text + "," + old.flag_text + "," + FieldText(name);
+    updated = name == nullptr ? line : old.station_text + "," + old.flag_text + "," + FieldText(name);
   } else {
     updated = std::string(Format(buf, sizeof buf, "%03d,", station)) + old.flag_text + "," +
               FieldText(name != nullptr ? std::string_view(name) : std::string_view(old.name));
   }
-  if (updated == line) return kOncSuccess;
+  if (updated == line && !created) return kOncSuccess;  // nothing to change
   line = updated;
   return PrdTextFile_WriteLines(ConnectionPath(), lines) ? kOncSuccess : kOncCopyOpenFailed;
 }
@@ -365,7 +397,7 @@ OncStatus ReadSetup(SPrdSup_Data& setup) {
 OncStatus WriteCommSettings(const SPrdSup_Data& setup) {
   const std::string path = SetupPath();
   std::vector<std::string> old;
-  if (!PrdTextFile_ReadLines(path, old)) return kOncFileError;
+  if (!LinesOrDefault(path, DefaultSetupLines, old)) return kOncFileError;
   SPrdSup_Data current;
   ReadSetup(current);  // a damaged file still gives the model kind it holds, or the default
 
@@ -394,7 +426,7 @@ OncStatus WriteCommSettings(const SPrdSup_Data& setup) {
 OncStatus WriteModelKind(std::int32_t model_kind) {
   const std::string path = SetupPath();
   std::vector<std::string> lines;
-  if (!PrdTextFile_ReadLines(path, lines)) return kOncFileError;
+  if (!LinesOrDefault(path, DefaultSetupLines, lines)) return kOncFileError;
   const std::string caption = CaptionLine(lines);
   if (lines.size() < 3) lines.resize(3);
   lines[0] = "SERVO";
@@ -407,7 +439,7 @@ OncStatus WriteModelAndMotor(std::int32_t model_kind, std::int32_t motor_type, s
                              std::int32_t motor3) {
   const std::string path = SetupPath();
   std::vector<std::string> lines;
-  if (!PrdTextFile_ReadLines(path, lines)) return kOncFileError;
+  if (!LinesOrDefault(path, DefaultSetupLines, lines)) return kOncFileError;
   const std::string caption = CaptionLine(lines);
   if (lines.size() < 5) lines.resize(5);
   lines[1] = caption;

@@ -10,11 +10,19 @@
 //   6 medium   7 route kind   8 station, unit, E-QX flag, bus station
 //   9 address text   10 custom connection text   11 custom flag   12 tool-start flag
 // Connection file:
-//   1 "SERVO,<current row>"   2 number of row lines N   3 a header line kept as it is
+//   1 "SERVO,<current row>"   2 number of row lines N
+//   3 row 0, the direct USB connection's row, in the form of a row (the reads
+//     over USB look it up); no writer changes it
 //   4 .. N + 3 the rows: "%03d,<flag>,<name>" (station 999 = unused row)
 //
 // Every rewrite keeps the lines its writer does not own and goes through a
-// temporary file and a rename, so a failed write leaves the previous file.
+// temporary file and a rename, so a failed write leaves the previous file. A
+// writer creates a missing file whole: the default file, which the build also
+// installs, with the writer's own lines in it. The defaults: a direct link
+// over COM1 (38400 baud, 8 data bits, even parity, one stop bit, 5 retries of
+// 3000 ms), QX station 1, unit 254, bus station 1; the connection file with
+// row 0 "000,0,", row 1 station 1 as the current row, the other rows unused.
+// The readers report a missing file as such (-3).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -79,7 +87,7 @@ std::int32_t PrdBaud_Code(std::string_view text);
 // could be read is kept, every damaged field keeps its default.
 std::int16_t srvPrd_Set_Rd(SPrdSup_Data& setup);
 // Writes the communication settings (lines 3 from its second field, 6 to 12);
-// the other lines stay. 0, or -3 when the file does not exist or cannot be written.
+// the other lines stay. 0, or -3 when the file cannot be read or written.
 std::int16_t srvPrd_SetOnc_Wt(const SPrdSup_Data& setup);
 // Writes the model kind (line 3, first field). 0 or -3.
 std::int16_t srvPrd_SetKisyu_Wt(std::int32_t model_kind);
@@ -89,7 +97,7 @@ std::int16_t srvPrd_SetKisyu_Wt2(std::int32_t model_kind, std::int32_t motor_typ
 
 // ---- Connection file ----------------------------------------------------------
 
-// Reads row `row` (line row + 3; row 0 is the third header line): the number of
+// Reads row `row` (line row + 3; row 0 is line 3, the direct connection's): the number of
 // row lines, the station, the name and the flag. 0; -1 row outside 0-31; -3;
 // -5 not a connection file, or the row is missing or damaged. With `refresh` 1
 // the row's amplifier is asked whether it answers and the row is written back

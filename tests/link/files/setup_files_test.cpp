@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/win/paths.h"
 #include "tests/link/folder_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -117,15 +119,77 @@ TEST_F(PrdSetupTest, DamagedSetupFiles) {
   EXPECT_NE(Read("V9_SERVO.SET").find("VEL, COM256,9600,3,"), std::string::npos);
 }
 
-TEST_F(PrdSetupTest, MissingSetupFile) {
+// The files as the build lays them into a new program folder.
+std::string DefaultFile(const char* name) {
+  std::string text;
+  EXPECT_TRUE(win::ReadFile(std::string(v9test::DefaultsDir()) + "/" + name, text)) << name;
+  return text;
+}
+
+TEST_F(PrdSetupTest, MissingSetupFileReadsAsTheDefaultsAndAnUnreadableOneIsNotReplaced) {
   SPrdSup_Data s;
   s.RetryCount = 77;
   EXPECT_EQ(srvPrd_Set_Rd(s), -3);
   EXPECT_EQ(s.RetryCount, 5) << "the defaults";
+  EXPECT_FALSE(Exists("V9_SERVO.SET")) << "a read creates nothing";
+  // A folder where the file should be is no missing file: nothing is written.
+  std::filesystem::create_directory(Path("V9_SERVO.SET"));
   EXPECT_EQ(srvPrd_SetOnc_Wt(s), -3);
   EXPECT_EQ(srvPrd_SetKisyu_Wt(1), -3);
   EXPECT_EQ(srvPrd_SetKisyu_Wt2(1, 2, 3, 4), -3);
-  EXPECT_FALSE(Exists("V9_SERVO.SET")) << "no writer creates the file";
+  EXPECT_TRUE(std::filesystem::is_directory(Path("V9_SERVO.SET")));
+}
+
+// The communication set-up's OK, the model-kind writers and the station table
+// in a program folder without the files: each writer creates its file whole,
+// the default file the build installs with the writer's own lines in it.
+TEST_F(PrdSetupTest, AWriterCreatesAMissingFileWholeAsTheBuildInstallsIt) {
+  InstallLanguages({0x0411}, 0x0411, "prd9", "prd9");  // the caption line
+  const std::vector<std::string> setup = Lines(DefaultFile("V9_SERVO.SET"));
+  ASSERT_EQ(setup.size(), 12u);
+  auto without_cr = [](std::vector<std::string> lines) {
+    for (std::string& l : lines)
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+    return lines;
+  };
+  // Written as they are: the file is the default one.
+  SPrdSup_Data defaults;
+  Write("V9_SERVO.SET", DefaultFile("V9_SERVO.SET"));
+  ASSERT_EQ(srvPrd_Set_Rd(defaults), 0);
+  std::filesystem::remove(Path("V9_SERVO.SET"));
+
+  ASSERT_EQ(srvPrd_SetKisyu_Wt(0), 0);
+  EXPECT_EQ(without_cr(Lines(Read("V9_SERVO.SET"))), without_cr(setup));
+  std::filesystem::remove(Path("V9_SERVO.SET"));
+  ASSERT_EQ(srvPrd_SetKisyu_Wt2(0, 0, 1, 0), 0);
+  EXPECT_EQ(without_cr(Lines(Read("V9_SERVO.SET"))), without_cr(setup));
+  std::filesystem::remove(Path("V9_SERVO.SET"));
+  ASSERT_EQ(srvPrd_SetOnc_Wt(defaults), 0);
+  EXPECT_EQ(without_cr(Lines(Read("V9_SERVO.SET"))), without_cr(setup));
+
+  // A record of its own goes into the lines the writer owns; the others are the defaults'.
+  std::filesystem::remove(Path("V9_SERVO.SET"));
+  SPrdSup_Data mine = defaults;
+  mine.Medium = 0;
+  mine.TimeOut = 5000;
+  ASSERT_EQ(srvPrd_SetOnc_Wt(mine), 0);
+  const auto lines = without_cr(Lines(Read("V9_SERVO.SET")));
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[2], "VEL, COM1,38400,5,5000,8,2,0,0");
+  EXPECT_EQ(lines[4], "0,1,0");
+  EXPECT_EQ(lines[5], "0");
+
+  // The connection file: the installed one, whatever row the writer was given.
+  ASSERT_EQ(srvPrd_AmpData_Wt(1, kPrdStationKeep, nullptr), 0);
+  EXPECT_EQ(without_cr(Lines(Read("V9_SERVO.CON"))), without_cr(Lines(DefaultFile("V9_SERVO.CON"))));
+  std::filesystem::remove(Path("V9_SERVO.CON"));
+  EXPECT_EQ(srvPrd_AmpData_Wt(2, 1, "x"), -17) << "row 1 of the new file holds station 1";
+  EXPECT_FALSE(Exists("V9_SERVO.CON")) << "a refused write creates nothing";
+  ASSERT_EQ(srvPrd_AmpData_Wt(2, 7, "press"), 0);
+  const auto rows = without_cr(Lines(Read("V9_SERVO.CON")));
+  ASSERT_EQ(rows.size(), 34u);
+  EXPECT_EQ(rows[3], "001,0,");
+  EXPECT_EQ(rows[4], "007,0,press");
 }
 
 TEST_F(PrdSetupTest, CommunicationWriterRoundTripsAndKeepsTheLinesItDoesNotOwn) {
@@ -373,8 +437,30 @@ TEST_F(PrdConnectionTest, DamagedConnectionFiles) {
   EXPECT_EQ(srvPrd_Amp_Rd(current), -5);
   std::filesystem::remove(Path("V9_SERVO.CON"));
   EXPECT_EQ(ReadRow(1).status, -3);
-  EXPECT_EQ(srvPrd_AmpData_Wt(1, 4, "x"), -3);
+  EXPECT_EQ(ReadRow(1, 1).status, -3) << "a refresh is a read";
   EXPECT_FALSE(Exists("V9_SERVO.CON"));
+}
+
+// A new program folder's connection file: station 1 in row 1, the current row,
+// and row 0, which the reads over USB look up, a row like the others.
+TEST_F(PrdConnectionTest, TheInstalledFileHasStationOneAndARowZero) {
+  Write("V9_SERVO.CON", DefaultFile("V9_SERVO.CON"));
+  const RowData usb = ReadRow(0);
+  EXPECT_EQ(usb.status, 0);
+  EXPECT_EQ(usb.station, 0);
+  EXPECT_EQ(usb.count, 31);
+  const RowData first = ReadRow(1);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.station, 1);
+  EXPECT_EQ(ReadRow(31).station, 999);
+  std::string current;
+  ASSERT_EQ(srvPrd_Amp_Rd(current), 0);
+  EXPECT_EQ(current, "1");
+  int count = 0, row = 0, station = 0, flag = 0;
+  std::string name;
+  ASSERT_EQ(srvPrd_Yukou_AmpData_Rd(count, row, station, name, flag), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(row, 1);
 }
 
 TEST_F(PrdConnectionTest, StationsAreUniqueAndInRange) {

@@ -542,6 +542,20 @@ TEST_F(PldTransferTest, APointReadOfNoRowOrAnUnusedRowSendsNothing) {
   EXPECT_EQ(CountRequests(), 0u);
 }
 
+// Over USB the read looks up row 0, the third line of the connection file.
+// The file a new program folder gets has a row there (it once had the heading
+// "No,Flag,Name", and the read failed).
+TEST_F(PldTransferTest, AReadOverUsbTakesRowZeroOfTheInstalledConnectionFile) {
+  std::string installed;
+  ASSERT_TRUE(win::ReadFile(std::string(v9test::DefaultsDir()) + "/V9_SERVO.CON", installed));
+  Write("V9_SERVO.CON", installed);
+  WriteSetup(0);
+  auto rec = std::make_unique<SPrdPld_Data>();
+  ASSERT_EQ(srvPrd_ItiDat_ComRd(nullptr, "0", *rec), 0);
+  EXPECT_EQ(PointRequests(kRead1).size(), 50u);
+  EXPECT_EQ(std::string(rec->Station), "000");
+}
+
 TEST_F(PldTransferTest, NothingToSendOpensNoLink) {
   auto rec = WritableRecord();
   Amp().ClearRequests();

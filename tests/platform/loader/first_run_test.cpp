@@ -1,0 +1,106 @@
+// The main job as a new user runs it: a program folder as the build lays it
+// out, the amplifier emulator v9amp on TCP, and motiq pointed at it as
+// scripts/run.sh points it, reading parameters from the amplifier.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "tests/platform/loader/motiq_fixture.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+// v9amp on an ephemeral TCP port, for one test.
+class FirstRunAmplifier {
+ public:
+  FirstRunAmplifier() {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      const std::string program = std::string(v9test::BinDir()) + "/v9amp";
+      ::execl(program.c_str(), "v9amp", "--tcp=0", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    out_ = ::fdopen(out[0], "r");
+    char line[256] = {};
+    int port = 0;
+    if (pid_ > 0 && out_ && std::fgets(line, sizeof line, out_) && std::sscanf(line, "tcp 127.0.0.1:%d", &port) == 1)
+      target_ = "tcp:127.0.0.1:" + std::to_string(port);
+  }
+  ~FirstRunAmplifier() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_) std::fclose(out_);
+  }
+  // The link target scripts/run.sh gives motiq; "" when v9amp did not start.
+  const std::string& target() const { return target_; }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+  std::string target_;
+};
+
+class FirstRunTest : public MotiqTest {
+ protected:
+  void SetUp() override {
+    MotiqTest::SetUp();
+    // Everything the build lays into the program folder but the programs and
+    // the user's own files, which come as the build first lays them down.
+    const fs::path bin = v9test::BinDir();
+    for (const auto& entry : fs::recursive_directory_iterator(bin)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".TBL" && ext != ".MNT" && ext != ".avi" && ext != ".png" && ext != ".bmp") continue;
+      const fs::path to = root_ / fs::relative(entry.path(), bin);
+      fs::create_directories(to.parent_path());
+      fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing);
+    }
+  }
+
+  void InstallDefaults() {
+    for (const char* name : {"V9_SERVO.SET", "V9_SERVO.CON"})
+      fs::copy_file(fs::path(v9test::DefaultsDir()) / name, root_ / name);
+  }
+
+  // A parameter set read from station 1, then the documents.
+  MotiqRun ReadParametersFrom(const std::string& target) {
+    ::setenv("V9_QLI_TARGET", target.c_str(), 1);
+    MotiqRun run = Run("dialog RUN\ncall upload 1 .V9P\ndocuments\n");
+    ::unsetenv("V9_QLI_TARGET");
+    return run;
+  }
+};
+
+TEST_F(FirstRunTest, ANewProgramFolderReachesTheEmulatorAndReadsParameters) {
+  FirstRunAmplifier amp;
+  ASSERT_FALSE(amp.target().empty()) << "v9amp did not start";
+  InstallDefaults();
+  const MotiqRun run = ReadParametersFrom(amp.target());
+  ASSERT_EQ(run.exit_code, 0) << run.Text();
+  EXPECT_TRUE(run.Has("call upload = 0")) << run.Text();
+  EXPECT_TRUE(run.Has("dialog 248 [通信中] -> RUN")) << run.Text();
+  EXPECT_TRUE(run.Has("document 130 CPrmNewEditDoc")) << run.Text();
+  EXPECT_FALSE(run.Has("box ")) << run.Text();
+}
+
+// Without the files the same read fails at once: nothing else makes them.
+TEST_F(FirstRunTest, WithoutTheInstalledFilesTheReadCannotOpenTheSetupFile) {
+  FirstRunAmplifier amp;
+  ASSERT_FALSE(amp.target().empty()) << "v9amp did not start";
+  const MotiqRun run = ReadParametersFrom(amp.target());
+  ASSERT_EQ(run.exit_code, 0) << run.Text();
+  EXPECT_TRUE(run.Has("ファイルを開くことができません。")) << run.Text();
+  EXPECT_FALSE(run.Has("document 130 CPrmNewEditDoc")) << run.Text();
+}
+
+}  // namespace
