@@ -36,7 +36,11 @@ struct Message {
 };
 
 // Gathers the bytes of a stream and cuts out the messages of one kind. Bytes
-// that do not start a message with a right CRC are skipped one at a time.
+// that do not start a message with a right CRC are skipped one at a time. A
+// start byte whose message has not all arrived is waited for, unless a later
+// start byte already begins a whole message with a right CRC: then the stalled
+// one was noise (stray bytes whose length field claims more than follows) and
+// is dropped, so that noise cannot hold up the messages after it.
 class Decoder {
  public:
   explicit Decoder(std::uint8_t kind) : kind_(kind) {}
@@ -54,23 +58,21 @@ class Decoder {
         ++pos;
         continue;
       }
-      if (buffer_.size() - pos < kHeaderSize) break;
-      const std::size_t n = buffer_[pos + 2] | (buffer_[pos + 3] << 8);
-      if (n > kMaxPayload) {
+      const Fit fit = FitAt(pos);
+      if (fit == Fit::kBad) {
         ++pos;
         continue;
       }
-      const std::size_t total = kHeaderSize + n + kCrcSize;
-      if (buffer_.size() - pos < total) break;
+      if (fit == Fit::kShort) {
+        const std::size_t later = WholeMessageAfter(pos);
+        if (later == kNone) break;
+        pos = later;  // the stalled start was noise
+      }
       const std::uint8_t* m = buffer_.data() + pos;
-      const std::uint16_t crc = win::Crc16Modbus(m, kHeaderSize + n);
-      if (m[kHeaderSize + n] != (crc & 0xFF) || m[kHeaderSize + n + 1] != (crc >> 8)) {
-        ++pos;
-        continue;
-      }
+      const std::size_t n = PayloadSize(pos);
       out.seq = m[1];
       out.payload.assign(m + kHeaderSize, m + kHeaderSize + n);
-      pos += total;
+      pos += kHeaderSize + n + kCrcSize;
       found = true;
       break;
     }
@@ -79,6 +81,36 @@ class Decoder {
   }
 
  private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  enum class Fit { kWhole, kShort, kBad };
+
+  std::size_t PayloadSize(std::size_t pos) const { return buffer_[pos + 2] | (buffer_[pos + 3] << 8); }
+
+  // What stands at a start byte: a whole message with a right CRC, the start
+  // of one that has not all arrived, or no message.
+  Fit FitAt(std::size_t pos) const {
+    if (buffer_.size() - pos < kHeaderSize) return Fit::kShort;
+    const std::size_t n = PayloadSize(pos);
+    if (n > kMaxPayload) return Fit::kBad;
+    if (buffer_.size() - pos < kHeaderSize + n + kCrcSize) return Fit::kShort;
+    const std::uint8_t* m = buffer_.data() + pos;
+    const std::uint16_t crc = win::Crc16Modbus(m, kHeaderSize + n);
+    return m[kHeaderSize + n] == (crc & 0xFF) && m[kHeaderSize + n + 1] == (crc >> 8) ? Fit::kWhole : Fit::kBad;
+  }
+
+  // The first start byte after `pos` that begins a whole message, or kNone.
+  // The message must end where the bytes end or where another start byte
+  // follows, as messages do on the line: so a message still arriving is not
+  // mistaken for noise because its payload holds something message-like.
+  std::size_t WholeMessageAfter(std::size_t pos) const {
+    for (std::size_t at = pos + 1; at + kHeaderSize + kCrcSize <= buffer_.size(); ++at) {
+      if (buffer_[at] != kind_ || FitAt(at) != Fit::kWhole) continue;
+      const std::size_t end = at + kHeaderSize + PayloadSize(at) + kCrcSize;
+      if (end == buffer_.size() || buffer_[end] == kind_) return at;
+    }
+    return kNone;
+  }
+
   std::uint8_t kind_;
   std::vector<std::uint8_t> buffer_;
 };

@@ -284,6 +284,28 @@ TEST(EmulatorServer, TcpSkipsNoiseAndEchoesTheSequenceNumber) {
   ::close(fd);
 }
 
+// Two stray bytes on the line, "51 99", once made the amplifier wait for a
+// message of 0x0751 bytes: the 67 requests that filled it went unanswered.
+TEST(EmulatorServer, TwoStrayBytesDoNotSilenceTheAmplifier) {
+  emu::Amplifier amp;
+  emu::Server server(amp);
+  const int fd = ConnectLoopback(server.ListenTcp(0));
+  ASSERT_GE(fd, 0);
+  const std::uint8_t noise[] = {0x51, 0x99};
+  ASSERT_EQ(::write(fd, noise, sizeof noise), 2);
+  const Bytes req = SysConditionRead();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto frame = qli_wire::Encode(qli_wire::kRequest, 7, req.data(), req.size());
+    ASSERT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    qli_wire::Message m;
+    ASSERT_TRUE(ReadMessage(fd, m));
+    EXPECT_EQ(m.seq, 7);
+  }
+  EXPECT_EQ(amp.RequestCount(), 3u);
+  ::close(fd);
+}
+
 TEST(EmulatorServer, DropClosesTheTcpLineHalfwayThroughTheAnswer) {
   emu::Amplifier amp;
   amp.SetFault(*emu::ParseFault("drop:1"));

@@ -370,4 +370,92 @@ TEST_F(QliTest, AnEmptyAnswerIsABadAnswer) {
   ::close(listener);
 }
 
+// Stray bytes before a message: a start byte whose length field claims more
+// than follows must not hold up a whole message behind it. Each case: the
+// noise, then a message; the message comes out.
+TEST(QliWire, StrayBytesBeforeAMessageAreDroppedOnceAWholeMessageFollows) {
+  const Bytes payload = {0x00, 0x7A, 0x00, 0x01, 0x11, 0x00, 0xFF, 0xFF};
+  const struct {
+    const char* what;
+    Bytes noise;
+  } cases[] = {
+      {"a start byte and a length byte", {0x51, 0x99}},
+      {"a start byte alone", {0x51}},
+      {"a whole header claiming 4096 bytes", {0x51, 0x07, 0x00, 0x10}},
+      {"two stalled starts", {0x51, 0x99, 0x51, 0x02}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qli_wire::Decoder d(qli_wire::kRequest);
+    const auto frame = qli_wire::Encode(qli_wire::kRequest, 7, payload.data(), payload.size());
+    d.Feed(c.noise.data(), c.noise.size());
+    qli_wire::Message m;
+    EXPECT_FALSE(d.Next(m));
+    // The message in two parts: the first part leaves a stalled start waiting.
+    d.Feed(frame.data(), 5);
+    EXPECT_FALSE(d.Next(m));
+    d.Feed(frame.data() + 5, frame.size() - 5);
+    ASSERT_TRUE(d.Next(m));
+    EXPECT_EQ(m.seq, 7);
+    EXPECT_EQ(m.payload, payload);
+    EXPECT_EQ(d.Pending(), 0u);
+  }
+}
+
+// A message still arriving is waited for, even when what it carries so far
+// holds a message of its own with a right CRC: that one ends inside it, not
+// where the bytes end, so it is no message after noise.
+TEST(QliWire, AMessageStillArrivingIsNotTakenForNoise) {
+  const Bytes inner_payload = {0x01, 0x02};
+  const auto inner = qli_wire::Encode(qli_wire::kRequest, 3, inner_payload.data(), inner_payload.size());
+  Bytes payload = inner;
+  payload.insert(payload.end(), 40, 0x00);
+  const auto frame = qli_wire::Encode(qli_wire::kRequest, 9, payload.data(), payload.size());
+  qli_wire::Decoder d(qli_wire::kRequest);
+  d.Feed(frame.data(), frame.size() - 10);
+  qli_wire::Message m;
+  EXPECT_FALSE(d.Next(m));
+  d.Feed(frame.data() + frame.size() - 10, 10);
+  ASSERT_TRUE(d.Next(m));
+  EXPECT_EQ(m.seq, 9);
+  EXPECT_EQ(m.payload, payload);
+}
+
+// The library's reader of answers: a peer that puts two stray bytes before
+// each answer is still heard.
+TEST_F(QliTest, StrayBytesBeforeAnAnswerDoNotHoldItUp) {
+  int port = 0;
+  const int listener = ListenOnLoopback(port);
+  ASSERT_GE(listener, 0);
+  std::thread peer([&] {
+    const int c = ::accept(listener, nullptr, nullptr);
+    qli_wire::Decoder d(qli_wire::kRequest);
+    qli_wire::Message m;
+    std::uint8_t buf[4096];
+    for (int answered = 0; answered < 3;) {
+      const ssize_t n = ::read(c, buf, sizeof buf);
+      if (n <= 0) break;
+      d.Feed(buf, static_cast<std::size_t>(n));
+      while (d.Next(m)) {
+        Bytes own(m.payload.begin(), m.payload.begin() + 16);
+        own[0] = 0x00;
+        Bytes wire = {qli_wire::kAnswer, 0x99};
+        const auto f = qli_wire::Encode(qli_wire::kAnswer, m.seq, own.data(), own.size());
+        wire.insert(wire.end(), f.begin(), f.end());
+        ASSERT_EQ(::write(c, wire.data(), wire.size()), static_cast<ssize_t>(wire.size()));
+        ++answered;
+      }
+    }
+    ::close(c);
+  });
+  const std::string text = "ETHER 127.0.0.1:" + std::to_string(port);
+  ASSERT_EQ(Connect(text.c_str()), kQliConnected);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+  }
+  peer.join();
+  ::close(listener);
+}
+
 }  // namespace
