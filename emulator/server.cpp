@@ -173,15 +173,18 @@ void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd, const std::fu
     decoder.Feed(buf, static_cast<std::size_t>(n));
     qli_wire::Message m;
     bool dropped = false;
+    // The peer in this process hears that no answer it can take is coming.
+    auto tell_silence = [silence_fd] {
+      if (silence_fd < 0) return;
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t w = ::write(silence_fd, &one, sizeof one);
+    };
     while (decoder.Next(m)) {
       const Reply reply = amp.Exchange(m.payload.data(), m.payload.size());
       const std::size_t request_bytes = qli_wire::kHeaderSize + m.payload.size() + qli_wire::kCrcSize;
       if (reply.kind == ReplyKind::kSilent) {
         amp.CountTraffic(request_bytes, 0, false);
-        if (silence_fd >= 0) {
-          const std::uint64_t one = 1;
-          [[maybe_unused]] const ssize_t w = ::write(silence_fd, &one, sizeof one);
-        }
+        tell_silence();
         continue;
       }
       auto frame = qli_wire::Encode(qli_wire::kAnswer, m.seq, reply.bytes.data(), reply.bytes.size());
@@ -197,6 +200,7 @@ void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd, const std::fu
       }
       if (reply.kind == ReplyKind::kDrop) {
         WriteAll(fd, frame.data(), frame.size() / 2);
+        tell_silence();
         dropped = true;
         break;
       }
@@ -204,6 +208,7 @@ void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd, const std::fu
         dropped = true;
         break;
       }
+      if (reply.kind == ReplyKind::kBadCrc) tell_silence();  // the library skips the frame
     }
     if (dropped) {
       if (!is_tty) break;

@@ -37,9 +37,9 @@ std::string FormatLineFormat(const LineFormat& format);
 // dropped, or `stop_fd` (when not -1) becomes readable. `is_tty`: the stream is
 // a terminal, whose line cannot be closed, so a dropped line only goes silent.
 // `format` (a terminal's controlling side only): asked at every arrival.
-// `silence_fd` (when not -1, an eventfd) counts each request left unanswered,
-// for a peer in this process (qli::Stream::silence_fd). Closes `fd` unless it
-// is a terminal.
+// `silence_fd` (when not -1, an eventfd) counts each request left unanswered
+// or answered with a spoilt or cut-short frame, for a peer in this process
+// (qli::Stream::silence_fd). Closes `fd` unless it is a terminal.
 void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd,
                  const std::function<LineFormat()>& format = nullptr, int silence_fd = -1);
 

@@ -16,9 +16,8 @@ namespace emu {
 
 namespace {
 
-// The amplifier's thread tells the library each request it leaves unanswered,
-// so an answer that is merely late on a loaded machine is still taken: what a
-// test sees does not depend on how fast its threads are scheduled.
+// The amplifier's thread tells the library each request it leaves unanswered
+// or answers with a frame the library cannot take.
 class InProcessStream : public qli::Stream {
  public:
   InProcessStream(int fd, int peer_fd, int silence_fd) : fd_(fd), silence_fd_(silence_fd) {

@@ -3,10 +3,10 @@
 // qli::kEmulatorTransport, each link it opens is served by the in-process
 // amplifier (InProcessAmplifier) over a socket pair, on a thread of its own that
 // ends when the link closes. The thread tells the library each request it
-// leaves unanswered (qli::Stream::silence_fd): a late answer is still taken, so
-// what a program sees of it does not depend on the machine's load. Programs that want it as the built-in peer (links
-// whose device is not configured) link the object library v9emu_builtin, which
-// registers it at start-up.
+// leaves unanswered or answers with a spoilt frame (qli::Stream::silence_fd).
+// The library's time-out holds for it as for any peer. Programs that want it
+// as the built-in peer (links whose device is not configured) link the object
+// library v9emu_builtin, which registers it at start-up.
 namespace emu {
 
 // Registers the in-process emulator; again replaces the registration.

@@ -113,9 +113,13 @@ class Link {
     }
     qli_wire::Message m;
     std::uint8_t buf[4096];
-    // A peer that tells its silence is waited for until it answers or tells;
-    // the time-out runs only for a peer that cannot tell or that told.
-    bool timed = silence_fd_ < 0;
+    // The time-out holds for every peer, also for one that tells its silence
+    // (a peer that neither answers nor tells must not hold the caller for
+    // ever). When the time is up, what has already arrived is still read, a
+    // few buffers at most, so that a caller woken late does not lose an answer
+    // that came in time.
+    int late_reads = 0;
+    constexpr int kLateReads = 4;  // more than a whole message of kMaxPayload
     while (true) {
       while (decoder_.Next(m)) {
         if (m.seq != seq) continue;  // a late answer to an earlier try
@@ -125,19 +129,23 @@ class Link {
         std::memcpy(answer, m.payload.data(), m.payload.size());
         return kQliAnswered;
       }
-      const int wait = timed ? RemainingMs(deadline) : -1;
-      if (timed && wait <= 0) return kQliNoAnswer;
+      const int wait = RemainingMs(deadline);
+      if (wait <= 0 && late_reads++ >= kLateReads) return kQliNoAnswer;
       pollfd p[2] = {{fd_, POLLIN, 0}, {silence_fd_, POLLIN, 0}};
-      const int r = ::poll(p, timed ? 1 : 2, wait);
+      const int r = ::poll(p, silence_fd_ >= 0 ? 2 : 1, wait);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) {
         Close();
         return kQliLinkLost;
       }
-      if (r == 0) return kQliNoAnswer;
-      if (!timed && (p[1].revents & POLLIN) && !(p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (r == 0) {
+        if (wait <= 0) return kQliNoAnswer;  // nothing more has arrived
+        continue;                            // the time is up: what has arrived is read
+      }
+      if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        // The peer told that it leaves the request unanswered: nothing more
+        // comes, and the rest of the time-out passes as on a real line.
         TakeSilence();
-        timed = true;  // no answer is coming: the rest of the time-out, as on a real line
         continue;
       }
       const ssize_t n = ::read(fd_, buf, sizeof buf);

@@ -41,7 +41,8 @@
 // sequence number is not that of the request (a late answer to an earlier try).
 //
 // Time-out: the first 32-bit integer of the connect block, in milliseconds, is
-// the longest wait for an answer (values of 0 or less mean kQliDefaultTimeoutMs).
+// the longest wait for an answer, whatever the peer (values of 0 or less mean
+// kQliDefaultTimeoutMs). What has arrived when it ends is still read.
 #include <cstddef>
 #include <cstdint>
 

@@ -26,10 +26,10 @@ class Stream {
   // A socket (written without SIGPIPE), not a terminal line (flushed before each request).
   virtual bool is_socket() const { return true; }
   // A peer that can tell when it will not answer: this descriptor becomes
-  // readable (an eventfd count) each time it leaves a request unanswered. The
-  // library then waits for an answer as long as the peer works on it, whatever
-  // the load of the machine, and times out only a request the peer left
-  // unanswered. -1: the peer cannot tell, and its silence is timed.
+  // readable (an eventfd count) each time it leaves a request unanswered or
+  // sends an answer that cannot be taken (spoilt or cut short). The library
+  // takes the count and waits out the rest of the time-out, as on a real line:
+  // its time-out holds for every peer. -1: the peer cannot tell.
   virtual int silence_fd() const { return -1; }
 };
 

@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,37 @@ TEST(EmulatorServer, TwoStrayBytesDoNotSilenceTheAmplifier) {
   }
   EXPECT_EQ(amp.RequestCount(), 3u);
   ::close(fd);
+}
+
+// The peer in the program's own process hears of every request it will get
+// no answer to take for: none, a spoilt one, half of one. It once heard only
+// of the first, and waited for ever after a spoilt answer.
+TEST(EmulatorServer, ThePeerInProcessIsToldOfEveryAnswerItCannotTake) {
+  const struct {
+    const char* fault;
+    std::uint64_t told;
+  } cases[] = {{"none", 0}, {"no-answer:1", 1}, {"bad-crc:1", 1}, {"drop:1", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    emu::Amplifier amp;
+    if (const auto f = emu::ParseFault(c.fault)) amp.SetFault(*f);
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    const int silence = ::eventfd(0, EFD_NONBLOCK);
+    ASSERT_GE(silence, 0);
+    std::thread peer([&] { emu::ServeStream(amp, fds[1], false, -1, nullptr, silence); });
+    const Bytes req = SysConditionRead();
+    const auto frame = qli_wire::Encode(qli_wire::kRequest, 1, req.data(), req.size());
+    ASSERT_EQ(::write(fds[0], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    // The end of the stream comes after the request: the amplifier is done with it when it stops.
+    ::shutdown(fds[0], SHUT_WR);
+    peer.join();
+    std::uint64_t told = 0;
+    if (::read(silence, &told, sizeof told) != sizeof told) told = 0;
+    EXPECT_EQ(told, c.told);
+    ::close(silence);
+    ::close(fds[0]);
+  }
 }
 
 TEST(EmulatorServer, DropClosesTheTcpLineHalfwayThroughTheAnswer) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -194,19 +196,48 @@ TEST_F(QliTest, NoAnswerWithinTheTimeoutIs107) {
   EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
 }
 
-// The built-in peer tells the library when it leaves a request unanswered, so
-// an answer it is working on is taken however long a loaded machine keeps it:
-// only its silence times out.
-TEST_F(QliTest, TheBuiltInPeerIsWaitedForUntilItAnswers) {
-  emu::InProcessAmplifier().SetHandler(
-      emu::kCmdRead, 0x02, 0x04, [](emu::AmpState&, const emu::Request& r, emu::AnswerBody& b) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));  // a slow amplifier
-        b.data.assign(emu::WantedData(r), 0x5A);
-      });
-  ASSERT_EQ(Connect("KTUSB 0", 20), kQliConnected);
-  EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
-  EXPECT_EQ(answer_[24], 0x5A);
-  EXPECT_EQ(emu::InProcessAmplifier().RequestCount(), 1u);
+// The time-out holds for the built-in peer as for any: a slow answer and a
+// spoilt one (once waited for for ever, as the peer told no silence after it)
+// each end the exchange when the time is up, and the next exchange is
+// answered. A wait beyond any time-out ends the test program.
+TEST_F(QliTest, TheTimeOutHoldsForTheBuiltInPeerToo) {
+  emu::Amplifier& amp = emu::InProcessAmplifier();
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"an answer later than the time-out",
+       [&] {
+         amp.SetHandler(emu::kCmdRead, 0x02, 0x04, [](emu::AmpState&, const emu::Request& r, emu::AnswerBody& b) {
+           std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a slow amplifier
+           b.data.assign(emu::WantedData(r), 0x5A);
+         });
+       }},
+      {"an answer with a wrong check", [&] { amp.SetFault(*emu::ParseFault("bad-crc:1")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    amp.Reset();
+    c.spoil();
+    ASSERT_EQ(Connect("KTUSB 0", 50), kQliConnected);
+    std::promise<std::uint16_t> result;
+    std::thread([this, &result] { result.set_value(Exchange(SysConditionRead())); }).detach();
+    auto done = result.get_future();
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "the exchange waited for ever";
+      std::abort();  // the thread holds the link: nothing can be cleaned up
+    }
+    EXPECT_EQ(done.get(), kQliNoAnswer);
+    // The peer may still be at work on the slow answer; a new link meets a
+    // well-behaved amplifier.
+    qliDisconnectConfig(handle_);
+    amp.Reset();
+    ASSERT_EQ(Connect("KTUSB 0"), kQliConnected);
+    EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+    EXPECT_EQ(answer_[0], 0x00);
+    qliDisconnectConfig(handle_);
+    handle_ = 0;
+  }
 }
 
 TEST_F(QliTest, ARequestLongerThanTheFrameIsRefusedUnsent) {
