@@ -82,10 +82,10 @@ bool PrdTextFile_ReadLines(std::string_view path, std::vector<std::string>& line
 }
 
 bool PrdTextFile_WriteLines(std::string_view path, const std::vector<std::string>& lines) {
-  std::string data;
+  std::string text;
   for (const auto& line : lines) {
-    data += line;
-    data += '\n';
+    text += line;
+    text += '\n';
   }
-  return win::WriteFileAtomic(path, data);
+  return PrdTextFile_WriteCrLf(path, text);
 }

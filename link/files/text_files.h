@@ -39,5 +39,6 @@ std::vector<std::string> PrdText_Lines(std::string_view text);
 // The lines of a text file without their line breaks (LF or CR LF); false
 // when it cannot be read.
 bool PrdTextFile_ReadLines(std::string_view path, std::vector<std::string>& lines);
-// Writes the lines, each ended by LF, atomically as above.
+// Writes the lines through PrdTextFile_WriteCrLf: each ended by CR LF on disk,
+// atomically. The setup and connection files are written so.
 bool PrdTextFile_WriteLines(std::string_view path, const std::vector<std::string>& lines);

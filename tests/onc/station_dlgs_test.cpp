@@ -82,6 +82,7 @@ class StationDlgsTest : public OncTest {
     std::stringstream in(Read("V9_SERVO.SET"));
     std::string line;
     for (int i = 0; i < 4; ++i) std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // the file is written CR LF
     return line;
   }
   void Search(CUieAmpSearchDlg* d, bool low, bool mid, bool high) {
@@ -140,7 +141,7 @@ TEST_F(StationDlgsTest, TheSearchListsTheTickedRanges) {
     const std::string con = Read("V9_SERVO.CON");
     for (int s : c.stations) {
       char row[32];
-      std::snprintf(row, sizeof row, "\n%03d,%d,%s\n", s == 2 ? 40 : s, gnAmpSearchState[s], s == 3 ? "press" : "");
+      std::snprintf(row, sizeof row, "\n%03d,%d,%s\r\n", s == 2 ? 40 : s, gnAmpSearchState[s], s == 3 ? "press" : "");
       EXPECT_NE(con.find(row), std::string::npos) << row;
     }
   }

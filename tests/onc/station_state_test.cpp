@@ -49,7 +49,7 @@ TEST_F(StationStateTest, TheSetupStationLineIsLineFourAloneAndWithoutLineBreaks)
   std::vector<std::string> was, now;
   std::stringstream a(before), b(Read("V9_SERVO.SET"));
   for (std::string l; std::getline(a, l);) was.push_back(l);
-  for (std::string l; std::getline(b, l);) now.push_back(l);
+  for (std::string l; std::getline(b, l);) now.push_back(l.substr(0, l.find('\r')));  // written CR LF
   ASSERT_EQ(now.size(), was.size());
   for (std::size_t i = 0; i < now.size(); ++i)
     EXPECT_EQ(now[i], i == 3 ? "ampid=5,ampname=leftarm" : was[i]) << i;
@@ -64,7 +64,8 @@ TEST_F(StationStateTest, StoringTheSearchStatesKeepsEachRowsStationAndName) {
   gnAmpSearchState[2] = kAmpSearchNoAnswer;
   gnAmpSearchState[3] = kAmpSearchAnswered;
   ASSERT_TRUE(StoreAmpSearchStates());
-  EXPECT_EQ(Read("V9_SERVO.CON"), "SERVO,2\n4\nheader\n007,1,press\n999,2,\n012,1,\"a, b\"\n033,0,far\n");
+  EXPECT_EQ(Read("V9_SERVO.CON"),
+            "SERVO,2\r\n4\r\nheader\r\n007,1,press\r\n999,2,\r\n012,1,\"a, b\"\r\n033,0,far\r\n");
   gnAmpSearchState.fill(5);
   LoadAmpSearchStates();
   EXPECT_EQ(gnAmpSearchState[1], kAmpSearchAnswered);

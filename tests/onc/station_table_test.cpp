@@ -73,7 +73,7 @@ TEST_F(StationTableTest, OpeningReadsEveryRowWithWhetherItsStationAnswers) {
     Type(d, IDC_ONC_TABLE_SLOT, "0");
     EXPECT_EQ(d.GetDlgItemText(IDC_ONC_TABLE_NAME), "アンプを自動認識します");
   });
-  EXPECT_NE(Read("V9_SERVO.CON").find("\n022,1,\n"), std::string::npos) << "the presence went into the file";
+  EXPECT_NE(Read("V9_SERVO.CON").find("\n022,1,\r\n"), std::string::npos) << "the presence went into the file";
 }
 
 TEST_F(StationTableTest, EditsTakeOnlyStationsTheTableCanHold) {
@@ -110,7 +110,7 @@ TEST_F(StationTableTest, OkGathersTheFailedSlotsAndStaysOpen) {
   ASSERT_EQ(BoxTexts().size(), 1u);
   EXPECT_EQ(BoxTexts()[0], srvPrd_ErrMsg_Text(OncNeg(-15)) + "\n" + srvPrd_ErrMsg_Text(OncNeg(-17)) + "\n" +
                                " No. : 03  05  ");
-  EXPECT_NE(Read("V9_SERVO.CON").find("\n002,0,feeder\n"), std::string::npos) << "the good write stays";
+  EXPECT_NE(Read("V9_SERVO.CON").find("\n002,0,feeder\r\n"), std::string::npos) << "the good write stays";
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_F(FileDialogsTest, TheChoiceIsStoredInTheSetupFileKeepingItsToolStartFlag) 
   EXPECT_EQ(s.ModelKind, 2);
   EXPECT_EQ(s.ToolStartFlag, 1);
   const std::string file = Read("V9_SERVO.SET");
-  EXPECT_NE(file.find("\n3,5,12\n"), std::string::npos) << file;  // interface kind, motor, encoder
+  EXPECT_NE(file.find("\n3,5,12\r\n"), std::string::npos) << file;  // interface kind, motor, encoder
 }
 
 TEST_F(FileDialogsTest, AStoredTypeThatIsDisabledLeavesNoChoiceAndMayForbidCancel) {

@@ -417,7 +417,7 @@ TEST_F(FrameCommandsTest, UploadOfPositioningDataFollowsTheAmplifiersLayout) {
   ASSERT_EQ(srvPrd_Set_Rd(s), 0);
   EXPECT_EQ(s.ModelKind, 0);
   EXPECT_EQ(s.ToolStartFlag, 1);
-  EXPECT_NE(Read("V9_SERVO.SET").find("\n0,4,12\n"), std::string::npos) << Read("V9_SERVO.SET");
+  EXPECT_NE(Read("V9_SERVO.SET").find("\n0,4,12\r\n"), std::string::npos) << Read("V9_SERVO.SET");
   // Bit 2 of the option byte: the first layout.
   amp_->UpdateState([](emu::AmpState& st) { emu::ApplyQuirks(st, *emu::ParseQuirks("first-layout")); });
   Answer({Transfer()});

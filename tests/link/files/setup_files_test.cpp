@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "platform/win/paths.h"
@@ -24,11 +25,14 @@ const std::string kSetup =
     "1\n"
     "1\n";
 
-// The lines of a text.
+// The lines of a text, without their line ends (CR LF or LF).
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
   return lines;
 }
 
@@ -145,13 +149,7 @@ TEST_F(PrdSetupTest, MissingSetupFileReadsAsTheDefaultsAndAnUnreadableOneIsNotRe
 // the default file the build installs with the writer's own lines in it.
 TEST_F(PrdSetupTest, AWriterCreatesAMissingFileWholeAsTheBuildInstallsIt) {
   InstallLanguages({0x0411}, 0x0411, "prd9", "prd9");  // the caption line
-  const std::vector<std::string> setup = Lines(DefaultFile("V9_SERVO.SET"));
-  ASSERT_EQ(setup.size(), 12u);
-  auto without_cr = [](std::vector<std::string> lines) {
-    for (std::string& l : lines)
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-    return lines;
-  };
+  ASSERT_EQ(Lines(DefaultFile("V9_SERVO.SET")).size(), 12u);
   // Written as they are: the file is the default one.
   SPrdSup_Data defaults;
   Write("V9_SERVO.SET", DefaultFile("V9_SERVO.SET"));
@@ -159,13 +157,13 @@ TEST_F(PrdSetupTest, AWriterCreatesAMissingFileWholeAsTheBuildInstallsIt) {
   std::filesystem::remove(Path("V9_SERVO.SET"));
 
   ASSERT_EQ(srvPrd_SetKisyu_Wt(0), 0);
-  EXPECT_EQ(without_cr(Lines(Read("V9_SERVO.SET"))), without_cr(setup));
+  EXPECT_EQ(Read("V9_SERVO.SET"), DefaultFile("V9_SERVO.SET"));
   std::filesystem::remove(Path("V9_SERVO.SET"));
   ASSERT_EQ(srvPrd_SetKisyu_Wt2(0, 0, 1, 0), 0);
-  EXPECT_EQ(without_cr(Lines(Read("V9_SERVO.SET"))), without_cr(setup));
+  EXPECT_EQ(Read("V9_SERVO.SET"), DefaultFile("V9_SERVO.SET"));
   std::filesystem::remove(Path("V9_SERVO.SET"));
   ASSERT_EQ(srvPrd_SetOnc_Wt(defaults), 0);
-  EXPECT_EQ(without_cr(Lines(Read("V9_SERVO.SET"))), without_cr(setup));
+  EXPECT_EQ(Read("V9_SERVO.SET"), DefaultFile("V9_SERVO.SET"));
 
   // A record of its own goes into the lines the writer owns; the others are the defaults'.
   std::filesystem::remove(Path("V9_SERVO.SET"));
@@ -173,7 +171,7 @@ TEST_F(PrdSetupTest, AWriterCreatesAMissingFileWholeAsTheBuildInstallsIt) {
   mine.Medium = 0;
   mine.TimeOut = 5000;
   ASSERT_EQ(srvPrd_SetOnc_Wt(mine), 0);
-  const auto lines = without_cr(Lines(Read("V9_SERVO.SET")));
+  const auto lines = Lines(Read("V9_SERVO.SET"));
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[2], "VEL, COM1,38400,5,5000,8,2,0,0");
   EXPECT_EQ(lines[4], "0,1,0");
@@ -181,12 +179,12 @@ TEST_F(PrdSetupTest, AWriterCreatesAMissingFileWholeAsTheBuildInstallsIt) {
 
   // The connection file: the installed one, whatever row the writer was given.
   ASSERT_EQ(srvPrd_AmpData_Wt(1, kPrdStationKeep, nullptr), 0);
-  EXPECT_EQ(without_cr(Lines(Read("V9_SERVO.CON"))), without_cr(Lines(DefaultFile("V9_SERVO.CON"))));
+  EXPECT_EQ(Read("V9_SERVO.CON"), DefaultFile("V9_SERVO.CON"));
   std::filesystem::remove(Path("V9_SERVO.CON"));
   EXPECT_EQ(srvPrd_AmpData_Wt(2, 1, "x"), -17) << "row 1 of the new file holds station 1";
   EXPECT_FALSE(Exists("V9_SERVO.CON")) << "a refused write creates nothing";
   ASSERT_EQ(srvPrd_AmpData_Wt(2, 7, "press"), 0);
-  const auto rows = without_cr(Lines(Read("V9_SERVO.CON")));
+  const auto rows = Lines(Read("V9_SERVO.CON"));
   ASSERT_EQ(rows.size(), 34u);
   EXPECT_EQ(rows[3], "001,0,");
   EXPECT_EQ(rows[4], "007,0,press");
@@ -325,7 +323,7 @@ TEST_F(PrdSetupTest, CaptionLineComesFromTheLanguageModule) {
 TEST_F(PrdSetupTest, ModelKindWriterOnATruncatedFile) {
   Write("V9_SERVO.SET", "SERVO\n");
   ASSERT_EQ(srvPrd_SetKisyu_Wt(2), 0);
-  EXPECT_EQ(Read("V9_SERVO.SET"), "SERVO\n\nLIN\n");
+  EXPECT_EQ(Read("V9_SERVO.SET"), "SERVO\r\n\r\nLIN\r\n");
   SPrdSup_Data s;
   EXPECT_EQ(srvPrd_Set_Rd(s), 0);
   EXPECT_EQ(s.ModelKind, 2);
@@ -549,6 +547,75 @@ TEST_F(PrdConnectionTest, CopyAndInstall) {
   Write("elsewhere/bad.SET", "NOT A SETUP\n");
   EXPECT_EQ(srvPrd_SupLnk_Open(Path("elsewhere/bad.SET"), link), -5);
   EXPECT_EQ(Read("V9_SERVO.SET"), kSetup) << "a refused file installs nothing";
+}
+
+// Whether every line of a text ends with CR LF (the last one too).
+bool EveryLineEndsCrLf(const std::string& text) {
+  if (text.empty() || text.back() != '\n') return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  return true;
+}
+
+std::string WithCrLf(const std::string& lf) {
+  std::string out;
+  for (char c : lf) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// The tool writes its setup and connection files in text mode, CR LF, as the
+// installed ones are; a file seeded either way reads the same and comes back
+// CR LF from every writer (a CR LF file once came back LF).
+TEST_F(PrdSetupTest, EveryWriterWritesCrLfAndAFileReadsTheSameEitherWay) {
+  std::string rows = "SERVO,1\n31\n000,0,\n001,0,one\n";
+  for (int row = 2; row <= kPrdStationRows; ++row) rows += "999,0,\n";
+  const struct {
+    const char* what;
+    std::function<std::int16_t()> write;
+  } writers[] = {
+      {"communication settings", [] { SPrdSup_Data s; return srvPrd_SetOnc_Wt(s); }},
+      {"model kind", [] { return srvPrd_SetKisyu_Wt(1); }},
+      {"model kind and motor", [] { return srvPrd_SetKisyu_Wt2(1, 2, 3, 4); }},
+      {"a row", [] { return srvPrd_AmpData_Wt(2, 9, "nine"); }},
+      {"a row's refresh", [] {
+         int count = 0, station = 0, flag = 0;
+         std::string name;
+         srvPrd_AmpData_SetProbe([](int) { return true; });
+         const std::int16_t status = srvPrd_AmpData_Rd(1, 1, count, station, name, flag);
+         srvPrd_AmpData_SetProbe(nullptr);
+         return status;
+       }},
+  };
+  for (const bool crlf : {false, true}) {
+    for (const auto& w : writers) {
+      SCOPED_TRACE(std::string(w.what) + (crlf ? ", seeded CR LF" : ", seeded LF"));
+      Write("V9_SERVO.SET", crlf ? WithCrLf(kSetup) : kSetup);
+      Write("V9_SERVO.CON", crlf ? WithCrLf(rows) : rows);
+      SPrdSup_Data before;
+      ASSERT_EQ(srvPrd_Set_Rd(before), 0);
+      EXPECT_EQ(before.TimeOut, 1000);
+      EXPECT_STREQ(before.CustomText, "V24COM COM 3, quoted");
+      ASSERT_EQ(w.write(), 0);
+      const std::string set = Read("V9_SERVO.SET"), con = Read("V9_SERVO.CON");
+      const bool wrote_set = set != (crlf ? WithCrLf(kSetup) : kSetup);
+      const bool wrote_con = con != (crlf ? WithCrLf(rows) : rows);
+      EXPECT_TRUE(wrote_set || wrote_con || crlf) << "an LF file is written";
+      if (wrote_set || crlf) {
+        EXPECT_TRUE(EveryLineEndsCrLf(set)) << set;
+      }
+      if (wrote_con || crlf) {
+        EXPECT_TRUE(EveryLineEndsCrLf(con)) << con;
+      }
+      RowData row = ReadRow(1);
+      EXPECT_EQ(row.status, 0);
+      EXPECT_EQ(row.name, "one");
+      SPrdSup_Data after;
+      EXPECT_EQ(srvPrd_Set_Rd(after), 0);
+    }
+  }
 }
 
 }  // namespace

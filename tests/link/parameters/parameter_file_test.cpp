@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -395,6 +396,28 @@ TEST_F(ParaFile, CsvExport) {
   EXPECT_GT(Lines(Read("all.CSV")).size() - 8, rows);
   EXPECT_EQ(srvPrd_NewParaCsvType_Wt(nullptr, set.get()), -1);
   EXPECT_EQ(srvPrd_NewParaCsvType_Wt(Path("no/such/x.CSV").c_str(), set.get()), -3);
+}
+
+// Every row of the CSV has the heading's five fields: the format writes the
+// authored texts unquoted, so none of them may carry an ASCII comma (the range
+// text of PA1_05 once did, and its row had six).
+TEST_F(ParaFile, EveryCsvRowHasTheFieldsOfTheHeading) {
+  auto set = Initial();
+  gnCsvAllGroups = 1;
+  ASSERT_EQ(srvPrd_NewParaCsvType_Wt(Path("all.CSV").c_str(), set.get()), 0);
+  const std::vector<std::string> lines = Lines(Read("all.CSV"));
+  std::size_t heading = 0;
+  while (heading < lines.size() && lines[heading].rfind("番号 ,", 0) != 0) ++heading;
+  ASSERT_LT(heading, lines.size());
+  const auto fields = [](const std::string& line) { return std::count(line.begin(), line.end(), ',') + 1; };
+  ASSERT_EQ(fields(lines[heading]), 5);
+  std::size_t rows = 0;
+  for (std::size_t i = heading + 1; i < lines.size(); ++i) {
+    if (lines[i].empty() || lines[i] == "\r") continue;
+    EXPECT_EQ(fields(lines[i]), 5) << lines[i];
+    ++rows;
+  }
+  EXPECT_GT(rows, 400u);
 }
 
 }  // namespace

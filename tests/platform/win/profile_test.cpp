@@ -6,6 +6,7 @@
 
 #include "platform/win/paths.h"
 #include "tests/platform/win/testutil.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -141,6 +142,31 @@ TEST(ProfileFile, LfFileStaysLfAndNewFileIsCreated) {
   ASSERT_TRUE(win::WriteProfileString(file, "ア", "k", "1"));
   EXPECT_EQ(win::GetProfileString(file, "ヂ", "k", "none"), "none");
   EXPECT_EQ(win::GetProfileString(file, "ア", "K", "none"), "1");
+}
+
+// Whether every line of a text ends with CR LF (the last one too).
+bool AllLinesEndCrLf(const std::string& text) {
+  if (text.empty() || text.back() != '\n') return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  return true;
+}
+
+// The INI files the build installs have CR LF, as the tool's own do, and a
+// write keeps them so (they once came LF and were written back LF).
+TEST(ProfileFile, TheInstalledIniFilesAreCrLfAndAWriteKeepsThem) {
+  testutil::TempDir dir;
+  const std::string bin = v9test::BinDir();
+  for (const std::string& installed : {bin + "/REGISTRY.INI", bin + "/RSC/LangIdSheet.ini",
+                                       std::string(v9test::DefaultsDir()) + "/RSC/user.ini"}) {
+    SCOPED_TRACE(installed);
+    const std::string text = Content(installed);
+    EXPECT_TRUE(AllLinesEndCrLf(text)) << text;
+    const std::string copy = dir / "copy.ini";
+    ASSERT_TRUE(win::WriteFileAtomic(copy, text));
+    ASSERT_TRUE(win::WriteProfileString(copy, "Added", "Key", "1"));
+    EXPECT_TRUE(AllLinesEndCrLf(Content(copy))) << Content(copy);
+  }
 }
 
 TEST(ProfileFile, TwoProcessesWritingOneFileLoseNothing) {
