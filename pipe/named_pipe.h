@@ -63,8 +63,9 @@ class CNamedPipe {
   bool IsValid() const { return pipe_.Valid(); }
   // Waits for a client.
   bool Connect();
-  // Reads until `size` bytes have arrived or a read fails; `*count` gets the
-  // bytes read. True only when all arrived.
+  // Reads until `size` bytes have arrived, a read fails or the pipe's default
+  // time-out (win::kPipeDefaultTimeoutMs) has passed; `*count` gets the bytes
+  // read. True only when all arrived.
   bool Read(void* buffer, std::size_t size, std::size_t* count);
   bool Write(const void* data, std::size_t size);
   bool Flush();

@@ -115,8 +115,8 @@ void CWDLComServer::Run() {
     }
     WDLComRequest request{};
     std::size_t count = 0;
-    // A client that leaves before its whole request (or sends nothing) is
-    // dropped; the next one is served.
+    // A client that leaves before its whole request, or has not sent it
+    // within the pipe's default time-out, is dropped; the next one is served.
     if (pipe_.Read(&request, sizeof request, &count)) {
       const WDLComReply reply = Relay(request);
       if (pipe_.Write(&reply, sizeof reply)) pipe_.Flush();

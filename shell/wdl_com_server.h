@@ -9,8 +9,9 @@
 // Both halves of a request go over the fixed settings of the relay's link
 // (srvPrd_Onc_Net_OpenDef), so the answer comes from the amplifier that got
 // the request; the link is opened and closed around each half, so the user
-// interface may use it in between. A client that leaves early or a reply that
-// cannot be written ends that client only; only a pipe that cannot be
+// interface may use it in between. A client that leaves early, one whose
+// request has not all come within the pipe's default time-out, or a reply
+// that cannot be written ends that client only; only a pipe that cannot be
 // created ends the thread.
 //
 // With [SafetyWardlok] CommunicationLog nonzero the requests and answers are

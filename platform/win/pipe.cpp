@@ -11,10 +11,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/win/detail/internal.h"
 #include "platform/win/paths.h"
+#include "platform/win/time.h"
 
 namespace win {
 namespace {
@@ -42,26 +44,34 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-// Waits until `fd` is readable; false when `cancel_fd` fired first or poll failed.
-bool WaitReadable(int fd, int cancel_fd) {
+// Waits until `fd` is readable; false when `cancel_fd` fired first, the
+// deadline (GetTickCount64 milliseconds, -1 none) passed or poll failed.
+bool WaitReadable(int fd, int cancel_fd, std::int64_t deadline = -1) {
   for (;;) {
+    int wait = -1;
+    if (deadline >= 0) {
+      const std::int64_t left = deadline - static_cast<std::int64_t>(GetTickCount64());
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
     pollfd p[2] = {{fd, POLLIN, 0}, {cancel_fd, POLLIN, 0}};
-    const int n = ::poll(p, cancel_fd >= 0 ? 2 : 1, -1);
+    const int n = ::poll(p, cancel_fd >= 0 ? 2 : 1, wait);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (cancel_fd >= 0 && (p[1].revents & POLLIN)) return false;
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) return true;
+    if (n == 0 && deadline >= 0) return false;
   }
 }
 
-bool ReadAll(int fd, int cancel_fd, void* buffer, std::size_t size, std::size_t* count) {
+bool ReadAll(int fd, int cancel_fd, void* buffer, std::size_t size, std::size_t* count, int timeout_ms = -1) {
+  const std::int64_t deadline = timeout_ms >= 0 ? static_cast<std::int64_t>(GetTickCount64()) + timeout_ms : -1;
   std::size_t got = 0;
   auto* out = static_cast<unsigned char*>(buffer);
   bool ok = fd >= 0;
   while (ok && got < size) {
-    if (!WaitReadable(fd, cancel_fd)) {
+    if (!WaitReadable(fd, cancel_fd, deadline)) {
       ok = false;
       break;
     }
@@ -141,7 +151,7 @@ bool NamedPipeServer::Create(std::string_view name) {
   // Nobody else can enter the folder, so the socket is the owner's alone
   // before its mode is narrowed too.
   const bool bound = ::bind(m.listen_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-  if (!bound || ::chmod(path.c_str(), 0600) != 0 || ::listen(m.listen_fd, 1) != 0) {
+  if (!bound || ::chmod(path.c_str(), 0600) != 0 || ::listen(m.listen_fd, kPipeWaitingClients) != 0) {
     if (bound) ::unlink(path.c_str());
     CloseFd(m.listen_fd);
     CloseFd(m.lock_fd);
@@ -175,8 +185,8 @@ bool NamedPipeServer::Connect() {
   }
 }
 
-bool NamedPipeServer::ReadFull(void* buffer, std::size_t size, std::size_t* count) {
-  return ReadAll(impl_->client_fd, impl_->cancel_fd, buffer, size, count);
+bool NamedPipeServer::ReadFull(void* buffer, std::size_t size, std::size_t* count, int timeout_ms) {
+  return ReadAll(impl_->client_fd, impl_->cancel_fd, buffer, size, count, timeout_ms);
 }
 
 bool NamedPipeServer::Write(const void* data, std::size_t size) { return WriteAll(impl_->client_fd, data, size); }

@@ -4,15 +4,24 @@
 // 0600. One server instance per name (a lock file beside the socket says
 // which process serves it); a stale socket of a server that died is replaced.
 //
-// The server takes one client at a time, as a pipe of one instance does. A
-// client whose peer credentials name another user than the server's is
-// dropped as it connects, before anything of it is read, and the wait goes on.
+// The server takes one client at a time, as a pipe of one instance does;
+// up to kPipeWaitingClients more wait in turn. A client whose peer
+// credentials name another user than the server's is dropped as it connects,
+// before anything of it is read, and the wait goes on. The server reads a
+// client's request within the pipe's default time-out, so that a client that
+// stalls is dropped and the ones waiting behind it are served.
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace win {
+
+// The default time-out of a pipe (the one a pipe made with the default has):
+// the longest wait, in milliseconds, for a connected client's request.
+constexpr int kPipeDefaultTimeoutMs = 50;
+// Clients that may wait for the server while it serves one.
+constexpr int kPipeWaitingClients = 16;
 
 // The socket path of pipe `name` ("WDLComChannel" or "\\.\pipe\WDLComChannel");
 // "" when the runtime folder is not the user's own.
@@ -32,9 +41,10 @@ class NamedPipeServer {
   // Waits for a client of the same user; false when the pipe is not created,
   // the wait failed, or Cancel() was called.
   bool Connect();
-  // Reads until `size` bytes have arrived, the client left or a read failed;
-  // `*count` gets the bytes read. True only when all `size` arrived.
-  bool ReadFull(void* buffer, std::size_t size, std::size_t* count);
+  // Reads until `size` bytes have arrived, the client left, a read failed or
+  // `timeout_ms` passed since the call (-1: no limit); `*count` gets the bytes
+  // read. True only when all `size` arrived.
+  bool ReadFull(void* buffer, std::size_t size, std::size_t* count, int timeout_ms = kPipeDefaultTimeoutMs);
   // Writes all of `size` bytes to the connected client.
   bool Write(const void* data, std::size_t size);
   // Bytes written are the client's once written (the socket keeps them after

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -159,6 +160,28 @@ TEST_F(WdlServerTest, AClientThatLeavesEarlyIsDroppedAndTheNextOneServed) {
   EXPECT_EQ(Status(reply), kWdlAnswered);
   EXPECT_EQ(reply.answer[3], 6);
   EXPECT_EQ(Amp().State().safety.requests, 1u);  // nothing of the early ones reached it
+}
+
+// One byte and then nothing: the server once waited for the rest for ever and
+// every other client went unanswered. The request is read within the pipe's
+// default time-out; then the stalled client is dropped and the next served.
+TEST_F(WdlServerTest, AStalledClientIsDroppedAndTheClientWaitingBehindItIsServed) {
+  ASSERT_TRUE(server_.Start(nullptr));
+  win::NamedPipeClient stalled;
+  ASSERT_TRUE(stalled.Open(kWdlPipeName));
+  const WDLComRequest r = Request(kWdlRead, 0, 1, 4, 0);
+  ASSERT_TRUE(stalled.Write(&r, 1));
+  auto good = std::async(std::launch::async, [] {
+    WDLComReply reply{};
+    const bool ok = Exchange(Request(kWdlRead, 5, 1, 4, 0), reply);
+    return ok && Status(reply) == kWdlAnswered && reply.answer[3] == 6;
+  });
+  const bool in_time = good.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_TRUE(in_time) << "the stalled client held the server";
+  stalled.Close();  // lets a server that still waits for it go on, so that the test ends
+  EXPECT_TRUE(good.get());
+  EXPECT_EQ(Amp().State().safety.requests, 1u);  // nothing of the stalled one reached it
+  EXPECT_TRUE(server_.Running());
 }
 
 TEST_F(WdlServerTest, LogsRequestsAndAnswersPasswordsWithFourBytesInTheUsersOwnFile) {

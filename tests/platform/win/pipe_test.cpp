@@ -109,16 +109,69 @@ TEST(NamedPipe, AClientThatLeavesEarlyGivesAShortReadAndCancelEndsTheWaits) {
   EXPECT_EQ(n, 3u);
   server.Disconnect();
 
-  // A client that connects and says nothing holds the read until the cancel.
+  // A client that connects and says nothing is given up after the pipe's
+  // default time-out.
   NamedPipeClient silent;
   ASSERT_TRUE(silent.Open("V9Pipe"));
   ASSERT_TRUE(server.Connect());
-  auto read = std::async(std::launch::async, [&] { return server.ReadFull(buffer, sizeof buffer, &n); });
-  EXPECT_EQ(read.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  n = 99;
+  EXPECT_FALSE(server.ReadFull(buffer, sizeof buffer, &n));
+  EXPECT_EQ(n, 0u);
+  server.Disconnect();
+
+  // A read without a limit waits until the cancel.
+  NamedPipeClient quiet;
+  ASSERT_TRUE(quiet.Open("V9Pipe"));
+  ASSERT_TRUE(server.Connect());
+  auto read = std::async(std::launch::async, [&] { return server.ReadFull(buffer, sizeof buffer, &n, -1); });
+  EXPECT_EQ(read.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   server.Cancel();
   EXPECT_FALSE(read.get());
   EXPECT_EQ(n, 0u);
   EXPECT_FALSE(server.Connect());  // stays cancelled
+}
+
+// A client that sends one byte and holds the line once kept the server from
+// every other client for as long as it liked. Its request is read within the
+// pipe's default time-out, then it is dropped and the clients waiting behind
+// it are served in turn.
+TEST(NamedPipe, AStalledClientIsDroppedAndTheClientsWaitingBehindItAreServed) {
+  testutil::RuntimeDir runtime;
+  NamedPipeServer server;
+  ASSERT_TRUE(server.Create("V9Pipe"));
+  NamedPipeClient stalled;
+  ASSERT_TRUE(stalled.Open("V9Pipe"));
+  ASSERT_TRUE(stalled.Write("x", 1));
+  auto served = std::async(std::launch::async, [&] {
+    std::string seen;
+    for (int i = 0; i < 3; ++i) {
+      if (!server.Connect()) return seen + "|no client";
+      char request[10];
+      std::size_t n = 0;
+      const bool whole = server.ReadFull(request, sizeof request, &n);
+      seen += "|" + std::string(request, n);
+      if (whole) {
+        const std::string reply = std::string(request, n) + "+reply";
+        server.Write(reply.data(), reply.size());
+      }
+      server.Disconnect();
+    }
+    return seen;
+  });
+  auto first = std::async(std::launch::async, [] { return Call("V9Pipe", "0123456789", 16); });
+  auto second = std::async(std::launch::async, [] { return Call("V9Pipe", "abcdefghij", 16); });
+  const bool in_time = first.wait_for(std::chrono::seconds(20)) == std::future_status::ready &&
+                       second.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_TRUE(in_time) << "the stalled client held the server";
+  if (in_time) {
+    char byte = 0;
+    std::size_t n = 0;
+    EXPECT_FALSE(stalled.ReadFull(&byte, 1, &n)) << "the stalled client hears the end of its connection";
+  }
+  stalled.Close();  // lets a server that waits for it go on, so that the test ends
+  EXPECT_EQ(first.get(), "0123456789+reply");
+  EXPECT_EQ(second.get(), "abcdefghij+reply");
+  EXPECT_EQ(served.get().substr(0, 3), "|x|") << "the stalled client came first and was dropped";
 }
 
 TEST(NamedPipe, APeerOfAnotherUserIsDroppedBeforeAnythingIsRead) {
