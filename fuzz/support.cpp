@@ -20,6 +20,8 @@ void InstallProgramFolder() {
     if (e.is_regular_file() && e.path().extension() == ".TBL") fs::copy_file(e.path(), root / e.path().filename());
   fs::copy(bin / "RSC", root / "RSC", fs::copy_options::recursive);
   fs::create_directories(WorkPath("runtime"));
+  // Only a folder of the user's alone is taken for the named objects.
+  fs::permissions(WorkPath("runtime"), fs::perms::owner_all, fs::perm_options::replace);
   ::setenv("V9_RUNTIME_DIR", WorkPath("runtime").c_str(), 1);
   win::SetProgramFolder(root.string());
   CountryHooks hooks;

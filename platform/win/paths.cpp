@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>  // also std::chrono: <chrono> itself cannot be compiled with CP932 literals
+#include <vector>
 
 #include "platform/win/codepage.h"
 #include "platform/win/detail/internal.h"
+#include "platform/win/system.h"
 
 extern char** environ;
 
@@ -555,29 +558,78 @@ std::string LongPathName(std::string_view path) {
   return out;
 }
 
-std::string RuntimeFolder() {
-  const uid_t uid = ::getuid();
-  std::string folder;
-  if (const char* over = std::getenv("V9_RUNTIME_DIR"); over && *over) {
-    folder = over;
-  } else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/') {
-    folder = std::string(xdg) + "/v9";
-  } else {
-    folder = "/tmp/v9-" + std::to_string(uid);
+namespace {
+
+// Why a runtime folder cannot be taken; "" when it can. Only a folder of our
+// own that only we may enter will do: another user could otherwise hold our
+// mutexes or stand in for our pipes.
+std::string RuntimeFolderFault(const std::string& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return "it cannot be made";
+  if (!S_ISDIR(st.st_mode)) return "it is no folder";
+  if (st.st_uid != ::getuid()) return "it belongs to user " + std::to_string(st.st_uid);
+  if ((st.st_mode & 07777) != 0700) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return std::string("its mode is ") + mode + ", not 0700";
   }
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+  return {};
+}
+
+// Makes the folder (mode 0700, with missing parents when `parents`) when it is
+// not there; why it cannot be taken, or "".
+std::string MakeRuntimeFolder(const std::string& folder, bool parents) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno == ENOENT && parents) {
     std::error_code ec;
-    fs::create_directories(folder, ec);  // a missing parent of an override
+    fs::create_directories(fs::path(folder).parent_path(), ec);
     ::mkdir(folder.c_str(), 0700);
   }
-  // Only a folder of our own that nobody else can write into: another user could
-  // otherwise hold our mutexes or stand in for our pipes.
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
-      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+  return RuntimeFolderFault(folder);
+}
+
+// Says once per folder why it was refused, on the debug output.
+void SayRefused(const std::string& folder, const std::string& fault, const std::string& instead) {
+  static std::mutex mu;
+  static std::vector<std::string> said;
+  std::lock_guard lock(mu);
+  if (std::find(said.begin(), said.end(), folder) != said.end()) return;
+  said.push_back(folder);
+  OutputDebugString("The runtime folder " + EnvToCp932(folder.c_str()) + " is not used: " + fault +
+                    (instead.empty() ? std::string(". No folder is left for named objects and pipes.")
+                                     : ". " + EnvToCp932(instead.c_str()) + " is used instead."));
+}
+
+}  // namespace
+
+std::string RuntimeFolder() {
+  auto trimmed = [](std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  };
+  // An explicit folder is that folder or none.
+  if (const char* over = std::getenv("V9_RUNTIME_DIR"); over && *over) {
+    const std::string folder = trimmed(over);
+    const std::string fault = MakeRuntimeFolder(folder, true);
+    if (fault.empty()) return EnvToCp932(folder.c_str());
+    SayRefused(folder, fault, "");
     return {};
-  return EnvToCp932(folder.c_str());
+  }
+  std::string folder;
+  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/')
+    folder = trimmed(std::string(xdg) + "/v9");
+  else
+    folder = "/tmp/v9-" + std::to_string(::getuid());
+  const std::string fault = MakeRuntimeFolder(folder, false);
+  if (fault.empty()) return EnvToCp932(folder.c_str());
+  // Someone else's folder, or one others may enter: a private one in the home folder.
+  const std::string home = trimmed(HomeFolder() + "/.v9-runtime");
+  const std::string home_fault = MakeRuntimeFolder(home, false);
+  SayRefused(folder, fault, home_fault.empty() ? home : "");
+  if (!home_fault.empty()) {
+    SayRefused(home, home_fault, "");
+    return {};
+  }
+  return EnvToCp932(home.c_str());
 }
 
 }  // namespace win

@@ -85,8 +85,11 @@ std::string ExpandEnvironmentStrings(std::string_view text);
 std::string LongPathName(std::string_view path);
 
 // Per-user folder for the stand-ins of named kernel objects (mutexes, pipes),
-// created with mode 0700. Overridable through the environment variable V9_RUNTIME_DIR.
-// "" when the folder is not the user's own or others may write into it.
+// created with mode 0700: "$XDG_RUNTIME_DIR/v9", or "/tmp/v9-<uid>" without
+// XDG_RUNTIME_DIR. Only a folder the user owns with mode 0700 is taken; another
+// is refused, said on the debug output (once per folder), and the private
+// folder "~/.v9-runtime" is taken instead. V9_RUNTIME_DIR names the folder
+// outright: that one or none. "" when no folder can be taken.
 std::string RuntimeFolder();
 
 }  // namespace win

@@ -13,6 +13,7 @@
 
 #include "platform/win/codepage.h"
 #include "platform/win/drives.h"
+#include "platform/win/system.h"
 #include "tests/platform/win/testutil.h"
 
 namespace {
@@ -217,6 +218,68 @@ TEST(Paths, ProgramFolderAndEnvironment) {
   ASSERT_TRUE(win::WriteFileAtomic(dir / "f", ""));
   EXPECT_EQ(win::LongPathName(dir.path() + "/./f"), win::FromFsPath(std::filesystem::canonical(dir / "f")));
   EXPECT_EQ(win::LongPathName("/no/such/path"), "/no/such/path");
+}
+
+// Without XDG_RUNTIME_DIR the folder is /tmp/v9-<uid>, which another user
+// may make first: the program then had no pipe and said nothing. A folder the
+// user does not own, or not with mode 0700, is refused, said, and a private
+// folder in the home folder taken instead; the test puts the shared folder
+// under XDG_RUNTIME_DIR, the same way of choosing.
+TEST(Paths, ARuntimeFolderOfAnotherOrOpenToOthersIsRefusedForAPrivateOneAtHome) {
+  testutil::TempDir dir;
+  const std::string home = dir / "home";
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  const char* old_home = std::getenv("HOME");
+  const char* old_xdg = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved_home = old_home ? old_home : "", saved_xdg = old_xdg ? old_xdg : "";
+  ::unsetenv("V9_RUNTIME_DIR");
+  ::setenv("HOME", home.c_str(), 1);
+  std::vector<std::string> said;
+  win::SetDebugOutput([&](const std::string& line) { said.push_back(line); });
+
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool other_owner;
+  };
+  const Case cases[] = {{"open to everybody", 0777, false},
+                        {"readable by others", 0755, false},
+                        {"another user's", 0700, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shared = dir / ("run" + std::to_string(n++));
+    const std::string taken = shared + "/v9";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(taken.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(taken.c_str(), c.mode), 0);
+    if (c.other_owner && (::geteuid() != 0 || ::chown(taken.c_str(), 65534, 65534) != 0)) continue;  // needs root
+    ::setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+    said.clear();
+    EXPECT_EQ(win::RuntimeFolder(), home + "/.v9-runtime");
+    struct stat st {};
+    ASSERT_EQ(::stat((home + "/.v9-runtime").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(taken), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find(home + "/.v9-runtime"), std::string::npos) << said[0];
+    win::RuntimeFolder();
+    EXPECT_EQ(said.size(), 1u) << "said once";
+    ::rmdir((home + "/.v9-runtime").c_str());
+  }
+  // A folder of the user's own with mode 0700 is taken as it is, without a word.
+  const std::string own = dir / "own";
+  ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+  ::setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
+  said.clear();
+  EXPECT_EQ(win::RuntimeFolder(), own + "/v9");
+  EXPECT_TRUE(said.empty());
+
+  win::SetDebugOutput(nullptr);
+  if (old_xdg) ::setenv("XDG_RUNTIME_DIR", saved_xdg.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
+  if (old_home) ::setenv("HOME", saved_home.c_str(), 1);
+  else ::unsetenv("HOME");
 }
 
 TEST(Paths, RuntimeFolderIsPrivate) {
