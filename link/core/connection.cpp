@@ -157,11 +157,7 @@ OncStatus Onc_Net_Connect(const SPrdSup_Data& setup) {
   // The switch files count from the next request on, also for a nested open.
   srvPrd_OncLog_SetOn(srvPrd_DebugFile_Chk() == 1);
   link.simulation = srvPrd_SimFile_Chk();
-  if (net.state == 1) {
-    if (net.kind != OncNetKind::kLibrary) return kOncNotStarted;  // the own serial port has the line
-    ++net.open_count;
-    return kOncSuccess;
-  }
+  if (const auto again = Onc_Net_OpenAgain(net, OncNetKind::kLibrary)) return *again;
   qliInit(1);
   net.library_started = true;
   const std::int32_t time_block[4] = {setup.TimeOut, 0, 0, 0};
@@ -193,25 +189,16 @@ OncStatus Onc_Net_Connect(const SPrdSup_Data& setup) {
     net.usb_check_passed = true;
   }
   link.retry_count = static_cast<std::uint16_t>(setup.RetryCount);
-  net.open_count = 1;
-  net.state = 1;
-  net.kind = OncNetKind::kLibrary;
+  Onc_Net_SetOpen(net, OncNetKind::kLibrary);
   return kOncSuccess;
 }
 
 OncStatus Onc_Net_Close() {
   std::lock_guard lock(Onc_Net_Mutex());
   OncNetState& net = Onc_Net_State();
-  if (net.state == 1 && net.kind != OncNetKind::kLibrary) return kOncSuccess;  // not ours to close
-  if (net.open_count >= 2) {
-    --net.open_count;
-    return kOncSuccess;
-  }
   // Also after a refused open, whose caller may close all the same: only a
   // link this process made is disconnected, never a handle that is gone.
-  Disconnect(net);
-  net.open_count = 0;
-  net.state = -1;
+  if (Onc_Net_LastClose(net, OncNetKind::kLibrary)) Disconnect(net);
   return kOncSuccess;
 }
 
@@ -277,4 +264,29 @@ OncNetState& Onc_Net_State() {
 std::mutex& Onc_Net_Mutex() {
   static std::mutex mu;
   return mu;
+}
+
+std::optional<OncStatus> Onc_Net_OpenAgain(OncNetState& net, OncNetKind kind) {
+  if (net.state != 1) return std::nullopt;
+  if (net.kind != kind) return kOncNotStarted;  // the other kind has the line
+  ++net.open_count;
+  return kOncSuccess;
+}
+
+void Onc_Net_SetOpen(OncNetState& net, OncNetKind kind) {
+  net.open_count = 1;
+  net.state = 1;
+  net.kind = kind;
+}
+
+bool Onc_Net_LastClose(OncNetState& net, OncNetKind kind) {
+  if (net.state == 1 && net.kind != kind) return false;  // not this close's to end
+  if (net.open_count >= 2) {
+    --net.open_count;
+    return false;
+  }
+  net.open_count = 0;
+  net.state = -1;
+  net.kind = OncNetKind::kLibrary;
+  return true;
 }

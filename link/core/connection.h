@@ -28,6 +28,7 @@
 // nothing, so that no request goes out on a handle of the wrong kind.
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "link/core/status.h"
 #include "link/files/setup_files.h"
@@ -113,3 +114,16 @@ struct OncNetState {
 // at once connect once.
 OncNetState& Onc_Net_State();
 std::mutex& Onc_Net_Mutex();
+
+// The open count that both kinds of link keep, under Onc_Net_Mutex.
+// An open of `kind` while a link is open: counted once more (0) when the link
+// is of that kind, refused (1) when it is of the other; nothing when no link
+// is open, and the caller makes one.
+std::optional<OncStatus> Onc_Net_OpenAgain(OncNetState& net, OncNetKind kind);
+// The first open of `kind` made its link.
+void Onc_Net_SetOpen(OncNetState& net, OncNetKind kind);
+// A close of `kind`: true when the caller ends its link now (the last open,
+// or a close while nothing is open), the state being closed then; false when
+// the link stays (another open is still counted, or the link is of the other
+// kind, which is not this close's to end).
+bool Onc_Net_LastClose(OncNetState& net, OncNetKind kind);

@@ -1,20 +1,39 @@
 #include "link/core/generic_access.h"
 
-#include <cstring>
 
 #include "link/core/command_table.h"
-#include "link/core/transaction.h"
 #include "link/detail/exchange.h"
 
 namespace {
 
 // Requests of the caller's bytes run as row 1, whose per-command log they write.
-constexpr int kGenericRow = OncRowNumber(OncRow::Onc_Mondat_Rd);
+constexpr OncRow kGenericRow = OncRow::Onc_Mondat_Rd;
 
 bool NeedsOwnFunction(std::uint8_t command, std::uint8_t mode, std::uint8_t kind, std::uint8_t high) {
   if (command == 0x52 && mode == 0 && kind == 0x0E && high == 0) return true;
   if (command == 0x53 && mode == 0 && kind == 0x0B && (high == 0 || high == 1)) return true;
   return false;
+}
+
+// The command bytes the caller chose.
+struct GenericBytes {
+  std::uint8_t command, mode, kind, low, mid, high;
+};
+
+// The one exchange of both requests: row 1's frame with the caller's command
+// bytes, the request data `put` appends (the envelope follows from it, 21 +
+// data), then the transaction. Without the command mutex nothing is sent and
+// nothing handed back (1); otherwise `take` hands back the answer, with the
+// transaction's status, and writes the log when it is to be written.
+template <typename Put, typename Take>
+OncStatus RunGeneric(const GenericBytes& b, Put put, Take take) {
+  onc_cmd::Exchange x(kGenericRow);
+  x.Command(b.command).Mode(b.mode).Kind(b.kind).Low(b.low).Mid(b.mid).High(b.high);
+  put(x);
+  const OncStatus status = x.Run();
+  if (x.mutex_failed()) return kOncNotStarted;
+  take(x, status);
+  return status;
 }
 
 }  // namespace
@@ -25,33 +44,20 @@ OncStatus srvPrd_Onc_General_Acs(int, std::uint8_t command, std::uint8_t mode, s
   if (NeedsOwnFunction(command, mode, mem_kind, adr_high)) return kOncInvalid;
   if (n < 0 || n + 2 > onc_cmd::kDataRoom || (n > 0 && !data)) return kOncInvalid;
   if (!onc_cmd::FitsAnswer(m) || !out) return kOncInvalid;  // m = 0 still hands back the STR word
-
-  SOncFrame_Data frame;
-  Onc_Frame_Header(frame);
-  std::size_t at = 0;
-  auto put16 = [&](int v) {
-    frame.data[at++] = static_cast<std::uint8_t>(v & 0xFF);
-    frame.data[at++] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-  };
-  if (n == 0) {
-    put16(m > 2 ? m : 0);
-  } else {
-    put16(m > 2 ? m : n);
-    std::memcpy(frame.data + at, data, static_cast<std::size_t>(n));
-    at += static_cast<std::size_t>(n);
-  }
-  Onc_Frame_SetEnvelope(frame, static_cast<std::uint16_t>(23 + n));  // bytes 17-18 = 6 + n
-  OncMutex mutex;
-  if (Onc_Acs_Start(kGenericRow, mutex, frame, command, mode, mem_kind, adr_low, adr_mid, adr_high) != 0) {
-    Onc_CloseMutex(mutex);
-    return kOncNotStarted;
-  }
-  SOncAns_Data answer{};
-  const OncStatus status = srvPrd_Onc_TransRecv(kGenericRow, frame, frame.envelope_length + 3, answer);
-  const int copy = m == 0 ? 2 : m;
-  onc_cmd::CopyOut(answer, 25, copy, out);
-  Onc_Acs_End(kGenericRow, status, n, data, copy, out, mutex);
-  return status;
+  return RunGeneric(
+      {command, mode, mem_kind, adr_low, adr_mid, adr_high},
+      [&](onc_cmd::Exchange& x) {
+        if (n == 0) {
+          x.Data16(static_cast<std::uint16_t>(m > 2 ? m : 0));
+        } else {
+          x.Data16(static_cast<std::uint16_t>(m > 2 ? m : n)).Data(data, static_cast<std::size_t>(n));
+        }
+      },
+      [&](onc_cmd::Exchange& x, OncStatus status) {
+        const int copy = m == 0 ? 2 : m;
+        onc_cmd::CopyOut(x.answer(), 25, copy, out);
+        x.End(status, n, data, copy, out);
+      });
 }
 
 OncStatus srvPrd_Onc_General_Acs2(int, std::uint8_t command, std::uint8_t mode, std::uint8_t mem_kind,
@@ -61,37 +67,20 @@ OncStatus srvPrd_Onc_General_Acs2(int, std::uint8_t command, std::uint8_t mode, 
   if (a_len < 0 || b_len < 0 || a_len + b_len + 2 > onc_cmd::kDataRoom) return kOncInvalid;
   if ((a_len > 0 && !a) || (b_len > 0 && !b)) return kOncInvalid;
   if (!onc_cmd::FitsAnswer(m) || (m > 0 && !out)) return kOncInvalid;
-
-  SOncFrame_Data frame;
-  Onc_Frame_Header(frame);
-  std::size_t at = 0;
-  auto put = [&](const std::uint8_t* p, int size) {
-    if (size <= 0) return;
-    std::memcpy(frame.data + at, p, static_cast<std::size_t>(size));
-    at += static_cast<std::size_t>(size);
-  };
-  auto put16 = [&](int v) {
-    frame.data[at++] = static_cast<std::uint8_t>(v & 0xFF);
-    frame.data[at++] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-  };
-  put(a, a_len);
-  if (b_len > 0) {
-    put16(b_len);
-    put(b, b_len);
-  } else {
-    put16(m);
-  }
-  Onc_Frame_SetEnvelope(frame, static_cast<std::uint16_t>(a_len + b_len + 23));  // bytes 17-18 = a + b + 6
-  OncMutex mutex;
-  if (Onc_Acs_Start(kGenericRow, mutex, frame, command, mode, mem_kind, adr_low, adr_mid, adr_high) != 0) {
-    Onc_CloseMutex(mutex);
-    return kOncNotStarted;
-  }
-  SOncAns_Data answer{};
-  const OncStatus status = srvPrd_Onc_TransRecv(kGenericRow, frame, frame.envelope_length + 3, answer);
-  if (status == kOncSuccess) onc_cmd::CopyOut(answer, 25, m, out);
-  Onc_CloseMutex(mutex);
-  return status;
+  return RunGeneric(
+      {command, mode, mem_kind, adr_low, adr_mid, adr_high},
+      [&](onc_cmd::Exchange& x) {
+        if (a_len > 0) x.Data(a, static_cast<std::size_t>(a_len));
+        if (b_len > 0) {
+          x.Data16(static_cast<std::uint16_t>(b_len)).Data(b, static_cast<std::size_t>(b_len));
+        } else {
+          x.Data16(static_cast<std::uint16_t>(m));
+        }
+      },
+      // No per-command log: the exchange releases the mutex as it ends.
+      [&](onc_cmd::Exchange& x, OncStatus status) {
+        if (status == kOncSuccess) onc_cmd::CopyOut(x.answer(), 25, m, out);
+      });
 }
 
 OncStatus srvPrd_Onc_STR_ERR_Chk(const std::uint8_t* answer) {

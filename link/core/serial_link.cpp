@@ -36,12 +36,7 @@ OncStatus Onc_Net_ComOpen(const SPrdSup_Data& setup) {
   Onc_Link().simulation = srvPrd_SimFile_Chk();
   {
     std::lock_guard lock(Onc_Net_Mutex());
-    OncNetState& net = Onc_Net_State();
-    if (net.state == 1) {
-      if (!SerialOpen(net)) return kOncNotStarted;  // the library link has the line
-      ++net.open_count;
-      return kOncSuccess;
-    }
+    if (const auto again = Onc_Net_OpenAgain(Onc_Net_State(), OncNetKind::kSerialPort)) return *again;
   }
   char name[16];
   std::snprintf(name, sizeof name, "COM%d", setup.ComIndex + 1);
@@ -66,24 +61,13 @@ OncStatus Onc_Net_ComOpen(const SPrdSup_Data& setup) {
   Port() = std::move(port);
   g_read_wait_ms = static_cast<std::uint16_t>(std::min<std::uint32_t>(timeout, 0xFFFF));
   Onc_Link().retry_count = static_cast<std::uint16_t>(setup.RetryCount);
-  net.open_count = 1;
-  net.state = 1;
-  net.kind = OncNetKind::kSerialPort;
+  Onc_Net_SetOpen(net, OncNetKind::kSerialPort);
   return kOncSuccess;
 }
 
 OncStatus Onc_Net_ComClose() {
   std::lock_guard lock(Onc_Net_Mutex());
-  OncNetState& net = Onc_Net_State();
-  if (net.state == 1 && net.kind != OncNetKind::kSerialPort) return kOncSuccess;  // not ours to close
-  if (net.open_count >= 2) {
-    --net.open_count;
-    return kOncSuccess;
-  }
-  Port().Close();
-  net.open_count = 0;
-  net.state = -1;
-  net.kind = OncNetKind::kLibrary;
+  if (Onc_Net_LastClose(Onc_Net_State(), OncNetKind::kSerialPort)) Port().Close();
   return kOncSuccess;
 }
 

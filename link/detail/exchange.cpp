@@ -51,9 +51,9 @@ OncStatus Exchange::Run() {
   const std::uint16_t envelope =
       bare_ ? 17 : envelope_ ? *envelope_ : static_cast<std::uint16_t>(21 + data_len_);
   Onc_Frame_SetEnvelope(frame_, envelope);
-  const int start = Onc_Acs_Start(row_, mutex_, frame_, r->command, r->mode, kind_.value_or(r->mem_kind),
-                                  low_.value_or(r->adr_low), mid_.value_or(r->adr_mid),
-                                  high_.value_or(r->adr_high));
+  const int start = Onc_Acs_Start(row_, mutex_, frame_, command_.value_or(r->command), mode_.value_or(r->mode),
+                                  kind_.value_or(r->mem_kind), low_.value_or(r->adr_low),
+                                  mid_.value_or(r->adr_mid), high_.value_or(r->adr_high));
   mutex_failed_ = start != 0;
   if (bare_) {  // nothing after byte 18
     frame_.mem_kind = frame_.adr_low = frame_.adr_mid = frame_.adr_high = 0;

@@ -34,7 +34,10 @@ class Exchange {
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
 
-  // The bytes the row leaves to the function (or that an argument replaces).
+  // The bytes the row leaves to the function (or that an argument replaces);
+  // the command and mode only for the requests whose bytes the caller chooses.
+  Exchange& Command(std::uint8_t v) { command_ = v; return *this; }
+  Exchange& Mode(std::uint8_t v) { mode_ = v; return *this; }
   Exchange& Kind(std::uint8_t v) { kind_ = v; return *this; }
   Exchange& Low(std::uint8_t v) { low_ = v; return *this; }
   Exchange& Mid(std::uint8_t v) { mid_ = v; return *this; }
@@ -73,7 +76,7 @@ class Exchange {
   SOncAns_Data answer_{};
   OncMutex mutex_;
   std::size_t data_len_ = 0;
-  std::optional<std::uint8_t> kind_, low_, mid_, high_;
+  std::optional<std::uint8_t> command_, mode_, kind_, low_, mid_, high_;
   std::optional<std::uint16_t> envelope_;
   bool address32_ = false;
   bool bare_ = false;
