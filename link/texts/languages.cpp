@@ -215,9 +215,9 @@ win::ModuleHandle CICMCountry::LoadLangDll(std::string_view stem) {
     if (module != 0) win::FreeModule(module);
 
     CountryHooks hooks = Hooks();
-    std::string message(kInvalidDll);
-    message.replace(message.find("%s"), 2, file_name);
-    hooks.show_error(message);
+    const std::string_view format(kInvalidDll);
+    const std::size_t at = format.find("%s");  // the text holds it
+    hooks.show_error(std::string(format.substr(0, at)) + file_name + std::string(format.substr(at + 2)));
     if (current_lang_ == default_lang_) {
       hooks.show_error(kNoValidDll);
       hooks.exit_process(1);
