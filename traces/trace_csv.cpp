@@ -3,15 +3,17 @@
 // sample. The labels are the language module's texts, written as it gives
 // them (CP932), each "\n" as CR LF.
 #include <array>
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
 #include "link/files/file_kinds.h"
-#include "link/files/text_files.h"
 #include "link/parameters/parameter_set.h"
 #include "link/texts/module_texts.h"
 #include "platform/fw/resources.h"
+#include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
 #include "trace/engine/trace_engine.h"
 #include "traces/trace_docs.h"
@@ -65,6 +67,98 @@ std::array<int, kTraceChannelRows> Rows(const Field& field) {
   std::array<int, kTraceChannelRows> out{};
   for (int i = 0; i < kTraceChannelRows; ++i) out[static_cast<std::size_t>(i)] = field[i];
   return out;
+}
+
+// The text with each "\n" written as CR LF, as the platform's text mode writes it.
+void AppendCrLf(std::string& out, std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t lf = text.find('\n', at);
+    if (lf == std::string_view::npos) {
+      out.append(text.substr(at));
+      break;
+    }
+    out.append(text.substr(at, lf - at));
+    out += "\r\n";
+    at = lf + 1;
+  }
+}
+
+// What a row needs of an analogue channel, read once for the whole export.
+struct CsvAnalogColumn {
+  const std::int16_t* words = nullptr;
+  bool is_signed = false;
+  int decimals = 0;
+  float scale = 0.0f;
+  float offset = 0.0f;
+};
+
+// `value` with `decimals` digits after the point at `at`, the text printf's
+// "%.*f" gives: the decimal nearest the exact binary value, a tie going to the
+// even digit, "-" for every negative value and negative zero ("-0", "-0.00"),
+// and "inf", "-inf", "nan" and "-nan" as the C library writes them. Up to 12
+// decimals a float times the power of ten is exact in a double, so rounding
+// it to a whole number is that decimal; other values go through std::to_chars
+// with the precision, which is exact too. `at` has room for kCellRoom bytes.
+constexpr int kFastDecimals = 12;
+constexpr int kSmallDecimals = 64;
+constexpr std::size_t kCellRoom = 1 + 39 + 1 + kSmallDecimals;  // a float has at most 39 digits before the point
+char* WriteFixed(char* at, float value, int decimals) {
+  static constexpr double kPow10[kFastDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,
+                                                       1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+  const double v = value;
+  if (decimals <= kFastDecimals && std::isfinite(v)) {
+    const double scaled = std::fabs(v) * kPow10[decimals];
+    if (scaled < 9.0e15) {  // below 2^53: the whole number is exact
+      const auto n = static_cast<std::uint64_t>(std::nearbyint(scaled));
+      if (std::signbit(v)) *at++ = '-';
+      char digits[20];
+      const int len = static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+      const int whole = len - decimals;
+      if (decimals == 0) {
+        std::memcpy(at, digits, static_cast<std::size_t>(len));
+        return at + len;
+      }
+      if (whole <= 0) {
+        *at++ = '0';
+        *at++ = '.';
+        std::memset(at, '0', static_cast<std::size_t>(-whole));
+        at += -whole;
+        std::memcpy(at, digits, static_cast<std::size_t>(len));
+        return at + len;
+      }
+      std::memcpy(at, digits, static_cast<std::size_t>(whole));
+      at += whole;
+      *at++ = '.';
+      std::memcpy(at, digits + whole, static_cast<std::size_t>(decimals));
+      return at + decimals;
+    }
+  }
+  return std::to_chars(at, at + kCellRoom, v, std::chars_format::fixed, decimals).ptr;
+}
+
+// The physical value of an analogue cell: with the channel's offset when it
+// has decimals, else without (and then rounded to a whole number).
+float CellValue(const CsvAnalogColumn& col, std::int16_t word) {
+  const float raw = col.is_signed ? static_cast<float>(word) : static_cast<float>(static_cast<std::uint16_t>(word));
+  if (col.decimals > 0) return raw * col.scale + col.offset;
+  return raw * col.scale;
+}
+
+// ",<value>" for a format word that asks for more decimals than a cell's room
+// (a file may ask for up to 32,767).
+void AppendWideCell(std::string& out, const CsvAnalogColumn& col, std::int16_t word) {
+  std::string wide(static_cast<std::size_t>(col.decimals) + 48, '\0');
+  const auto end = std::to_chars(wide.data(), wide.data() + wide.size(), static_cast<double>(CellValue(col, word)),
+                                 std::chars_format::fixed, col.decimals).ptr;
+  out += ',';
+  out.append(wide.data(), static_cast<std::size_t>(end - wide.data()));
+}
+
+// A digital line's bit at sample s; '0' where the line has no array or the
+// array ends before s.
+char CsvBit(const STrgDigital_Data& d, int line, std::uint64_t s) {
+  const std::uint8_t* bits = line < kTrgDigitalArrays ? d.bits[line] : nullptr;
+  return bits != nullptr && s < d.capacity && bits[s] != 0 ? '1' : '0';
 }
 
 }  // namespace
@@ -138,39 +232,54 @@ int CTraceFileDoc::ExportCsv(const char* path) {
   for (int j = 0; j < digital; ++j) csv += "," + PrdGetText(c.wave_name[analog + j]) + ",";
   csv += "\n";
 
-  // The rows: physical values of the analogue channels, data and glitch bit of each digital line.
-  const STrgTrace_Data& r = t.record;
-  char cell[64];
+  // The rows: physical values of the analogue channels, data and glitch bit of
+  // each digital line. They hold nothing but numbers, commas and line ends, so
+  // they are written with CR LF at once after the header's converted text.
+  std::string out;
+  out.reserve(csv.size() + csv.size() / 16 + static_cast<std::size_t>(count) * (2 + 12 * analog + 4 * digital));
+  AppendCrLf(out, csv);
+  std::array<CsvAnalogColumn, kTraceAnalogMax> columns{};
+  for (int ch = 0; ch < analog; ++ch) {
+    CsvAnalogColumn& col = columns[static_cast<std::size_t>(ch)];
+    col.words = TrgArray(&t.record, ch);
+    const auto format = static_cast<std::uint16_t>(h.display_format[ch]);
+    col.is_signed = (format & kTraceFormatSigned) != 0;
+    col.decimals = format & kTraceFormatDecimals;
+    col.scale = h.scale[ch];
+    col.offset = h.offset[ch];
+  }
+  const std::uint32_t capacity = t.record.capacity;
+  const STrgDigital_Data& data_bits = t.digitalData;
+  const STrgDigital_Data& glitch_bits = t.digitalGlitch;
+  bool wide = false;
+  for (int ch = 0; ch < analog; ++ch) wide |= columns[static_cast<std::size_t>(ch)].decimals > kSmallDecimals;
+  // A row is made in one buffer and appended whole.
+  std::array<char, kTraceAnalogMax * (1 + kCellRoom) + kTraceChannelRows * 4 + 2> line;
   for (std::uint32_t row = 0; row < count; ++row) {
     const std::uint64_t s = static_cast<std::uint64_t>(first) + row;
+    char* at = line.data();
     for (int ch = 0; ch < analog; ++ch) {
-      const std::int16_t* words = TrgArray(&r, ch);
-      const std::int16_t word = words != nullptr && s < r.capacity ? words[s] : 0;
-      const auto format = static_cast<std::uint16_t>(h.display_format[ch]);
-      const float raw = (format & kTraceFormatSigned) ? static_cast<float>(word)
-                                                      : static_cast<float>(static_cast<std::uint16_t>(word));
-      const int decimals = format & kTraceFormatDecimals;
-      if (decimals > 0) {
-        const float value = raw * h.scale[ch] + h.offset[ch];
-        csv += PrdFormat(",%.*f", decimals, static_cast<double>(value));
-      } else {
-        const float value = raw * h.scale[ch];
-        std::snprintf(cell, sizeof cell, ",%.0f", static_cast<double>(value));
-        csv += cell;
+      const CsvAnalogColumn& col = columns[static_cast<std::size_t>(ch)];
+      const std::int16_t word = col.words != nullptr && s < capacity ? col.words[s] : 0;
+      if (wide) {  // then no analogue cell goes into the buffer
+        AppendWideCell(out, col, word);
+        continue;
       }
+      *at++ = ',';
+      at = WriteFixed(at, CellValue(col, word), col.decimals);
     }
     for (int k = 0; k < digital; ++k) {
-      auto bit = [&](const STrgDigital_Data& d) {
-        const std::uint8_t* bits = k < kTrgDigitalArrays ? d.bits[k] : nullptr;
-        return bits != nullptr && s < d.capacity ? (bits[s] != 0 ? 1 : 0) : 0;
-      };
-      std::snprintf(cell, sizeof cell, ",%d,%d", bit(t.digitalData), bit(t.digitalGlitch));
-      csv += cell;
+      *at++ = ',';
+      *at++ = CsvBit(data_bits, k, s);
+      *at++ = ',';
+      *at++ = CsvBit(glitch_bits, k, s);
     }
-    csv += "\n";
+    *at++ = '\r';
+    *at++ = '\n';
+    out.append(line.data(), static_cast<std::size_t>(at - line.data()));
   }
 
-  if (!PrdTextFile_WriteCrLf(path ? path : "", csv)) {
+  if (!win::WriteFileAtomic(path ? path : "", out)) {
     srvUieWarnBoxId(mqd9::IDS_SAVE_CREATE_FAILED);
     return 0;
   }

@@ -1,9 +1,14 @@
 // The CSV export of the trace documents: the whole file of a trace with two
 // analogue and one digital channel, the cell forms of the format word, the
-// displayed-screen export, an empty trace and a file that cannot be made.
+// rows against the printf forms they replaced, the displayed-screen export, an
+// empty trace and a file that cannot be made.
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
+#include "link/texts/module_texts.h"
 #include "tests/traces/traces_fixture.h"
 
 namespace {
@@ -118,6 +123,131 @@ TEST_F(TraceCsvTest, CellsFollowTheFormatWord) {
   EXPECT_NE(text.find("サンプル時間,200\r\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.rfind("\r\n", text.size() - 3) + 2), ",-4,96.5,32764\r\n");
   doc->OnCloseDocument();
+}
+
+// The rows as the export wrote them through printf, cell by cell, before it
+// formatted its numbers itself: the reference the rows are held to.
+std::string CsvRowsThroughPrintf(const STrace_Data& t, std::uint32_t count) {
+  const TRACE_FILE_HEADER& h = t.header;
+  const TRACE_CHANNEL_CONFIG& c = t.header.config;
+  const int analog = std::clamp<int>(c.analog_count, 0, kTraceAnalogMax);
+  const int digital = std::clamp<int>(c.digital_count, 0, kTraceChannelRows - analog);
+  const STrgTrace_Data& r = t.record;
+  std::string csv;
+  char cell[64];
+  for (std::uint32_t row = 0; row < count; ++row) {
+    const std::uint64_t s = row;
+    for (int ch = 0; ch < analog; ++ch) {
+      const std::int16_t* words = TrgArray(&r, ch);
+      const std::int16_t word = words != nullptr && s < r.capacity ? words[s] : 0;
+      const auto format = static_cast<std::uint16_t>(h.display_format[ch]);
+      const float raw = (format & kTraceFormatSigned) ? static_cast<float>(word)
+                                                      : static_cast<float>(static_cast<std::uint16_t>(word));
+      const int decimals = format & kTraceFormatDecimals;
+      if (decimals > 0) {
+        const float value = raw * h.scale[ch] + h.offset[ch];
+        csv += PrdFormat(",%.*f", decimals, static_cast<double>(value));
+      } else {
+        const float value = raw * h.scale[ch];
+        std::snprintf(cell, sizeof cell, ",%.0f", static_cast<double>(value));
+        csv += cell;
+      }
+    }
+    for (int k = 0; k < digital; ++k) {
+      auto bit = [&](const STrgDigital_Data& d) {
+        const std::uint8_t* bits = k < kTrgDigitalArrays ? d.bits[k] : nullptr;
+        return bits != nullptr && s < d.capacity ? (bits[s] != 0 ? 1 : 0) : 0;
+      };
+      std::snprintf(cell, sizeof cell, ",%d,%d", bit(t.digitalData), bit(t.digitalGlitch));
+      csv += cell;
+    }
+    csv += "\r\n";
+  }
+  return csv;
+}
+
+// Every analogue cell, digital pair and gap of the rows is the text printf
+// gave: negative zero, ties at .5 (half to even on the exact binary value),
+// unsigned words, large values and many decimals, infinities and both NaNs,
+// samples beyond an array's end and lines without an array.
+TEST_F(TraceCsvTest, RowsAreTheTextPrintfWroteByteForByte) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Column {
+    std::uint16_t format;
+    float scale, offset;
+  };
+  struct Case {
+    const char* what;
+    bool realtime;
+    int digital;
+    std::array<Column, kTraceAnalogMax> columns;
+    std::vector<const char*> shows;  // forms the rows must reach
+  } cases[] = {
+      {"signs, zeros and ties", true, 2,
+       {{{0x8000, -1.0f, 0.0f}, {0x8000, 0.5f, 0.0f}, {0x8002, 0.125f, 0.0f}, {0x8001, 0.1f, -0.05f}, {0x0000, 1.0f, 0.0f}}},
+       {"\r\n,-0,", ",2,", ",-2,", ",4,", ",0.12,", ",0.62,", ",65535", ",1,1"}},
+      {"large, long and not a number", true, 1,
+       {{{0x8000, kInf, 0.0f}, {0x8003, 1e30f, 0.0f}, {0x8000 | 20, 0.1f, 0.0f}, {0x8000 | 12, 1.0f / 3.0f, 0.0f},
+         {0x8001, 1.0f, kNaN}}},
+       {",inf,", ",-inf,", "\r\n,-nan,", ",nan,", ",-32768000493075373092919340401950720.000,",
+        ",-0.10000000149011611938,", ",-0.333333343267,"}},
+      {"more decimals than a cell holds", true, 0,
+       {{{0x8000 | 70, 0.1f, 0.0f}, {0x8000 | 200, 1.0f / 3.0f, 0.0f}, {0x8000, kInf, 0.0f}, {0x8002, 0.125f, 0.0f},
+         {0x0000, 1.0f, 0.0f}}},
+       {",0.1000000014901161193847656250000000000000000000000000000000000000000000,", ",-inf,", ",0.62,", "65535\r\n"}},
+      {"odd scales", true, 1,
+       {{{0x8001, 0.0137f, -3.3f}, {0x8003, 3.3e-5f, 0.0f}, {0x8005, 7.77f, 0.1f}, {0x0007, 0.001f, -1e-4f},
+         {0x8009, 1.1f, 0.0f}}},
+       {}},
+      {"unsigned with offsets, historical", false, 5,
+       {{{0x0003, 0.001f, 2.5f}, {0x0000, -0.25f, 9.0f}, {0x8004, 0.0001f, -1.0f}, {0x0002, 2.5f, 0.005f},
+         {0x8000, 1e-3f, 0.0f}}},
+       {",0,0,0,0\r\n"}},
+  };
+  const std::int16_t words[] = {0, 1, -1, 3, 5, 7, -5, -7, 25, 100, 12345, -12345, 32767, -32768};
+  constexpr auto kWords = static_cast<std::uint32_t>(std::size(words));
+  // The table's words three times over, then pseudo-random ones.
+  const std::uint32_t count = 3 * kWords + 400;
+  auto word = [&words](std::uint32_t s, int ch) {
+    if (s < 3 * kWords) return words[(s + static_cast<std::uint32_t>(ch)) % kWords];
+    return static_cast<std::int16_t>(((s * 2654435761u) >> 7) ^ (static_cast<std::uint32_t>(ch) * 40503u));
+  };
+  for (const Case& c : cases) {
+    ResetStates();
+    STrace_Data& t = c.realtime ? static_cast<STrace_Data&>(gRtmTrace) : static_cast<STrace_Data&>(gHtmTrace);
+    MakeTrace(t, c.realtime, kTraceAnalogMax, c.digital, count);
+    for (int ch = 0; ch < kTraceAnalogMax; ++ch) {
+      for (std::uint32_t s = 0; s < count; ++s) t.record.data[ch][s] = word(s, ch);
+      t.header.display_format[ch] = static_cast<std::int16_t>(c.columns[static_cast<std::size_t>(ch)].format);
+      t.header.scale[ch] = c.columns[static_cast<std::size_t>(ch)].scale;
+      t.header.offset[ch] = c.columns[static_cast<std::size_t>(ch)].offset;
+    }
+    // Gaps: the last rows beyond the analogue arrays' end, and for the
+    // historical trace a channel and a digital line without an array and
+    // glitches ending early.
+    t.record.capacity = count - 4;
+    std::int16_t* kept_channel = t.record.data[2];
+    std::uint8_t* kept_line = t.digitalData.bits[1];
+    if (!c.realtime) {
+      t.record.data[2] = nullptr;
+      t.digitalData.bits[1] = nullptr;
+      t.digitalGlitch.capacity = count - 2;
+    }
+    CTraceFileDoc* doc = c.realtime ? static_cast<CTraceFileDoc*>(NewDoc<CRtmDoc>(rtm_))
+                                    : static_cast<CTraceFileDoc*>(NewDoc<CHtmDoc>(htm_));
+    ASSERT_EQ(doc->ExportCsv(Path("rows.csv").c_str()), 1) << c.what;
+    const std::string expected = CsvRowsThroughPrintf(t, count);
+    t.record.data[2] = kept_channel;
+    t.digitalData.bits[1] = kept_line;
+    const std::string text = ReadAll("rows.csv");
+    const std::size_t names = text.find(Text(mqd9::IDS_CSV_WAVE_NAME));
+    ASSERT_NE(names, std::string::npos) << c.what;
+    const std::size_t rows = text.find("\r\n", names) + 2;
+    EXPECT_EQ(text.substr(rows), expected) << c.what;
+    for (const char* form : c.shows) EXPECT_NE(expected.find(form), std::string::npos) << c.what << ": " << form;
+    doc->OnCloseDocument();
+  }
 }
 
 TEST_F(TraceCsvTest, DisplayedScreenExportAndEmptyTrace) {
