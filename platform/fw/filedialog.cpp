@@ -82,8 +82,10 @@ void CFileDialog::SelectFilter(DWORD index) {
 bool CFileDialog::Accept(const std::string& path) {
   std::string name = path.empty() ? name_box_ : path;
   if (name.empty()) return false;
-  // A default extension is added to a name without one.
-  if (!m_ofn.lpstrDefExt.empty() && win::PathExtension(name).empty()) name += "." + m_ofn.lpstrDefExt;
+  // A name without an extension gets one when the dialog has a default: the
+  // chosen type's (its first pattern's, when that names one), so that the
+  // type the person chose decides the file's kind, else the default itself.
+  if (!m_ofn.lpstrDefExt.empty() && win::PathExtension(name).empty()) name += "." + ChosenExtension();
   if (!m_ofn.lpstrFile || name.size() + 1 > m_ofn.nMaxFile) {
     // The platform refuses a name its buffer cannot hold.
     ShowMessageBox(parent_ ? parent_->m_hWnd : 0, LoadString(AFX_IDP_FAILED_INVALID_PATH), nullptr, MB_OK | MB_ICONEXCLAMATION, 0);
@@ -101,6 +103,17 @@ bool CFileDialog::Accept(const std::string& path) {
     return false;
   }
   return true;
+}
+
+std::string CFileDialog::ChosenExtension() const {
+  const std::size_t index = m_ofn.nFilterIndex;
+  if (index >= 1 && index <= filters_.size()) {
+    const std::string& patterns = filters_[index - 1].second;
+    const std::string first = patterns.substr(0, patterns.find(';'));
+    if (first.size() > 2 && first.compare(0, 2, "*.") == 0 && first.find_first_of("*?", 2) == std::string::npos)
+      return first.substr(2);
+  }
+  return m_ofn.lpstrDefExt;
 }
 
 bool CFileDialog::OnFileNameOK() { return false; }

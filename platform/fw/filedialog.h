@@ -53,8 +53,13 @@ class CFileDialog : public CCmdTarget {
   void SelectFilter(DWORD index);
   // The user accepts `path` (or the file-name box when empty): the name goes
   // into the result buffer and OnFileNameOK and the overwrite question run.
-  // False when the dialog refuses and stays open.
+  // A name without an extension takes the chosen type's (ChosenExtension)
+  // when the dialog has a default extension. False when the dialog refuses
+  // and stays open.
   bool Accept(const std::string& path = {});
+  // The extension of the chosen filter's first pattern ("*.CSV": "CSV"), or
+  // the default extension when that pattern names none ("*.*").
+  std::string ChosenExtension() const;
 
   // Overrides: true from OnFileNameOK refuses the name.
   virtual bool OnFileNameOK();

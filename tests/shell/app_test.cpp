@@ -230,6 +230,29 @@ TEST_F(AppTest, SavingAsCsvAsksFirst) {
   EXPECT_TRUE(Backend().Boxes().empty());
 }
 
+// The FFT window saved with the CSV type chosen and a name typed without an
+// extension wrote the binary ".V9F" under that name: the chosen type decides.
+TEST_F(AppTest, AnFftSaveWithTheCsvTypeAndNoExtensionNamesACsv) {
+  Start();
+  MakeMainWindow();
+  fw::CDocTemplate* fft = V9::theApp.getDocTemplate(".V9F");
+  ASSERT_NE(fft, nullptr);
+  fw::CDocument* doc = fft->CreateNewDocument();
+  ASSERT_NE(doc, nullptr);
+  fw::DWORD type = 2;
+  Backend().OnFileDialog([&](fw::CFileDialog& d) {
+    d.SelectFilter(type);
+    return d.Accept(Path("fftz")) ? fw::IDOK : fw::IDCANCEL;
+  });
+  Backend().AnswerNextBox(fw::IDOK);  // the CSV question
+  EXPECT_EQ(V9::theApp.saveFileSel(doc), Path("fftz.CSV"));
+  EXPECT_EQ(Backend().Boxes().size(), 1u);
+  type = 1;
+  EXPECT_EQ(V9::theApp.saveFileSel(doc), Path("fftz.V9F"));
+  fft->RemoveDocument(doc);
+  delete doc;
+}
+
 TEST_F(AppTest, TheEndOfTheInstanceRunsOnce) {
   // Two languages, through a copy of the Japanese modules.
   fs::copy_file(root_ / "RSC/mqd90411.DLL", root_ / "RSC/mqd90409.DLL");

@@ -1,5 +1,6 @@
 // Documents through the byte archive: save and open, a short file failing to
-// open with the framework's message, save-as through the file dialog.
+// open with the framework's message, save-as through the file dialog, and the
+// extension a name typed without one takes from the chosen type.
 #include <filesystem>
 #include <string>
 
@@ -87,6 +88,28 @@ TEST_F(DocTest, SavedDocumentOpensAgainAndAShortFileFailsToOpen) {
   ASSERT_EQ(s.backend().Boxes().size(), 1u);
   EXPECT_EQ(s.backend().Boxes()[0].text, "ドキュメントを開けませんでした。");
   EXPECT_EQ(doc->number, 0);
+}
+
+// A save with another type chosen and a name typed without an extension
+// ("fftz" with the CSV type wrote the binary kind under "fftz.REC"): the chosen
+// type's extension, the default for a type that names none, a typed one kept.
+TEST_F(DocTest, ANameWithoutExtensionTakesTheChosenTypesExtension) {
+  struct Case {
+    DWORD filter;
+    const char* typed;
+    const char* saved;
+  } const cases[] = {{1, "fftz", "fftz.REC"}, {2, "fftz", "fftz.CSV"}, {3, "fftz", "fftz.REC"},
+                     {4, "fftz", "fftz.V9V"}, {2, "fftz.txt", "fftz.txt"}};
+  for (const Case& c : cases) {
+    CFileDialog dlg(false, "REC", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "レコード (*.REC)|*.REC|CSV (*.CSV)|*.CSV|すべてのファイル (*.*)|*.*|位置決め|*.V9V;*.V9L||");
+    s.backend().OnFileDialog([&](CFileDialog& d) {
+      d.SelectFilter(c.filter);
+      return d.Accept(folder + "/" + c.typed) ? IDOK : IDCANCEL;
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK) << c.filter << c.typed;
+    EXPECT_EQ(dlg.GetPathName(), folder + "/" + c.saved) << c.filter << c.typed;
+  }
 }
 
 TEST(Archive, LengthPrefixBeyondTheFileRaisesEndOfFile) {
