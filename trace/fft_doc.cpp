@@ -190,7 +190,10 @@ int CFftDoc::ExportCsv(const char* path) {
   }
   t += "\n";
   t += LoadString(mqd9::IDS_FFT_CSV_COMMENT);
-  t += r.comment;
+  // The comment holds CR LF pairs as its edit gives them; the writer adds the
+  // CR to every line feed, so each pair goes in as a line feed alone.
+  for (std::size_t i = 0; i < r.comment.size(); ++i)
+    if (!(r.comment[i] == '\r' && i + 1 < r.comment.size() && r.comment[i + 1] == '\n')) t += r.comment[i];
   t += "\n";
   if (!PrdTextFile_WriteCrLf(path ? path : "", t)) {
     srvUieMsgBoxId(mqd9::IDS_SAVE_CREATE_FAILED, MB_OK | MB_ICONEXCLAMATION);

@@ -227,6 +227,21 @@ TEST_F(FftDocTest, TheCsvStartsAtTheFirstBinFromOneHertz) {
   EXPECT_EQ(lines, 9u + 511 + 3);
 }
 
+// A comment of several lines holds CR LF pairs, as its edit gives them; the
+// CSV wrote each as CR CR LF, an extra empty row in a spreadsheet.
+TEST_F(FftDocTest, TheCsvWritesACommentsLineEndsOnce) {
+  CFftDoc* doc = Run1024();
+  ASSERT_NE(doc, nullptr);
+  doc->SetComment("一行目\r\n二行目\r\n\r\n四行目");
+  ASSERT_EQ(doc->ExportCsv(Path("lines.CSV").c_str()), 1);
+  const std::string csv = Read("lines.CSV");
+  const std::string tail = "\r\n\r\nコメント\r\n一行目\r\n二行目\r\n\r\n四行目\r\n";
+  ASSERT_GE(csv.size(), tail.size());
+  EXPECT_EQ(csv.substr(csv.size() - tail.size()), tail);
+  EXPECT_EQ(csv.find("\r\r"), std::string::npos);
+  EXPECT_EQ(doc->Result().comment, "一行目\r\n二行目\r\n\r\n四行目") << "the document keeps its comment";
+}
+
 TEST_F(FftDocTest, OnlyACommentEditMarksTheDocumentAndClosingItAsks) {
   CFftDoc* doc = Run1024();
   ASSERT_NE(doc, nullptr);
