@@ -220,11 +220,13 @@ void GraphControl::Put(DISPID id, const Variant& v) {
   if (id == kAxisStart) {
     axis_start_ = std::get<float>(value);
   } else if (id == kCursorFrequency) {
-    // The cursor goes to the point nearest the frequency.
+    // The cursor goes to the point nearest the frequency; the frequency reads
+    // back as written (below the first point too) until the cursor moves.
     const double step = Real(kFrequencyStep);
     const double f = std::get<float>(value);
     double index = step > 0 ? std::round(f / step) - FirstPoint() : 0;
     props_[kVCursorXA] = static_cast<float>(std::max(0.0, index));
+    cursor_frequency_ = std::get<float>(value);
   } else if (IsComputed(id)) {
     // Taken and forgotten: a read computes it (a print copy writes what it read).
   } else if ((id == kLeft || id == kTop || id == kWidth || id == kHeight) && Host() && Host()->m_hWnd) {
@@ -238,6 +240,7 @@ void GraphControl::Put(DISPID id, const Variant& v) {
     if (id == kHeight) r.bottom = r.top + n;
     Host()->MoveWindow(r);
   } else {
+    if (id == kVCursorXA) cursor_frequency_.reset();
     props_[id] = std::move(value);
   }
   Redraw(ChangesReductions(id));

@@ -172,6 +172,9 @@ class GraphControl : public fw::OutsideControl {
   fw::CSize client_;
   bool hosted_ = false;
   double axis_start_ = 1.0;  // 433 as written
+  // 434 as written, read back until the cursor moves (a write of 249); none:
+  // the frequency of the cursor's point.
+  std::optional<float> cursor_frequency_;
   std::int32_t window_ = 0;  // 463's position
   int label_width_ = -1;     // control pixels the user dragged the label area to; -1 the default
   bool label_drag_ = false;

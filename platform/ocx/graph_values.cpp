@@ -353,7 +353,9 @@ Variant GraphControl::Computed(DISPID id) const {
   if (index_of(kRefCursorTimeA, id) < 4) return time(kVCursorXA, RefOffset(0));
   if (index_of(kRefCursorTimeB, id) < 4) return time(kVCursorXB, RefOffset(0));
   switch (id) {
-    case kCursorFrequency: return Variant(static_cast<float>(CursorIndex(kVCursorXA) * g.step));
+    case kCursorFrequency:
+      if (cursor_frequency_) return Variant(*cursor_frequency_);
+      return Variant(static_cast<float>(CursorIndex(kVCursorXA) * g.step));
     case kAxisStart: return Variant(static_cast<float>(g.axis_start * std::pow(g.log_base, g.exp_left)));
     case kWindowRight: return Variant(static_cast<float>(g.axis_start * std::pow(g.log_base, g.exp_left + g.exp_span)));
     case kValueAtCursor1:

@@ -73,6 +73,12 @@ TEST_F(FftViewTest, ANewResultSetsUpTheFrequencyGraphFittedWithItsCursorAtTheSta
   EXPECT_EQ(lo, 0);
   EXPECT_EQ(hi, 510);
   EXPECT_EQ(v->m_sbCursor.GetScrollPos(), 0);
+  // The cursor written at 0 Hz reads back so: "1.00" and no values until the
+  // cursor moves; then its point's frequency and values.
+  EXPECT_EQ(Text(v, ids::IDC_FFT_FREQUENCY), "1.00");
+  EXPECT_EQ(Text(v, ids::IDC_FFT_VALUE1), "");
+  EXPECT_EQ(Text(v, ids::IDC_FFT_VALUE2), "");
+  input::Scroll(v->GetDlgItem(ids::IDC_FFT_CURSOR_BAR), SB_THUMBPOSITION, 0);
   EXPECT_EQ(Text(v, ids::IDC_FFT_FREQUENCY), PrdFormat("%.2f", 2 * r.header.df));
   EXPECT_EQ(Text(v, ids::IDC_FFT_VALUE1), PrdFormat("%.2f", r.area.data1[2]));
   EXPECT_EQ(Text(v, ids::IDC_FFT_VALUE2), PrdFormat("%.2f", r.area.data2[2]));
@@ -100,6 +106,7 @@ TEST_F(FftViewTest, ChannelTwoAloneLeavesChannelOnesSettingsDisabledAndItsReadou
   EXPECT_FALSE(Prop(v, g::kIsAnalog[0]).ToBool());
   EXPECT_EQ(Prop(v, g::kDataSlot[0]).ToLong(), 0);
   EXPECT_EQ(Prop(v, g::kDataSlot[1]).ToLong(), 2);
+  input::Scroll(v->GetDlgItem(ids::IDC_FFT_CURSOR_BAR), SB_LINERIGHT, 0);
   EXPECT_EQ(Text(v, ids::IDC_FFT_VALUE1), "");
   EXPECT_NE(Text(v, ids::IDC_FFT_VALUE2), "");
 }

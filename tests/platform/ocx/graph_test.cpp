@@ -322,6 +322,32 @@ TEST_F(Graph, TheFrequencyCursorReadsBothChannelsAtItsPoint) {
   EXPECT_DOUBLE_EQ(Get(kValueAtCursor1).ToDouble(), 0);
 }
 
+// The FFT view writes 249 = 0 and 434 = 0 after every update and then reads
+// 434: a frequency below the first point (1 Hz) must read back as written,
+// not as the first point's, until the cursor moves.
+TEST_F(Graph, AWrittenCursorFrequencyReadsBackUntilTheCursorMoves) {
+  std::vector<double> ch1(100, -3.0);
+  std::uint32_t points = 100;
+  Put(kDisplayMode, Int(kModeFrequency));
+  Put(kFrequencyStep, Variant(0.5f));
+  Put(kAxisStart, Variant(1.0f));  // the first point at or above 1 Hz is point 2
+  Put(kPointCount, Addr(&points));
+  Put(kIsAnalog[0], Variant(true));
+  Put(kDataSlot[0], Int(1));
+  Put(kSampleType[0], Int(kTypeDouble));
+  Put(kSamples[0], Addr(ch1.data()));
+  Put(kVCursorXA, Variant(0.0f));
+  EXPECT_FLOAT_EQ(Get(kCursorFrequency).ToDouble(), 1.0f) << "the cursor's point";
+  Put(kCursorFrequency, Variant(0.0f));
+  EXPECT_FLOAT_EQ(Get(kCursorFrequency).ToDouble(), 0.0f);
+  EXPECT_FLOAT_EQ(Get(kVCursorXA).ToDouble(), 0.0f);
+  Put(kCursorFrequency, Variant(10.3f));  // between points 20 and 21
+  EXPECT_FLOAT_EQ(Get(kCursorFrequency).ToDouble(), 10.3f);
+  EXPECT_FLOAT_EQ(Get(kVCursorXA).ToDouble(), 19.0f) << "the cursor at point 21";
+  Put(kVCursorXA, Variant(4.0f));  // the cursor moves: point 6
+  EXPECT_FLOAT_EQ(Get(kCursorFrequency).ToDouble(), 3.0f);
+}
+
 // A spectrum's division holds Div dB whatever amplitude the FFT view writes
 // (its line code + 1), and its Y labels are the dB values themselves, not
 // scaled by the channel's scale text.
