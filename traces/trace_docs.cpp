@@ -118,12 +118,12 @@ void CTraceFileDoc::ReportSaveLoadException(const char* path, std::exception_ptr
 }
 
 bool CTraceFileDoc::OnSaveDocument(const char* path) {
+  saved_path_ = path ? path : "";
   const std::string ext = ExtensionOf(path);
   if (Contains(ext, "CSV") || Contains(ext, "csv")) {
+    // An export: the trace is not saved by it, so it stays as modified as it was.
     m_nSaveKind = kSaveCsv;
-    const int written = ExportCsv(path);
-    if (written) SetModifiedFlag(false);
-    return written != 0;
+    return ExportCsv(path) != 0;
   }
   if (Contains(ext, kind_.extension) || Contains(ext, LowerAscii(kind_.extension).c_str())) {
     m_nSaveKind = kind_.own_save_kind;
@@ -132,6 +132,14 @@ bool CTraceFileDoc::OnSaveDocument(const char* path) {
     fw::AfxMessageBox(fw::LoadString(mqd9::IDS_SAVE_WRONG_EXTENSION).c_str(), fw::MB_OK);
   }
   return SaveAsTraceFile(path);
+}
+
+bool CTraceFileDoc::DoSave(const char* path, bool replace) {
+  // The framework asks for a name when there is none; the name a trace file
+  // was written under becomes the document's, an export's never does.
+  if (!fw::CDocument::DoSave(path, false)) return false;
+  if (replace && m_nSaveKind != kSaveCsv) SetPathName(saved_path_.c_str());
+  return true;
 }
 
 // The framework's save through Serialize, into a temporary beside the file

@@ -43,6 +43,9 @@ class CTraceFileDoc : public fw::CDocument, public CChildDoc, public IFrameTitle
   void Serialize(fw::CArchive& ar) override;
   bool OnOpenDocument(const char* path) override;
   bool OnSaveDocument(const char* path) override;
+  // The framework's save, but a CSV export (which cannot be read back) leaves
+  // the document's name and modified state as they were.
+  bool DoSave(const char* path, bool replace = true) override;
   bool CanCloseFrame(fw::CFrameWnd* frame) override;
   bool SaveModified() override;
   void ReportSaveLoadException(const char* path, std::exception_ptr error, bool saving, fw::UINT prompt) override;
@@ -125,6 +128,7 @@ class CTraceFileDoc : public fw::CDocument, public CChildDoc, public IFrameTitle
   STrace_Data& trace_;
   Kind kind_;
   bool load_reported_ = false;  // the failed load has shown its own message
+  std::string saved_path_;      // the name the last OnSaveDocument was given
 };
 
 class CRtmDoc : public CTraceFileDoc {

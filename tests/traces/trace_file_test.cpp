@@ -352,11 +352,11 @@ TEST_F(TraceFileTest, ALoadAgainKeepsItsArraysAndZeroesWhatTheFileDoesNotHold) {
 TEST_F(TraceFileTest, SaveChoosesTheFormByTheExtension) {
   MakeRealTime(10);
   CRtmDoc* doc = Rtm();
-  // Save as to a CSV name exports CSV, and the document keeps that name.
+  // Save as to a CSV name exports CSV; the document keeps its name (none).
   save_names_ = {Path("out.csv")};
   doc->OnFileSaveAs();
   EXPECT_EQ(doc->m_nSaveKind, CTraceFileDoc::kSaveCsv);
-  EXPECT_EQ(doc->GetPathName(), Path("out.csv"));
+  EXPECT_EQ(doc->GetPathName(), "");
   EXPECT_EQ(ReadAll("out.csv").rfind(Text(mqd9::IDS_TRACE_CSV_KIND).substr(0, 10), 0), 0u);
   EXPECT_TRUE(Backend().Boxes().empty());
   // Any other extension: message 12009, then the trace format all the same.
@@ -370,6 +370,34 @@ TEST_F(TraceFileTest, SaveChoosesTheFormByTheExtension) {
   doc->OnFileSaveAs();
   EXPECT_EQ(save_prompts_, 3);
   EXPECT_TRUE(Backend().Boxes().empty());
+  doc->OnCloseDocument();
+}
+
+// A CSV export renamed the document "trace1.CSV", so that its next Save
+// exported again and its own file was never written: an export leaves the
+// document's name and modified state alone, in the container's title too.
+TEST_F(TraceFileTest, ACsvExportLeavesTheDocumentsNameAndState) {
+  MakeRealTime(10);
+  CRtmDoc* doc = Rtm();
+  doc->SetPathName(Path("trace1.V9R").c_str(), false);
+  doc->SetModifiedFlag(true);
+  save_names_ = {Path("trace1.CSV")};
+  doc->OnFileSaveAs();
+  EXPECT_EQ(doc->m_nSaveKind, CTraceFileDoc::kSaveCsv);
+  EXPECT_TRUE(Exists("trace1.CSV"));
+  EXPECT_EQ(doc->GetPathName(), Path("trace1.V9R"));
+  EXPECT_EQ(doc->GetTitle(), "trace1.V9R");
+  EXPECT_TRUE(doc->IsModified());
+  // Save writes the trace file under the document's name, and that clears the flag.
+  Backend().ClearBoxes();
+  doc->OnFileSave();
+  EXPECT_EQ(doc->m_nSaveKind, 1);
+  EXPECT_EQ(FieldAt<std::uint32_t>(ReadAll("trace1.V9R"), 68), 10u);
+  EXPECT_FALSE(doc->IsModified());
+  // A save as to a trace name takes that name.
+  save_names_ = {Path("trace2.V9R")};
+  doc->OnFileSaveAs();
+  EXPECT_EQ(doc->GetPathName(), Path("trace2.V9R"));
   doc->OnCloseDocument();
 }
 
