@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fw/app.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/msgbox.h"
@@ -88,7 +89,9 @@ void CHtmDisplayfit::OnLoadReference() {
     m_bShown = 0;
     return;
   }
-  if (doc->m_pTraceDoc) doc->m_pTraceDoc->SetPathName(path.c_str(), true);
+  // The file goes to the recent files; the document keeps the current trace's
+  // name, which a save proposes, not the reference's.
+  if (fw::CWinApp* app = fw::AfxGetApp()) app->AddToRecentFileList(path.c_str());
   SetReferenceOverlay(1);
   m_bShown = 0;
   v->ShowCurrentTrace(true);

@@ -466,6 +466,30 @@ TEST_F(HtmReference, ALoadedReferenceIsReadAtTheCursorsAndShiftedAlongTheTimeAxi
   EXPECT_EQ(ByValue(gHtmTrace.refRecord.count), 0u);
 }
 
+// After a reference load the document was named after the reference file,
+// which Save then proposed (and wrote over): it keeps the current trace's name.
+TEST_F(HtmReference, ALoadedReferenceLeavesTheDocumentTheCurrentTracesName) {
+  CHtmView* v = OpenWithTrace();
+  ASSERT_NE(v, nullptr);
+  CHtmDoc* doc = v->GetHtmDoc();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->m_pTraceDoc, nullptr);
+  const std::string reference = SaveTrace(v, "ref.V9H");
+  const std::string current = Path("current.V9H");
+  doc->m_pTraceDoc->SetPathName(current.c_str(), false);
+  Choose(reference);
+  v->m_pDisplayFit->OnLoadReference();
+  ASSERT_TRUE(v->m_pDisplayFit->IsReferenceShown());
+  EXPECT_EQ(doc->GetPathName(), current);
+  EXPECT_EQ(doc->m_pTraceDoc->GetPathName(), current);
+  EXPECT_EQ(app_->RecentFiles().empty() ? std::string() : app_->RecentFiles().front(), reference);
+  // Save as proposes the current trace's name.
+  doc->SetDataPresent(true);
+  save_names_.clear();
+  doc->OnFileSaveAs();
+  EXPECT_EQ(save_proposed_, current);
+}
+
 TEST_F(HtmReference, AFileTheDocumentCannotReadStopsTheLoad) {
   CHtmView* v = OpenWithTrace();
   ASSERT_NE(v, nullptr);

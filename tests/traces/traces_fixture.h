@@ -57,8 +57,9 @@ class TraceDocTest : public TraceTest {
                               if (strcasecmp(t->GetDocString(fw::CDocTemplate::filterExt).c_str(), ext) == 0) return t;
                             return nullptr;
                           },
-                          [this](fw::CDocument*) {
+                          [this](fw::CDocument* doc) {
                             ++save_prompts_;
+                            save_proposed_ = doc ? doc->GetPathName() : std::string();
                             if (save_names_.empty()) return std::string();
                             std::string name = save_names_.front();
                             save_names_.pop_front();
@@ -168,6 +169,7 @@ class TraceDocTest : public TraceTest {
   fw::CMDIFrameWnd* main_ = nullptr;
   std::deque<std::string> save_names_;
   int save_prompts_ = 0;
+  std::string save_proposed_;  // the document's name when the last save asked for one
 };
 
 // Little-endian fields of a file at an offset.
