@@ -337,6 +337,18 @@ void CPrmNewEditView::OnBeginPrinting(fw::CDC* dc, fw::CPrintInfo* info) {
   PrdPrintDevice device;
   device.pageHeight = static_cast<int>(dc->GetDeviceCaps(fw::VERTSIZE) / 25.4 * 1440);
   device.lineHeight = kLinePitch;
+  {
+    // The cells a line holds: from the text's left edge to the printable
+    // width, at the print font's half-width cell (a byte of the line).
+    const int saved = dc->SaveDC();
+    dc->SetMapMode(fw::MM_TWIPS);
+    dc->SelectObject(print_font_.get());
+    fw::TEXTMETRIC tm{};
+    dc->GetTextMetrics(&tm);
+    dc->RestoreDC(saved);
+    const int width = static_cast<int>(dc->GetDeviceCaps(fw::HORZSIZE) / 25.4 * 1440);
+    if (tm.tmAveCharWidth > 0) device.lineChars = (width - kTextLeft) / tm.tmAveCharWidth;
+  }
   CUieParamTree* tree = GetTree();
   const int status = srvPrd_NewParaPrint_Mak(GetDocument()->GetDataSet(0), print_block_.get(), PrmIsSupportScp() ? 1 : 0,
                                              tree && tree->IsFilterMode() ? 1 : 0, tree ? tree->m_nMask : 0, &device);

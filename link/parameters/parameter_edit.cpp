@@ -83,7 +83,10 @@ std::string WithoutTrailingColon(std::string s) {
 thread_local bool tCsvMode = false;
 
 constexpr int kPrintNameWidth = 40;
-constexpr int kPrintRangeWidth = 90;
+// A4 portrait: 200 mm printable, the text 553 twips in, 120 twips a cell.
+constexpr int kPrintLineChars = 89;
+// A range line is indented by this many blanks.
+constexpr int kPrintRangeIndent = 6;
 
 // ---- The services, by status ------------------------------------------------------
 
@@ -439,6 +442,8 @@ OncStatus MakePrint(SPrdNewPara_Data* set, SPrdNewParaPrint_Data* block, int all
   std::string lineFormat = t.Text(prd9::IDS_PARA_PRINT_LINE);
   if (!PrdFormatCarries(lineFormat, "iiss")) lineFormat = "%d_%02d  %-40s %s";
 
+  const int lineChars = printer && printer->lineChars > 0 ? printer->lineChars : kPrintLineChars;
+  const int rangeWidth = std::max(2, lineChars - kPrintRangeIndent);
   block->Lines.clear();
   block->PrintCount = 0;
   for (int& e : block->GroupEnd) e = -1;
@@ -466,9 +471,11 @@ OncStatus MakePrint(SPrdNewPara_Data* set, SPrdNewParaPrint_Data* block, int all
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
       block->Lines.push_back(PrdFormat(lineFormat.c_str(), group, inGroup, cut.c_str(), value.c_str()));
 #pragma GCC diagnostic pop
+      // Wrapped to what the line leaves after the indent, never inside a
+      // double-byte character (a byte is a cell in the printout).
       std::vector<std::string> pieces;
-      srvPrd_Str_Wrap(range, pieces, kPrintRangeWidth);
-      for (const std::string& p : pieces) block->Lines.push_back("      " + p);
+      srvPrd_Str_Wrap(range, pieces, rangeWidth);
+      for (const std::string& p : pieces) block->Lines.push_back(std::string(kPrintRangeIndent, ' ') + p);
     }
     ++block->PrintCount;
     if (group <= 6) block->GroupEnd[group - 1] = static_cast<int>(block->Lines.size());

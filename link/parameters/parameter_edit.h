@@ -101,6 +101,10 @@ struct PrdPrintDevice {
   int pageHeight = 0;  // printable height, in the units of lineHeight
   int lineHeight = 0;  // height of one line of the selected font
   int fontSize = 0;    // set by the print maker: 0x7E Japanese, 0x80 Korean, else 0x85
+  // Half-width character cells a printed line holds from the text's left
+  // edge to the printable area's right edge; 0 for those of A4 portrait at
+  // the Japanese print font (89).
+  int lineChars = 0;
 };
 
 // The print text of a set.

@@ -6,6 +6,7 @@
 #include "link/files/file_kinds.h"
 #include "link/parameters/definition_table.h"
 #include "link/parameters/parameter_edit.h"
+#include "platform/win/codepage.h"
 #include "tests/link/packed.h"
 #include "tests/link/parameters/parameter_fixture.h"
 
@@ -406,6 +407,48 @@ TEST_F(ParaEdit, PrintTextAndCsvLines) {
   ASSERT_EQ(srvPrd_NewParaPrint_Mak(set.get(), changed.get(), 0, 1, 4, nullptr), 0);
   EXPECT_GT(changed->PrintCount, 10);
   EXPECT_EQ(changed->Lines[0].substr(0, 4), "1_59");
+}
+
+// The range lines were wrapped at 90 bytes after a 6-blank indent: 96 cells
+// where A4 portrait holds 89, so their ends ran off the page with a
+// double-byte character ("5:速度⇔トルク切換"). Each line fits the cells the
+// printer gives (the A4 default without one), a wrap never splits a
+// character, and the pieces give the range text back whole.
+TEST_F(ParaEdit, RangeLinesFitThePrintedLineAndNeverSplitACharacter) {
+  auto set = Installed();
+  for (const int cells : {0, 89, 60, 41}) {
+    SCOPED_TRACE(cells);
+    auto print = std::make_unique<SPrdNewParaPrint_Data>();
+    PrdPrintDevice dev;
+    dev.pageHeight = 100000;
+    dev.lineHeight = 240;
+    dev.lineChars = cells;
+    ASSERT_EQ(srvPrd_NewParaPrint_Mak(set.get(), print.get(), 1, 0, 0, &dev), 0);
+    const std::size_t fits = cells > 0 ? static_cast<std::size_t>(cells) : 89;
+    std::size_t wrapped = 0;
+    std::string range;  // the pieces of the record's range so far
+    for (std::size_t i = 0; i < print->Lines.size(); ++i) {
+      const std::string& l = print->Lines[i];
+      const bool range_line = l.rfind("      ", 0) == 0;
+      if (!range_line) {
+        range.clear();
+        continue;
+      }
+      EXPECT_LE(l.size(), fits) << l;
+      EXPECT_EQ(win::Cp932SafePrefix(l, l.size()), l.size()) << "a character split at the end: " << l;
+      range += l.substr(6);
+      const bool last_piece = i + 1 == print->Lines.size() || print->Lines[i + 1].rfind("      ", 0) != 0;
+      if (i > 0 && print->Lines[i - 1].rfind("      ", 0) == 0) ++wrapped;
+      if (last_piece) {
+        // The record's range text: the one whose number the line above the first piece names.
+        bool found = false;
+        for (int n = 1; n <= set->Count() && !found; ++n)
+          found = PrdGetText(set->Items[n - 1].RangeText) == range;
+        EXPECT_TRUE(found) << "not a range text: " << range;
+      }
+    }
+    EXPECT_GT(wrapped, 0u) << "the table has ranges longer than a line";
+  }
 }
 
 TEST_F(ParaEdit, HexadecimalValuesInThePrintText) {
