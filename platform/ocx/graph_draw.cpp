@@ -37,6 +37,15 @@ GraphPen Pen(int kind, int thickness, COLORREF color) {
 
 GraphStroke Segment(const GraphPen& pen, CPoint a, CPoint b) { return GraphStroke{pen, {a, b}}; }
 
+// A pen at the picture's scale. A picture for a printer page is drawn in the
+// printer's pixels, several to one pixel of the control: its widths grow by
+// that scale, and with them a broken pen's dash lengths, which follow the
+// width, so that paper shows the lines as the screen does (a 1-pixel dashed
+// pen stayed one printer pixel wide with dashes of a few, a solid hairline).
+void ScalePen(GraphPen& pen, double scale) {
+  if (scale > 1.0) pen.width = std::max(1, static_cast<int>(std::lround(pen.width * scale)));
+}
+
 std::string Format(const char* format, double v) {
   char buf[48];
   std::snprintf(buf, sizeof buf, format, v);
@@ -118,6 +127,9 @@ void GraphControl::BuildPicture(const GraphGeometry& g, bool read_memory, GraphP
   AddMarks(g, out);
   AddLabels(g, out);
   AddAxisTexts(g, out);
+  for (auto* strokes : {&out.grid, &out.lines, &out.marks, &out.label_strokes})
+    for (GraphStroke& stroke : *strokes) ScalePen(stroke.pen, g.scale);
+  for (GraphWave& wave : out.waves) ScalePen(wave.pen, g.scale);
 }
 
 void GraphControl::ReduceLines(const GraphGeometry& g, std::vector<Line>& lines) {

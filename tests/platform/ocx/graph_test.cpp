@@ -374,6 +374,50 @@ TEST_F(Graph, FrequencyDivisionsHoldDivDecibelsAndLabelThemUnscaled) {
     EXPECT_NE(std::find(labels.begin(), labels.end(), want), labels.end()) << want;
 }
 
+// A picture drawn into a printer page several times the control's size: a
+// dashed channel kept a pen one printer pixel wide, which paper shows as a
+// solid hairline. Every pen grows by the scale, a broken one keeping its
+// style (its dashes follow the width); at the control's own size nothing
+// changes.
+TEST_F(Graph, PensGrowWithThePicturesScaleAndKeepTheirStyle) {
+  std::vector<std::int16_t> v(200);
+  for (int i = 0; i < 200; ++i) v[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i * 10);
+  std::uint32_t count = 200;
+  Put(kWidth, Int(600));
+  Put(kHeight, Int(300));
+  Put(kDisplayMode, Int(kModeHistorical));
+  Put(kShownWidth, Variant(199.0f));
+  for (int c = 0; c < 2; ++c) {
+    Put(kIsAnalog[c], Variant(true));
+    Put(kDataSlot[c], Int(c + 1));
+    Put(kSampleType[c], Int(kTypeInt16));
+    Put(kSamples[c], Addr(v.data()));
+  }
+  Put(kHistoricalCount, Addr(&count));
+  Put(kLineKind[0], Int(PS_DASH));
+  Put(kLineThickness[1], Int(2));
+  Put(kVCursorShownA, Variant(true));
+  Put(kVCursorKindA, Int(PS_DOT));
+  struct Case {
+    int times;
+    int dashed, solid;  // the widths of the two waves
+  } const cases[] = {{1, 1, 2}, {6, 6, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.times);
+    const ocx::GraphPicture& p = g.Picture(CRect(0, 0, 600 * c.times, 300 * c.times));
+    ASSERT_EQ(p.waves.size(), 2u);
+    EXPECT_EQ(p.waves[0].pen.style, PS_DASH);
+    EXPECT_EQ(p.waves[0].pen.width, c.dashed);
+    EXPECT_EQ(p.waves[1].pen.style, PS_SOLID);
+    EXPECT_EQ(p.waves[1].pen.width, c.solid);
+    ASSERT_FALSE(p.grid.empty());
+    EXPECT_EQ(p.grid.front().pen.width, c.times);
+    bool cursor = false;
+    for (const ocx::GraphStroke& m : p.marks) cursor |= m.pen.style == PS_DOT && m.pen.width == c.times;
+    EXPECT_TRUE(cursor) << "the dotted cursor at the scale";
+  }
+}
+
 // After a fit the windows read back Div and positions that show every sample
 // inside the plot, centred.
 TEST_F(Graph, FittingPutsEveryChannelInsideThePlot) {
