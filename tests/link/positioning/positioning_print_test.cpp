@@ -1,5 +1,6 @@
 #include "link/positioning/positioning_print.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -105,20 +106,20 @@ TEST_F(PldPrintTest, PrintBlock) {
   auto block = std::make_unique<SPrdPldPrint_Data>();
   ASSERT_EQ(srvPrd_ItiDatPrint_mak(*rec, *block), 0);
   EXPECT_STREQ(block->Title, "位置決めデータ    ライン");
-  EXPECT_EQ(std::string(block->Caption).rfind(" No.  指令方式", 0), 0u);
+  EXPECT_EQ(std::string(block->Caption).rfind("No. 指令 ｽﾃｯﾌﾟ", 0), 0u);
   EXPECT_NE(std::string(block->SubCaption).find("[r/min]"), std::string::npos);
   EXPECT_STREQ(block->ModelLine, "DRQ 05H9 - TX 2");
   EXPECT_EQ(+block->LineCount, 99);
   EXPECT_EQ(std::string(block->CommentBlock), std::string("コメント：") + rec->Comment);
-  EXPECT_STREQ(block->Lines[0], "  1   ABS               0001234.567   0100.25  000.000   00    無効          MW  ");
-  EXPECT_STREQ(block->Lines[1], "  2   INC     CO       -0001235.567   0101.25  000.125   01    有効          MW  ");
-  EXPECT_EQ(std::string(block->Lines[2]).substr(0, 20), "  3   ABS     CEND  ");
+  EXPECT_STREQ(block->Lines[0], "  1 ABS        0001234.567  0100.25  000.000    00 無効      MW");
+  EXPECT_STREQ(block->Lines[1], "  2 INC  CO   -0001235.567  0101.25  000.125    01 有効      MW");
+  EXPECT_EQ(std::string(block->Lines[2]).substr(0, 14), "  3 ABS  CEND ");
 
   // Values outside the word tables print as "?".
   rec->Points[0].CmdMethod = 12;
   rec->Points[0].StepMode = -1;
   ASSERT_EQ(srvPrd_ItiDatPrint_mak(*rec, *block), 0);
-  EXPECT_EQ(std::string(block->Lines[0]).substr(0, 16), "  1   ?       ? ");
+  EXPECT_EQ(std::string(block->Lines[0]).substr(0, 14), "  1 ?    ?    ");
 
   std::string drive, folder, name, title;
   PrdSetText(rec->FilePath, "D:\\位置\\data.v9l");
@@ -138,6 +139,78 @@ TEST_F(PldPrintTest, PrintBlock) {
   EXPECT_EQ(+tqBlock->LineCount, 31);
   EXPECT_NE(std::string(tqBlock->Lines[30]).find("00040.5  99969.9"), std::string::npos) << tqBlock->Lines[30];
   EXPECT_NE(std::string(tqBlock->Caption).find("加速時間"), std::string::npos);
+}
+
+// The words of a print row with their first and last cell (a byte each).
+struct PldPrintWord {
+  std::string text;
+  std::size_t first, last;
+};
+std::vector<PldPrintWord> PldPrintWords(const std::string& row) {
+  std::vector<PldPrintWord> out;
+  for (std::size_t i = 0; i < row.size();) {
+    if (row[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const std::size_t end = std::min(row.find(' ', i), row.size());
+    out.push_back({row.substr(i, end - i), i, end - 1});
+    i = end;
+  }
+  return out;
+}
+
+// The heading "Mｺｰﾄﾞ出力ﾀｲﾐﾝｸﾞ" ended at 93 cells where A4 portrait holds 89,
+// and the units row stood one column left of its headings: in both layouts
+// every column's heading, unit (or the heading's second part) and values
+// end (numbers) or begin (words) in the same cell, and every row fits.
+TEST_F(PldPrintTest, ThePrintoutsColumnsLineUpAndFitThePage) {
+  struct Column {
+    int caption, units, value;  // word numbers in the rows; -1: none in that row
+    bool right;                 // numbers end in one cell, words begin in one
+  };
+  const std::vector<Column> first = {{0, -1, 0, true},  {1, 0, 1, false}, {2, 1, 2, false},
+                                     {3, 2, 3, true},   {4, 3, 4, true},  {5, 4, 5, true},
+                                     {6, -1, 6, true},  {7, 5, 7, false}, {8, 6, 8, false}};
+  const std::vector<Column> second = {{0, -1, 0, true}, {1, 0, 1, false}, {2, 1, 2, false}, {3, 2, 3, true},
+                                      {4, 3, 4, true},  {5, 4, 5, true},  {6, 5, 6, true},  {7, 6, 7, true},
+                                      {8, -1, 8, true}, {9, 7, 9, false}, {10, 8, 10, false}};
+  constexpr std::size_t kA4PortraitCells = 89;
+  auto check = [&](const char* layout, const std::string& caption, const std::string& units,
+                   const std::vector<std::string>& lines, const std::vector<Column>& columns) {
+    SCOPED_TRACE(layout);
+    const auto c = PldPrintWords(caption), u = PldPrintWords(units);
+    EXPECT_LE(caption.size(), kA4PortraitCells) << caption;
+    EXPECT_LE(units.size(), kA4PortraitCells) << units;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), kA4PortraitCells) << line;
+      const auto v = PldPrintWords(line);
+      ASSERT_EQ(v.size(), columns.size()) << line;
+      ASSERT_EQ(c.size(), columns.size()) << caption;
+      for (const Column& col : columns) {
+        const PldPrintWord& head = c[static_cast<std::size_t>(col.caption)];
+        const PldPrintWord& value = v[static_cast<std::size_t>(col.value)];
+        const std::size_t edge = col.right ? head.last : head.first;
+        EXPECT_EQ(col.right ? value.last : value.first, edge) << head.text << " / " << value.text << " in " << line;
+        if (col.units < 0) continue;
+        ASSERT_LT(static_cast<std::size_t>(col.units), u.size()) << units;
+        const PldPrintWord& unit = u[static_cast<std::size_t>(col.units)];
+        EXPECT_EQ(col.right ? unit.last : unit.first, edge) << head.text << " / " << unit.text;
+      }
+    }
+  };
+  // Points with every word filled (step CO or CEND), a negative position among them.
+  auto rec = std::make_unique<SPrdPld_Data>();
+  FillRecord(*rec);
+  auto block = std::make_unique<SPrdPldPrint_Data>();
+  ASSERT_EQ(srvPrd_ItiDatPrint_mak(*rec, *block), 0);
+  check("first", block->Caption, block->SubCaption, {block->Lines[1], block->Lines[2], block->Lines[98]}, first);
+  auto tq = std::make_unique<SPrdPldTq_Data>();
+  FillRecord(*tq);
+  auto tqBlock = std::make_unique<SPrdPldTqPrint_Data>();
+  ASSERT_EQ(srvPrd_ItiTqDatPrint_mak(*tq, *tqBlock), 0);
+  check("second", tqBlock->Caption, tqBlock->SubCaption, {tqBlock->Lines[1], tqBlock->Lines[2], tqBlock->Lines[29]},
+        second);
 }
 
 // A path is cut on character boundaries: "表" and "ソ" end in the byte 5C,
