@@ -2,7 +2,8 @@
 # Sets up a fresh machine, builds and runs every test; prints the CTest summary.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/deps.sh" xvfb xauth
+# poppler-utils: the print tests read the text boxes of the PDFs they write.
+bash "$here/scripts/deps.sh" xvfb xauth poppler-utils
 bash "$here/scripts/build.sh"
 build=${BUILD_DIR:-$here/build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

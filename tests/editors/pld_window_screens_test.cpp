@@ -1,6 +1,6 @@
 // The positioning windows of both layouts on screen, with an edited point,
-// and the printout of the first layout as a PDF and as the
-// preview shows page 1.
+// the printout of the first layout as a PDF and as the preview shows page 1,
+// and the printouts of both layouts inside the page's printable area.
 #include <QImage>
 
 #include <filesystem>
@@ -66,6 +66,20 @@ TEST_F(PldWindowScreens, ThePrintoutGoesToAPdfAndItsPreviewShowsHeaderAndPoints)
   EXPECT_GT(BandInk(page, 0.0, 0.1), 500) << "header";
   EXPECT_GT(BandInk(page, 0.15, 0.9), 5000) << "points";
   EXPECT_GT(BandInk(page, 0.95, 1.0), 20) << "page number";
+}
+
+// The positioning printout's heading ran past the right edge of A4 portrait:
+// in both layouts no text lies outside the page's printable area.
+TEST_F(PldWindowScreens, BothLayoutsPrintInsideThePrintableArea) {
+  for (int layout : {1, 2}) {
+    SCOPED_TRACE(layout);
+    CPldEditViewBase* view = NewWindow(layout);
+    ASSERT_NE(view, nullptr);
+    const std::string file = layout == 1 ? "pld_print_area.pdf" : "pldtq_print_area.pdf";
+    EXPECT_GT(PrintToPdf(view, file).count, 0);
+    EXPECT_EQ(fwqt_test::PdfTextOutsidePrintableArea(ScreenshotPath(file)), std::vector<std::string>{});
+    CloseDocuments();
+  }
 }
 
 }  // namespace

@@ -74,4 +74,14 @@ TEST_F(PrmWindowScreens, ThePrintoutGoesToAPdfAndItsPreviewShowsHeaderListAndFoo
   EXPECT_GT(BandInk(page, 0.95, 1.0), 20) << "page number";
 }
 
+// The page list's range lines ran past the right edge of A4 portrait: no
+// text of the printout lies outside the page's printable area.
+TEST_F(PrmWindowScreens, ThePrintoutsTextStaysInsideThePrintableArea) {
+  CPrmNewEditView* view = NewWindow();
+  ASSERT_NE(view, nullptr);
+  view->GetTree()->SelectItem(view->GetTreeItem(5));
+  PrintToPdf(view, "prm_print_area.pdf");
+  EXPECT_EQ(fwqt_test::PdfTextOutsidePrintableArea(ScreenshotPath("prm_print_area.pdf")), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The graph printout through Qt's print support: a job of two pages written
-// to a PDF file, and a page of the preview saved as a picture to look at.
+// to a PDF file, a page of the preview saved as a picture to look at, and the
+// trace and servo-analysis pages inside the page's printable area.
 #include <filesystem>
 
 #include "tests/platform/fw/qt/fixture.h"
@@ -63,6 +64,56 @@ TEST_F(GrpPrintScreens, APreviewPageShowsHeaderGraphRowsAndFooter) {
   EXPECT_GT(ink(0.0, 0.8, 0.5, 0.88), 200) << "rows";
   EXPECT_GT(ink(0.0, 0.9, 0.5, 0.97), 200) << "footer";
   EXPECT_GT(ink(0.45, 0.96, 0.55, 1.0), 20) << "page number";
+}
+
+// No text of the trace page nor of the servo-analysis page lies outside the
+// printable area of the page.
+TEST_F(GrpPrintScreens, TheTraceAndServoAnalysisPagesPrintInsideThePrintableArea) {
+  const std::string trace_pdf = ScreenshotDir() + "/graph_print_area.pdf";
+  fw::qt::PrintNextJobToPdf(trace_pdf);
+  view_->OnFilePrintDirect();
+  ASSERT_TRUE(fw::qt::LastJobFileWritten());
+  EXPECT_EQ(PdfTextOutsidePrintableArea(trace_pdf), std::vector<std::string>{});
+
+  // The servo analysis: a Bode display with its excitation lines.
+  setWaveInfForPrintFileName(kGrpPrintServoAnalysis, "bode.csv");
+  setWaveInfForPrintTimeStamp(kGrpPrintServoAnalysis, "2026/12/16 08:30:00");
+  setWaveInfForPrintModeName(kGrpPrintServoAnalysis, "ノーマル");
+  setWaveInfForPrintTorque(kGrpPrintServoAnalysis, "20");
+  setWaveInfForPrintKyoyou(kGrpPrintServoAnalysis, "1.5");
+  setWaveInfForPrintNocchi(kGrpPrintServoAnalysis, "OFF");
+  std::vector<double> gain(400), phase(400);
+  for (std::size_t i = 0; i < gain.size(); ++i) {
+    gain[i] = -0.01 * static_cast<double>(i);
+    phase[i] = -0.3 * static_cast<double>(i);
+  }
+  std::uint32_t points = 400;
+  CGrpMtq1& graph = view_->graph;
+  graph.SetProperty(g::kDisplayMode, std::int32_t{g::kModeBode});
+  for (int c = 0; c < 2; ++c) graph.SetProperty(g::kSampleType[c], std::int32_t{g::kTypeDouble});
+  graph.SetAddress(g::kSamples[0], gain.data());
+  graph.SetAddress(g::kSamples[1], phase.data());
+  graph.SetAddress(g::kPointCount, &points);
+  graph.SetAddress(g::kHistoricalCount, nullptr);
+  graph.SetProperty(g::kFrequencyStep, 2.5f);
+  graph.SetProperty(g::kDecadesShown, 3.0f);
+  graph.SetProperty(g::kAxisStart, 1.0f);
+  graph.SetProperty(g::kCursorFrequency, 100.0f);
+  graph.SetProperty(g::kScaleText[0], "1/1:2");
+  graph.SetProperty(g::kScaleText[1], "1/2:1");
+  view_->names.name[0] = "ゲイン";
+  view_->names.name[1] = "位相";
+  view_->print_kind = kGrpPrintServoAnalysis;
+  trace_.count = 100;  // the print job's page count: one page
+  const std::string servo_pdf = ScreenshotDir() + "/servo_print_area.pdf";
+  fw::qt::PrintNextJobToPdf(servo_pdf);
+  view_->OnFilePrintDirect();
+  ASSERT_TRUE(fw::qt::LastJobFileWritten());
+  EXPECT_EQ(ReadPdfPages(servo_pdf).count, 1);
+  EXPECT_EQ(PdfTextOutsidePrintableArea(servo_pdf), std::vector<std::string>{});
+  graph.SetAddress(g::kSamples[0], nullptr);
+  graph.SetAddress(g::kSamples[1], nullptr);
+  graph.SetAddress(g::kPointCount, nullptr);
 }
 
 }  // namespace

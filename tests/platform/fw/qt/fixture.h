@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <regex>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/fw/app.h"
 #include "platform/fw/clock.h"
@@ -181,6 +183,52 @@ inline int LastInkColumn(QWidget* w) {
 
 // A PDF file's page count and the size of its first page (points), read from
 // the page tree's count and the first media box; -1 when it holds none.
+// The words of a PDF that lie outside the printable area of the model
+// printer's A4 page (a margin of 118 of its 600 dots an inch on every side),
+// each as "page N: text [x0, x1] x [y0, y1]" in points; read with poppler's
+// pdftotext -bbox, which the test command installs. A PDF that cannot be read
+// so gives one entry saying that, so the check never passes by not looking.
+inline std::vector<std::string> PdfTextOutsidePrintableArea(const std::string& pdf) {
+  constexpr double kMargin = 118 * 72.0 / 600;
+  constexpr double kSlack = 0.5;  // of a glyph box at the edge
+  std::vector<std::string> outside;
+  const std::string command = "pdftotext -bbox '" + pdf + "' - 2>/dev/null";
+  std::string html;
+  if (FILE* in = ::popen(command.c_str(), "r")) {
+    char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) html.append(chunk, n);
+    if (::pclose(in) != 0) html.clear();
+  }
+  const std::regex page_re(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
+  const std::regex word_re(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  int pages = 0;
+  double width = 0, height = 0;
+  std::size_t words = 0;
+  for (std::size_t at = 0;;) {
+    const std::size_t next_page = html.find("<page ", at);
+    const std::size_t end = html.find("<page ", next_page == std::string::npos ? html.size() : next_page + 1);
+    if (next_page == std::string::npos) break;
+    const std::string part = html.substr(next_page, (end == std::string::npos ? html.size() : end) - next_page);
+    std::smatch m;
+    if (!std::regex_search(part, m, page_re)) break;
+    ++pages;
+    width = std::stod(m[1]);
+    height = std::stod(m[2]);
+    for (auto w = std::sregex_iterator(part.begin(), part.end(), word_re); w != std::sregex_iterator(); ++w) {
+      ++words;
+      const double x0 = std::stod((*w)[1]), y0 = std::stod((*w)[2]), x1 = std::stod((*w)[3]), y1 = std::stod((*w)[4]);
+      if (x0 < kMargin - kSlack || y0 < kMargin - kSlack || x1 > width - kMargin + kSlack ||
+          y1 > height - kMargin + kSlack)
+        outside.push_back("page " + std::to_string(pages) + ": " + (*w)[5].str() + " [" + std::to_string(x0) + ", " +
+                          std::to_string(x1) + "] x [" + std::to_string(y0) + ", " + std::to_string(y1) + "] of " +
+                          std::to_string(width) + " x " + std::to_string(height));
+    }
+    at = next_page + 1;
+  }
+  if (pages == 0 || words == 0) outside.push_back("no text read from " + pdf + " (pdftotext -bbox)");
+  return outside;
+}
+
 struct PdfPages {
   int count = -1;
   double width = 0, height = 0;
