@@ -314,6 +314,67 @@ void CFftView::FirstUpdate() {
 
   Colors() = FftDisplayColors::Read();
   SetUpGraph();
+  form_ = laid_out_ = GetTotalSize();
+  LayoutToView();
+}
+
+void CFftView::OnSize(UINT type, int cx, int cy) {
+  CFormView::OnSize(type, cx, cy);
+  if (type != SIZE_MINIMIZED) LayoutToView();
+}
+
+void CFftView::LayoutToView() {
+  if (form_.cx <= 0 || !m_Graph.m_hWnd) return;
+  // The view's whole area without its own scroll bars, then less the bars
+  // that the form needs where the view is smaller.
+  const CRect c = GetClientRect();
+  const DWORD style = GetStyle();
+  const int bar_w = GetSystemMetrics(SM_CXVSCROLL), bar_h = GetSystemMetrics(SM_CYHSCROLL);
+  int w = c.Width() + ((style & WS_VSCROLL) ? bar_w : 0), h = c.Height() + ((style & WS_HSCROLL) ? bar_h : 0);
+  const bool horizontal = form_.cx > w;
+  if (horizontal) h -= bar_h;
+  if (form_.cy > h) {
+    w -= bar_w;
+    if (!horizontal && form_.cx > w) h -= bar_h;
+  }
+  const CSize want(std::max(form_.cx, w), std::max(form_.cy, h));
+  const int dx = want.cx - laid_out_.cx, dy = want.cy - laid_out_.cy;
+  if (dx != 0 || dy != 0) {
+    laid_out_ = want;
+    const auto client_rect = [this](CWnd& child) {
+      CRect r = child.GetWindowRect();
+      ScreenToClient(&r);
+      return r;
+    };
+    // Which controls move is read from where they stand beside the graph.
+    // The display range with its texts keeps to the graph's right end; the
+    // buttons under it keep to the left.
+    const CRect graph = client_rect(m_Graph);
+    const CRect range = client_rect(m_cmbRange);
+    const int middle = (graph.left + graph.right) / 2;
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      if (child == &m_Graph || child == &m_sbCursor || child == &m_sbDecade) continue;
+      CRect r = client_rect(*child);
+      const bool range_row = r.top < range.bottom && r.bottom > range.top && r.left > middle;
+      if (r.left >= graph.right) r.OffsetRect(dx, 0);                      // the panel on the right
+      else if (r.top >= graph.bottom) r.OffsetRect(range_row ? dx : 0, dy);  // the rows under the graph
+      else continue;
+      child->MoveWindow(r);
+    }
+    CRect r = client_rect(m_Graph);
+    r.right += dx;
+    r.bottom += dy;
+    m_Graph.MoveWindow(r);
+    r = client_rect(m_sbCursor);
+    r.right += dx;
+    m_sbCursor.MoveWindow(r);
+    r = client_rect(m_sbDecade);
+    r.OffsetRect(0, dy);
+    r.right += dx;
+    m_sbDecade.MoveWindow(r);
+    Invalidate();
+  }
+  SetScrollSizes(MM_TEXT, laid_out_);
 }
 
 void CFftView::SetUpGraph() {

@@ -70,6 +70,7 @@ class CFftView : public fw::CFormView {
   void OnInitialUpdate() override;
   void OnUpdate(fw::CView* sender, fw::LPARAM hint, fw::CObject* hint_object) override;
   void OnHScroll(fw::UINT code, fw::UINT pos, fw::CScrollBar* bar) override;
+  void OnSize(fw::UINT type, int cx, int cy) override;
 
   // The bin under mouse x on the graph (updates the remembered previous x).
   FftMouseBin MouseToBin(int x);
@@ -130,6 +131,14 @@ class CFftView : public fw::CFormView {
   void Redraw(int changed);
   void ScrollGraph();
   int Mode() const;
+
+  // The form laid out over the view once the graph is placed: the graph and
+  // its bars take what the view has beyond the form, the panel on the right
+  // and the row under the graph move with them; a view smaller than the form
+  // scrolls. `form_` is the form's own size, `laid_out_` the size laid out.
+  void LayoutToView();
+  fw::CSize form_;
+  fw::CSize laid_out_;
 
   // The result the graph draws by address, kept while the graph holds them.
   std::shared_ptr<FftResult> shown_;

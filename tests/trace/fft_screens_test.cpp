@@ -129,6 +129,46 @@ TEST_F(FftScreens, TheSpectraOfTwoChannelsInTheFftWindow) {
                 static_cast<int>(std::lround(410 / r.header.df)) - k);
   fw::qt::Sync();
   EXPECT_EQ(view->GetDlgItemText(mqd9::IDC_FFT_FREQUENCY), "410.16");
+  // The window is larger than the form: the graph takes the room, the panel
+  // on the right and the buttons under the graph stay at the view's edges.
+  const auto place = [view](CWnd* w) {
+    CRect r = w->GetWindowRect();
+    view->ScreenToClient(&r);
+    return r;
+  };
+  int bottom_margin = -1;  // the form's own, under its buttons
+  int save_left = -1;
+  const auto check_edges = [&] {
+    const CRect client = view->GetClientRect();
+    const CRect graph = place(&view->m_Graph), panel = place(view->GetDlgItem(mqd9::IDC_FFT_COLOR_RESET));
+    const CRect save = place(view->GetDlgItem(mqd9::IDC_FFT_SAVE)), decade = place(&view->m_sbDecade);
+    EXPECT_GT(client.right - panel.right, 0);
+    EXPECT_LT(client.right - panel.right, 40);
+    EXPECT_LT(graph.right, panel.left);
+    EXPECT_GT(graph.right, panel.left - 40);
+    EXPECT_EQ(decade.top, graph.bottom);
+    EXPECT_LT(decade.bottom, save.top);
+    if (save_left < 0) save_left = save.left;
+    EXPECT_EQ(save.left, save_left) << "the buttons keep to the left";
+    const CRect range = place(view->GetDlgItem(mqd9::IDC_FFT_RANGE));
+    EXPECT_GT(range.right, graph.right - 100) << "the display range keeps to the graph's end";
+    EXPECT_GT(client.bottom - save.bottom, 0);
+    EXPECT_LT(client.bottom - save.bottom, 60);
+    if (bottom_margin < 0) bottom_margin = client.bottom - save.bottom;
+    EXPECT_EQ(client.bottom - save.bottom, bottom_margin);
+    return graph;
+  };
+  const CRect big = check_edges();
+  CFrameWnd* frame = view->GetParentFrame();
+  const CRect framed = frame->GetWindowRect();
+  frame->SetWindowPos(HWND_TOP, 0, 0, framed.Width() - 150, framed.Height() - 100, SWP_NOMOVE | SWP_NOACTIVATE);
+  fw::qt::Sync();
+  const CRect smaller = check_edges();
+  EXPECT_EQ(smaller.Width(), big.Width() - 150);
+  EXPECT_EQ(smaller.Height(), big.Height() - 100);
+  frame->SetWindowPos(HWND_TOP, 0, 0, framed.Width(), framed.Height(), SWP_NOMOVE | SWP_NOACTIVATE);
+  fw::qt::Sync();
+  EXPECT_EQ(check_edges(), big);
   const QImage shot = Shot(view->GetParentFrame(), "fft_view");
   ASSERT_FALSE(shot.isNull());
   Shot(main, "fft_view_in_main_window");
