@@ -401,6 +401,25 @@ TEST_F(TraceFileTest, ACsvExportLeavesTheDocumentsNameAndState) {
   doc->OnCloseDocument();
 }
 
+// A save that cannot be written is told once, by the box that names the
+// cause, and the document keeps its name and its changes.
+TEST_F(TraceFileTest, ASaveThatCannotBeWrittenIsToldOnce) {
+  MakeRealTime(10);
+  CRtmDoc* doc = Rtm();
+  doc->SetPathName(Path("trace1.V9R").c_str(), false);
+  for (const char* name : {"/no/such/folder/t.V9R", "/no/such/folder/t.CSV"}) {
+    SCOPED_TRACE(name);
+    doc->SetModifiedFlag(true);
+    save_names_ = {name};
+    Backend().ClearBoxes();
+    doc->OnFileSaveAs();
+    EXPECT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(doc->GetPathName(), Path("trace1.V9R"));
+    EXPECT_TRUE(doc->IsModified());
+  }
+  doc->OnCloseDocument();
+}
+
 TEST_F(TraceFileTest, NoSaveNorCloseWhileTracingNorSaveWithoutData) {
   MakeRealTime(10);
   CRtmDoc* doc = Rtm();
