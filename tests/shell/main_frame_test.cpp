@@ -214,12 +214,13 @@ TEST_F(MainFrameTest, HelpWithoutItsFileSaysWhereItWasLookedFor) {
 }
 
 TEST_F(MainFrameTest, TheFileNamedInTheSettingsOpens) {
+  const V9::ScopedWindowBuilt realtime(V9::WindowKind::kRealtimeTrace, true);  // the plumbing of a built window
   V9::CMainFrame& f = Create();
   // An empty trace: the header and an empty comment.
   TRACE_FILE_HEADER header{};
   Write("t.V9R", std::string(reinterpret_cast<const char*>(&header), sizeof header) + std::string(4, '\0'));
   Write("Motiq.INI", "[Motiq]\nOpenFile=" + Path("t.V9R") + "\n");
-  // The shell's application opens it (here the stand-in, which asks its templates).
+  // The shell's application opens it (here the stand-in, which asks the plug-in first).
   EXPECT_EQ(f.FileOpenMessage(), 0);
   EXPECT_EQ(V9::theApp.getDocTemplate(".V9R")->GetDocuments().size(), 1u);
 }

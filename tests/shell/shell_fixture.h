@@ -20,6 +20,17 @@
 
 namespace fs = std::filesystem;
 
+// The shell's application as far as the plug-in meets it: a file to open goes
+// to the plug-in first, as the loader shell sends it.
+class ShellTestHost : public fw::CWinApp {
+ public:
+  fw::CDocument* OpenDocumentFile(const char* path) override {
+    int handled = 1;
+    fw::CDocument* doc = V9::theApp.OpenDocumentFile(path, &handled);
+    return handled ? doc : fw::CWinApp::OpenDocumentFile(path);
+  }
+};
+
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,7 +98,7 @@ class ShellTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return (root_ / name).string(); }
 
   fs::path root_, runtime_;
-  fw::CWinApp host_;
+  ShellTestHost host_;
   fw::CMDIFrameWnd* frame_ = nullptr;
   std::unique_ptr<fw::TestSession> session_;
   bool started_ = false;

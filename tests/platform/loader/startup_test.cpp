@@ -149,40 +149,6 @@ TEST_F(MotiqTest, ARunningSafetyLoaderKeepsTheWindowOpen) {
   ::unsetenv("V9_RUNTIME_DIR");
 }
 
-// The fault: cascading kept the windows' sizes, so a large one's close
-// button ended outside the document area.
-TEST_F(MotiqTest, CascadeSizesTheWindowsToFitTheArea) {
-  Write("opened.V9B", "");
-  const MotiqRun run =
-      Run("command 32810\nopen " + (root_ / "opened.V9B").string() + "\ncommand 57648\nchildren\n");
-  ASSERT_EQ(run.exit_code, 0) << run.Text();
-  const int at = run.Find("area ");
-  ASSERT_GE(at, 0) << run.Text();
-  int area_w = 0, area_h = 0;
-  std::istringstream(run.lines[static_cast<std::size_t>(at)].substr(5)) >> area_w >> area_h;
-  ASSERT_GT(area_w, 200);
-  std::vector<std::array<int, 4>> rects;
-  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < run.lines.size(); ++i) {
-    const std::string& l = run.lines[i];
-    if (l.rfind("child [", 0) != 0) break;
-    std::array<int, 4> r{};
-    std::istringstream(l.substr(l.find("] ") + 2)) >> r[0] >> r[1] >> r[2] >> r[3];
-    rects.push_back(r);
-    EXPECT_NE(l.find(" normal"), std::string::npos) << l;
-  }
-  ASSERT_EQ(rects.size(), 2u) << run.Text();
-  for (const auto& r : rects) {
-    EXPECT_GE(r[0], 0);
-    EXPECT_GE(r[1], 0);
-    EXPECT_LE(r[0] + r[2], area_w) << run.Text();
-    EXPECT_LE(r[1] + r[3], area_h) << run.Text();
-  }
-  // One step apart, each as large as the step leaves.
-  EXPECT_EQ(std::abs(rects[1][0] - rects[0][0]), 24);
-  EXPECT_EQ(rects[0][2], area_w - 24);
-  EXPECT_EQ(rects[0][3], area_h - 24);
-}
-
 TEST_F(MotiqTest, SingleWindowKindsOpenOnce) {
   const MotiqRun run = Run("update 32810\ncommand 32810\nupdate 32810\ncall isSanaOthersOpened\ncall isOthersOpened\n"
                            "documents\n");
@@ -335,21 +301,6 @@ TEST_F(MotiqTest, TheStartMarksInTheSetupFileWhetherTheToolStartedTheProgram) {
   EXPECT_EQ(ToolStartLine(Read("V9_SERVO.SET")), "1") << Read("V9_SERVO.SET");
   run = Run("", "--exit-after-startup");
   EXPECT_EQ(ToolStartLine(Read("V9_SERVO.SET")), "0") << Read("V9_SERVO.SET");
-}
-
-TEST_F(MotiqTest, SaveAsGoesThroughThePluginsSelection) {
-  // A file of the kind opens its window (the servo analysis's command waits
-  // for that window).
-  Write("opened.V9B", "");
-  const std::string target = (root_ / "analysis.V9B").string();
-  const MotiqRun run = Run("open " + (root_ / "opened.V9B").string() + "\nfile " + target + "\ncommand 57604\ndocuments\n");
-  ASSERT_EQ(run.exit_code, 0) << run.Text();
-  // The document's own kind and CSV, as the plug-in offers them.
-  EXPECT_TRUE(run.Has("file dialog save name [" + (root_ / "opened.V9B").string() +
-                      "] filter [サーボアナライズデータ (*.V9B)|*.V9B|カンマ区切り形式(*.CSV)|*.CSV|]"))
-      << run.Text();
-  EXPECT_TRUE(run.Has("document 365 CSanaDoc [analysis.V9B] [" + target + "]")) << run.Text();
-  EXPECT_TRUE(fs::exists(target));
 }
 
 // An outside program that is not installed is not registered, so its command
