@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/realtime_record.h"
 #include "link/files/file_kinds.h"
 #include "platform/fw/headless.h"
 #include "platform/win/paths.h"
@@ -27,16 +28,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::Ms;
 constexpr double kGoal = 5.0;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  const std::size_t n = ms.size();
-  return n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-}
 
 }  // namespace
 
@@ -48,16 +43,12 @@ int main(int argc, char** argv) {
   fw::TestSession session;
   srvPrd_Version_Set("Vs-V1.00");
 
+  const auto sample = [](int c, std::uint32_t s) {
+    return static_cast<std::int16_t>((c * 7919 + static_cast<int>(s) * (c + 3)) % 20000 - 10000);
+  };
+  if (!bench::FillRealTimeRecord(sample))
+    return std::puts("no memory"), 1;
   STrgTrace_Data& r = gRtmTrace.record;
-  if (!GetTraceDataArea(1, &r) || !GetBnkStsArea()) return std::puts("no memory"), 1;
-  std::strcpy(r.name, "R1");
-  r.count = gRtmTrace.header.data_count = kTrgRealTimeCapacity;
-  r.write = r.count - 1;
-  r.capacity = kTrgRealTimeCapacity;
-  for (int c = 0; c < kTrgChannels; ++c)
-    for (std::uint32_t s = 0; s < r.count; ++s)
-      r.data[c][s] = static_cast<std::int16_t>((c * 7919 + static_cast<int>(s) * (c + 3)) % 20000 - 10000);
-  gRtmTrace.bankBuffer = getBankBuff();
   TRACE_CHANNEL_CONFIG& config = gRtmTrace.config;
   config.analog_count = 5;
   config.digital_count = 1;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/realtime_record.h"
 #include "link/files/file_kinds.h"
 #include "platform/fw/headless.h"
 #include "platform/win/paths.h"
@@ -30,14 +31,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
+using bench::Ms;
 
 constexpr double kLoadGoal = 2.0;  // times a plain read of the file
 
@@ -51,15 +47,10 @@ int main(int argc, char** argv) {
   fw::TestSession session;
   srvPrd_Version_Set("Vs-V1.00");
 
+  const auto sample = [](int c, std::uint32_t s) { return static_cast<std::int16_t>(c * 7919 + s); };
+  if (!bench::FillRealTimeRecord(sample))
+    return std::puts("no memory"), 1;
   STrgTrace_Data& r = gRtmTrace.record;
-  if (!GetTraceDataArea(1, &r) || !GetBnkStsArea()) return std::puts("no memory"), 1;
-  std::strcpy(r.name, "R1");
-  r.count = gRtmTrace.header.data_count = kTrgRealTimeCapacity;
-  r.write = r.count - 1;
-  r.capacity = kTrgRealTimeCapacity;
-  for (int c = 0; c < kTrgChannels; ++c)
-    for (std::uint32_t s = 0; s < r.count; ++s) r.data[c][s] = static_cast<std::int16_t>(c * 7919 + s);
-  gRtmTrace.bankBuffer = getBankBuff();
   for (std::uint32_t s = 0; s < r.count; s += 97) gRtmTrace.bankBuffer[s] = 1;
   gRtmTrace.config.analog_count = 5;
   gRtmTrace.config.digital_count = 1;

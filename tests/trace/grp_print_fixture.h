@@ -129,6 +129,41 @@ struct Trace {
   }
 };
 
+// A servo analysis's Bode display, by address: gain and phase of 400 points,
+// with the excitation lines of its print information.
+struct BodeTrace {
+  std::vector<double> gain = std::vector<double>(400), phase = std::vector<double>(400);
+  std::uint32_t points = 400;
+
+  BodeTrace() {
+    for (std::size_t i = 0; i < gain.size(); ++i) {
+      gain[i] = -0.01 * static_cast<double>(i);
+      phase[i] = -0.3 * static_cast<double>(i);
+    }
+  }
+
+  void Show(CGrpMtq1& graph) {
+    setWaveInfForPrintFileName(kGrpPrintServoAnalysis, "bode.csv");
+    setWaveInfForPrintModeName(kGrpPrintServoAnalysis, "ノーマル");
+    setWaveInfForPrintTorque(kGrpPrintServoAnalysis, "20");
+    setWaveInfForPrintKyoyou(kGrpPrintServoAnalysis, "1.5");
+    setWaveInfForPrintNocchi(kGrpPrintServoAnalysis, "OFF");
+    graph.SetProperty(g::kDisplayMode, std::int32_t{g::kModeBode});
+    for (int c = 0; c < 2; ++c) graph.SetProperty(g::kSampleType[c], std::int32_t{g::kTypeDouble});
+    graph.SetAddress(g::kSamples[0], gain.data());
+    graph.SetAddress(g::kSamples[1], phase.data());
+    graph.SetAddress(g::kPointCount, &points);
+    graph.SetAddress(g::kHistoricalCount, nullptr);
+    graph.SetProperty(g::kFrequencyStep, 2.5f);
+    graph.SetProperty(g::kLogBase, 10.0f);
+    graph.SetProperty(g::kDecadesShown, 3.0f);
+    graph.SetProperty(g::kAxisStart, 1.0f);
+    graph.SetProperty(g::kCursorFrequency, 100.0f);
+    graph.SetProperty(g::kScaleText[0], "1/1:2");
+    graph.SetProperty(g::kScaleText[1], "1/2:1");
+  }
+};
+
 // The print information of the historical trace.
 inline void SetPrintInformation() {
   setWaveInfForPrintFileName(kGrpPrintHistorical, "C:\\trace\\run1.V9H");

@@ -76,31 +76,10 @@ TEST_F(GrpPrintScreens, TheTraceAndServoAnalysisPagesPrintInsideThePrintableArea
   EXPECT_EQ(PdfTextOutsidePrintableArea(trace_pdf), std::vector<std::string>{});
 
   // The servo analysis: a Bode display with its excitation lines.
-  setWaveInfForPrintFileName(kGrpPrintServoAnalysis, "bode.csv");
-  setWaveInfForPrintTimeStamp(kGrpPrintServoAnalysis, "2026/12/16 08:30:00");
-  setWaveInfForPrintModeName(kGrpPrintServoAnalysis, "ノーマル");
-  setWaveInfForPrintTorque(kGrpPrintServoAnalysis, "20");
-  setWaveInfForPrintKyoyou(kGrpPrintServoAnalysis, "1.5");
-  setWaveInfForPrintNocchi(kGrpPrintServoAnalysis, "OFF");
-  std::vector<double> gain(400), phase(400);
-  for (std::size_t i = 0; i < gain.size(); ++i) {
-    gain[i] = -0.01 * static_cast<double>(i);
-    phase[i] = -0.3 * static_cast<double>(i);
-  }
-  std::uint32_t points = 400;
+  BodeTrace bode;
   CGrpMtq1& graph = view_->graph;
-  graph.SetProperty(g::kDisplayMode, std::int32_t{g::kModeBode});
-  for (int c = 0; c < 2; ++c) graph.SetProperty(g::kSampleType[c], std::int32_t{g::kTypeDouble});
-  graph.SetAddress(g::kSamples[0], gain.data());
-  graph.SetAddress(g::kSamples[1], phase.data());
-  graph.SetAddress(g::kPointCount, &points);
-  graph.SetAddress(g::kHistoricalCount, nullptr);
-  graph.SetProperty(g::kFrequencyStep, 2.5f);
-  graph.SetProperty(g::kDecadesShown, 3.0f);
-  graph.SetProperty(g::kAxisStart, 1.0f);
-  graph.SetProperty(g::kCursorFrequency, 100.0f);
-  graph.SetProperty(g::kScaleText[0], "1/1:2");
-  graph.SetProperty(g::kScaleText[1], "1/2:1");
+  bode.Show(graph);
+  setWaveInfForPrintTimeStamp(kGrpPrintServoAnalysis, "2026/12/16 08:30:00");
   view_->names.name[0] = "ゲイン";
   view_->names.name[1] = "位相";
   view_->print_kind = kGrpPrintServoAnalysis;
