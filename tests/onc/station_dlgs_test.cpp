@@ -17,10 +17,11 @@ namespace {
 
 using namespace mqd9;
 
-// A direct serial route with a short time-out: a station that is not on the
+// A direct serial route with a short time-out (50 ms: a loaded machine may
+// answer an in-process station later than 10 ms): a station that is not on the
 // line costs one wait.
 std::string SerialSetup() {
-  return "SERVO\ncaption\nVEL, COM1, 9600, 1, 10, 8, 0, 0, 0\n\n0,1,0\n1\n0\n1,254,0,0\n\n\n0\n0\n";
+  return "SERVO\ncaption\nVEL, COM1, 9600, 1, 50, 8, 0, 0, 0\n\n0,1,0\n1\n0\n1,254,0,0\n\n\n0\n0\n";
 }
 
 // 31 rows; the station table's edits (numbers and names) the search must keep.

@@ -17,7 +17,7 @@ class MainFrameStationsTest : public ShellTest {
     Start();
     MakeMainWindow();
     // A serial route: a direct USB one reaches one station and locks the dialogs.
-    Write("V9_SERVO.SET", "SERVO\ncaption\nVEL, COM1, 9600, 1, 10, 8, 0, 0, 0\n\n0,1,0\n1\n0\n1,254,0,0\n\n\n0\n0\n");
+    Write("V9_SERVO.SET", "SERVO\ncaption\nVEL, COM1, 9600, 1, 50, 8, 0, 0, 0\n\n0,1,0\n1\n0\n1,254,0,0\n\n\n0\n0\n");
     frame_->SetWindowPos(nullptr, 40, 30, 900, 700, fw::SWP_NOZORDER);
     main_ = std::make_unique<V9::CMainFrame>(frame_);
     ASSERT_EQ(main_->OnCreate(nullptr), 0);
