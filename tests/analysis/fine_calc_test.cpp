@@ -251,6 +251,27 @@ TEST_F(FineCalcTest, RigidBodyWithoutPeaks) {
   }
 }
 
+// Up-down excitation: the fits start at index 30 (14.6 Hz), so what lies
+// below 13 Hz does not count; the normal mode's fits start at index 2.
+TEST_F(FineCalcTest, UpDownFitsStartAtIndex30) {
+  const FtResponse low_differs = [](double hz) { return std::complex<double>(hz < 13 ? 1.0 / 8 : 1.0 / 2); };
+  struct {
+    int mode;
+    bool two;
+  } cases[] = {{1, true}, {0, false}};
+  for (auto c : cases) {
+    ftCalc_WorkFiles_Delete("*.*");
+    WritePlant(low_differs, c.mode);
+    ASSERT_EQ(ftCalc_Resp_Analyze(), 0) << c.mode;
+    const Ftest3 f = ReadFtest3();
+    EXPECT_EQ(f.n, 0);
+    if (c.two)
+      EXPECT_NEAR(f.jrest, 2.0, 0.02);
+    else
+      EXPECT_GT(f.jrest, 2.2);
+  }
+}
+
 // Results 1 and 2 write nothing; a missing or short sample file is result 2.
 TEST_F(FineCalcTest, SaturatedOrSmallAccelerationIsRefused) {
   struct {
