@@ -82,6 +82,21 @@ struct StationQuirks {
   InitOutcome init = InitOutcome::kDone;
 };
 
+// The automatic damping's learning of the anti-resonance frequency
+// (handlers_monitor.cpp): PA1_77 set to 1 starts it; it counts the motor's
+// runs after rests of at least kDampingRestUs, and after nine such runs puts
+// the machine's anti-resonance into PA1_78 and PA1_77 back to 0. `state` is
+// what the damping read reports: 0 waiting, 1 learning, 2 learning but the
+// last rest was too short, 3 ended without an estimate, 5 ended well, 6
+// interrupted (PA1_77 set to 0), 7 learning without a vibration to find.
+struct DampingLearning {
+  std::uint8_t state = 0;
+  std::uint8_t runs = 0;        // runs after a long enough rest
+  std::uint8_t total = 0;       // all runs since the learning began
+  std::int32_t tenths = 0;      // the estimate [0.1 Hz]; 0 none
+  std::uint32_t first_starts = 0, first_rested = 0;  // the drive's counts when it began
+};
+
 // One alarm-history entry, 32 bytes, little-endian (code 0 = empty entry).
 #pragma pack(push, 1)
 struct AlarmEntry {
@@ -202,6 +217,8 @@ struct AmpState {
   std::uint16_t main_hours = 1200, control_hours = 1500, motor_time = 0x8000 | 900;
   std::vector<AlarmEntry> history;
 
+  DampingLearning damping;
+
   // Terminal bits held on beside those of the functions (signals.h,
   // TerminalBytes): 4 input bytes, 4 output bytes; in the forced signal mode
   // the outputs are these alone. The extended bytes e0-e3.
@@ -253,5 +270,9 @@ struct AmpState {
 // and STR1 bit 0 are set, and the alarm becomes the newest history entry with
 // the motor's values of that moment (the history keeps its 20 newest).
 void RaiseAlarm(AmpState& s, std::uint8_t code, std::uint16_t sub_code = 0);
+// The alarm reset: clears the current alarm and STR1 bit 0 once its cause is
+// gone (an overload's jammed machine freed, an overspeed's motor slowed
+// down); while the cause holds the alarm stays (handlers_monitor.cpp).
+void ResetAlarm(AmpState& s);
 
 }  // namespace emu

@@ -449,6 +449,21 @@ void HostMoveStep(AmpState& s, std::int64_t t) {
   n.pulse_khz = at < half ? f : -f;
 }
 
+// Starts and stops of the motor (DriveState::starts).
+void CountRuns(AmpState& s, std::int64_t t) {
+  DriveState& d = s.drive;
+  const bool moving = std::abs(SpeedRpm(s)) > d.settings.zero_speed_rpm;
+  if (moving == d.moving) return;
+  d.moving = moving;
+  if (!moving) {
+    d.rest_since_us = t;
+    return;
+  }
+  ++d.starts;
+  d.short_rest = t - d.rest_since_us < kDampingRestUs;
+  if (!d.short_rest) ++d.rested_starts;
+}
+
 void StepOnce(AmpState& s) {
   DriveState& d = s.drive;
   const std::int64_t t = d.time_us;
@@ -468,6 +483,7 @@ void StepOnce(AmpState& s) {
   d.plant.Step(c);
   d.time_us = t + kPlantStepUs;
   Monitor(s, d.time_us);
+  CountRuns(s, d.time_us);
   CheckAlarms(s, d.time_us);
   AddTime(s, kPlantStepUs, on);
   if (d.after_step) d.after_step(s);

@@ -154,6 +154,14 @@ struct DriveState {
   std::int64_t feedback_zero = 0;  // the encoder value the feedback counter counts from
   std::int64_t limited_since_us = -1;
 
+  // The motor's runs (its speed above the zero-speed level PA1_30, after
+  // standing below it), for what learns from the machine's starts and stops
+  // (the automatic damping): all starts, those after a rest of at least
+  // kDampingRestUs, and whether the last start came after a shorter rest.
+  std::uint32_t starts = 0, rested_starts = 0;
+  bool moving = false, short_rest = false;
+  std::int64_t rest_since_us = 0;
+
   // Energising time not yet counted in whole seconds [us].
   std::int64_t main_us = 0, control_us = 0, motor_us = 0;
 
@@ -206,6 +214,9 @@ void PresetPosition(AmpState& s);
 void ClearPulseCounts(AmpState& s, bool feedback);
 // Switching off and on: the motor at rest where it stands, nothing running.
 void PowerCycleDrive(AmpState& s);
+
+// The rest before a start that the automatic damping's learning counts.
+constexpr std::int64_t kDampingRestUs = 1'500'000;
 
 // Number of a parameter PAg_nn in the memory (1-693).
 constexpr int ParamNo(int group, int n) { return (group - 1) * 99 + n; }

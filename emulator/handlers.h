@@ -10,6 +10,9 @@
 //   handlers_trace.cpp    the trace rows' answers (command 0x52)
 //   handlers_link.cpp     route command and interlock
 //   handlers_params.cpp   the parameter memory by number (handlers_params.h)
+//   handlers_monitor.cpp  what monitor 2 reads beyond those: the life forecast
+//                         (read-only life hours among the parameters), the
+//                         automatic damping's learning, the alarm reset
 // Parameters and positioning points get their own files (handlers_params.cpp,
 // handlers_points.cpp) with their installers added here and in InstallAll.
 #include <algorithm>
@@ -43,6 +46,7 @@ void InstallSafetyHandlers(Amplifier& amp);
 void InstallTraceHandlers(Amplifier& amp);
 void InstallLinkHandlers(Amplifier& amp);
 void InstallParamHandlers(Amplifier& amp);
+void InstallMonitorHandlers(Amplifier& amp);  // after the parameters' (it wraps some)
 inline void InstallAllHandlers(Amplifier& amp) {
   InstallModeHandlers(amp);
   InstallStatusHandlers(amp);
@@ -52,6 +56,7 @@ inline void InstallAllHandlers(Amplifier& amp) {
   InstallLinkHandlers(amp);
   InstallPointHandlers(amp);
   InstallParamHandlers(amp);
+  InstallMonitorHandlers(amp);
 }
 
 // The answer data length a read asks for: the bytes wanted from STR1 on (the

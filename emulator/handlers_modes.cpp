@@ -159,11 +159,7 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
         StartSkip(s, v == 0 ? 1 : -1);
       }
       break;
-    case kAlarmReset:
-      s.alarm = 0;
-      s.alarm_sub_code = 0;
-      s.str1 &= static_cast<std::uint8_t>(~kStr1Alarm);
-      break;
+    case kAlarmReset: ResetAlarm(s); break;
     case kPreset: PresetPosition(s); break;
     case kStdParaInit: ++s.std_para_inits; StartInit(s, true); break;
     case kSysParaInit: ++s.sys_para_inits; StartInit(s); break;

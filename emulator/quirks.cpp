@@ -9,9 +9,11 @@ namespace emu {
 
 const char* const kQuirkHelp =
     "  foreign-model        answer the system condition of a series the tool does not serve\n"
+    "  model-kind=N         model kind N (system-condition byte 3: 0 VEL, 1 ROR, 2 LIN)\n"
     "  amp-kind=N           amplifier kind N (system-condition byte 13: 0 general, 1 bus, 2, 3)\n"
     "  control-mode=N       control mode N (PA1_01: 0 position ... 7 positioning)\n"
     "  first-layout         report the first positioning layout (option byte bit 2)\n"
+    "  io-option            fit the I/O option: its terminals (option byte bit 0)\n"
     "  offline-ignored      answer the offline switch but stay online\n"
     "  online-ignored       answer the online switch but stay offline\n"
     "  servo-on-ignored     answer servo on but keep the servo off\n"
@@ -33,7 +35,9 @@ bool ParseOne(std::string_view item, Quirks& q) {
   const std::string_view value = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
   const bool has_value = eq != std::string_view::npos;
   int n = 0;
-  if (name == "amp-kind" && has_value && Number(value, 255, n)) {
+  if (name == "model-kind" && has_value && Number(value, 255, n)) {
+    q.model_kind = static_cast<std::uint8_t>(n);
+  } else if (name == "amp-kind" && has_value && Number(value, 255, n)) {
     q.amp_kind = static_cast<std::uint8_t>(n);
   } else if (name == "control-mode" && has_value && Number(value, 7, n)) {
     q.control_mode = n;
@@ -45,6 +49,8 @@ bool ParseOne(std::string_view item, Quirks& q) {
     q.foreign_model = true;
   } else if (name == "first-layout") {
     q.first_layout = true;
+  } else if (name == "io-option") {
+    q.io_option = true;
   } else if (name == "offline-ignored") {
     q.behaviour.offline_ignored = true;
   } else if (name == "online-ignored") {
@@ -82,7 +88,9 @@ void ApplyQuirks(AmpState& s, const Quirks& q) {
     s.sys_condition[2] = 0x30;  // byte 4: the series code
     s.sys_condition[6] = 0x00;  // byte 8: the series flag
   }
+  if (q.model_kind) s.sys_condition[1] = *q.model_kind;
   if (q.amp_kind) s.sys_condition[11] = *q.amp_kind;
+  if (q.io_option) s.sys_condition[12] |= 0x01;
   if (q.first_layout) s.sys_condition[12] |= 0x04;  // byte 14: the option bits
   if (q.control_mode) SetParamValue(s, ParamNo(1, 1), *q.control_mode);
   Derive(s);

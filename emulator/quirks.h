@@ -14,13 +14,16 @@ namespace emu {
 struct Quirks {
   StationQuirks behaviour;
   bool foreign_model = false;             // a series the tool does not serve (series code 0x30, flag 0)
+  std::optional<std::uint8_t> model_kind;  // system-condition byte 3 (0 VEL, 1 ROR, 2 LIN)
   std::optional<std::uint8_t> amp_kind;   // system-condition byte 13
   std::optional<int> control_mode;        // PA1_01 (0-7; 7 positioning)
   bool first_layout = false;              // bit 2 of the option byte (14): the first positioning layout
+  bool io_option = false;                 // bit 0 of the option byte: the I/O option's terminals
 };
 
 // Text form, comma-separated (also v9amp's --quirks):
-//   foreign-model | amp-kind=N | control-mode=N | first-layout | offline-ignored | online-ignored
+//   foreign-model | model-kind=N | amp-kind=N | control-mode=N | first-layout | io-option
+//   | offline-ignored | online-ignored
 //   | servo-on-ignored | easy-refused | sequence-byte=N | init-fails | init-endless
 std::optional<Quirks> ParseQuirks(std::string_view text);
 extern const char* const kQuirkHelp;

@@ -263,7 +263,10 @@ TEST_F(DriveTest, AJamHoldsTheTorqueLimitThenRaisesAlarm15IntoTheHistory) {
   EXPECT_NEAR(value(3), 3000, 5);  // command torque at its 300 % limit, 0.1 %
   EXPECT_GT(value(4), 2900);       // the current follows it
   EXPECT_EQ(history[2 + 28], 0);   // position control
-  // Reset while jammed: the next push raises it again.
+  // The reset takes the alarm only once its cause is gone.
+  Mode(0x17, 1);
+  EXPECT_TRUE(Str1() & emu::kStr1Alarm);
+  amp.UpdateState([](emu::AmpState& s) { s.drive.mechanics.jammed = false; });
   Mode(0x17, 1);
   EXPECT_FALSE(Str1() & emu::kStr1Alarm);
 }
