@@ -439,15 +439,18 @@ void GridControl::SetColCount(long n) {
 
 void GridControl::SetFixedRows(long n) {
   if (n < 0 || n > static_cast<long>(rows_.size())) BadValue("FixedRows");
+  // A grid not scrolled stays so: its first scrollable row is the new first.
+  const bool unscrolled = top_row_ <= fixed_rows_;
   fixed_rows_ = n;
-  top_row_ = std::clamp(top_row_, n, std::max(n, static_cast<long>(rows_.size()) - 1));
+  top_row_ = unscrolled ? n : std::clamp(top_row_, n, std::max(n, static_cast<long>(rows_.size()) - 1));
   GeometryChanged();
 }
 
 void GridControl::SetFixedCols(long n) {
   if (n < 0 || n > static_cast<long>(cols_.size())) BadValue("FixedCols");
+  const bool unscrolled = left_col_ <= fixed_cols_;
   fixed_cols_ = n;
-  left_col_ = std::clamp(left_col_, n, std::max(n, static_cast<long>(cols_.size()) - 1));
+  left_col_ = unscrolled ? n : std::clamp(left_col_, n, std::max(n, static_cast<long>(cols_.size()) - 1));
   GeometryChanged();
 }
 

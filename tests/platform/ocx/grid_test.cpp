@@ -110,6 +110,26 @@ TEST_F(Grid, DefaultsTemplatePropertiesAndTheClassId) {
   EXPECT_EQ(plain.GetProperty(kFixedCols).ToLong(), 1);
 }
 
+// Fewer fixed rows or columns in a grid not scrolled: its first scrollable
+// ones show from the edge (they kept TopRow 1 and LeftCol 1, so that the
+// first row or column of a grid without fixed ones stayed out of sight).
+TEST_F(Grid, FewerFixedRowsOrColumnsLeaveAnUnscrolledGridAtItsEdge) {
+  Put(kFixedCols, 0);
+  EXPECT_EQ(Get(kLeftCol), 0);
+  Put(kFixedRows, 0);
+  EXPECT_EQ(Get(kTopRow), 0);
+  Put(kFixedCols, 1);
+  EXPECT_EQ(Get(kLeftCol), 1);
+  // A scrolled grid keeps its place.
+  Put(kLeftCol, 2);
+  Put(kFixedCols, 0);
+  EXPECT_EQ(Get(kLeftCol), 2);
+  Put(kFixedRows, 1);
+  Put(kTopRow, 5);
+  Put(kFixedRows, 0);
+  EXPECT_EQ(Get(kTopRow), 5);
+}
+
 TEST_F(Grid, AProgramsMovesFireLeaveCellRowColChangeAndSelChangeInOrder) {
   struct Step {
     DISPID id;
