@@ -16,7 +16,7 @@ struct Switch {
 // The switches: off until the window is built.
 Switch g_switches[] = {
     {WindowKind::kRealtimeTrace, ".V9R", false},
-    {WindowKind::kMonitor2, ".MN2", false},
+    {WindowKind::kMonitor2, ".MN2", true},
     {WindowKind::kObjectMonitor, ".V9O", false},
     {WindowKind::kNoMoveDiagnosis, ".NMV", false},
     {WindowKind::kFineTuning, ".V9FT", false},

@@ -345,6 +345,13 @@ constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_TRACE_SELECT_REALTIME, 112, 16, kTraceSelectRealTime.data()},
     {IDB_TRACE_SELECT_HISTORICAL, 112, 16, kTraceSelectHistorical.data()},
     {IDB_TRACE_STATUS_BLINK, 112, 16, kTraceStatusBlink.data()},
+    {IDB_MNT2_LAMP_LIT, kMnt2LampWidth, kMnt2LampHeight, gMnt2LampLit.data()},
+    {IDB_MNT2_LAMP_IDLE, kMnt2LampWidth, kMnt2LampHeight, gMnt2LampIdle.data()},
+    {IDB_MNT2_LAMP_UNLIT, kMnt2LampWidth, kMnt2LampHeight, gMnt2LampUnlit.data()},
+    {IDB_MNT2_INPUT_OFF, kMnt2SignalSide, kMnt2SignalSide, gMnt2InputOff.data()},
+    {IDB_MNT2_INPUT_ON, kMnt2SignalSide, kMnt2SignalSide, gMnt2InputOn.data()},
+    {IDB_MNT2_OUTPUT_ON, kMnt2SignalSide, kMnt2SignalSide, gMnt2OutputOn.data()},
+    {IDB_MNT2_OUTPUT_OFF, kMnt2SignalSide, kMnt2SignalSide, gMnt2OutputOff.data()},
 };
 
 // The parameters' small pictures, by the names the definition tables give them.

@@ -37,8 +37,10 @@ constexpr std::uint32_t kModal = st::kDialogModalFrame | st::kDialogSysMenu;
 #include "resources/mqd9/dialogs_editors.inc"
 #include "resources/mqd9/dialogs_trace.inc"
 #include "resources/mqd9/dialogs_traces.inc"
+#include "resources/mqd9/dialogs_mnt2.inc"
 
-constexpr auto kDialogTable = Join(kShellDialogs, kStationDialogs, kCommDialogs, kUikitDialogs, kEditorDialogs, kTraceDialogs, kTracesDialogs);
+constexpr auto kDialogTable = Join(kShellDialogs, kStationDialogs, kCommDialogs, kUikitDialogs, kEditorDialogs, kTraceDialogs, kTracesDialogs,
+                                   kMnt2Dialogs);
 
 }  // namespace
 

@@ -41,4 +41,10 @@ extern const std::array<std::uint32_t, kCompareImageSide * kCompareImageSide * k
     gCompareFolderImages;
 extern const std::array<std::uint32_t, kCompareImageSide * kCompareImageSide * kCompareResultImageCount>
     gCompareResultImages;
+// The monitor-2 window's pictures (bitmaps_mnt2.cpp): the strip's lamp in its
+// three states and the pages' four signal lamps.
+constexpr int kMnt2LampWidth = 120, kMnt2LampHeight = 20, kMnt2SignalSide = 15;
+extern const std::array<std::uint32_t, kMnt2LampWidth * kMnt2LampHeight> gMnt2LampLit, gMnt2LampUnlit, gMnt2LampIdle;
+extern const std::array<std::uint32_t, kMnt2SignalSide * kMnt2SignalSide> gMnt2InputOn, gMnt2InputOff, gMnt2OutputOn,
+    gMnt2OutputOff;
 }  // namespace rsc::mqd9
