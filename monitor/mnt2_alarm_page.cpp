@@ -16,7 +16,6 @@
 #include "onc/onc_manager.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
-#include "platform/loader/motiqif.h"
 #include "resources/mqd9/ids.h"
 #include "uikit/progress_dlg.h"
 #include "uikit/uie_montable.h"
@@ -88,7 +87,7 @@ void CMnt2Alarm2::SetupGrid() {
   m_grid.SetRows(kGridRows);
   m_grid.SetFixedRows(1);
   m_grid.SetFixedCols(0);
-  m_grid.SetBackColorBkg(static_cast<std::int32_t>(dwDlgBackColor));
+  m_grid.SetBackColorBkg(static_cast<std::int32_t>(srvUieDlgBackColor()));
   const int* widths = GridWidths(CICMCountry().GetIniLangID());
   for (int c = 0; c < kGridCols; ++c) {
     m_grid.SetTextMatrix(0, c, fw::LoadString(mqd9::IDS_MNT2_HISTORY_TITLE_BASE + c));

@@ -10,7 +10,6 @@
 #include "platform/fw/ddx.h"
 #include "onc/alarm_watch.h"
 #include "platform/fw/resources.h"
-#include "platform/loader/motiqif.h"
 #include "resources/mqd9/ids.h"
 
 namespace {
@@ -28,7 +27,7 @@ void SetupIqGrid(COcxGrid& grid) {
   grid.SetRows(kIqEmptyRows);
   grid.SetFixedRows(1);
   grid.SetFixedCols(0);
-  grid.SetBackColorBkg(static_cast<std::int32_t>(dwDlgBackColor));
+  grid.SetBackColorBkg(static_cast<std::int32_t>(srvUieDlgBackColor()));
   grid.SetRow(0);
   for (int c = 0; c < kIqCols; ++c) {
     std::string title;

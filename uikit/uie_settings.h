@@ -34,6 +34,10 @@ bool srvUieIniStringSet(const char* section, const char* key, const char* text);
 std::string srvUieProfileStringGet(const char* path, const char* section, const char* key);
 int srvUieProfileIntGet(const char* path, const char* section, const char* key, int def);
 
+// The host's background colour of dialogs and their grids (dwDlgBackColor),
+// for the windows whose layer does not reach the host's interface.
+std::uint32_t srvUieDlgBackColor();
+
 // Beeps and shows the text with the warning icon and OK, captioned with the
 // application's title (fw::AFX_IDS_APP_TITLE), owned by the focus window (else the main
 // window); the button.

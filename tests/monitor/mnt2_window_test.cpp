@@ -204,6 +204,26 @@ TEST_F(Mnt2Window, StatusLayoutsByInterfaceType) {
   }
 }
 
+// The two positions (monitors 9 and 23, at places 9 and 23) take their unit
+// from PA1_31: 0 the command unit, 1 the encoder's pulses.
+TEST_F(Mnt2Window, PositionsTakeTheirUnitFromTheDeviationUnitSetting) {
+  for (int setting : {0, 1}) {
+    SCOPED_TRACE(setting);
+    Amp().UpdateState([setting](emu::AmpState& s) { emu::SetParamValue(s, emu::ParamNo(1, 31), setting); });
+    CMonitor2View* v = Open();
+    Show(v, 1);
+    Switch(v);
+    const std::string unit = Text(mqd9::IDS_UNIT_BASE + (setting ? 12 : 13) - 1);
+    EXPECT_EQ(ItemText(v->m_pStatus, mqd9::IDC_MNT2_UNIT_BASE + 3 * (9 - 1)), unit);
+    EXPECT_EQ(ItemText(v->m_pStatus, mqd9::IDC_MNT2_UNIT_BASE + 3 * (23 - 1)), unit);
+    // Another channel keeps the unit of its own row.
+    EXPECT_EQ(ItemText(v->m_pStatus, mqd9::IDC_MNT2_UNIT_BASE), "r/min");
+    Switch(v);
+    doc_->OnCloseDocument();
+    Settle();
+  }
+}
+
 TEST_F(Mnt2Window, HidingAPageStopsItsPollAndShowingItPollsAtOnce) {
   CMonitor2View* v = Open();
   Show(v, 1);

@@ -120,16 +120,19 @@ TEST_F(MainFrameTest, CommandsOfWindowsStillToComeAreDisabledUntilTheirSwitchIsO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
+    const V9::ScopedWindowBuilt off(c.kind, false);  // monitor 2 is built: its switch is on
     EXPECT_FALSE(V9::CMainFrame::CommandReady(c.command));
     const V9::ScopedWindowBuilt built(c.kind, true);
     EXPECT_TRUE(V9::CMainFrame::CommandReady(c.command));
   }
   // The windows that are there keep their commands.
-  for (fw::UINT id : {motiq::ID_MON1_HISTORICAL, motiq::ID_CREATE_SDP, motiq::ID_CREATE_PLD, motiq::ID_SETUP_AMPSEARCH})
+  for (fw::UINT id : {motiq::ID_MON1_HISTORICAL, motiq::ID_CREATE_SDP, motiq::ID_CREATE_PLD, motiq::ID_SETUP_AMPSEARCH,
+                      motiq::ID_MENU_MON2})
     EXPECT_TRUE(V9::CMainFrame::CommandReady(id)) << id;
   EXPECT_FALSE(V9::WindowBuiltForExt(".v9r"));
   EXPECT_TRUE(V9::WindowBuiltForExt(".V9H"));
   EXPECT_TRUE(V9::WindowBuiltForExt(".V9P"));
+  EXPECT_TRUE(V9::WindowBuiltForExt(".mn2"));
 }
 
 TEST_F(MainFrameTest, TheParameterInformationWindowIsMadeOnceHiddenShownOnCommandAndKeepsItsPlace) {

@@ -142,6 +142,7 @@ TEST_F(FrameTimersTest, AnAlarmIsAskedAboutOnceAndBlinksUntilItClears) {
 
 // The fault: the watch offered to open monitor 2, an empty window.
 TEST_F(FrameTimersTest, WithoutTheMonitorWindowAnAlarmBlinksUnasked) {
+  const V9::ScopedWindowBuilt monitor(V9::WindowKind::kMonitor2, false);
   Alarm(true);
   EXPECT_EQ(Ticks(4), (std::vector<std::string>{"アラーム検出", "", "アラーム検出", ""}));
   EXPECT_EQ(Questions(), 0);

@@ -419,7 +419,9 @@ TEST_F(ParaTransferTest, FullWriteOf693SendsTheProhibitionFirstThenPairs) {
     const SPrdParaItem_Data& r = P(*set, n);
     EXPECT_EQ(ByValue(r.Edited), 0) << n;
     EXPECT_EQ(ByValue(r.Error), 0) << n;
-    if (r.Attr != 0) {
+    // The amplifier counts its life hours itself (PA6_31-34): a write leaves them.
+    const bool life_hours = n >= 495 + 31 && n <= 495 + 34;
+    if (r.Attr != 0 && !life_hours) {
       EXPECT_EQ(AmpValue(n), ByValue(r.Value)) << n;
     }
   }
