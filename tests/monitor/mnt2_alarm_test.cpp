@@ -183,10 +183,13 @@ TEST_F(Mnt2Alarm, AFailedStatusReadShowsTheNoticeAndStopsMonitoring) {
 TEST_F(Mnt2Alarm, ATwentyRowHistoryGivesACsvOf23LinesAsTheFixture) {
   History(20);
   CMonitor2View* v = nullptr;
-  StartOnAlarmPage(v);
+  CMnt2Alarm2* page = StartOnAlarmPage(v);
   ASSERT_EQ(gMnt2AlarmHis.nCount, 20);
+  // The page's file button: Save as, through the sheet and the view to the document.
   save_names_.push_back(Path("alarms.csv"));
-  doc_->OnFileSaveAs();
+  page->OnCsvOut();
+  Settle();
+  EXPECT_EQ(save_prompts_, 1);
   EXPECT_TRUE(BoxTexts().empty());
   std::vector<std::string> lines;
   ASSERT_TRUE(PrdTextFile_ReadLines(Path("alarms.csv"), lines));
