@@ -366,10 +366,15 @@ TEST_F(TraceThread, SamplesTheAmplifierCouldNotKeepShowAsAGap) {
   const std::string folder = root_ + "/";
   ASSERT_EQ(WriteTraceParameter(1, folder.c_str(), &block), 1);
   Source(0, 0, 0);
-  ASSERT_EQ(Start(), 1);
-  Amp().AdvanceClock(5'000'000);  // more than the amplifier holds
-  ASSERT_TRUE(WaitFor([&] { return ByValue(Taken().count) >= 80; }));
+  // More than the amplifier holds, all taken (and the oldest lost) before the
+  // thread's first request: the first block it gets follows the loss.
   std::uint16_t answer = 0;
+  ASSERT_EQ(TrgTraceCtrl(1, 1, &answer), 0);
+  Amp().AdvanceClock(5'000'000);
+  Amp().Sync();
+  std::uint8_t monitor[24] = {};
+  ASSERT_EQ(TrgRealTimeTrace(-1, 0, &rec_, nullptr, nullptr, monitor, 100, 0, 0, 0, 3, 1000), 1);
+  ASSERT_TRUE(WaitFor([&] { return ByValue(Taken().count) >= 80; }));
   EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
   ASSERT_TRUE(WaitForThreadEnd());
   EXPECT_EQ(getBankBuff()[0], 1);
