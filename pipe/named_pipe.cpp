@@ -10,3 +10,12 @@ bool CNamedPipe::Flush() { return pipe_.Flush(); }
 bool CNamedPipe::Disconnect() { return pipe_.Disconnect(); }
 void CNamedPipe::Close() { pipe_.Close(); }
 void CNamedPipe::Cancel() { pipe_.Cancel(); }
+
+CNamedPipeClient::~CNamedPipeClient() { Close(); }
+
+bool CNamedPipeClient::Open(const char* name) { return name && pipe_.Open(name); }
+bool CNamedPipeClient::Write(const void* data, std::size_t size) { return pipe_.Write(data, size); }
+bool CNamedPipeClient::Read(void* buffer, std::size_t size, std::size_t* count, int timeout_ms) {
+  return pipe_.ReadFull(buffer, size, count, timeout_ms);
+}
+void CNamedPipeClient::Close() { pipe_.Close(); }

@@ -1,6 +1,7 @@
 #pragma once
-// The safety loader's link: the pipe wrapper over the platform's named pipe,
-// and the records of one exchange. The safety loader writes one 10-byte
+// The safety loader's link: the pipe wrappers over the platform's named pipe
+// (the plug-in's server end and the safety loader's client end), and the
+// records of one exchange. The safety loader writes one 10-byte
 // request per connection and reads one 16-byte reply; the plug-in's server
 // passes the request to the amplifier unchanged and answers with the link
 // status and the amplifier's 12 answer bytes. Neither record is checked here
@@ -76,4 +77,31 @@ class CNamedPipe {
 
  private:
   win::NamedPipeServer pipe_;
+};
+
+// The safety loader's end: one connection per request, to the server of this
+// same user only (checked before anything is written, so no other user's
+// process that took the name receives a password). The reply is read within
+// a limit, so that a server that never answers gives a failed read, not a
+// wait without end behind a dialog without Cancel.
+class CNamedPipeClient {
+ public:
+  CNamedPipeClient() = default;
+  virtual ~CNamedPipeClient();  // closes an open pipe
+  CNamedPipeClient(const CNamedPipeClient&) = delete;
+  CNamedPipeClient& operator=(const CNamedPipeClient&) = delete;
+
+  // Opens "\\.\pipe\<name>"; false when it is not served by this user.
+  bool Open(const char* name);
+  bool IsValid() const { return pipe_.Valid(); }
+  bool Write(const void* data, std::size_t size);
+  // The pipe's bytes are the server's once written.
+  bool Flush() { return pipe_.Valid(); }
+  // Reads until `size` bytes have arrived, a read fails or `timeout_ms` has
+  // passed; `*count` gets the bytes read. True only when all arrived.
+  bool Read(void* buffer, std::size_t size, std::size_t* count, int timeout_ms);
+  void Close();
+
+ private:
+  win::NamedPipeClient pipe_;
 };

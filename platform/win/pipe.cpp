@@ -233,7 +233,10 @@ bool NamedPipeClient::Open(std::string_view name) {
   do {
     r = ::connect(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   } while (r != 0 && errno == EINTR);
-  if (r != 0) {
+  // The server's credentials (as it began to listen) must be this user's.
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (r != 0 || ::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
     Close();
     return false;
   }
@@ -242,8 +245,32 @@ bool NamedPipeClient::Open(std::string_view name) {
 
 bool NamedPipeClient::Valid() const { return fd_ >= 0; }
 bool NamedPipeClient::Write(const void* data, std::size_t size) { return WriteAll(fd_, data, size); }
-bool NamedPipeClient::ReadFull(void* buffer, std::size_t size, std::size_t* count) {
-  return ReadAll(fd_, -1, buffer, size, count);
+bool NamedPipeClient::ReadFull(void* buffer, std::size_t size, std::size_t* count, int timeout_ms) {
+  if (timeout_ms < 0) return ReadAll(fd_, -1, buffer, size, count);
+  // A limit: each wait gets what is left of it.
+  const std::uint64_t deadline = GetTickCount64() + static_cast<std::uint64_t>(timeout_ms);
+  std::size_t got = 0;
+  auto* out = static_cast<unsigned char*>(buffer);
+  bool ok = fd_ >= 0;
+  while (ok && got < size) {
+    const std::uint64_t now = GetTickCount64();
+    pollfd p{fd_, POLLIN, 0};
+    const int n = now >= deadline ? 0 : ::poll(&p, 1, static_cast<int>(deadline - now));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    const ssize_t r = ::recv(fd_, out + got, size - got, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      ok = false;
+      break;
+    }
+    got += static_cast<std::size_t>(r);
+  }
+  if (count) *count = got;
+  return ok && got == size;
 }
 void NamedPipeClient::Close() { CloseFd(fd_); }
 

@@ -63,6 +63,9 @@ class NamedPipeServer {
   std::unique_ptr<Impl> impl_;
 };
 
+// The client's end. It talks only to a server of its own user: the server's
+// peer credentials are checked as the connection is made, before anything is
+// written, so no other user's process that took the name gets a byte.
 class NamedPipeClient {
  public:
   NamedPipeClient();
@@ -70,11 +73,15 @@ class NamedPipeClient {
   NamedPipeClient(const NamedPipeClient&) = delete;
   NamedPipeClient& operator=(const NamedPipeClient&) = delete;
 
-  // Opens the pipe `name` of a server of this user; false when none serves it.
+  // Opens the pipe `name` of a server of this user; false when none serves
+  // it, or the one that serves it is another user's process.
   bool Open(std::string_view name);
   bool Valid() const;
   bool Write(const void* data, std::size_t size);
-  bool ReadFull(void* buffer, std::size_t size, std::size_t* count);
+  // Reads until `size` bytes have arrived, the server left, a read failed or
+  // `timeout_ms` passed since the call (-1: no limit); `*count` gets the
+  // bytes read. True only when all `size` arrived.
+  bool ReadFull(void* buffer, std::size_t size, std::size_t* count, int timeout_ms = -1);
   void Close();
 
  private:
