@@ -125,6 +125,15 @@ constexpr std::uint32_t kRamSize = 0x20000u;      // 0xFFF80000 - 0xFFF9FFFF
 constexpr std::uint32_t kEepromBase = 0x00400000u;
 constexpr std::uint32_t kEepromSize = 0x2000u;    // 0x400000 - 0x401FFF
 
+// One parameter of the safety function as the installed definition table
+// "RSC/V9_SFP000411.tbl" defines it: its range in the amplifier's units
+// (the setting times 10^decimals; BCD rows hold their digits as BCD).
+struct SafetyParamDef {
+  std::int64_t min = 0, max = 0;
+  std::int64_t initial = 0;
+  bool bcd = false;
+};
+
 // The safety function's parameters, reached through the safety relay (memory
 // kind 0x28): a request of 10 bytes written, an answer of 12 bytes read.
 struct SafetyStore {
@@ -139,6 +148,10 @@ struct SafetyStore {
   std::uint32_t init_value = 0;          // last initialisation asked (0, 1 or 2)
   std::array<std::uint8_t, 12> answer{};  // the answer to the last request, as read back
   std::uint32_t requests = 0;            // requests received
+  // The parameters of the installed table, loaded with the first request; with
+  // no table every number 1-99 is taken without a range.
+  bool table_loaded = false;
+  std::map<std::uint8_t, SafetyParamDef> defs;
 };
 
 // Highest parameter number of the safety function.

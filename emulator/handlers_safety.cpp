@@ -15,8 +15,22 @@
 // preset), b 100 with c 1 sets a new password. Written values and a new
 // password take effect with the store; a read back shows a written value
 // before it. Everything but reads needs a login; a switch-off ends the login.
+//
+// The parameters are those of the installed definition table
+// ("RSC/V9_SFP000411.tbl", tab-separated after a header line: name "SF04",
+// item, text, minimum, maximum, unit, initial, text, decimals, BCD flag,
+// hidden flag, picture): they start at their initial values, numbers outside
+// the table are refused, and so are writes outside a parameter's range (a BCD
+// row takes BCD digits only). An initialisation writes the initial values.
+// Without a table every number 1-99 is taken, starting at 0.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "emulator/handlers.h"
 #include "platform/win/crc16.h"
+#include "platform/win/paths.h"
 
 namespace emu {
 
@@ -36,7 +50,93 @@ bool IsBcd4(std::uint32_t v) {
   return true;
 }
 
-bool ValidParam(std::uint8_t c) { return c >= 1 && c <= kSafetyParamMax; }
+std::uint32_t BcdToDecimal(std::uint32_t v) {
+  std::uint32_t out = 0, scale = 1;
+  for (int i = 0; i < 8; ++i, v >>= 4, scale *= 10) out += (v & 0xF) * scale;
+  return out;
+}
+
+bool IsBcd(std::uint32_t v) {
+  for (int i = 0; i < 8; ++i, v >>= 4)
+    if ((v & 0xF) > 9) return false;
+  return true;
+}
+
+std::uint32_t DecimalToBcd(std::int64_t v) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32 && v > 0; shift += 4, v /= 10) out |= static_cast<std::uint32_t>(v % 10) << shift;
+  return out;
+}
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> f;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', at);
+    f.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+    if (tab == std::string::npos) return f;
+    at = tab + 1;
+  }
+}
+
+std::int64_t Scaled(const std::string& text, int decimals) {
+  return std::llround(std::atof(text.c_str()) * std::pow(10.0, decimals));
+}
+
+void LoadSafetyTable(SafetyStore& st) {
+  st.table_loaded = true;
+  std::string text;
+  if (!win::ReadFile(win::PathJoin(win::PathJoin(win::ProgramFolder(), "RSC"), "V9_SFP000411.tbl"), text)) return;
+  bool header = true;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t lf = text.find('\n', at);
+    if (lf == std::string::npos) lf = text.size();
+    std::string line = text.substr(at, lf - at);
+    at = lf + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.rfind("//", 0) == 0) continue;
+    if (header) {
+      header = false;
+      continue;
+    }
+    const std::vector<std::string> f = SplitFields(line);
+    if (f.size() < 10 || f[0].size() < 3) continue;
+    const int number = std::atoi(f[0].c_str() + 2);
+    if (number < 1 || number > kSafetyParamMax) continue;
+    SafetyParamDef d;
+    d.bcd = std::atoi(f[9].c_str()) != 0;
+    const int decimals = d.bcd ? 0 : std::atoi(f[8].c_str());
+    d.min = Scaled(f[3], decimals);
+    d.max = Scaled(f[4], decimals);
+    d.initial = Scaled(f[6], decimals);
+    st.defs[static_cast<std::uint8_t>(number)] = d;
+  }
+  // The values in force start at the initial ones (unless a test set them first).
+  for (const auto& [n, d] : st.defs)
+    if (!st.stored.count(n))
+      st.stored[n] = d.bcd ? DecimalToBcd(d.initial) : static_cast<std::uint32_t>(d.initial);
+}
+
+bool ValidParam(const SafetyStore& st, std::uint8_t c) {
+  if (c < 1 || c > kSafetyParamMax) return false;
+  return st.defs.empty() || st.defs.count(c) != 0;
+}
+
+// Whether a written value lies in the parameter's range.
+bool InRange(const SafetyStore& st, std::uint8_t c, std::uint32_t v) {
+  const auto it = st.defs.find(c);
+  if (it == st.defs.end()) return st.defs.empty();
+  const SafetyParamDef& d = it->second;
+  std::int64_t value;
+  if (d.bcd) {
+    if (!IsBcd(v)) return false;
+    value = BcdToDecimal(v);
+  } else {
+    value = d.min < 0 ? static_cast<std::int64_t>(static_cast<std::int32_t>(v)) : static_cast<std::int64_t>(v);
+  }
+  return value >= d.min && value <= d.max;
+}
 
 // Carries out one request; returns the status byte and sets the value.
 std::uint8_t Execute(SafetyStore& st, const std::uint8_t* q, std::uint32_t& value) {
@@ -50,11 +150,11 @@ std::uint8_t Execute(SafetyStore& st, const std::uint8_t* q, std::uint32_t& valu
   };
   switch (command) {
     case 1:  // read the value in force
-      if (b != 1 || !ValidParam(c)) return kRefused;
+      if (b != 1 || !ValidParam(st, c)) return kRefused;
       value = value_of(st.stored);
       return 0;
     case 2:  // read back what was written (the value in force when nothing was)
-      if (b != 1 || !ValidParam(c)) return kRefused;
+      if (b != 1 || !ValidParam(st, c)) return kRefused;
       value = st.written.count(c) ? st.written.at(c) : value_of(st.stored);
       return 0;
     case 3:
@@ -65,7 +165,7 @@ std::uint8_t Execute(SafetyStore& st, const std::uint8_t* q, std::uint32_t& valu
       }
       if (!st.logged_in) return kRefused;
       if (b == 1) {
-        if (!ValidParam(c)) return kRefused;
+        if (!ValidParam(st, c) || !InRange(st, c, v)) return kRefused;
         st.written[c] = v;
         value = v;
         return 0;
@@ -73,7 +173,12 @@ std::uint8_t Execute(SafetyStore& st, const std::uint8_t* q, std::uint32_t& valu
       if (b == 100 && c == 0) {
         if (!st.maintenance || v > 2) return kRefused;
         st.init_value = v;
-        for (std::uint8_t n = 1; n <= kSafetyParamMax; ++n) st.written[n] = 0;
+        if (st.defs.empty()) {
+          for (std::uint8_t n = 1; n <= kSafetyParamMax; ++n) st.written[n] = 0;
+        } else {
+          for (const auto& [n, d] : st.defs)
+            st.written[n] = d.bcd ? DecimalToBcd(d.initial) : static_cast<std::uint32_t>(d.initial);
+        }
         return 0;
       }
       if (b == 100 && c == 1) {
@@ -98,6 +203,7 @@ std::uint8_t Execute(SafetyStore& st, const std::uint8_t* q, std::uint32_t& valu
 // Row 101: the 16-bit count 10, then the request.
 void RelayWrite(AmpState& s, const Request& r, AnswerBody& b) {
   SafetyStore& st = s.safety;
+  if (!st.table_loaded) LoadSafetyTable(st);
   ++st.requests;
   if (r.data_size() < 12 || r.data_u16() != 10) {
     Refuse(b);
