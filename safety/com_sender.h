@@ -1,0 +1,66 @@
+#pragma once
+// The client end of the safety loader's pipe: each exchange is one
+// connection to the plug-in's pipe "WDLComChannel", one 10-byte request and
+// one 16-byte reply (layouts in pipe/named_pipe.h), with the sequence counter,
+// five opens 1000 ms apart, the read limit, the reply check and the login.
+//
+// Result codes: 0 success, 1 the pipe did not open after five tries, 2 the
+// write or the read failed (or the reply did not come within the limit),
+// 3 the plug-in reports a failed link, 4 the sequence answer is wrong, 5 the
+// answer's CRC is wrong, 6 the amplifier refused, 7 the command guard
+// refused the request (nothing was sent).
+//
+// Threads: one thread at a time uses a sender (a transfer worker, or the
+// user-interface thread); the guard runs on the thread that sends.
+#include <cstdint>
+#include <functional>
+
+#include "pipe/named_pipe.h"
+#include "safety/crc16.h"
+
+constexpr int kWdlOk = 0, kWdlNoPipe = 1, kWdlPipeFailed = 2, kWdlLinkFailed = 3, kWdlBadSequence = 4,
+              kWdlBadCrc = 5, kWdlRefused = 6, kWdlGuardRefused = 7;
+
+class CWDLComSender {
+ public:
+  // The command guard: asked with the request's command and arguments before
+  // it is sent; false refuses it (SendCommand then answers kWdlGuardRefused).
+  using Callback = bool (*)(void* context, CWDLComSender* sender, std::uint8_t command, std::uint8_t b,
+                            std::uint8_t c);
+
+  static constexpr int kOpenTries = 5;
+  static constexpr std::uint32_t kOpenRetryMs = 1000;
+  // The longest answer (a store) comes after about 3.05 s.
+  static constexpr int kReplyLimitMs = 15000;
+
+  CWDLComSender();
+  virtual ~CWDLComSender();
+  CWDLComSender(const CWDLComSender&) = delete;
+  CWDLComSender& operator=(const CWDLComSender&) = delete;
+
+  bool OpenPipe();
+  int SendCommand(std::uint8_t command, std::uint8_t b, std::uint8_t c, std::uint32_t value, std::uint8_t reply[16]);
+  void CheckReply(const std::uint8_t reply[16], int& code);
+  // The login: the password's decimal digits sent as BCD digits.
+  int SendPassword(int password);
+  // The request's 10 bytes at the current sequence (what SendCommand writes).
+  void BuildRequest(std::uint8_t command, std::uint8_t b, std::uint8_t c, std::uint32_t value,
+                    std::uint8_t out[10]);
+
+  std::uint8_t sequence = 0;
+  void* callbackContext = nullptr;
+  Callback callback = nullptr;
+
+  // ---- For tests: the pause between tries and the reply's limit.
+  void SetWait(std::function<void(std::uint32_t ms)> wait) { wait_ = std::move(wait); }
+  void SetReplyLimit(int ms) { reply_limit_ms_ = ms; }
+
+ private:
+  CCrc16 crc;
+  CNamedPipeClient pipe;
+  std::function<void(std::uint32_t)> wait_;
+  int reply_limit_ms_ = kReplyLimitMs;
+};
+
+// The reply's 32-bit value (bytes 10-13, most significant first).
+std::uint32_t WdlReplyValue(const std::uint8_t reply[16]);
