@@ -1,16 +1,18 @@
 #include "safety/wardlok_view.h"
 
+#include "resources/wdl/ids.h"
+
 #include "safety/wardlok_app.h"
 #include "safety/wardlok_doc.h"
 
-FW_IMPLEMENT_DYNCREATE(CWardlokView, fw::CView)
+FW_IMPLEMENT_DYNCREATE(CWardlokView, fw::CFormView)
 
-CWardlokView::CWardlokView() = default;
+CWardlokView::CWardlokView() : CFormView(wdl::IDD_FORM) {}
 
 CWardlokDoc* CWardlokView::GetDocument() const { return static_cast<CWardlokDoc*>(m_pDocument); }
 
 void CWardlokView::OnInitialUpdate() {
-  CView::OnInitialUpdate();
+  CFormView::OnInitialUpdate();
   LoadParameterTable();
 }
 

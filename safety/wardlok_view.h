@@ -1,10 +1,12 @@
 #pragma once
-// The safety loader's form: the view above the picture pane.
+// The safety loader's form above the picture pane, on template 101: for now
+// it loads the installed definition table into the document at its start;
+// its grids, buttons and operations follow.
 #include "platform/fw/view.h"
 
 class CWardlokDoc;
 
-class CWardlokView : public fw::CView {
+class CWardlokView : public fw::CFormView {
   FW_DECLARE_DYNCREATE(CWardlokView)
  public:
   CWardlokView();

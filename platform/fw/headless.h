@@ -64,6 +64,8 @@ class HeadlessBackend : public Backend {
   int Cursor() const { return cursor_; }
   const std::vector<PrintJob>& PrintJobs() const { return print_jobs_; }
   void SetScreenSize(CSize size) { screen_ = size; }
+  // The screen's pixels per inch (96 unless set).
+  void SetScreenDpi(int dpi) { dpi_ = dpi; }
 
   // Things that went wrong without a test noticing (a dialog left open...).
   const std::vector<std::string>& Problems() const { return problems_; }
@@ -90,6 +92,7 @@ class HeadlessBackend : public Backend {
   void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages, const DeviceCaps& caps,
              bool preview) override;
   CSize ScreenSize() override { return screen_; }
+  int ScreenDpi() override { return dpi_; }
 
  private:
   struct Pending {
@@ -97,6 +100,7 @@ class HeadlessBackend : public Backend {
     ModalHandler handler;
   };
   std::deque<Pending> modal_;
+  int dpi_ = 96;
   int modal_count_ = 0;
   std::deque<int> answers_;
   std::function<int(const MessageBoxRequest&)> answer_fn_;

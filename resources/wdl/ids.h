@@ -29,6 +29,11 @@ constexpr int IDS_SFD_IMPORT_FAILED = 443;
 constexpr int IDS_SFD_EXPORT_FAILED = 444;
 
 // Basic-settings dialog
+constexpr int IDD_BASIC_SETTINGS = 312;
+constexpr int IDC_BASIC_INITIALISE = 1011;  // radio, first of its group
+constexpr int IDC_BASIC_PASSWORD = 1012;    // radio
+constexpr int IDC_BASIC_INIT_VALUE = 1013;  // drop-down list "0", "1", "2"
+constexpr int IDC_BASIC_NEW_PASSWORD = 1014;
 constexpr int IDS_BASIC_PASSWORD_FORMAT = 464;
 constexpr int IDS_BASIC_INIT_DONE = 469;
 constexpr int IDS_BASIC_PASSWORD_CHANGED = 470;
@@ -48,6 +53,22 @@ constexpr int IDS_RULE_TERMINAL_TWICE = 505;
 constexpr int IDS_RULE_SLS_WAIT_TIME = 506;
 
 // Safety loader form
+constexpr int IDD_FORM = 101;
+constexpr int IDC_FORM_IMPORT = 1000;
+constexpr int IDC_FORM_EXPORT = 1001;
+constexpr int IDC_FORM_PASSWORD = 1002;
+constexpr int IDC_FORM_SETTINGS_GRID = 1003;
+constexpr int IDC_FORM_CONFIRM1_GRID = 1004;
+constexpr int IDC_FORM_CONFIRM2_GRID = 1005;
+constexpr int IDC_FORM_READ = 1006;
+constexpr int IDC_FORM_CHANGE = 1007;
+constexpr int IDC_FORM_SAVE = 1008;
+constexpr int IDC_FORM_EXIT = 1009;
+constexpr int IDC_FORM_CELL_EDITOR = 1010;
+constexpr int IDC_FORM_BASIC_SETTINGS = 1015;
+constexpr int IDC_FORM_SETTINGS_LABEL = 1016;
+constexpr int IDC_FORM_CONFIRM1_LABEL = 1017;
+constexpr int IDC_FORM_CONFIRM2_LABEL = 1018;
 constexpr int IDS_FORM_PARAM_INFO = 400;
 constexpr int IDS_FORM_COLUMN_ITEM = 401;
 constexpr int IDS_FORM_COLUMN_INITIAL = 402;

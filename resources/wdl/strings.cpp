@@ -2,6 +2,7 @@
 // by the names of ids.h, in the order of the numbers.
 // "\n" and "\t" are a line break and a tab; printf specifiers are part of the
 // text. An id appears once (the resource tests check it).
+#include "platform/fw/messages.h"
 #include "platform/fw/resources.h"
 #include "resources/wdl/detail/tables.h"
 #include "resources/wdl/ids.h"
