@@ -32,6 +32,11 @@ if [ -z "$address" ]; then
   cat "$log" >&2
   exit 1
 fi
+# The emulator's maintenance access code, which the safety loader's basic
+# settings send before an initialisation: a setting of the installation, in a
+# file of the program folder that only its owner may read.
+key="$bin/WDLAccess.key"
+if [ ! -e "$key" ]; then (umask 077 && printf '9999\n' > "$key"); fi
 # Every link of motiq goes there, whatever the setup file names (the build
 # lays down a setup and a connection file with station 1 when the program
 # folder has none).
