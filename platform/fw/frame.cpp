@@ -284,8 +284,11 @@ void CFrameWnd::OnClose() {
   CWinApp* app = AfxGetApp();
   if (app && app->m_pMainWnd == this) {
     if (!doc && !app->SaveAllModified()) return;
+    // A single document's frame goes with its document: nothing of it is
+    // touched once it went.
+    const auto alive = LifeToken();
     app->CloseAllDocuments(false);
-    if (!m_hWnd) return;
+    if (!*alive || !m_hWnd) return;
   }
   if (doc && doc->m_bAutoDelete) {
     // The last frame of a document closes the document (and with it this frame).

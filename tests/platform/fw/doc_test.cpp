@@ -90,6 +90,21 @@ TEST_F(DocTest, SavedDocumentOpensAgainAndAShortFileFailsToOpen) {
   EXPECT_EQ(doc->number, 0);
 }
 
+// The single document's main frame, closed by its close box: its document
+// closes and takes the frame with it, and the closing touched the frame no
+// more once it was gone (it read the deleted frame's handle; the sanitizer
+// build catches that).
+TEST_F(DocTest, ClosingTheSingleDocumentsMainFrameTouchesNoDeletedFrame) {
+  ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+  CWnd* main = app.m_pMainWnd;
+  ASSERT_NE(main, nullptr);
+  const auto alive = main->LifeToken();
+  main->SendMessage(WM_CLOSE);
+  EXPECT_FALSE(*alive);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_TRUE(tmpl->GetDocuments().empty());
+}
+
 // A save with another type chosen and a name typed without an extension
 // ("fftz" with the CSV type wrote the binary kind under "fftz.REC"): the chosen
 // type's extension, the default for a type that names none, a typed one kept.
