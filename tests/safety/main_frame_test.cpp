@@ -107,10 +107,12 @@ TEST_F(WardlokFrameTest, APictureIsDrawnAtPixelsPerInchOver120) {
     ASSERT_NE(view, nullptr);
     view->LoadPicture(Path("p.bmp").c_str());
     ASSERT_FALSE(view->Image().IsNull());
-    fw::CClientDC dc(view);
-    EXPECT_EQ(view->DrawnSize(&dc), fw::CSize(w, h));
-    view->OnDraw(&dc);
-    EXPECT_EQ(view->GetTotalSize(), fw::CSize(w, h));
+    {
+      fw::CClientDC dc(view);  // gone before its window
+      EXPECT_EQ(view->DrawnSize(&dc), fw::CSize(w, h));
+      view->OnDraw(&dc);
+      EXPECT_EQ(view->GetTotalSize(), fw::CSize(w, h));
+    }
     frame->DestroyWindow();
   }
 }

@@ -2,8 +2,6 @@
 // files, the operation log and the setting Scp.
 #include "safety/wardlok_app.h"
 
-#include <regex>
-
 #include "platform/win/crc16.h"
 #include "platform/win/process.h"
 #include "tests/safety/safety_fixture.h"
@@ -19,6 +17,26 @@ class WardlokAppTest : public SafetyTest {
   void TearDown() override {
     ::unsetenv("ALLUSERSPROFILE");
     SafetyTest::TearDown();
+  }
+  // The fields of a log line "YYYY/MM/DD hh:mm:ss.mmm<TAB>user<TAB>SF22<TAB>text"
+  // (the text may hold tabs itself); empty when the line is not one.
+  static std::vector<std::string> LogFields(const std::string& line) {
+    const std::string stamp = "0000/00/00 00:00:00.000";
+    if (line.size() < stamp.size()) return {};
+    for (std::size_t i = 0; i < stamp.size(); ++i) {
+      const bool digit = line[i] >= '0' && line[i] <= '9';
+      if (stamp[i] == '0' ? !digit : line[i] != stamp[i]) return {};
+    }
+    std::vector<std::string> f{line.substr(0, stamp.size())};
+    std::size_t at = stamp.size();
+    for (int i = 0; i < 3; ++i) {
+      if (at >= line.size() || line[at] != '\t') return {};
+      const std::size_t next = i < 2 ? line.find('\t', at + 1) : line.size();
+      if (next == std::string::npos) return {};
+      f.push_back(line.substr(at + 1, next - at - 1));
+      at = next;
+    }
+    return f;
   }
   static std::string Crc(const std::string& bytes) {
     char hex[8];
@@ -93,18 +111,15 @@ TEST_F(WardlokAppTest, LogLinesAreOrderedOnDiskCrLfWithUserAndParameter22) {
     lines.push_back(text.substr(at, crlf - at));
   EXPECT_EQ(at, text.size());
   ASSERT_EQ(lines.size(), 51u);
-  const std::regex line(R"((\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\.\d{3})\t([^\t]*)\t([^\t]*)\t(.*))");
   std::string previous;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i], m, line)) << lines[i];
-    EXPECT_EQ(m[2], win::CurrentUserName());
-    EXPECT_EQ(m[3], i == 0 ? "" : "0042");
-    if (i > 0) {
-      EXPECT_EQ(m[4], "SF" + std::to_string(i - 1));
-    }
-    EXPECT_GE(m[1].str(), previous);  // in order, also within one millisecond
-    previous = m[1];
+    const std::vector<std::string> m = LogFields(lines[i]);
+    ASSERT_EQ(m.size(), 4u) << lines[i];
+    EXPECT_EQ(m[1], win::CurrentUserName());
+    EXPECT_EQ(m[2], i == 0 ? "" : "0042");
+    EXPECT_EQ(m[3], i == 0 ? "SN00\t-\t1" : "SF" + std::to_string(i - 1));
+    EXPECT_GE(m[0], previous);  // in order, also within one millisecond
+    previous = m[0];
   }
   // A second log that lives on: appended, never truncated.
   CWardlokApp other;
