@@ -200,10 +200,11 @@ struct AmpState {
   // P motion, limits, one stop, overlaid, interrupt positioning), by code.
   std::array<std::uint8_t, 0x42> switches{};
   std::uint32_t auto_offsets = 0;   // code 0x24
+  std::int64_t auto_offset_answer_us = 0;  // the adjustment answers this long after its request
   std::uint32_t z_phase_sets = 0;   // code 0x32
   std::uint32_t feedback_clears = 0, command_clears = 0;  // code 0x35 values 1, 0
   std::uint8_t sequence_test = 0;   // code 0x37
-  std::uint8_t taught_point = 0;    // code 0x38 (BCD)
+  std::uint8_t taught_point = 0;    // code 0x38 (BCD): the point that took the feedback position
   bool sequence_test_supported = true;
   bool teach_supported = true;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <thread>
 
 #include "emulator/handlers.h"
 #include "emulator/modbus.h"
@@ -125,6 +126,7 @@ Bytes Amplifier::BuildAnswer(AmpState& station, const Request& r) {
   }
   if (handler) {
     (*handler)(station, r, body);
+    answer_delay_us_ = std::max(answer_delay_us_, body.delay_us);
   } else if (r.command() == kCmdRead || r.command() == kCmdTrace || r.command() == kCmdProgram) {
     body.data.assign(WantedData(r), 0);  // memory not modelled: zeros of the asked length
   }
@@ -164,6 +166,13 @@ bool Amplifier::TakeFault(const Request&, Fault& applied) {
 
 Reply Amplifier::Exchange(const std::uint8_t* data, std::size_t size) {
   std::lock_guard lock(mu_);
+  answer_delay_us_ = 0;
+  Reply reply = ExchangeLocked(data, size);
+  if (reply.kind != ReplyKind::kSilent) reply.delay_us = answer_delay_us_;
+  return reply;
+}
+
+Reply Amplifier::ExchangeLocked(const std::uint8_t* data, std::size_t size) {
   Request r;
   r.bytes.assign(data, data + size);
   requests_.push_back(r.bytes);
@@ -352,6 +361,7 @@ void Amplifier::Reset() {
     pacing_ = LinePacing{};
     traffic_ = LineTraffic{};
     clock_ = nullptr;
+    wait_ = nullptr;
     manual_us_ = 0;
   }
   InstallAllHandlers(*this);
@@ -364,11 +374,30 @@ std::int64_t SteadyMicros() {
       .count();
 }
 
-void Amplifier::SetClock(Clock clock) {
+void Amplifier::SetClock(Clock clock, Wait wait) {
   std::lock_guard lock(mu_);
   clock_ = std::move(clock);
+  wait_ = clock_ ? std::move(wait) : nullptr;
   // A new clock counts from elsewhere: every station takes its time afresh.
   for (AmpState& s : stations_) s.drive.time_us = -1;
+}
+
+void Amplifier::WaitFor(std::int64_t us) {
+  if (us <= 0) return;
+  Wait wait;
+  bool manual = false;
+  {
+    std::lock_guard lock(mu_);
+    wait = wait_;
+    manual = !clock_;
+  }
+  if (wait) {
+    wait(us);
+  } else if (manual) {
+    AdvanceClock(us);
+  } else {
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+  }
 }
 
 void Amplifier::AdvanceClock(std::int64_t us) {

@@ -99,12 +99,16 @@ struct AnswerBody {
   // a memory kind, such as the route command).
   bool use_raw = false;
   Bytes raw;
+  // A command that takes the amplifier time: the answer leaves this much later.
+  std::int64_t delay_us = 0;
 };
 
 enum class ReplyKind { kAnswer, kSilent, kDrop, kBadCrc };
 struct Reply {
   ReplyKind kind = ReplyKind::kAnswer;
   Bytes bytes;  // the answer (also for kDrop: the line drops halfway through it)
+  // The servers send it this much later (Amplifier::WaitFor, outside the lock).
+  std::int64_t delay_us = 0;
 };
 
 // Monotonic microseconds of the machine.
@@ -115,6 +119,8 @@ class Amplifier {
   using Handler = std::function<void(AmpState&, const Request&, AnswerBody&)>;
   // Microseconds since any start; never going back while bound.
   using Clock = std::function<std::int64_t()>;
+  // Lets microseconds pass on the bound clock (for an answer that takes time).
+  using Wait = std::function<void(std::int64_t)>;
 
   // A line with one station, number 1, and the built-in handlers.
   Amplifier();
@@ -130,8 +136,12 @@ class Amplifier {
 
   // ---- Clock ----------------------------------------------------------------------
   // Binds a clock (nullptr: back to the manual clock). Each station takes the
-  // new clock's time at the next request without moving in between.
-  void SetClock(Clock clock);
+  // new clock's time at the next request without moving in between. `wait`
+  // lets time pass on it; without one a bound clock's time passes by sleeping.
+  void SetClock(Clock clock, Wait wait = nullptr);
+  // Lets `us` pass before an answer leaves (the servers call it, unlocked):
+  // the bound clock's wait, a sleep, or the manual clock moved on.
+  void WaitFor(std::int64_t us);
   // Moves the manual clock on (no effect while another clock is bound).
   void AdvanceClock(std::int64_t us);
   std::int64_t Now() const;
@@ -181,6 +191,7 @@ class Amplifier {
 
  private:
   using Key = std::array<std::uint8_t, 3>;
+  Reply ExchangeLocked(const std::uint8_t* request, std::size_t size);
   Bytes BuildAnswer(AmpState& station, const Request& req);
   Bytes BusyReask(const Request& req);
   bool TakeFault(const Request& req, Fault& applied);
@@ -201,7 +212,9 @@ class Amplifier {
   LinePacing pacing_;
   LineTraffic traffic_;
   Clock clock_;
+  Wait wait_;
   std::int64_t manual_us_ = 0;
+  std::int64_t answer_delay_us_ = 0;  // of the answer being built
 };
 
 // The amplifier of this process that the communication library reaches when no

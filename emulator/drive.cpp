@@ -481,6 +481,8 @@ void StepOnce(AmpState& s) {
   }
   if (d.before_step) d.before_step(s, c);
   d.plant.Step(c);
+  if (!d.z_seen && Ppr(d) > 0 && std::abs(static_cast<double>(d.plant.EncoderPulses() - d.z_from)) >= Ppr(d))
+    d.z_seen = true;
   d.time_us = t + kPlantStepUs;
   Monitor(s, d.time_us);
   CountRuns(s, d.time_us);
@@ -760,6 +762,8 @@ void PowerCycleDrive(AmpState& s) {
   d.plant.Halt();
   d.command = static_cast<double>(d.plant.EncoderPulses());
   d.limited_since_us = -1;
+  d.z_seen = false;
+  d.z_from = d.plant.EncoderPulses();
 }
 
 // ---- Alarms ---------------------------------------------------------------------------

@@ -152,6 +152,10 @@ struct DriveState {
   double input_pulses = 0;         // command pulses counted [units]
   double input_after_gear = 0;     // the same after the gear [pulses]
   std::int64_t feedback_zero = 0;  // the encoder value the feedback counter counts from
+  // The encoder's Z phase has been seen since power-on: the motor turned a
+  // whole revolution from where it stood then (z_from), so it passed one.
+  bool z_seen = false;
+  std::int64_t z_from = 0;
   std::int64_t limited_since_us = -1;
 
   // The motor's runs (its speed above the zero-speed level PA1_30, after

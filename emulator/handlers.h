@@ -13,6 +13,8 @@
 //   handlers_monitor.cpp  what monitor 2 reads beyond those: the life forecast
 //                         (read-only life hours among the parameters), the
 //                         automatic damping's learning, the alarm reset
+//   handlers_trial.cpp    the test-run dialogs' one-shot commands: cancel, offset
+//                         adjustment, Z-phase set, teaching
 // Parameters and positioning points get their own files (handlers_params.cpp,
 // handlers_points.cpp) with their installers added here and in InstallAll.
 #include <algorithm>
@@ -47,6 +49,7 @@ void InstallTraceHandlers(Amplifier& amp);
 void InstallLinkHandlers(Amplifier& amp);
 void InstallParamHandlers(Amplifier& amp);
 void InstallMonitorHandlers(Amplifier& amp);  // after the parameters' (it wraps some)
+void InstallTrialHandlers(Amplifier& amp);
 inline void InstallAllHandlers(Amplifier& amp) {
   InstallModeHandlers(amp);
   InstallStatusHandlers(amp);
@@ -57,6 +60,7 @@ inline void InstallAllHandlers(Amplifier& amp) {
   InstallPointHandlers(amp);
   InstallParamHandlers(amp);
   InstallMonitorHandlers(amp);
+  InstallTrialHandlers(amp);
 }
 
 // The answer data length a read asks for: the bytes wanted from STR1 on (the

@@ -17,13 +17,13 @@ namespace emu {
 namespace {
 
 // Codes of the mode commands (address high of memory kind 8); the value is the
-// address middle.
+// address middle. The test-run dialogs' one-shot codes (0x07 cancel, 0x24
+// offset adjustment, 0x32 Z-phase set, 0x38 teaching) are handlers_trial.cpp's.
 enum ModeCode : std::uint8_t {
   kOnline = 0x00,        // 0 offline, 1 online
   kRun = 0x01,           // 0 servo off, 1 servo on
   kPulse1 = 0x02,        // pulse input 1: 0 invalid, 1 valid
   kPulse2 = 0x03,
-  kPlaceCancel = 0x07,
   kManuSpeed = 0x09,
   kUpDownTime = 0x10,
   kOverlaidSel = 0x11,
@@ -38,13 +38,10 @@ enum ModeCode : std::uint8_t {
   kTraceParaInit = 0x21,
   kPlaceInit = 0x22,
   kAlarmHisInit = 0x23,
-  kAutoOffset = 0x24,
-  kZPhase = 0x32,
   kEasy = 0x33,          // 1 enter easy mode, 0 stop, 2/3 tuning, 4 pattern, 255 other
   kPulseClear = 0x35,    // 1 feedback, 0 command cumulative pulses
   kManualMode = 0x36,
   kSequenceTest = 0x37,
-  kTeach = 0x38,         // value: the point, BCD; answer 3 bytes
   kJog = 0x40,           // 0 plus, 1 minus
   kJogStop = 0x41,
 };
@@ -125,9 +122,6 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
       break;
     case kUpDownTime: s.up_down_time = v; break;
     case kOverlaidSel: s.overlaid_select = v; break;
-    case kPlaceCancel:
-      if (s.drive.run == Run::kPoint) StopRun(s);
-      break;
     case kHoming:
       if (!CanDrive(s) || ControlModeCode(s) != 0) {
         Refuse(b);
@@ -169,8 +163,6 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
       TraceClear(s);
       break;
     case kAlarmHisInit: s.history.clear(); break;
-    case kAutoOffset: ++s.auto_offsets; break;
-    case kZPhase: ++s.z_phase_sets; break;
     case kPulseClear:
       ++(v != 0 ? s.feedback_clears : s.command_clears);
       ClearPulseCounts(s, v != 0);
@@ -208,10 +200,6 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
     case kSequenceTest:
       s.sequence_test = v;
       b.data.assign(1, s.sequence_test_supported ? 1 : 0);
-      break;
-    case kTeach:
-      if (s.teach_supported) s.taught_point = v;
-      b.data.assign(1, s.teach_supported ? 1 : 0);
       break;
     default:
       // Switches: pulse inputs, P motion, limits, one stop, overlaid, interrupt positioning.

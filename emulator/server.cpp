@@ -187,6 +187,8 @@ void ServeStream(Amplifier& amp, int fd, bool is_tty, int stop_fd, const std::fu
         tell_silence();
         continue;
       }
+      // A command that takes the amplifier time answers that much later.
+      amp.WaitFor(reply.delay_us);
       auto frame = qli_wire::Encode(qli_wire::kAnswer, m.seq, reply.bytes.data(), reply.bytes.size());
       if (reply.kind == ReplyKind::kBadCrc) frame.back() ^= 0xFF;
       const std::size_t answer_bytes = reply.kind == ReplyKind::kDrop ? frame.size() / 2 : frame.size();

@@ -65,7 +65,9 @@ class OncTest : public ::testing::Test {
     fw::AfxSetResourceHandle(module_);
     PrdLink_Reset();
     Amp().Reset();
-    Amp().SetClock([] { return static_cast<std::int64_t>(fw::GetTickCount64()) * 1000; });
+    // An answer that takes the amplifier time lets that time pass on the clock.
+    Amp().SetClock([] { return static_cast<std::int64_t>(fw::GetTickCount64()) * 1000; },
+                   [this](std::int64_t us) { session_->clock().Advance(static_cast<std::uint64_t>(us / 1000)); });
     gbAmpDlgLock = 0;
     gwCommActivity = 0;
     status_refreshes_ = 0;

@@ -27,6 +27,8 @@ class OncManagerTest : public OncTest {
 };
 
 TEST_F(OncManagerTest, NestedOperationsOpenTheLinkOnce) {
+  // The Z-phase set needs an encoder that has seen its Z phase.
+  Amp().UpdateState([](emu::AmpState& s) { s.drive.z_seen = true; });
   ASSERT_EQ(M().OpenLink(), 0);
   EXPECT_EQ(Onc_Net_State().open_count, 1);
   EXPECT_EQ(M().RunAutoOffset(), 0);
