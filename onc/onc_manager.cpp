@@ -409,9 +409,9 @@ int COncManager::SendManuPulse() {
   });
 }
 
-int COncManager::StopManuJog() {
+int COncManager::StopManuJog(bool always) {
   const int result = Bracket(false, [&] {
-    if (manu_direction_ != kJogPlus && manu_direction_ != kJogMinus) return;
+    if (!always && manu_direction_ != kJogPlus && manu_direction_ != kJogMinus) return;
     std::uint16_t word = 0;
     Store(Onc_Manu_Stop(Station(), &word));
     StoreWord(word);

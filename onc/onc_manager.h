@@ -216,10 +216,12 @@ class COncManager {
   int SelectManuSpeed(int speed);  // 1 to 7
   // Jog: a start from direction 0 or 3 checks offline and sets the direction
   // (plus for non-zero); each SendManuPulse sends one jog command in it while
-  // the button is held; a stop ends it and sets direction 0.
+  // the button is held; a stop ends it and sets direction 0. `always` sends
+  // the stop with no direction held too (after a failed request left the
+  // motor's state unknown).
   int StartManuJog(int direction);
   int SendManuPulse();
-  int StopManuJog();
+  int StopManuJog(bool always = false);
   // Homing: -40 when the amplifier reports the function's flag right after
   // the start. PollHoming, on the homing dialog's timer: ended := 1 with 14
   // (or 0 when done) once the run has stopped; a failed read leaves it.

@@ -152,3 +152,11 @@ constexpr OncStatus kOncStillOffline = OncNeg(-61);
 constexpr OncStatus kOncStillOnline = OncNeg(-62);
 // Positioning start on an amplifier of kind 1, or its system condition unreadable.
 constexpr OncStatus kOncNoPositioningStart = OncNeg(-71);
+
+// ---- The test-run dialogs --------------------------------------------------------
+
+// A homing that ended without its completion.
+constexpr OncStatus kOncHomingNotDone = 14;
+// The text that follows a failed return to mode 0 when a test-run dialog
+// closes: whether to close anyway.
+constexpr OncStatus kOncCloseAnyway = OncNeg(-20);
