@@ -34,6 +34,20 @@ enum ParamPicture { kParamGearRatio, kParamLowPass, kParamNotch, kParamVibSup, k
                     kParamPictureCount };
 extern const std::uint32_t gParamPictures[kParamPictureCount][kParamPictureWidth * kParamPictureHeight];
 
+// The test-run dialogs' pictures (draw/trial.cpp), each of its own size.
+enum TrialPicture { kSeqTestOverview, kSeqTestController, kSeqTestAmplifier, kSeqTestDisplay, kSeqTestPowerOff,
+                    kTrialPictureCount };
+struct TrialPictureSize {
+  int width, height;
+};
+constexpr TrialPictureSize kTrialPictureSizes[kTrialPictureCount] = {{200, 64}, {64, 48}, {64, 48}, {64, 48},
+                                                                     {64, 48}};
+// Their pixels, one table each, by the names the build writes them under.
+constexpr const char* kTrialPictureSymbols[kTrialPictureCount] = {
+    "gSeqTestOverview", "gSeqTestController", "gSeqTestAmplifier", "gSeqTestDisplay", "gSeqTestPowerOff"};
+extern const std::uint32_t gSeqTestOverview[], gSeqTestController[], gSeqTestAmplifier[], gSeqTestDisplay[],
+    gSeqTestPowerOff[];
+
 // The compare windows' strips of 16 x 16 pictures (bitmaps_compare.cpp): the
 // folder tree's twelve and the result list's three.
 constexpr int kCompareImageSide = 16, kCompareFolderImageCount = 12, kCompareResultImageCount = 3;

@@ -15,5 +15,7 @@ void DrawGearPicture(int index, std::uint32_t* px);
 void DrawCommandSheet(std::uint32_t* px);
 // The picture `which` of gParamPictures.
 void DrawParamPicture(ParamPicture which, std::uint32_t* px);
+// The test-run dialogs' picture `which`, of its size in kTrialPictureSizes.
+void DrawTrialPicture(TrialPicture which, std::uint32_t* px);
 
 }  // namespace rsc::mqd9

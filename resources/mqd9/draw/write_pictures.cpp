@@ -86,7 +86,18 @@ int main(int argc, char** argv) {
     w.Pixels(px);
     w.Text(",\n");
   }
-  w.Text("};\n\n}  // namespace rsc::mqd9\n");
+  w.Text("};\n\n");
+
+  // The test-run dialogs' pictures, each of its own size.
+  for (int i = 0; i < kTrialPictureCount; ++i) {
+    const TrialPictureSize size = kTrialPictureSizes[i];
+    std::vector<std::uint32_t> px = Zeroed(size.width, size.height);
+    DrawTrialPicture(static_cast<TrialPicture>(i), px.data());
+    w.Text((std::string("const std::uint32_t ") + kTrialPictureSymbols[i] + "[] = ").c_str());
+    w.Pixels(px);
+    w.Text(";\n");
+  }
+  w.Text("\n}  // namespace rsc::mqd9\n");
 
   const bool closed = std::fclose(f) == 0, written = w.ok() && closed;
   if (!written || std::rename(part.c_str(), out.c_str()) != 0) {
