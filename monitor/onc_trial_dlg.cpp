@@ -1,15 +1,177 @@
 #include "monitor/onc_trial_dlg.h"
 
-bool COncTrialDrvDlg::ShowTrialDlg() {
-  m_bShown = true;
-  ShowWindow(fw::SW_SHOW);
+#include <string>
+
+#include "link/core/status.h"
+#include "link/texts/status_texts.h"
+#include "monitor/onc_trial_dlgs.h"
+#include "onc/onc_manager.h"
+#include "onc/station_state.h"
+#include "platform/fw/msgbox.h"
+#include "platform/fw/resources.h"
+#include "platform/fw/thread.h"
+#include "uikit/uie_settings.h"
+
+FW_IMPLEMENT_DYNAMIC(COncTrialDrvDlg, fw::CDialog)
+
+namespace {
+
+TrialDlgHost& Host() {
+  static TrialDlgHost host;
+  return host;
+}
+
+constexpr int kErrTextSize = 600;
+
+std::string ErrorText(int code) {
+  char text[kErrTextSize] = {};
+  srvPrd_ErrMsg_Rd(static_cast<OncStatus>(code), kErrTextSize, text);
+  return text;
+}
+
+}  // namespace
+
+void SetTrialDlgHost(TrialDlgHost host) { Host() = std::move(host); }
+const TrialDlgHost& GetTrialDlgHost() { return Host(); }
+
+COncTrialDrvDlg::COncTrialDrvDlg(fw::UINT template_id, int mode, fw::CWnd* parent)
+    : fw::CDialog(template_id, parent), m_nMode(mode) {
+  MapCommand(mqd9::IDC_ONC_END, [this] { OnCancel(); });
+}
+
+bool COncTrialDrvDlg::OnInitDialog() {
+  fw::CDialog::OnInitDialog();
+  // The newer desktops draw the tool-window frame too small for the captions:
+  // the dialogs take the ordinary frame.
+  ModifyStyleEx(fw::WS_EX_TOOLWINDOW, 0,
+                fw::SWP_FRAMECHANGED | fw::SWP_NOACTIVATE | fw::SWP_NOZORDER | fw::SWP_NOMOVE | fw::SWP_NOSIZE);
   return true;
 }
 
-int COncTrialDrvDlg::HideTrialDlg() {
-  ShowWindow(fw::SW_HIDE);
-  m_bShown = false;
-  return 1;
+bool COncTrialDrvDlg::ShowsStationText() const {
+  return m_nMode != kTrialModeSkip && (m_nMode < kTrialModeEasyTune1 || m_nMode > kTrialModePattern);
 }
 
-COncTrialDrvDlg* CreateTrialDrvDlg(int, fw::CWnd*) { return nullptr; }
+void COncTrialDrvDlg::EnableItem(int id, bool on) {
+  if (fw::CWnd* w = GetDlgItem(id)) w->EnableWindow(on);
+}
+
+void COncTrialDrvDlg::ShowItem(int id, bool on) {
+  if (fw::CWnd* w = GetDlgItem(id)) w->ShowWindow(on ? fw::SW_SHOW : fw::SW_HIDE);
+}
+
+// ---- Opening ------------------------------------------------------------------------
+
+bool COncTrialDrvDlg::ShowTrialDlg() {
+  m_bShown = true;
+  m_bAskPldRead = true;
+  gwCommActivity |= kCommTrialDialog;
+  if (ShowsStationText()) SetDlgItemText(mqd9::IDC_ONC_STATION, GetTargetAmpText(true));
+
+  int text_id = 0;
+  const int support = theOncManager.CheckTrialSupport(m_nMode, &text_id);
+  int failure = support;
+  if (support != 0) {
+    if (text_id != 0) {
+      srvUieWarnBoxId(static_cast<fw::UINT>(text_id));
+    } else {
+      srvUieErrorBox(support);
+    }
+  } else {
+    failure = theOncManager.ChangeTrialMode(m_nMode);
+    if (failure == 0) {
+      ShowWindow(fw::SW_SHOW);
+      if (m_nMode == kTrialModeSignalOutput) theOncManager.SetStsOutMode(true);
+      if (m_nMode == kTrialModePulseOutput) theOncManager.SetPulseOutMode(true);
+      if (m_nMode == kTrialModePositioning) SetDlgItemText(mqd9::IDC_PLD_POINT, "1");
+      return true;
+    }
+    ReportOpenFailure(failure);
+  }
+  // Refused: the window stays hidden. The bit of the test-run dialogs stays
+  // while another of them is open, so that the frame's polling keeps waiting.
+  m_bShown = false;
+  const TrialDlgHost& host = Host();
+  if (!host.getShownTrialDrvDlgCount || host.getShownTrialDrvDlgCount() == 0)
+    gwCommActivity &= static_cast<std::uint16_t>(~kCommTrialDialog);
+  return false;
+}
+
+void COncTrialDrvDlg::ReportOpenFailure(int status) {
+  int text = 0;
+  if (status == OncSigned(kOncStr1Bit7Bit2)) {
+    if (m_nMode == kTrialModeEasyTune1 || m_nMode == kTrialModeEasyTune) text = mqd9::IDS_ONC_EASY_TUNING_CANNOT_OPEN;
+    if (m_nMode == kTrialModePattern1 || m_nMode == kTrialModePattern) text = mqd9::IDS_ONC_PATTERN_CANNOT_OPEN;
+  } else if (status == OncSigned(kOncServoOnFailed)) {
+    if (m_nMode == kTrialModeManual) text = mqd9::IDS_ONC_SERVO_ON_FAILED;
+    if (m_nMode == kTrialModeEasyTune1 || m_nMode == kTrialModePattern1) text = mqd9::IDS_ONC_SERVO_ON_FAILED_OT;
+  }
+  if (text != 0) {
+    srvUieWarnBoxId(static_cast<fw::UINT>(text));
+  } else {
+    srvUieErrorBox(status);
+  }
+}
+
+// ---- Closing ------------------------------------------------------------------------
+
+bool COncTrialDrvDlg::HideTrialDlg() {
+  // Whatever the way of closing, the dialog's own motion stops first.
+  if (!StopTrialDrv()) return false;
+  m_bShown = false;
+  const TrialDlgHost& host = Host();
+  const int others = host.getShownTrialDrvDlgCount ? host.getShownTrialDrvDlgCount() : 0;
+  if (others == 0) {
+    const int result = theOncManager.ChangeTrialMode(kTrialModeLeave);
+    bool close = result == 0;
+    if (result != 0 && result != OncSigned(kOncCancelled)) {
+      const std::string text = ErrorText(result) + "\n" + ErrorText(OncSigned(kOncCloseAnyway));
+      close = fw::AfxMessageBox(text.c_str(), fw::MB_YESNO | fw::MB_ICONWARNING) == fw::IDYES;
+    }
+    if (!close) {
+      m_bShown = true;
+      return false;
+    }
+    gwCommActivity &= static_cast<std::uint16_t>(~kCommTrialDialog);
+  }
+  ShowWindow(fw::SW_HIDE);
+  if (m_nMode == kTrialModeSignalOutput) theOncManager.SetStsOutMode(false);
+  if (m_nMode == kTrialModePulseOutput) theOncManager.SetPulseOutMode(false);
+  theOncManager.RestoreOnline(m_nMode);
+  return true;
+}
+
+void COncTrialDrvDlg::OnCancel() {
+  const TrialDlgHost& host = Host();
+  if (m_bShown && host.toggleTrialDlg) {
+    host.toggleTrialDlg(this);
+  } else if (m_bShown) {
+    HideTrialDlg();
+  } else if (StopTrialDrv()) {
+    ShowWindow(fw::SW_HIDE);
+  }
+}
+
+// ---- Activation ---------------------------------------------------------------------
+
+void COncTrialDrvDlg::OnActivate(fw::UINT state, fw::CWnd* other, bool minimized) {
+  fw::CDialog::OnActivate(state, other, minimized);
+  if ((state != fw::WA_ACTIVE && state != fw::WA_CLICKACTIVE) || !m_bShown) return;
+  const int result = theOncManager.ChangeTrialMode(m_nMode);
+  if (result == 0) return;
+  PostMessage(fw::WM_CLOSE);
+  srvUieErrorBox(result);
+}
+
+// ---- The dialogs ----------------------------------------------------------------------
+
+COncTrialDrvDlg* CreateTrialDrvDlg(int mode, fw::CWnd* parent) {
+  COncTrialDrvDlg* dlg = NewTrialDrvDlg(mode, parent);
+  if (!dlg) return nullptr;
+  if (!dlg->Create(kTrialDialogIds[mode - 1], parent)) {
+    delete dlg;
+    return nullptr;
+  }
+  dlg->ShowWindow(fw::SW_HIDE);
+  return dlg;
+}

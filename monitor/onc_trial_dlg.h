@@ -1,8 +1,24 @@
 #pragma once
-// The base of the eighteen modeless test-run dialogs and the way the main
-// frame makes them. The dialogs themselves (and the switching of the
-// amplifier's test-run mode around them) come with the test-operation
-// windows; until then no dialog can be made and the frame's slots stay empty.
+// The base of the eighteen modeless test-run dialogs, the way the main frame
+// makes them, and what they ask of the main frame.
+//
+// A dialog opens (ShowTrialDlg) by switching the amplifier into its test-run
+// mode through the online command manager; whichever shown dialog the user
+// activates switches it into its own mode again. Every close (the end
+// button, Esc, the close box, WM_CLOSE, the menu, HideAllTrialDlg) goes
+// through HideTrialDlg, which first stops what the dialog runs
+// (StopTrialDrv); the last dialog to close switches the amplifier to mode 0:
+// servo off and online.
+//
+//   TrialDlgHost host;                      // the main frame, at its creation
+//   host.toggleTrialDlg = [this](COncTrialDrvDlg* d) { toggleTrialDlg(d); };
+//   SetTrialDlgHost(host);
+//   COncTrialDrvDlg* jog = CreateTrialDrvDlg(kTrialModeManual, frame);
+//
+// Threads: user-interface thread only; every amplifier request blocks it
+// until its answer comes.
+#include <functional>
+
 #include "platform/fw/dialog.h"
 #include "resources/mqd9/ids.h"
 
@@ -15,22 +31,62 @@ constexpr fw::UINT kTrialDialogIds[kTrialDlgCount] = {
     mqd9::IDD_ONC_EASY_TUNE2, mqd9::IDD_ONC_EASY_DRIVE2, mqd9::IDD_ONC_STS_OUT,     mqd9::IDD_ONC_PLS_OUT,
     mqd9::IDD_ONC_NON_MOTOR,  mqd9::IDD_ONC_TEACH};
 
+class COncTrialDrvDlg;
+
+// What the dialogs ask of the main frame; empty members answer as if no
+// frame existed (a close then only hides the dialog, no other dialog counts).
+struct TrialDlgHost {
+  std::function<void(COncTrialDrvDlg*)> toggleTrialDlg;
+  // The number of the eighteen dialogs whose shown flag is set.
+  std::function<int()> getShownTrialDrvDlgCount;
+  // -1 when the system condition cannot be read (it said so), 1 for the second
+  // positioning layout (".V9V"), else 0.
+  std::function<int()> checkSysCondition;
+};
+// The main frame sets its host at its creation and an empty one at its end.
+void SetTrialDlgHost(TrialDlgHost host);
+const TrialDlgHost& GetTrialDlgHost();
+
 class COncTrialDrvDlg : public fw::CDialog {
+  FW_DECLARE_DYNAMIC(COncTrialDrvDlg)
  public:
-  COncTrialDrvDlg(fw::UINT template_id, int mode, fw::CWnd* parent) : fw::CDialog(template_id, parent), m_nMode(mode) {}
+  COncTrialDrvDlg(fw::UINT template_id, int mode, fw::CWnd* parent);
 
-  // Set while the dialog is open.
-  bool m_bShown = false;
+  // A window timer the dialog keeps running (the positioning start's), 0 when none.
+  fw::UINT_PTR m_nTimer = 0;
   const int m_nMode;
+  // The dialog is open as a test-run dialog (set before the amplifier is
+  // switched, cleared on a refusal and at the close).
+  bool m_bShown = false;
+  // Set at every opening: the positioning start and teaching ask once whether
+  // to read the positioning data.
+  bool m_bAskPldRead = false;
 
-  // Opens the dialog (switching the amplifier into its mode): true when shown.
+  // Opens the dialog: true when it is shown now.
   virtual bool ShowTrialDlg();
-  // Closes it: 0 when the user keeps it open.
-  virtual int HideTrialDlg();
-  // Stops what the dialog runs; true when it may close.
+  // Closes it after stopping what it runs: false when the user kept it open
+  // (a run left going, a cancelled question, No to closing anyway).
+  virtual bool HideTrialDlg();
+  // Stops what the dialog runs before it closes; false only when the user
+  // chose to let it go on. The program's end calls it for every visible dialog.
   virtual bool StopTrialDrv() { return true; }
+
+  bool OnInitDialog() override;
+  void OnOK() override {}  // Enter does nothing
+  void OnCancel() override;
+  void OnActivate(fw::UINT state, fw::CWnd* other, bool minimized) override;
+
+ protected:
+  // The station static shows the target station (all modes but 2 and 11-14).
+  bool ShowsStationText() const;
+  void EnableItem(int id, bool on);
+  void ShowItem(int id, bool on);
+
+ private:
+  void ReportOpenFailure(int status);
 };
 
 // The dialog of test-run mode `mode` (1 to 18), created hidden as a modeless
-// dialog on `parent`; null when it cannot be made.
+// dialog on `parent`; null when it cannot be made (its template is missing or
+// its window is not there yet).
 COncTrialDrvDlg* CreateTrialDrvDlg(int mode, fw::CWnd* parent);

@@ -87,6 +87,7 @@ class CMainFrame::Background : public fw::CWnd {
 CMainFrame::CMainFrame(fw::CMDIFrameWnd* shell_frame) : frame_(shell_frame) { g_main_frame = this; }
 
 CMainFrame::~CMainFrame() {
+  SetTrialDlgHost({});
   for (COncTrialDrvDlg*& dlg : trial_) {
     if (dlg) {
       if (dlg->m_hWnd) dlg->DestroyWindow();
@@ -139,6 +140,11 @@ int CMainFrame::OnCreate(fw::CREATESTRUCT*) {
   wdl_server_ = std::make_unique<CWDLComServer>();
   wdl_server_->Start(frame_);
   theApp.ActivateApp();
+  TrialDlgHost host;
+  host.toggleTrialDlg = [this](COncTrialDrvDlg* dlg) { toggleTrialDlg(dlg); };
+  host.getShownTrialDrvDlgCount = [this] { return getShownTrialDrvDlgCount(); };
+  host.checkSysCondition = [this] { return checkSysCondition(nullptr); };
+  SetTrialDlgHost(std::move(host));
   for (int mode = 1; mode <= kTrialDlgCount; ++mode) trial_[static_cast<std::size_t>(mode - 1)] = CreateTrialDrvDlg(mode, frame_);
   theApp.expandMenu(frame_ ? frame_->GetMenu() : nullptr);
   if (frame_) frame_->DrawMenuBar();
@@ -231,7 +237,7 @@ bool CMainFrame::stopAllTrialDrv(bool) {
 
 int CMainFrame::HideAllTrialDlg() {
   for (COncTrialDrvDlg* dlg : trial_)
-    if (dlg && dlg->m_bShown && dlg->HideTrialDlg() == 0) return 0;
+    if (dlg && dlg->m_bShown && !dlg->HideTrialDlg()) return 0;
   return 1;
 }
 

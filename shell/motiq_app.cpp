@@ -466,6 +466,10 @@ bool CMotiqApp::SaveAllModified() {
   CMainFrame* frame = CMainFrame::Instance();
   if (!frame) return true;
   frame->stopAllTrialDrv(false);
+  // Every open test-run dialog closes, so that the last one's switch to mode 0
+  // takes the servo off as well as going online; a dialog the user keeps open
+  // (a run left going, a cancelled question) keeps the program open too.
+  if (frame->HideAllTrialDlg() == 0) return false;
   if (frame->switchToOnlineIfNeed() == 0) return true;
   const std::string caption = host_ ? fw::AfxGetAppName() : std::string();
   const int answer = fw::ShowMessageBox(host_ && host_->GetMainWnd() ? host_->GetMainWnd()->m_hWnd : 0,

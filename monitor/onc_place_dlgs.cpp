@@ -1,0 +1,329 @@
+#include "monitor/onc_place_dlgs.h"
+
+#include <cstring>
+
+#include "link/amplifier/connected_amplifier.h"
+#include "link/core/bcd.h"
+#include "link/core/connection.h"
+#include "link/core/generic_access.h"
+#include "link/core/status.h"
+#include "onc/onc_manager.h"
+#include "onc/stations.h"
+#include "platform/fw/ddx.h"
+#include "platform/fw/doctemplate.h"
+#include "platform/fw/msgbox.h"
+#include "uikit/app_services.h"
+#include "uikit/uie_settings.h"
+
+FW_IMPLEMENT_DYNAMIC(COncOrgRetDlg, COncTrialDrvDlg)
+FW_IMPLEMENT_DYNAMIC(COncPldBootDlg, COncTrialDrvDlg)
+FW_IMPLEMENT_DYNAMIC(COncTeachDlg, COncTrialDrvDlg)
+
+namespace {
+
+constexpr int kPlaceAnswerSize = 35;
+constexpr int kFeedbackAt = 20;  // the feedback position's flag byte in the answer
+constexpr int kMaxPoint = 99;
+
+void Info(int text) { srvUieMsgBoxId(static_cast<fw::UINT>(text), fw::MB_OK | fw::MB_ICONINFORMATION); }
+
+void ReleaseCaptureOf(fw::CWnd* dlg) {
+  fw::CWnd* capture = fw::CWnd::GetCapture();
+  if (capture && (capture == dlg || dlg->IsChild(capture))) fw::CWnd::ReleaseCapture();
+}
+
+// Once per opening: whether to read the amplifier's positioning data into a
+// new window of the layout the amplifier has.
+void AskPositioningRead(COncTrialDrvDlg* dlg) {
+  if (!dlg->m_bAskPldRead) return;
+  dlg->m_bAskPldRead = false;
+  if (srvUieMsgBoxId(mqd9::IDS_ONC_TEACHING_READ_ASK, fw::MB_YESNO | fw::MB_ICONQUESTION) != fw::IDYES) return;
+  const TrialDlgHost& host = GetTrialDlgHost();
+  const int layout = host.checkSysCondition ? host.checkSysCondition() : 0;
+  fw::CDocTemplate* t = srvUieDocTemplate(layout == 1 ? ".V9V" : ".V9L");
+  if (!t || gnUploadStation >= 0) return;
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+  gnUploadStation = station;
+  t->OpenDocumentFile(nullptr);
+  gnUploadStation = -1;
+}
+
+// The point of edit 1047, read as a signed number (an empty edit reads 0).
+int PointOf(fw::CWnd* dlg) {
+  bool ok = false;
+  return static_cast<int>(dlg->GetDlgItemInt(mqd9::IDC_PLD_POINT, &ok, true));
+}
+
+void SetReadOnly(fw::CWnd* dlg, int id, bool on) { dlg->SendDlgItemMessage(id, fw::EM_SETREADONLY, on ? 1 : 0); }
+
+}  // namespace
+
+std::string PlaceFeedbackText(const std::uint8_t* answer) {
+  double value = 0;
+  srvPrd_Bcd_to_Double(answer + kFeedbackAt, 10, value);
+  std::string text;
+  srvUieDoubleToText(value, answer[kFeedbackAt] >> 4, text);
+  return text;
+}
+
+std::string PlaceExecPointText(std::uint8_t point) {
+  if (point == 0xFF) return "ff";
+  if (point == 0) return "";
+  const std::uint8_t bcd[2] = {0x00, point};
+  std::string text;
+  srvPrd_Bcd_to_Str(bcd, 2, text);
+  return text;
+}
+
+// ---- Homing ---------------------------------------------------------------------------
+
+COncOrgRetDlg::COncOrgRetDlg(fw::CWnd* parent) : COncTrialDrvDlg(mqd9::IDD_ONC_ORG_RET, kTrialModeHoming, parent) {
+  m_bLockButtons = srvUieIniIntGet("Debug", "AllowAllHomeRetOperation", 0) == 0;
+  MapCommand(mqd9::IDC_HOMING_START, [this] { OnStart(); });
+  MapCommand(mqd9::IDC_HOMING_CANCEL, [this] { OnCancelHoming(); });
+}
+
+void COncOrgRetDlg::RefreshButtons() {
+  if (!m_bLockButtons) return;
+  EnableItem(mqd9::IDC_HOMING_START, m_nHoming == 0);
+  EnableItem(mqd9::IDC_HOMING_CANCEL, m_nHoming != 0);
+}
+
+void COncOrgRetDlg::OnShowWindow(bool show, fw::UINT status) {
+  COncTrialDrvDlg::OnShowWindow(show, status);
+  if (show) {
+    RefreshButtons();
+  } else {
+    KillTimer(kWatchTimer);
+  }
+}
+
+void COncOrgRetDlg::OnStart() {
+  const int result = theOncManager.RunHoming();
+  if (result == 0) {
+    SetTimer(kWatchTimer, kWatchMs);
+    m_nHoming = 1;
+  }
+  RefreshButtons();
+  srvUieErrorBox(result);
+}
+
+void COncOrgRetDlg::OnCancelHoming() {
+  const int result = theOncManager.CancelPlace();
+  if (result == 0) {
+    KillTimer(kWatchTimer);
+    m_nHoming = 0;
+    ReleaseCaptureOf(this);
+    Info(mqd9::IDS_ONC_HOMING_CANCELLED);
+  }
+  RefreshButtons();
+  srvUieErrorBox(result);
+}
+
+void COncOrgRetDlg::Ended() {
+  KillTimer(kWatchTimer);
+  m_nHoming = 0;
+  RefreshButtons();
+  ReleaseCaptureOf(this);
+}
+
+void COncOrgRetDlg::OnTimer(fw::UINT_PTR id) {
+  if (id != kWatchTimer) {
+    COncTrialDrvDlg::OnTimer(id);
+    return;
+  }
+  std::uint8_t ended = 0;
+  const int result = theOncManager.PollHoming(&ended);
+  const bool failed = result != 0 && result != OncSigned(kOncHomingNotDone);
+  if (failed) {
+    // The watch stops; the homing counts as running, so that the close cancels it.
+    KillTimer(kWatchTimer);
+  } else if (ended) {
+    Ended();
+    if (result == 0) Info(mqd9::IDS_ONC_HOMING_DONE);
+  }
+  RefreshButtons();
+  srvUieErrorBox(result);
+}
+
+bool COncOrgRetDlg::StopTrialDrv() {
+  if (m_nHoming == 0) return true;
+  KillTimer(kWatchTimer);
+  const int result = theOncManager.CancelPlace();
+  m_nHoming = 0;
+  RefreshButtons();
+  srvUieErrorBox(result);
+  return true;
+}
+
+// ---- Positioning start ----------------------------------------------------------------
+
+COncPldBootDlg::COncPldBootDlg(fw::CWnd* parent)
+    : COncTrialDrvDlg(mqd9::IDD_ONC_PLD_BOOT, kTrialModePositioning, parent) {
+  MapCommand(mqd9::IDC_PLD_START, [this] { OnStart(); });
+  MapCommand(mqd9::IDC_PLD_CANCEL, [this] { OnCancelRun(); });
+  MapCommand(mqd9::IDC_ONC_END_TIMED, [this] { OnEnd(); });
+}
+
+void COncPldBootDlg::DoDataExchange(fw::CDataExchange* dx) {
+  COncTrialDrvDlg::DoDataExchange(dx);
+  fw::DDX_Control(dx, mqd9::IDC_PLD_POINT_SPIN, m_spinPoint);
+  fw::DDX_Text(dx, mqd9::IDC_PLD_EXEC_POINT, m_strExecPoint);
+  fw::DDX_Text(dx, mqd9::IDC_PLD_FEEDBACK, m_strFeedback);
+}
+
+bool COncPldBootDlg::OnInitDialog() {
+  COncTrialDrvDlg::OnInitDialog();
+  m_spinPoint.SetRange32(0, kMaxPoint);
+  m_nShownPlaceState = kPlaceReady;
+  SetDlgItemText(mqd9::IDC_PLD_POINT, "1");
+  RefreshButtons();
+  return true;
+}
+
+void COncPldBootDlg::RefreshButtons() {
+  const int state = theOncManager.GetPlaceState();
+  if (state == m_nShownPlaceState) return;
+  m_nShownPlaceState = state;
+  EnableItem(mqd9::IDC_PLD_START, state != kPlaceRunning);
+  EnableItem(mqd9::IDC_PLD_CANCEL, state != kPlaceReady);
+  SetReadOnly(this, mqd9::IDC_PLD_POINT, state == kPlaceRunning);
+  EnableItem(mqd9::IDC_PLD_POINT_SPIN, state != kPlaceRunning);
+}
+
+void COncPldBootDlg::OnShowWindow(bool show, fw::UINT status) {
+  COncTrialDrvDlg::OnShowWindow(show, status);
+  if (!show) {
+    KillTimer(kMonitorTimer);
+    m_nTimer = 0;
+    return;
+  }
+  AskPositioningRead(this);
+  RefreshButtons();
+  m_nTimer = SetTimer(kMonitorTimer, kMonitorMs);
+}
+
+void COncPldBootDlg::OnStart() {
+  const int point = PointOf(this);
+  int result = 0;
+  if (point < 0 || point > kMaxPoint) {
+    result = OncSigned(kOncOutOfRange);
+  } else if (theOncManager.GetPlaceState() != kPlaceRunning) {
+    result = theOncManager.RunPlaceMotion(point);
+  } else {
+    srvUieWarnBoxId(mqd9::IDS_ONC_ALREADY_RUNNING);
+  }
+  RefreshButtons();
+  srvUieErrorBox(result);
+}
+
+void COncPldBootDlg::OnCancelRun() {
+  const int result = theOncManager.CancelPlaceMotion();
+  RefreshButtons();
+  srvUieErrorBox(result);
+}
+
+void COncPldBootDlg::OnEnd() {
+  KillTimer(kMonitorTimer);
+  m_nTimer = 0;
+  OnCancel();
+  // A close the user refused keeps the monitor going.
+  if (m_bShown && IsWindowVisible()) m_nTimer = SetTimer(kMonitorTimer, kMonitorMs);
+}
+
+bool COncPldBootDlg::StopTrialDrv() {
+  if (theOncManager.GetPlaceState() != kPlaceRunning) return true;
+  if (srvUieMsgBoxId(mqd9::IDS_ONC_POSITIONING_STOP_ASK, fw::MB_YESNO | fw::MB_ICONINFORMATION) != fw::IDYES)
+    return false;
+  const int result = theOncManager.CancelPlaceMotion();
+  RefreshButtons();
+  srvUieErrorBox(result);
+  return true;
+}
+
+void COncPldBootDlg::OnTimer(fw::UINT_PTR id) {
+  if (id != kMonitorTimer) {
+    COncTrialDrvDlg::OnTimer(id);
+    return;
+  }
+  if (!IsWindowVisible()) return;
+  std::uint8_t answer[kPlaceAnswerSize] = {};
+  // A failed read says nothing: the state is unknown then, and both buttons can be pressed.
+  if (theOncManager.ReadPlaceState(answer) == 0) {
+    m_strExecPoint = PlaceExecPointText(answer[2]);
+    m_strFeedback = PlaceFeedbackText(answer);
+    SetDlgItemText(mqd9::IDC_PLD_EXEC_POINT, m_strExecPoint);
+    SetDlgItemText(mqd9::IDC_PLD_FEEDBACK, m_strFeedback);
+  }
+  RefreshButtons();
+}
+
+// ---- Teaching -------------------------------------------------------------------------
+
+COncTeachDlg::COncTeachDlg(fw::CWnd* parent) : COncTrialDrvDlg(mqd9::IDD_ONC_TEACH, kTrialModeTeach, parent) {
+  MapCommand(mqd9::IDC_TEACH_START, [this] { OnTeach(); });
+  MapCommand(mqd9::IDC_ONC_END_TIMED, [this] { OnEnd(); });
+}
+
+void COncTeachDlg::DoDataExchange(fw::CDataExchange* dx) {
+  COncTrialDrvDlg::DoDataExchange(dx);
+  fw::DDX_Control(dx, mqd9::IDC_PLD_POINT_SPIN, m_spinPoint);
+  fw::DDX_Text(dx, mqd9::IDC_TEACH_FEEDBACK, m_strFeedback);
+}
+
+bool COncTeachDlg::OnInitDialog() {
+  COncTrialDrvDlg::OnInitDialog();
+  m_spinPoint.SetRange32(1, kMaxPoint);
+  SetDlgItemText(mqd9::IDC_PLD_POINT, "1");
+  return true;
+}
+
+void COncTeachDlg::OnShowWindow(bool show, fw::UINT status) {
+  COncTrialDrvDlg::OnShowWindow(show, status);
+  if (!show) {
+    KillTimer(kMonitorTimer);
+    return;
+  }
+  AskPositioningRead(this);
+  SetTimer(kMonitorTimer, kMonitorMs);
+}
+
+void COncTeachDlg::OnTeach() {
+  const int result = theOncManager.Teach(PointOf(this));
+  if (result == 0) {
+    Info(mqd9::IDS_ONC_TEACHING_DONE);
+  } else {
+    srvUieErrorBox(result);
+  }
+}
+
+void COncTeachDlg::OnEnd() {
+  KillTimer(kMonitorTimer);
+  OnCancel();
+  if (m_bShown && IsWindowVisible()) SetTimer(kMonitorTimer, kMonitorMs);
+}
+
+void COncTeachDlg::OnTimer(fw::UINT_PTR id) {
+  if (id != kMonitorTimer) {
+    COncTrialDrvDlg::OnTimer(id);
+    return;
+  }
+  // The teaching reads the monitor on a link of its own.
+  if (srvPrd_Onc_Net_Open() != kOncSuccess) return;
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+  std::uint8_t answer[kPlaceAnswerSize] = {};
+  const OncStatus read =
+      srvPrd_Onc_General_Acs(station & 0xFF, 0x50, 0, 0x01, 0, 0, 3, 0, nullptr, kPlaceAnswerSize, answer);
+  Onc_Net_Close();
+  if (read != kOncSuccess) {
+    m_strFeedback.clear();
+    SetDlgItemText(mqd9::IDC_TEACH_FEEDBACK, m_strFeedback);
+    KillTimer(kMonitorTimer);
+    srvUieErrorBox(OncSigned(read));
+    return;
+  }
+  m_strFeedback = PlaceFeedbackText(answer);
+  SetDlgItemText(mqd9::IDC_TEACH_FEEDBACK, m_strFeedback);
+}

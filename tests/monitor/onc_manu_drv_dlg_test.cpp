@@ -1,0 +1,236 @@
+// Manual operation and skip feed against the emulated motor: the speed list,
+// a held jog button that keeps the motor turning, its release, the loss of
+// activation, the other direction while one is held, a line that drops in
+// the middle of a jog, and every close while the motor turns.
+#include <cmath>
+#include <functional>
+
+#include "link/texts/status_texts.h"
+#include "emulator/handlers_params.h"
+#include "monitor/onc_manu_drv_dlg.h"
+#include "tests/monitor/trial_fixture.h"
+
+namespace {
+
+using namespace mqd9;
+
+// The jog commands among the requests so far: "+", "-", "stop"; the speed
+// selections as "speed N".
+std::string JogSent() {
+  std::string out;
+  for (const emu::Bytes& r : emu::InProcessAmplifier().Requests()) {
+    if (r.size() < 20 || r[10] != 0x51 || r[16] != 0x08) continue;
+    const std::uint8_t mid = r[18], high = r[19];
+    std::string name;
+    if (high == 0x40) name = mid == 0 ? "+" : "-";
+    else if (high == 0x41) name = "stop";
+    else if (high == 0x09) name = "speed " + std::to_string(mid);
+    else continue;
+    out += (out.empty() ? "" : " ") + name;
+  }
+  return out;
+}
+
+// Repeated jog commands collapse to one: "+ + + stop" reads "+ stop".
+std::string Collapsed(const std::string& sent) {
+  std::string out, last;
+  std::size_t at = 0;
+  while (at <= sent.size()) {
+    std::size_t end = sent.find(' ', at);
+    if (end == std::string::npos) end = sent.size();
+    const std::string word = sent.substr(at, end - at);
+    if (!word.empty() && (word != last || (word != "+" && word != "-")))
+      out += (out.empty() ? "" : " ") + word;
+    last = word;
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string JogErrText(int code) {
+  char text[600] = {};
+  srvPrd_ErrMsg_Rd(static_cast<OncStatus>(code), sizeof text, text);
+  return text;
+}
+
+class ManuDrvDlgTest : public TrialDlgTest {
+ protected:
+  COncManuDrvDlg* Jog() { return static_cast<COncManuDrvDlg*>(Dlg(kTrialModeManual)); }
+  double Rpm() { return emu::SpeedRpm(Now()); }
+};
+
+TEST_F(ManuDrvDlgTest, EachShowingFillsTheSpeedsAndSelectsTheFirst) {
+  EXPECT_EQ(Jog()->m_nSpeed, -999);
+  EXPECT_EQ(Jog()->m_btnForward.m_nRepeat, 150);
+  EXPECT_EQ(Jog()->m_btnReverse.m_nRepeat, 150);
+  ASSERT_TRUE(Open(kTrialModeManual));
+  ASSERT_EQ(Jog()->m_cmbSpeed.GetCount(), 7);
+  std::string text;
+  Jog()->m_cmbSpeed.GetLBText(6, text);
+  char want[64];
+  std::snprintf(want, sizeof want, Text(IDS_ONC_JOG_SPEED).c_str(), "7");
+  EXPECT_EQ(text, want);
+  EXPECT_EQ(Jog()->m_nSpeed, 1);
+  EXPECT_EQ(JogSent(), "speed 1");
+  fw::input::SelectItem(&Jog()->m_cmbSpeed, 3);
+  EXPECT_EQ(Jog()->m_nSpeed, 4);
+  EXPECT_EQ(Now().manual_speed, 4);
+  // A refused selection keeps the speed the amplifier has.
+  Fault("end-code:50");
+  NewBoxes();
+  fw::input::SelectItem(&Jog()->m_cmbSpeed, 5);
+  Amp().SetFault(emu::Fault{});
+  EXPECT_EQ(Jog()->m_nSpeed, 4);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{JogErrText(6)});
+  EXPECT_TRUE(Jog()->HideTrialDlg());
+  // The next showing starts at speed 1 again.
+  ASSERT_TRUE(Open(kTrialModeManual));
+  EXPECT_EQ(Jog()->m_nSpeed, 1);
+  EXPECT_EQ(Jog()->m_cmbSpeed.GetCurSel(), 0);
+  EXPECT_TRUE(Jog()->HideTrialDlg());
+  ExpectSafeEnd("speeds");
+}
+
+TEST_F(ManuDrvDlgTest, AHeldButtonTurnsTheMotorAndItsReleaseStopsIt) {
+  ASSERT_TRUE(Open(kTrialModeManual));
+  Amp().ClearRequests();
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();  // the press is posted
+  EXPECT_EQ(theOncManager.GetManuDirection(), kJogPlus);
+  EXPECT_EQ(JogSent(), "+");  // the first command leaves on the press
+  Run(1000);
+  EXPECT_GT(Rpm(), 50);  // speed 1: 100 r/min
+  EXPECT_EQ(Now().drive.run, emu::Run::kJog);
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  EXPECT_EQ(theOncManager.GetManuDirection(), kJogNone);
+  EXPECT_EQ(Collapsed(JogSent()), "+ stop");
+  Run(1000);
+  EXPECT_LT(std::abs(Rpm()), 1);
+  // A repeat that comes after the release sends nothing.
+  Amp().ClearRequests();
+  Jog()->SendMessage(fw::WM_USER, kUieBtnRepeat, reinterpret_cast<fw::LPARAM>(&Jog()->m_btnForward));
+  EXPECT_EQ(JogSent(), "");
+  // Notifications from elsewhere are consumed.
+  Jog()->SendMessage(fw::WM_USER, kUieBtnPressed, 0);
+  EXPECT_EQ(JogSent(), "");
+  EXPECT_TRUE(Jog()->HideTrialDlg());
+  ExpectSafeEnd("release");
+}
+
+TEST_F(ManuDrvDlgTest, LosingActivationWhileHeldStopsTheJog) {
+  ASSERT_TRUE(Open(kTrialModeManual));
+  Jog()->m_btnReverse.SetState(true);
+  Run(600);
+  EXPECT_LT(Rpm(), -50);
+  fw::input::Activate(frame_);
+  Run(300);  // the button's next tick sees the dialog inactive
+  EXPECT_EQ(theOncManager.GetManuDirection(), kJogNone);
+  EXPECT_EQ(Collapsed(JogSent()), "speed 1 - stop");
+  Run(1000);
+  EXPECT_LT(std::abs(Rpm()), 1);
+  EXPECT_TRUE(Jog()->HideTrialDlg());
+  ExpectSafeEnd("deactivation");
+}
+
+TEST_F(ManuDrvDlgTest, ForwardWhileReverseIsHeldStopsTheReverseFirst) {
+  ASSERT_TRUE(Open(kTrialModeManual));
+  Amp().ClearRequests();
+  Jog()->m_btnReverse.SetState(true);
+  Run(600);
+  EXPECT_LT(Rpm(), -50);
+  Jog()->m_btnForward.SetState(true);
+  Session().Pump();
+  EXPECT_EQ(theOncManager.GetManuDirection(), kJogPlus);
+  EXPECT_EQ(Collapsed(JogSent()), "- stop +");
+  // The reverse button's repeats send nothing now; forward keeps the motor going.
+  Run(1500);
+  EXPECT_GT(Rpm(), 50);
+  EXPECT_EQ(Collapsed(JogSent()), "- stop +");
+  Jog()->m_btnForward.SetState(false);
+  Jog()->m_btnReverse.SetState(false);
+  EXPECT_TRUE(Jog()->HideTrialDlg());
+  ExpectSafeEnd("both buttons");
+}
+
+TEST_F(ManuDrvDlgTest, ALineDroppedMidJogStopsTheMotorAndTheCloseStillEndsServoOff) {
+  Write("V9_SERVO.SET", SetupFile(20, 1));  // a lost answer costs little waiting
+  ASSERT_TRUE(Open(kTrialModeManual));
+  Jog()->m_btnForward.SetState(true);
+  Run(600);
+  ASSERT_GT(Rpm(), 50);
+  // The line goes: the next jog command fails, and so does the stop after it.
+  Fault("no-answer");
+  NewBoxes();
+  Run(150);
+  EXPECT_EQ(theOncManager.GetManuDirection(), kJogNone);
+  EXPECT_EQ(NewBoxes().size(), 1u);  // one box, the stop's
+  // The amplifier ends the jog itself when its commands stop coming.
+  Run(1000);
+  EXPECT_LT(std::abs(Rpm()), 1);
+  EXPECT_NE(Now().drive.run, emu::Run::kJog);
+  // The line is back: the close sends the stop it owes, then servo off and online.
+  Amp().SetFault(emu::Fault{});
+  Amp().ClearRequests();
+  fw::input::Click(Jog(), IDC_ONC_END);
+  EXPECT_EQ(JogSent(), "stop");
+  EXPECT_EQ(Sent(), "8:65 servo-off online");
+  ExpectSafeEnd("dropped line");
+}
+
+// Mended: a close while a button is held stops the jog before the mode ends.
+TEST_F(ManuDrvDlgTest, EveryCloseWhileHeldStopsTheJogFirst) {
+  const std::vector<std::pair<const char*, std::function<void()>>> paths = {
+      {"end button", [this] { fw::input::Click(Jog(), IDC_ONC_END); }},
+      {"Esc",
+       [this] {
+         fw::input::SetFocus(Jog()->GetDlgItem(IDC_MANU_SPEED));
+         fw::input::Key(fw::VK_ESCAPE);
+       }},
+      {"close box", [this] { fw::input::Close(Jog()); }},
+      {"menu command", [this] { GetTrialDlgHost().toggleTrialDlg(Jog()); }},
+      {"all dialogs", [this] { Jog()->HideTrialDlg(); }},
+      {"stop of all test runs, then all dialogs",
+       [this] {
+         Jog()->StopTrialDrv();
+         EXPECT_EQ(theOncManager.GetManuDirection(), kJogNone);
+         Jog()->HideTrialDlg();
+       }},
+  };
+  for (const auto& [what, close] : paths) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(Open(kTrialModeManual));
+    Jog()->m_btnForward.SetState(true);
+    Run(600);
+    ASSERT_GT(Rpm(), 50);
+    Amp().ClearRequests();
+    close();
+    EXPECT_EQ(Sent().substr(0, 5), "8:65 ") << Sent();  // the jog stop before servo off and online
+    EXPECT_FALSE(Jog()->IsWindowVisible());
+    Jog()->m_btnForward.SetState(false);
+    ExpectSafeEnd(what);
+  }
+}
+
+TEST_F(ManuDrvDlgTest, SkipFeedMovesOncePerClickAndIsRefusedOnline) {
+  Amp().UpdateState([](emu::AmpState& s) { emu::SetParamValue(s, emu::ParamNo(2, 29), 100000); });  // the skip's length
+  ASSERT_TRUE(Open(kTrialModeSkip));
+  const double before = emu::FeedbackUnits(Now());
+  fw::input::Click(Dlg(kTrialModeSkip), IDC_MANU_FORWARD);
+  Run(2000);
+  const double forward = emu::FeedbackUnits(Now());
+  EXPECT_GT(forward, before);
+  NewBoxes();
+  fw::input::Click(Dlg(kTrialModeSkip), IDC_MANU_REVERSE);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});
+  Run(2000);
+  EXPECT_LT(emu::FeedbackUnits(Now()), forward);
+  // Online (the menu's switch behind the dialog's back): refused with its text.
+  ASSERT_EQ(theOncManager.SwitchToOnline(false), 0);
+  NewBoxes();
+  fw::input::Click(Dlg(kTrialModeSkip), IDC_MANU_FORWARD);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{JogErrText(-34)});
+  EXPECT_TRUE(Dlg(kTrialModeSkip)->HideTrialDlg());
+  ExpectSafeEnd("skip feed");
+}
+
+}  // namespace

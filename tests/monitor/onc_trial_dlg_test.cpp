@@ -1,0 +1,197 @@
+// The test-run dialogs' opening, closing and activation against the emulated
+// amplifier: refusals, the questions of the mode switches, two dialogs open
+// together, a failed activation and every way of closing.
+#include <functional>
+
+#include "link/texts/status_texts.h"
+#include "onc/station_state.h"
+#include "tests/monitor/trial_fixture.h"
+
+namespace {
+
+using namespace mqd9;
+
+std::string TrialErrText(int code) {
+  char text[600] = {};
+  srvPrd_ErrMsg_Rd(static_cast<OncStatus>(code), sizeof text, text);
+  return text;
+}
+
+class TrialDlgBaseTest : public TrialDlgTest {};
+
+struct TrialOpenCase {
+  const char* what;
+  const char* quirks;
+  int mode;
+  std::vector<int> answers;        // to the questions, in order
+  bool shown;
+  std::vector<std::string> boxes;  // every box shown, in order
+};
+
+TEST_F(TrialDlgBaseTest, OpeningsAndRefusalsAsOneTable) {
+  const std::string offline = Text(IDS_ONC_SWITCH_OFFLINE);
+  const std::vector<TrialOpenCase> cases = {
+      {"one-shot dialog: no question", "", kTrialModeAutoOffset, {}, true, {}},
+      {"positioning start without control mode 7", "control-mode=0", kTrialModePositioning, {}, false,
+       {Text(IDS_ONC_SET_POSITIONING_MODE)}},
+      {"positioning start in control mode 7", "control-mode=7", kTrialModePositioning, {}, true,
+       {offline, Text(IDS_ONC_TEACHING_READ_ASK)}},
+      {"positioning start on kind 1", "amp-kind=1", kTrialModePositioning, {}, false, {TrialErrText(-40)}},
+      {"teaching on kind 3", "amp-kind=3", kTrialModeTeach, {}, false, {TrialErrText(-40)}},
+      {"command pulse clear on kind 2", "amp-kind=2", kTrialModeCommandClear, {}, false, {TrialErrText(-40)}},
+      {"homing on kind 2", "amp-kind=2", kTrialModeHoming, {}, false, {TrialErrText(-40)}},
+      {"jog, offline question cancelled: nothing shown after it", "", kTrialModeManual, {fw::IDCANCEL}, false,
+       {offline}},
+      {"jog, servo on refused: its own text", "servo-on-ignored", kTrialModeManual, {}, false,
+       {offline, Text(IDS_ONC_SERVO_ON_FAILED)}},
+      {"skip feed, servo on refused: the code's text", "servo-on-ignored", kTrialModeSkip, {}, false,
+       {offline, TrialErrText(-38)}},
+      {"foreign amplifier", "foreign-model", kTrialModePreset, {}, false, {TrialErrText(-22)}},
+  };
+  for (const TrialOpenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshAmp();
+    Quirks(c.quirks);
+    NewBoxes();
+    for (int a : c.answers) Backend().AnswerNextBox(a);
+    COncTrialDrvDlg* dlg = Dlg(c.mode);
+    EXPECT_EQ(dlg->ShowTrialDlg(), c.shown);
+    EXPECT_EQ(dlg->m_bShown, c.shown);
+    EXPECT_EQ(dlg->IsWindowVisible(), c.shown);
+    EXPECT_EQ(NewBoxes(), c.boxes);
+    EXPECT_EQ((gwCommActivity & kCommTrialDialog) != 0, c.shown);
+    if (!c.shown) {
+      EXPECT_FALSE(State().Offline());
+      continue;
+    }
+    EXPECT_EQ(theOncManager.GetMode(), c.mode);
+    std::string station;
+    dlg->GetDlgItemText(IDC_ONC_STATION, station);
+    EXPECT_EQ(station, GetTargetAmpText(true));
+    if (c.mode == kTrialModePositioning) {
+      std::string point;
+      dlg->GetDlgItemText(IDC_PLD_POINT, point);
+      EXPECT_EQ(point, "1");
+    }
+    EXPECT_TRUE(dlg->HideTrialDlg());
+    ExpectSafeEnd(c.what);
+  }
+}
+
+TEST_F(TrialDlgBaseTest, TwoDialogsOpenShareTheModeAndTheLastCloseLeavesIt) {
+  ASSERT_TRUE(Open(kTrialModePreset, {}));
+  ASSERT_TRUE(Open(kTrialModeAutoOffset, {}));
+  EXPECT_EQ(theOncManager.GetMode(), kTrialModeAutoOffset);
+  // Closing one switches nothing; activating the other takes its mode again.
+  Amp().ClearRequests();
+  EXPECT_TRUE(Dlg(kTrialModeAutoOffset)->HideTrialDlg());
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(theOncManager.GetMode(), kTrialModeAutoOffset);
+  EXPECT_NE(gwCommActivity & kCommTrialDialog, 0);
+  fw::input::Activate(frame_);
+  fw::input::Activate(Dlg(kTrialModePreset));
+  EXPECT_EQ(theOncManager.GetMode(), kTrialModePreset);
+  EXPECT_TRUE(Dlg(kTrialModePreset)->HideTrialDlg());
+  ExpectSafeEnd("last close");
+}
+
+TEST_F(TrialDlgBaseTest, ARefusedOpeningKeepsTheBitWhileAnotherDialogIsShown) {
+  ASSERT_TRUE(Open(kTrialModePreset, {}));
+  Quirks("control-mode=0");
+  EXPECT_FALSE(Dlg(kTrialModePositioning)->ShowTrialDlg());
+  EXPECT_NE(gwCommActivity & kCommTrialDialog, 0);
+  EXPECT_TRUE(Dlg(kTrialModePreset)->HideTrialDlg());
+  EXPECT_EQ(gwCommActivity & kCommTrialDialog, 0);
+}
+
+TEST_F(TrialDlgBaseTest, TheLastCloseAsksAndCanBeRefused) {
+  // Cancel at the online question keeps the dialog open and the amplifier offline.
+  ASSERT_TRUE(Open(kTrialModeSkip));
+  Backend().AnswerNextBox(fw::IDCANCEL);
+  EXPECT_FALSE(Dlg(kTrialModeSkip)->HideTrialDlg());
+  EXPECT_TRUE(Dlg(kTrialModeSkip)->m_bShown);
+  EXPECT_TRUE(Dlg(kTrialModeSkip)->IsWindowVisible());
+  EXPECT_TRUE(State().Offline());
+  // A switch that fails asks whether to close anyway: No keeps it open, Yes closes.
+  Quirks("online-ignored");
+  NewBoxes();
+  Backend().AnswerNextBox(fw::IDOK);
+  Backend().AnswerNextBox(fw::IDNO);
+  EXPECT_FALSE(Dlg(kTrialModeSkip)->HideTrialDlg());
+  const std::vector<std::string> boxes = NewBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], TrialErrText(-61) + "\n" + TrialErrText(-20));
+  EXPECT_EQ(Backend().Boxes().back().type, fw::MB_YESNO | fw::MB_ICONWARNING);
+  EXPECT_TRUE(Dlg(kTrialModeSkip)->m_bShown);
+  Backend().AnswerNextBox(fw::IDOK);
+  Backend().AnswerNextBox(fw::IDYES);
+  EXPECT_TRUE(Dlg(kTrialModeSkip)->HideTrialDlg());
+  EXPECT_FALSE(Dlg(kTrialModeSkip)->IsWindowVisible());
+  EXPECT_EQ(gwCommActivity & kCommTrialDialog, 0);
+  // The servo went off before the online switch that did not take.
+  EXPECT_FALSE(Now().drive.pc_servo);
+}
+
+TEST_F(TrialDlgBaseTest, AFailedSwitchOnActivationClosesTheDialog) {
+  ASSERT_TRUE(Open(kTrialModePreset, {}));
+  ASSERT_TRUE(Open(kTrialModeAutoOffset, {}));
+  fw::input::Activate(frame_);
+  Fault("end-code:50");
+  NewBoxes();
+  fw::input::Activate(Dlg(kTrialModePreset));
+  Amp().SetFault(emu::Fault{});
+  Session().Pump();  // the posted WM_CLOSE
+  EXPECT_FALSE(Dlg(kTrialModePreset)->m_bShown);
+  EXPECT_FALSE(Dlg(kTrialModePreset)->IsWindowVisible());
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{TrialErrText(6)});
+  EXPECT_TRUE(Dlg(kTrialModeAutoOffset)->m_bShown);
+  EXPECT_TRUE(Dlg(kTrialModeAutoOffset)->HideTrialDlg());
+  ExpectSafeEnd("after the failed activation");
+}
+
+TEST_F(TrialDlgBaseTest, EnterDoesNothing) {
+  ASSERT_TRUE(Open(kTrialModePreset, {}));
+  fw::input::SetFocus(Dlg(kTrialModePreset)->GetDlgItem(IDC_PRESET_RUN));
+  Amp().ClearRequests();
+  Dlg(kTrialModePreset)->SendMessage(fw::WM_COMMAND, fw::IDOK, 0);
+  EXPECT_TRUE(Dlg(kTrialModePreset)->IsWindowVisible());
+  EXPECT_EQ(Amp().RequestCount(), 0u);
+  EXPECT_TRUE(Dlg(kTrialModePreset)->HideTrialDlg());
+}
+
+// Every way of closing a dialog that drives the motor: skip feed, taken
+// offline with the servo on.
+TEST_F(TrialDlgBaseTest, EveryWayOfClosingEndsServoOffAndOnline) {
+  struct ClosePath {
+    const char* what;
+    std::function<void(COncTrialDrvDlg*)> close;
+  };
+  const std::vector<ClosePath> paths = {
+      {"end button", [](COncTrialDrvDlg* d) { fw::input::Click(d, IDC_ONC_END); }},
+      {"Esc",
+       [](COncTrialDrvDlg* d) {
+         fw::input::SetFocus(d->GetDlgItem(IDC_MANU_FORWARD));
+         fw::input::Key(fw::VK_ESCAPE);
+       }},
+      {"close box", [](COncTrialDrvDlg* d) { fw::input::Close(d); }},
+      {"menu command", [this](COncTrialDrvDlg* d) { GetTrialDlgHost().toggleTrialDlg(d); }},
+      {"posted WM_CLOSE",
+       [this](COncTrialDrvDlg* d) {
+         d->PostMessage(fw::WM_CLOSE);
+         Session().Pump();
+       }},
+  };
+  for (const ClosePath& p : paths) {
+    SCOPED_TRACE(p.what);
+    ASSERT_TRUE(Open(kTrialModeSkip));
+    ASSERT_TRUE(Now().drive.pc_servo);
+    fw::input::Click(Dlg(kTrialModeSkip), IDC_MANU_FORWARD);
+    Run(50);
+    p.close(Dlg(kTrialModeSkip));
+    EXPECT_FALSE(Dlg(kTrialModeSkip)->m_bShown);
+    EXPECT_FALSE(Dlg(kTrialModeSkip)->IsWindowVisible());
+    ExpectSafeEnd(p.what);
+  }
+}
+
+}  // namespace

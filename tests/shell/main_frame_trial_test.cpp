@@ -1,0 +1,147 @@
+// The main frame's test-run dialogs against the emulated amplifier: their
+// menu commands with check marks, the station text of the shown dialogs, and
+// the program's end, which stops every test run and leaves the amplifier
+// online with the servo off.
+#include "emulator/amplifier.h"
+#include "emulator/drive.h"
+#include "emulator/handlers.h"
+#include "emulator/quirks.h"
+#include "monitor/onc_manu_drv_dlg.h"
+#include "onc/onc_manager.h"
+#include "onc/station_state.h"
+#include "platform/fw/clock.h"
+#include "platform/fw/input.h"
+#include "platform/loader/commands.h"
+#include "resources/mqd9/ids.h"
+#include "shell/main_frame.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+class FrameTrialTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    Write("V9_SERVO.SET", "SERVO\ncaption\nVEL, COM1, 9600, 5, 3000, 8, 0, 0, 0\n\n0,1,0\n0\n0\n1,254,0,0\n\n\n0\n0\n");
+    Write("V9_SERVO.CON", "SERVO,1\n3\nheader\n001,0,press\n999,0,\n999,0,\n");
+    Amp().Reset();
+    Amp().SetClock([] { return static_cast<std::int64_t>(fw::GetTickCount64()) * 1000; });
+    theOncManager.~COncManager();
+    new (&theOncManager) COncManager();
+    gwCommActivity = 0;
+    Start();
+    MakeMainWindow();
+    main_ = std::make_unique<V9::CMainFrame>(frame_);
+    ASSERT_EQ(main_->OnCreate(nullptr), 0);
+    // OK to every question, No to a Yes/No one, unless a test queued another.
+    Backend().AnswerBoxes([](const fw::MessageBoxRequest& r) {
+      return (r.type & 0x0F) == fw::MB_YESNO ? fw::IDNO : fw::IDOK;
+    });
+  }
+  void TearDown() override {
+    main_.reset();
+    theOncManager.~COncManager();
+    new (&theOncManager) COncManager();
+    Amp().Reset();
+    ShellTest::TearDown();
+  }
+  static emu::Amplifier& Amp() { return emu::InProcessAmplifier(); }
+  emu::AmpState Now() {
+    Amp().Sync();
+    return Amp().State();
+  }
+  fw::CCmdUI Update(fw::UINT id) {
+    fw::CCmdUI ui;
+    ui.m_nID = id;
+    main_->OnUpdateTrialDrvDlg(&ui);
+    return ui;
+  }
+  void ExpectSafeEnd(const char* what) {
+    session_->RunFor(1000);
+    const emu::AmpState s = Now();
+    EXPECT_FALSE(s.Offline()) << what;
+    EXPECT_FALSE(emu::Energised(s)) << what;
+    EXPECT_EQ(s.drive.run, emu::Run::kNone) << what;
+    EXPECT_FALSE(emu::MotorRunning(s)) << what;
+    EXPECT_EQ(s.operating, emu::OperatingMode::kNormal) << what;
+    EXPECT_EQ(main_->getShownTrialDrvDlgCount(), 0) << what;
+    EXPECT_EQ(gwCommActivity & kCommTrialDialog, 0) << what;
+  }
+
+  std::unique_ptr<V9::CMainFrame> main_;
+};
+
+TEST_F(FrameTrialTest, TheCommandsToggleTheDialogsWithTheirCheckMarks) {
+  const fw::UINT jog = motiq::ID_TRIAL_BASE + kTrialModeManual;
+  EXPECT_TRUE(*Update(jog).enabled);
+  EXPECT_EQ(Update(jog).check, 0);
+  main_->OnTrialDrvDlg(jog);
+  EXPECT_EQ(Update(jog).check, 1);
+  EXPECT_EQ(main_->getShownTrialDrvDlgCount(), 1);
+  EXPECT_TRUE(Now().Offline());
+  main_->OnTrialDrvDlg(jog);
+  EXPECT_EQ(Update(jog).check, 0);
+  ExpectSafeEnd("toggled");
+  // The dialogs not there yet keep their commands disabled.
+  for (int mode = kTrialModeEasyTune1; mode <= kTrialModePulseOutput; ++mode)
+    EXPECT_FALSE(*Update(motiq::ID_TRIAL_BASE + static_cast<fw::UINT>(mode)).enabled) << mode;
+  for (int mode : {kTrialModeHoming, kTrialModePositioning, kTrialModeSequenceTest, kTrialModeTeach})
+    EXPECT_TRUE(*Update(motiq::ID_TRIAL_BASE + static_cast<fw::UINT>(mode)).enabled) << mode;
+}
+
+TEST_F(FrameTrialTest, AStationChangeRewritesTheStationOfTheShownOneShotDialogs) {
+  main_->OnTrialDrvDlg(motiq::ID_TRIAL_BASE + kTrialModePreset);
+  COncTrialDrvDlg* preset = main_->TrialDlg(kTrialModePreset);
+  ASSERT_TRUE(preset->m_bShown);
+  preset->SetDlgItemText(mqd9::IDC_ONC_STATION, "old");
+  main_->ChangeTrialDrvAmpId(1);
+  std::string text;
+  preset->GetDlgItemText(mqd9::IDC_ONC_STATION, text);
+  EXPECT_EQ(text, GetTargetAmpText(true));
+  EXPECT_EQ(main_->HideAllTrialDlg(), 1);
+  ExpectSafeEnd("station");
+}
+
+// Mended: the program's end closes every test-run dialog after stopping its
+// run, so the last close takes the servo off; before, only online was sent.
+TEST_F(FrameTrialTest, TheProgramsEndStopsTheJogAndLeavesTheServoOffAndOnline) {
+  main_->OnTrialDrvDlg(motiq::ID_TRIAL_BASE + kTrialModeManual);
+  main_->OnTrialDrvDlg(motiq::ID_TRIAL_BASE + kTrialModePreset);
+  auto* jog = static_cast<COncManuDrvDlg*>(main_->TrialDlg(kTrialModeManual));
+  ASSERT_TRUE(jog->m_bShown);
+  fw::input::Activate(jog);
+  jog->m_btnForward.SetState(true);
+  session_->RunFor(600);
+  ASSERT_GT(emu::SpeedRpm(Now()), 50);
+  EXPECT_TRUE(V9::theApp.SaveAllModified());
+  EXPECT_FALSE(jog->IsWindowVisible());
+  EXPECT_FALSE(main_->TrialDlg(kTrialModePreset)->IsWindowVisible());
+  jog->m_btnForward.SetState(false);
+  ExpectSafeEnd("program end");
+}
+
+TEST_F(FrameTrialTest, APositioningRunTheUserLetsGoOnKeepsTheProgramOpen) {
+  const auto control_mode = emu::ParseQuirks("control-mode=7");
+  ASSERT_TRUE(control_mode);
+  Amp().UpdateState([&](emu::AmpState& s) {
+    emu::ApplyQuirks(s, *control_mode);
+    emu::PutBcd10(s.points.second[1].data() + 2, 50'000'000);  // point 2: a long run
+  });
+  main_->OnTrialDrvDlg(motiq::ID_TRIAL_BASE + kTrialModePositioning);
+  COncTrialDrvDlg* place = main_->TrialDlg(kTrialModePositioning);
+  ASSERT_TRUE(place->m_bShown);
+  place->SetDlgItemText(mqd9::IDC_PLD_POINT, "2");
+  fw::input::Click(place, mqd9::IDC_PLD_START);
+  session_->RunFor(1000);
+  ASSERT_EQ(Now().drive.run, emu::Run::kPoint);
+  // No to stopping it (asked by the stop of all runs and again by the close).
+  EXPECT_FALSE(V9::theApp.SaveAllModified());
+  EXPECT_TRUE(place->IsWindowVisible());
+  EXPECT_EQ(Now().drive.run, emu::Run::kPoint);
+  // Yes: the run stops and the program may end.
+  Backend().AnswerNextBox(fw::IDYES);
+  EXPECT_TRUE(V9::theApp.SaveAllModified());
+  ExpectSafeEnd("positioning");
+}
+
+}  // namespace
