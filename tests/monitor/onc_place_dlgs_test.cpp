@@ -125,6 +125,26 @@ TEST_F(PlaceDlgsTest, ClosingTheHomingDialogCancelsTheRunningHoming) {
   }
 }
 
+// A watch that fails on the line stops watching, but the homing still counts
+// as running: the close cancels it once the line is back.
+TEST_F(PlaceDlgsTest, AFailedHomingWatchLeavesTheCancelToTheClose) {
+  Write("V9_SERVO.SET", SetupFile(20, 1));  // a lost answer costs little waiting
+  ASSERT_TRUE(Open(kTrialModeHoming));
+  fw::input::Click(Homing(), IDC_HOMING_START);
+  Fault("no-answer");
+  NewBoxes();
+  Run(400);
+  EXPECT_EQ(NewBoxes().size(), 1u);
+  EXPECT_EQ(Homing()->m_nHoming, 1);
+  Amp().SetFault(emu::Fault{});
+  Amp().ClearRequests();
+  Run(2000);
+  EXPECT_EQ(Amp().RequestCount(), 0u);  // the watch has stopped
+  fw::input::Click(Homing(), IDC_ONC_END);
+  EXPECT_EQ(PlaceSentOf(kCodeCancel), 1);
+  ExpectSafeEnd("failed watch");
+}
+
 TEST_F(PlaceDlgsTest, WithTheDebugSettingAllHomingButtonsStayEnabled) {
   Write("Motiq.INI", "[Debug]\nAllowAllHomeRetOperation=1\n");
   COncOrgRetDlg free_buttons(frame_);
