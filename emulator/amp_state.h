@@ -23,6 +23,7 @@
 #include "emulator/drive.h"
 #include "emulator/points.h"
 #include "emulator/param_state.h"
+#include "emulator/sana_excitation.h"
 #include "emulator/trace_recorder.h"
 
 namespace emu {
@@ -275,6 +276,7 @@ struct AmpState {
 
   DriveState drive;   // the motor, its loops, runs and conditions (drive.h)
   TraceRecorder trace;  // the trace function (trace_recorder.h)
+  SanaExcitation sana;  // the servo analysis's excitation (sana_excitation.h)
 
   bool Offline() const { return (str1 & kStr1Offline) != 0; }
   bool ServoOn() const { return Energised(*this); }

@@ -15,6 +15,7 @@
 //                         automatic damping's learning, the alarm reset
 //   handlers_trial.cpp    the test-run dialogs' one-shot commands: cancel, offset
 //                         adjustment, Z-phase set, teaching
+//   handlers_sana.cpp     the servo analysis's excitation and its blocks (0x52 kind 0x0E)
 // Parameters and positioning points get their own files (handlers_params.cpp,
 // handlers_points.cpp) with their installers added here and in InstallAll.
 #include <algorithm>
@@ -50,6 +51,7 @@ void InstallLinkHandlers(Amplifier& amp);
 void InstallParamHandlers(Amplifier& amp);
 void InstallMonitorHandlers(Amplifier& amp);  // after the parameters' (it wraps some)
 void InstallTrialHandlers(Amplifier& amp);
+void InstallSanaHandlers(Amplifier& amp);
 inline void InstallAllHandlers(Amplifier& amp) {
   InstallModeHandlers(amp);
   InstallStatusHandlers(amp);
@@ -61,6 +63,7 @@ inline void InstallAllHandlers(Amplifier& amp) {
   InstallParamHandlers(amp);
   InstallMonitorHandlers(amp);
   InstallTrialHandlers(amp);
+  InstallSanaHandlers(amp);
 }
 
 // The answer data length a read asks for: the bytes wanted from STR1 on (the

@@ -152,7 +152,8 @@ void Plant::Step(const PlantCommand& c) {
     torque_reference_ = reference;
     filtered_torque_ += a_torque_ * (reference + c.injection - filtered_torque_);
     double t = filtered_torque_;
-    for (int i = 0; i < notch_count_; ++i) t = notches_[static_cast<std::size_t>(i)].Run(t);
+    if (!c.bypass_notches)
+      for (int i = 0; i < notch_count_; ++i) t = notches_[static_cast<std::size_t>(i)].Run(t);
     limited_ = t > forward_limit_ || t < -reverse_limit_;
     torque_command_ = std::clamp(t, -reverse_limit_, forward_limit_);
   }

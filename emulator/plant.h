@@ -85,6 +85,9 @@ struct PlantCommand {
   double torque = 0;       // [N m] torque command (kTorque)
   double injection = 0;    // [N m] added to the torque command ahead of the filters (excitation)
   double load_torque = 0;  // [N m] an outside torque on the load
+  // The torque path skips the notch filters (the servo analysis measures
+  // without them unless it is asked to measure with them).
+  bool bypass_notches = false;
 };
 
 class Plant {
