@@ -220,11 +220,13 @@ void GraphControl::Put(DISPID id, const Variant& v) {
   if (id == kAxisStart) {
     axis_start_ = std::get<float>(value);
   } else if (id == kCursorFrequency) {
-    // The cursor goes to the point nearest the frequency; the frequency reads
+    // The cursor goes to the point nearest the frequency (in the
+    // Bode mode: to the place on the axis); the frequency reads
     // back as written (below the first point too) until the cursor moves.
     const double step = Real(kFrequencyStep);
     const double f = std::get<float>(value);
     double index = step > 0 ? std::round(f / step) - FirstPoint() : 0;
+    if (Int(kDisplayMode) == kModeBode) index = bode::CursorOfFrequency(f, step);
     props_[kVCursorXA] = static_cast<float>(std::max(0.0, index));
     cursor_frequency_ = std::get<float>(value);
   } else if (IsComputed(id)) {

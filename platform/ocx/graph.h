@@ -1,7 +1,7 @@
 #pragma once
 // The graph control: waveforms on a time axis (modes 0 historical, 1 real
-// time) and spectra on a logarithmic frequency axis (mode 2, and mode 3, which
-// draws as 2), drawn from the callers' own memory by address at every
+// time), spectra on a logarithmic frequency axis (mode 2) and the servo
+// analysis's Bode plot on it (mode 3), drawn from the callers' own memory by address at every
 // drawing, with grids, cursors, a trigger mark, reference traces in grey and
 // a label area left of the plot. Everything is reached by dispatch id
 // (graph_ids.h); the host window's input arrives through OnHostMessage.
@@ -32,7 +32,13 @@
 //     the fourth decade for windows of a decade or more: the three-decade
 //     window's second step starts at 1.0) over 432 decades of base 431 from
 //     433 Hz; point j lies at j x 429 Hz; the points below 433 Hz are not
-//     drawn, and cursor position i (249) is the i-th point from there.
+//     drawn, and cursor position i (249) is the i-th point from there. Mode
+//     3 lays its points out in the three bands of graph_layout.h (bode::):
+//     cursor position c stands on the axis where the view's mouse mapping
+//     puts c, which may lie between two points; 434 is its frequency, 436 and
+//     437 the values the two lines show there (joined between the points on
+//     the logarithmic axis), and a write of 434 moves the cursor to the
+//     position of that frequency.
 //   - The physical value of a raw sample is raw x the channel's scale text
 //     (198..: numerator/denominator:decimals; "0" none). Values at the
 //     horizontal cursors (position 0 top .. 500 bottom) are physical. The
@@ -141,6 +147,8 @@ class GraphControl : public fw::OutsideControl {
   int RowOfDigitalLine(int line) const;  // 1..10, 0 none
   bool AnalogDrawable(int channel) const;
   int CursorIndex(fw::DISPID x_id) const;
+  double BodeCursorFrequency() const;
+  double BodeValueAt(int channel, double f) const;
   fw::Variant Computed(fw::DISPID id) const;
   std::int32_t RawAtCursor(int row, fw::DISPID x_id) const;
   float ValueAtHCursor(int channel, fw::DISPID pos_id) const;

@@ -144,6 +144,9 @@ void GraphControl::ReduceLines(const GraphGeometry& g, std::vector<Line>& lines)
     if (!g.frequency) {
       begin = static_cast<long long>(std::floor(g.x_left / g.distance)) - l.offset - 1;
       end = static_cast<long long>(std::ceil((g.x_left + g.x_span) / g.distance)) - l.offset + 2;
+    } else if (g.bode) {
+      begin = l.first;
+      end = l.count;
     } else {
       begin = static_cast<long long>(std::floor(g.axis_start * std::pow(g.log_base, g.exp_left) / g.step)) - 1;
       end = static_cast<long long>(std::ceil(g.axis_start * std::pow(g.log_base, g.exp_left + g.exp_span) / g.step)) + 2;
@@ -226,7 +229,10 @@ void GraphControl::AddMarks(const GraphGeometry& g, GraphPicture& out) const {
   }
   auto vertical = [&](DISPID shown, DISPID x_id, DISPID kind, DISPID thickness, DISPID color) {
     if (!Flag(shown)) return;
-    const double column = g.frequency ? g.Column(CursorIndex(x_id)) : g.ColumnOfX(Real(x_id));
+    const double column = g.bode        ? g.ColumnOfFrequency(bode::CursorFrequency(
+                                                  std::max(0.0, std::floor(Real(x_id) + 1e-6)), g.step))
+                          : g.frequency ? g.Column(CursorIndex(x_id))
+                                        : g.ColumnOfX(Real(x_id));
     if (!std::isfinite(column) || column < -1 || column > g.plot.Width() + 1) return;
     const int x = g.plot.left + static_cast<int>(std::floor(column + 1e-7));
     out.marks.push_back(Segment(Pen(Int(kind), Int(thickness), Color(color)), CPoint(x, top), CPoint(x, bottom)));

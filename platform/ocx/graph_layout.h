@@ -10,6 +10,54 @@
 
 namespace ocx {
 
+// Mode 3, the Bode plot of the servo analysis: its point array holds three
+// bands of points, each with ten times the step of the band before, and its
+// cursor is a place on the axis rather than a point. With `step` the finest
+// band's step (429):
+//   - entry j is a point from kFirstEntry on, at j x step up to entry 128,
+//     (j - 116) x 10 step up to entry 244, and (j - 232) x 100 step after it;
+//   - the axis index of frequency F is (F - 1) / step below kIndexBand2, F /
+//     (10 step) + 122 - 2 / step up to kIndexBand3, and F / (100 step) + 238
+//     - 2 / step above it (the servo analysis view maps the mouse so), and
+//     cursor position c stands at the frequency whose index is c + 0.5, the
+//     lowest such frequency where two bands give one (the middle of the
+//     pixels the mouse puts at c).
+namespace bode {
+constexpr int kFirstEntry = 7;
+constexpr int kBand2Entry = 129, kBand3Entry = 245;
+constexpr double kIndexBand2 = 25.39, kIndexBand3 = 254.0;
+
+inline double PointFrequency(double j, double step) {
+  if (j < kBand2Entry) return j * step;
+  if (j < kBand3Entry) return (j - 116) * 10 * step;
+  return (j - 232) * 100 * step;
+}
+
+// The axis index of frequency f (not cut to a whole number).
+inline double AxisIndex(double f, double step) {
+  if (!(step > 0)) return 0;
+  if (f < kIndexBand2) return f / step - 1 / step;
+  if (f > kIndexBand3) return f / (100 * step) + 238.0 - 2 / step;
+  return f / (10 * step) + 122.0 - 2 / step;
+}
+
+inline double CursorFrequency(double c, double step) {
+  if (!(step > 0)) return 0;
+  const double x = c + 0.5;
+  const double f1 = (x + 1 / step) * step;
+  if (f1 < kIndexBand2) return f1;
+  const double f2 = (x - 122.0 + 2 / step) * 10 * step;
+  if (f2 >= kIndexBand2 && f2 <= kIndexBand3) return f2;
+  return (x - 238.0 + 2 / step) * 100 * step;
+}
+
+// The cursor position of frequency f: its axis index, cut toward zero, never below 0.
+inline int CursorOfFrequency(double f, double step) {
+  const double i = AxisIndex(f, step);
+  return i > 0 && i < 2147483647.0 ? static_cast<int>(i) : 0;
+}
+}  // namespace bode
+
 struct GraphGeometry {
   fw::CRect bounds;  // what is drawn into
   fw::CRect plot;    // right and bottom exclusive
@@ -19,6 +67,7 @@ struct GraphGeometry {
   int text_height = 12, char_width = 6;  // of the text font, in pixels drawn
 
   bool frequency = false;
+  bool bode = false;  // mode 3: the points lie where bode::PointFrequency puts them
   // Time axis: sample i lies at X = i x distance; the plot's width shows `x_span` X units from `x_left`.
   double distance = 1, x_left = 0, x_span = 1;
   // Frequency axis: point j lies at j x step Hz; the plot's width shows `exp_span` exponents of
@@ -29,7 +78,7 @@ struct GraphGeometry {
   double Column(double index) const {
     const double w = plot.Width();
     if (!frequency) return (index * distance - x_left) * w / x_span;
-    const double f = index * step;
+    const double f = bode ? bode::PointFrequency(index, step) : index * step;
     if (f <= 0) return -1e9;
     return (std::log(f / axis_start) / std::log(log_base) - exp_left) / exp_span * w;
   }

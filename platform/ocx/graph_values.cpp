@@ -48,6 +48,7 @@ std::uint32_t GraphControl::SampleCount() const {
 // The points below the axis' start: as many as additions of the step to 0, in
 // single precision, take to reach the start (the FFT view counts them so too).
 std::uint32_t GraphControl::FirstPoint() const {
+  if (Int(kDisplayMode) == kModeBode) return bode::kFirstEntry;
   const float step = static_cast<float>(Real(kFrequencyStep));
   const float start = static_cast<float>(axis_start_);
   if (!(step > 0) || !(start > 0)) return 0;
@@ -196,6 +197,7 @@ GraphGeometry GraphControl::Geometry(const CRect& bounds) const {
   g.labels = CRect(bounds.left, bounds.top, g.plot.left, bottom);
   g.axis = CRect(bounds.left, bottom, bounds.right, bounds.bottom);
   g.frequency = Frequency();
+  g.bode = Int(kDisplayMode) == kModeBode;
   g.distance = Real(kSampleDistance) > 0 ? Real(kSampleDistance) : 1.0;
   g.x_left = Real(kShownLeft);
   g.x_span = Real(kShownWidth) + g.distance;
@@ -334,6 +336,32 @@ float GraphControl::ValueAtHCursor(int c, DISPID pos_id) const {
   return static_cast<float>(ChannelScale(c).RawAtDivision(division) * Factor(c));
 }
 
+// ---- The Bode plot's cursor
+
+double GraphControl::BodeCursorFrequency() const {
+  return bode::CursorFrequency(std::max(0.0, std::floor(Real(kVCursorXA) + 1e-6)), Real(kFrequencyStep));
+}
+
+// The value channel c's line shows at frequency f: between two points on the
+// logarithmic axis as the line joins them, the first or last point's value
+// beyond them.
+double GraphControl::BodeValueAt(int c, double f) const {
+  const std::uintptr_t data = Address(kSamples[c]);
+  const std::uint32_t n = SampleCount();
+  const double step = Real(kFrequencyStep);
+  const std::uint32_t first = bode::kFirstEntry;
+  if (!data || n <= first || !(step > 0)) return 0.0;
+  auto value = [&](std::uint32_t j) { return detail::ReadSample(data, Int(kSampleType[c]), j); };
+  auto freq = [&](std::uint32_t j) { return bode::PointFrequency(j, step); };
+  if (!(f > freq(first))) return value(first);
+  if (f >= freq(n - 1)) return value(n - 1);
+  std::uint32_t j = first;
+  while (j + 2 < n && freq(j + 1) <= f) ++j;
+  const double f0 = freq(j), f1 = freq(j + 1);
+  const double t = (std::log(f) - std::log(f0)) / (std::log(f1) - std::log(f0));
+  return value(j) + (value(j + 1) - value(j)) * t;
+}
+
 Variant GraphControl::Computed(DISPID id) const {
   auto index_of = [](const auto& ids, DISPID v) {
     return static_cast<int>(std::find(ids.begin(), ids.end(), v) - ids.begin());
@@ -355,12 +383,14 @@ Variant GraphControl::Computed(DISPID id) const {
   switch (id) {
     case kCursorFrequency:
       if (cursor_frequency_) return Variant(*cursor_frequency_);
+      if (g.bode) return Variant(static_cast<float>(BodeCursorFrequency()));
       return Variant(static_cast<float>(CursorIndex(kVCursorXA) * g.step));
     case kAxisStart: return Variant(static_cast<float>(g.axis_start * std::pow(g.log_base, g.exp_left)));
     case kWindowRight: return Variant(static_cast<float>(g.axis_start * std::pow(g.log_base, g.exp_left + g.exp_span)));
     case kValueAtCursor1:
     case kValueAtCursor2: {
       const int c = id == kValueAtCursor1 ? 0 : 1;
+      if (g.bode) return Variant(BodeValueAt(c, BodeCursorFrequency()));
       const int i = CursorIndex(kVCursorXA);
       const std::uintptr_t data = Address(kSamples[c]);
       if (!data || i < 0 || static_cast<std::uint32_t>(i) >= SampleCount()) return Variant(0.0);
