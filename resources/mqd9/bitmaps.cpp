@@ -316,8 +316,57 @@ constexpr auto kTraceStatusBlink = Pixmap<112, 16>(
     },
     {{'o', 0xFF303840}, {'b', 0xFF102018}, {'w', 0xFF40E040}, {'c', 0xFFD0D040}, {'r', 0xFFFF3030}, {'t', 0xFF000000}});
 
+// The servo analysis's start/stop button: a green start mark or a red stop mark with its word.
+constexpr auto kSanaStart = Pixmap<40, 18>(
+    {
+        "                                        ",
+        "                                        ",
+        "    g                                   ",
+        "    ggg                                 ",
+        "    gggg           ttt ttt ttt tt  ttt  ",
+        "    gggggg         ttt ttt ttt tt  ttt  ",
+        "    gggggggg       t    t  t t t t  t   ",
+        "    ggggggggg      t    t  t t t t  t   ",
+        "    ggggggggggg    ttt  t  ttt tt   t   ",
+        "    ggggggggggg    ttt  t  ttt tt   t   ",
+        "    ggggggggg        t  t  t t t t  t   ",
+        "    gggggggg         t  t  t t t t  t   ",
+        "    gggggg         ttt  t  t t t t  t   ",
+        "    gggg           ttt  t  t t t t  t   ",
+        "    ggg                                 ",
+        "    g                                   ",
+        "                                        ",
+        "                                        ",
+    },
+    {{'g', 0xFF20A020}, {'r', 0xFFD02020}, {'t', 0xFF000000}});
+
+constexpr auto kSanaStop = Pixmap<40, 18>(
+    {
+        "                                        ",
+        "                                        ",
+        "                                        ",
+        "    rrrrrrrrrrrr                        ",
+        "    rrrrrrrrrrrr   ttt ttt ttt ttt      ",
+        "    rrrrrrrrrrrr   ttt ttt ttt ttt      ",
+        "    rrrrrrrrrrrr   t    t  t t t t      ",
+        "    rrrrrrrrrrrr   t    t  t t t t      ",
+        "    rrrrrrrrrrrr   ttt  t  t t ttt      ",
+        "    rrrrrrrrrrrr   ttt  t  t t ttt      ",
+        "    rrrrrrrrrrrr     t  t  t t t        ",
+        "    rrrrrrrrrrrr     t  t  t t t        ",
+        "    rrrrrrrrrrrr   ttt  t  ttt t        ",
+        "    rrrrrrrrrrrr   ttt  t  ttt t        ",
+        "    rrrrrrrrrrrr                        ",
+        "                                        ",
+        "                                        ",
+        "                                        ",
+    },
+    {{'g', 0xFF20A020}, {'r', 0xFFD02020}, {'t', 0xFF000000}});
+
 constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_DOC_V9P, 32, 32, kIconV9P.data()},
+    {IDB_SANA_START, 40, 18, kSanaStart.data()},
+    {IDB_SANA_STOP, 40, 18, kSanaStop.data()},
     {IDB_DOC_SYP, 32, 32, kIconSYP.data()},
     {IDB_DOC_V9S, 32, 32, kIconV9S.data()},
     {IDB_DOC_V9L, 32, 32, kIconV9L.data()},

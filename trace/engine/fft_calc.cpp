@@ -1,12 +1,15 @@
 #include "trace/engine/fft_calc.h"
 
+#include <kissfft.hh>
 #include <kiss_fftr.h>
 
 #include <cmath>
+#include <complex>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +48,29 @@ FftPlan* PlanFor(int N) {
 
 bool IsTransformSize(int N) { return N >= 2 && (N & (N - 1)) == 0; }
 
+// One size and direction's prepared complex transform and its work arrays.
+struct ComplexPlan {
+  ComplexPlan(int N, bool inverse)
+      : fft(static_cast<std::size_t>(N), inverse), input(static_cast<std::size_t>(N)), output(static_cast<std::size_t>(N)) {}
+  kissfft<double> fft;
+  std::vector<std::complex<double>> input, output;
+  std::mutex use;
+};
+
+ComplexPlan* ComplexPlanFor(int N, bool inverse) {
+  static std::mutex mu;
+  static std::map<std::pair<int, bool>, std::unique_ptr<ComplexPlan>> plans;
+  std::lock_guard lock(mu);
+  auto& slot = plans[{N, inverse}];
+  if (slot) return slot.get();
+  try {
+    slot = std::make_unique<ComplexPlan>(N, inverse);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return slot.get();
+}
+
 // The transform step with the plan held.
 void Magnitudes(FftPlan& plan, double* buffer, int N) {
   for (int i = 0; i < N; ++i) plan.input[static_cast<std::size_t>(i)] = static_cast<float>(buffer[i]);
@@ -74,6 +100,20 @@ bool FftMagnitudes(double* buffer, int N) {
   if (!plan) return false;
   std::lock_guard lock(plan->use);
   Magnitudes(*plan, buffer, N);
+  return true;
+}
+
+bool FftComplexTransform(double* re, double* im, int N, bool inverse) {
+  if (!re || !im || !IsTransformSize(N)) return false;
+  ComplexPlan* plan = ComplexPlanFor(N, inverse);
+  if (!plan) return false;
+  std::lock_guard lock(plan->use);
+  for (int i = 0; i < N; ++i) plan->input[static_cast<std::size_t>(i)] = {re[i], im[i]};
+  plan->fft.transform(plan->input.data(), plan->output.data());
+  for (int i = 0; i < N; ++i) {
+    re[i] = plan->output[static_cast<std::size_t>(i)].real();
+    im[i] = plan->output[static_cast<std::size_t>(i)].imag();
+  }
   return true;
 }
 

@@ -43,3 +43,12 @@ bool FftCalculate(tagFFTCALC& calc, int window_kind);
 // plans and allocates nothing. False, the buffer untouched, when they cannot
 // be had.
 bool FftMagnitudes(double* buffer, int N);
+
+// The complex transform in place: the N values re[i] + i im[i] (N a power of
+// two of at least 2) become X(k) = sum over n of x(n) e^(-i 2 pi k n / N),
+// or with `inverse` the same with e^(+i ...); neither direction is scaled.
+// KissFFT's complex transform in double precision, one prepared configuration
+// and work arrays per size and direction, made on first use and kept, so a
+// run plans and allocates nothing. False, the arrays untouched, when they
+// cannot be had. Any thread; one size and direction's runs take turns.
+bool FftComplexTransform(double* re, double* im, int N, bool inverse);

@@ -1,0 +1,730 @@
+#include "analysis/sana_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "analysis/sana_doc.h"
+#include "analysis/sana_result.h"
+#include "link/amplifier/connected_amplifier.h"
+#include "link/core/bcd.h"
+#include "link/core/generic_access.h"
+#include "link/texts/module_texts.h"
+#include "link/texts/status_texts.h"
+#include "platform/fw/app.h"
+#include "platform/fw/backend.h"
+#include "platform/fw/ddx.h"
+#include "platform/fw/filedialog.h"
+#include "platform/fw/frame.h"
+#include "platform/fw/msgbox.h"
+#include "platform/fw/resources.h"
+#include "resources/mqd9/ids.h"
+#include "trace/engine/trace_exports.h"
+#include "trace/grp_print.h"
+#include "uikit/uie_settings.h"
+
+using namespace fw;
+namespace g = ocx::graph;
+
+FW_IMPLEMENT_DYNCREATE(CSanaView, fw::CFormView)
+
+namespace {
+
+constexpr const char* kSection = "SANAColor";
+constexpr int kLabelAreaChars = 27;
+constexpr const char* kChannelItems[] = {"CH1", "CH2"};
+
+// The frequency step of the finest band as the graph and the mouse mapping take it.
+constexpr float kFineStep = 0.195312f;
+
+// Row ids of the two lines.
+constexpr DISPID kKind[2] = {g::kLineKind[0], g::kLineKind[1]};
+constexpr DISPID kThickness[2] = {g::kLineThickness[0], g::kLineThickness[1]};
+constexpr DISPID kColor[2] = {g::kLineColor[0], g::kLineColor[1]};
+
+constexpr int kRunSettings[] = {mqd9::IDC_SANA_RUN_FIRST,    mqd9::IDC_SANA_RUN_SECOND,  mqd9::IDC_SANA_MODE_NORMAL,
+                                mqd9::IDC_SANA_MODE_UP_DOWN, mqd9::IDC_SANA_RUN_THIRD,   mqd9::IDC_SANA_NOTCH_OFF,
+                                mqd9::IDC_SANA_NOTCH_ON,     mqd9::IDC_SANA_RUN_GROUP,   mqd9::IDC_SANA_TORQUE,
+                                mqd9::IDC_SANA_TORQUE_SPIN,  mqd9::IDC_SANA_TORQUE_UNIT, mqd9::IDC_SANA_STROKE_LABEL,
+                                mqd9::IDC_SANA_STROKE,       mqd9::IDC_SANA_STROKE_SPIN, mqd9::IDC_SANA_STROKE_UNIT};
+
+TRACE_LINE_STYLE Style(std::int32_t kind, std::int32_t thickness, COLORREF colour) {
+  TRACE_LINE_STYLE s;
+  s.kind = kind;
+  s.thickness = thickness;
+  s.colour = static_cast<std::int32_t>(colour);
+  return s;
+}
+
+TRACE_LINE_STYLE ReadStyle(const char* prefix, TRACE_LINE_STYLE def) {
+  const std::string p = prefix;
+  TRACE_LINE_STYLE s;
+  s.kind = srvUieIniIntGet(kSection, (p + "_Kind").c_str(), def.kind);
+  s.thickness = srvUieIniIntGet(kSection, (p + "_Thickness").c_str(), def.thickness);
+  s.colour = srvUieIniIntGet(kSection, (p + "_Color").c_str(), def.colour);
+  return s;
+}
+
+void WriteStyle(const char* prefix, const TRACE_LINE_STYLE& s) {
+  const std::string p = prefix;
+  srvUieIniIntSet(kSection, (p + "_Kind").c_str(), s.kind);
+  srvUieIniIntSet(kSection, (p + "_Thickness").c_str(), s.thickness);
+  srvUieIniIntSet(kSection, (p + "_Color").c_str(), s.colour);
+}
+
+int ToInt(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+// ---- Colours -------------------------------------------------------------------------
+
+SanaDisplayColors SanaDisplayColors::Read() {
+  SanaDisplayColors c;
+  c.back = static_cast<COLORREF>(srvUieIniIntGet(kSection, "BackColor", 0));
+  c.channel[0] = ReadStyle("Ch1", Style(0, 1, 0x00FF00));
+  c.channel[1] = ReadStyle("Ch2", Style(0, 1, 0xFFFF));
+  c.x_grid = ReadStyle("X_Grid", Style(0, 1, 0x338008));
+  c.y_grid = ReadStyle("Y_Grid", Style(0, 1, 0x338008));
+  c.cursor = ReadStyle("Cur", Style(0, 1, 0xFFFFFF));
+  return c;
+}
+
+SanaDisplayColors SanaDisplayColors::Reset() {
+  SanaDisplayColors c;
+  c.back = 0xFFFFFF;
+  c.channel[0] = Style(0, 1, 0x0000FF);
+  c.channel[1] = Style(0, 1, 0xFF0000);
+  c.x_grid = Style(2, 1, 0x338008);
+  c.y_grid = Style(2, 1, 0x338008);
+  c.cursor = Style(0, 1, 0x0000FF);
+  return c;
+}
+
+void SanaDisplayColors::Write() const {
+  srvUieIniIntSet(kSection, "BackColor", static_cast<int>(back));
+  WriteStyle("Ch1", channel[0]);
+  WriteStyle("Ch2", channel[1]);
+  WriteStyle("X_Grid", x_grid);
+  WriteStyle("Y_Grid", y_grid);
+  WriteStyle("Cur", cursor);
+}
+
+SanaDisplayColors& CSanaView::Colors() {
+  static SanaDisplayColors colors = SanaDisplayColors::Read();
+  return colors;
+}
+
+// ---- The mouse mapping -------------------------------------------------------------
+
+SanaMousePoint SanaPixelToPoint(int x, int L, int R, int points, int& previous) {
+  SanaMousePoint out;
+  const int last = std::max(0, points - 1);
+  const bool left_zone = x - 5 <= L && x - 5 <= previous;
+  if (L <= x && x <= R && R > L) {
+    out.inside = true;
+    const float ratio = static_cast<float>(x - L) / static_cast<float>(R - L);
+    const double F = std::pow(10.0, static_cast<double>(ratio) * 4);
+    double index = 0;
+    if (F < 25.39) index = F / 0.195312 - 5.120013107233554;
+    else index = (F > 254.0 ? F / 19.5312 + 238.0 : F / 1.95312 + 122.0) - 10.24002621446711;
+    out.index = std::min(ToInt(index), last);
+    if (x + 5 >= R) {
+      out.zone = 2;
+    } else if (left_zone) {
+      out.zone = 1;
+      out.index = 0;
+    }
+  } else if (left_zone) {
+    out.zone = 1;
+    out.index = 0;
+  } else if (x + 5 >= R && x + 5 >= previous) {
+    out.zone = 2;
+    out.index = last;
+  }
+  previous = std::max(x, 0);
+  return out;
+}
+
+int SanaCheckAnswer(int entry, const std::uint8_t* a) {
+  if (a[0] & 0x01) return kSanaCheckAlarm;
+  if (entry == 2 && !(a[0] & 0x04)) return kSanaCheckOffline;
+  if (entry == 4 && a[3] != 1 && a[3] != 4) return kSanaCheckSequence;
+  if ((entry == 5 || entry == 8 || entry == 11) && (a[0] & 0x40)) return kSanaCheckSetting;
+  const bool block = entry >= 6 && entry <= 13 && entry != 8 && entry != 11;
+  if (block && (a[1] & 0xC0) == 0xC0) return kSanaCheckStroke;
+  return 0;
+}
+
+int SanaRunTorque(int torque, int run) {
+  if (run == 1) return 2 * torque / 3;
+  if (run == 2) return torque / 3;
+  return torque;
+}
+
+// ---- The view ---------------------------------------------------------------------
+
+CSanaView::CSanaView() : CFormView(mqd9::IDD_SANA_VIEW) {
+  MapCommand(mqd9::IDC_SANA_START_STOP, [this] { OnStartStop(); });
+  MapCommand(mqd9::IDC_SANA_SET_FREQUENCY, [this] { OnSetFrequency(); });
+  MapCommand(mqd9::IDC_SANA_SET_DEPTH, [this] { OnSetDepth(); });
+  MapCommand(mqd9::IDC_SANA_SET_WIDTH, [this] { OnSetWidth(); });
+  MapCommand(mqd9::IDC_SANA_LINE_STYLE, [this] { OnLineStyle(); });
+  MapCommand(mqd9::IDC_SANA_CURSOR_STYLE, [this] { OnCursorStyle(); });
+  MapCommand(mqd9::IDC_SANA_BACK_COLOR, [this] { OnBackColor(); });
+  MapCommand(mqd9::IDC_SANA_GRID_STYLE, [this] { OnGridStyle(); });
+  MapCommand(mqd9::IDC_SANA_COLOR_RESET, [this] { OnColorReset(); });
+  MapCommand(mqd9::IDC_SANA_UPDATE, [this] { UpdateData(false); });
+  // Esc stops a running measurement, as a second press of the button does.
+  MapCommand(IDCANCEL, [this] {
+    if (SanaResult().nRunState.load() == kSanaRunning) SanaResult().nRunState.store(kSanaStopRequested);
+  });
+  MapControl(EN_CHANGE, mqd9::IDC_SANA_TORQUE, [this] { OnTorqueChange(); });
+  MapControl(EN_CHANGE, mqd9::IDC_SANA_STROKE, [this] { OnStrokeChange(); });
+  MapNotify(UDN_DELTAPOS, mqd9::IDC_SANA_TORQUE_SPIN,
+            [this](NMHDR* h, LRESULT* r) { OnSpinDelta(mqd9::IDC_SANA_TORQUE, 1, 200, h, r); });
+  MapNotify(UDN_DELTAPOS, mqd9::IDC_SANA_STROKE_SPIN,
+            [this](NMHDR* h, LRESULT* r) { OnSpinDelta(mqd9::IDC_SANA_STROKE, 1, 30, h, r); });
+  MapNotify(UDN_DELTAPOS, mqd9::IDC_SANA_DEPTH_SPIN,
+            [this](NMHDR* h, LRESULT* r) { OnSpinDelta(mqd9::IDC_SANA_DEPTH, 0, 40, h, r); });
+  MapNotify(UDN_DELTAPOS, mqd9::IDC_SANA_WIDTH_SPIN,
+            [this](NMHDR* h, LRESULT* r) { OnSpinDelta(mqd9::IDC_SANA_WIDTH, 0, 3, h, r); });
+  MapEvent(mqd9::IDC_SANA_GRAPH, g::kMouseDownEvent, [this](DispArgs& a) { OnMouseDown(a); });
+  MapEvent(mqd9::IDC_SANA_GRAPH, g::kMouseMoveEvent, [this](DispArgs& a) { OnMouseMove(a); });
+  MapEvent(mqd9::IDC_SANA_GRAPH, g::kMouseUpEvent, [this](DispArgs& a) { OnMouseUp(a); });
+}
+
+CSanaView::~CSanaView() {
+  // A view that goes with a measurement running stops it first (the document normally has).
+  StopMeasurement();
+}
+
+CSanaDoc* CSanaView::GetDocument() const { return dynamic_cast<CSanaDoc*>(m_pDocument); }
+
+void CSanaView::DoDataExchange(CDataExchange* dx) {
+  CFormView::DoDataExchange(dx);
+  DDX_Control(dx, mqd9::IDC_SANA_GRAPH, m_Graph);
+  DDX_Control(dx, mqd9::IDC_SANA_CURSOR_BAR, m_sbCursor);
+  DDX_Control(dx, mqd9::IDC_SANA_PROGRESS, m_prgRun);
+  DDX_Control(dx, mqd9::IDC_SANA_TORQUE_SPIN, m_spnTorque);
+  DDX_Control(dx, mqd9::IDC_SANA_STROKE_SPIN, m_spnStroke);
+  DDX_Control(dx, mqd9::IDC_SANA_DEPTH_SPIN, m_spnDepth);
+  DDX_Control(dx, mqd9::IDC_SANA_WIDTH_SPIN, m_spnWidth);
+  DDX_Control(dx, mqd9::IDC_SANA_SAMPLE1, m_stSample1);
+  DDX_Control(dx, mqd9::IDC_SANA_SAMPLE2, m_stSample2);
+  DDX_Control(dx, mqd9::IDC_SANA_LINE_CHANNEL, m_cmbChannel);
+  DDX_Control(dx, mqd9::IDC_SANA_START_STOP, m_btnStartStop);
+  DDX_Text(dx, mqd9::IDC_SANA_FREQUENCY, m_strFrequency);
+  DDX_Text(dx, mqd9::IDC_SANA_GAIN, m_strGain);
+  DDX_Text(dx, mqd9::IDC_SANA_PHASE, m_strPhase);
+  int torque = m_nTorque, stroke = m_nStroke, depth = m_nDepth, width = m_nWidth;
+  DDX_Text(dx, mqd9::IDC_SANA_TORQUE, torque);
+  DDX_Text(dx, mqd9::IDC_SANA_STROKE, stroke);
+  DDX_Text(dx, mqd9::IDC_SANA_DEPTH, depth);
+  DDX_Text(dx, mqd9::IDC_SANA_WIDTH, width);
+  m_nTorque = torque;
+  m_nStroke = stroke;
+  m_nDepth = depth;
+  m_nWidth = width;
+}
+
+void CSanaView::OnInitialUpdate() {
+  CFormView::OnInitialUpdate();
+  SanaResult().nRunState.store(kSanaIdle);
+  m_bmpStart.LoadBitmap(mqd9::IDB_SANA_START);
+  m_bmpStop.LoadBitmap(mqd9::IDB_SANA_STOP);
+  ShowStartBitmap(true);
+  FitFrame();
+  if (SanaResult().nPoints == 0) {
+    CheckRadioButton(mqd9::IDC_SANA_MODE_NORMAL, mqd9::IDC_SANA_MODE_UP_DOWN, mqd9::IDC_SANA_MODE_NORMAL);
+    CheckRadioButton(mqd9::IDC_SANA_NOTCH_OFF, mqd9::IDC_SANA_NOTCH_ON, mqd9::IDC_SANA_NOTCH_OFF);
+  }
+  CheckRadioButton(mqd9::IDC_SANA_FREQ_PA1_71, mqd9::IDC_SANA_FREQ_PA1_84, mqd9::IDC_SANA_FREQ_PA1_71);
+  CheckRadioButton(mqd9::IDC_SANA_DEPTH_PA1_72, mqd9::IDC_SANA_DEPTH_PA1_75, mqd9::IDC_SANA_DEPTH_PA1_72);
+  CheckRadioButton(mqd9::IDC_SANA_WIDTH_PA1_73, mqd9::IDC_SANA_WIDTH_PA1_76, mqd9::IDC_SANA_WIDTH_PA1_73);
+  CheckRadioButton(mqd9::IDC_SANA_GRID_HORIZONTAL, mqd9::IDC_SANA_GRID_VERTICAL, mqd9::IDC_SANA_GRID_HORIZONTAL);
+  m_cmbChannel.SetCurSel(0);
+}
+
+void CSanaView::OnUpdate(CView*, LPARAM, CObject*) {
+  if (!m_Graph.m_hWnd) return;
+  if (first_update_) {
+    first_update_ = false;
+    m_cmbChannel.ResetContent();
+    for (const char* item : kChannelItems) m_cmbChannel.AddString(item);
+    m_stSample1.EnableSample(true);
+    m_stSample2.EnableSample(true);
+    Colors() = SanaDisplayColors::Read();
+  }
+  const SSanaResult_Data& s = SanaResult();
+  const bool result = s.nPoints != 0;
+  if (result) {
+    m_nTorque = s.nTorque;
+    m_nStroke = s.nStroke;
+    CheckRadioButton(mqd9::IDC_SANA_MODE_NORMAL, mqd9::IDC_SANA_MODE_UP_DOWN,
+                     s.nMode != 0 ? mqd9::IDC_SANA_MODE_UP_DOWN : mqd9::IDC_SANA_MODE_NORMAL);
+    CheckRadioButton(mqd9::IDC_SANA_NOTCH_OFF, mqd9::IDC_SANA_NOTCH_ON,
+                     s.nNotch != 0 ? mqd9::IDC_SANA_NOTCH_ON : mqd9::IDC_SANA_NOTCH_OFF);
+  } else {
+    m_nTorque = 50;
+    m_nStroke = 3;
+  }
+  m_spnTorque.SetRange32(1, 200);
+  m_spnStroke.SetRange32(1, 30);
+  m_spnDepth.SetRange32(0, 40);
+  m_spnWidth.SetRange32(0, 3);
+  m_spnTorque.SetPos32(m_nTorque);
+  m_spnStroke.SetPos32(m_nStroke);
+  m_spnDepth.SetPos32(0);
+  m_spnWidth.SetPos32(0);
+  SetUpGraphStyle();
+  SetUpGraphData();
+  EnableParamGroup(result);
+  UpdateData(false);
+}
+
+void CSanaView::SetUpGraphStyle() {
+  const SanaDisplayColors& c = Colors();
+  auto put = [this](DISPID id, const Variant& v) { m_Graph.SetProperty(id, v); };
+  auto i32 = [&put](DISPID id, std::int32_t v) { put(id, Variant(v)); };
+  auto yes = [&put](DISPID id) { put(id, Variant(true)); };
+  auto no = [&put](DISPID id) { put(id, Variant(false)); };
+  i32(g::kBackColor, static_cast<std::int32_t>(c.back));
+  for (DISPID id : g::kFrequencySetUpOn) yes(id);  // 63, 69, 70
+  i32(g::kGridKindX, c.x_grid.kind);
+  i32(g::kGridThicknessX, c.x_grid.thickness);
+  i32(g::kGridColorX, c.x_grid.colour);
+  i32(g::kGridKindY, c.y_grid.kind);
+  i32(g::kGridThicknessY, c.y_grid.thickness);
+  i32(g::kGridColorY, c.y_grid.colour);
+  i32(g::kVCursorKindA, c.cursor.kind);
+  i32(g::kVCursorThicknessA, c.cursor.thickness);
+  i32(g::kVCursorColorA, c.cursor.colour);
+  for (DISPID id : g::kScaleStyle) i32(id, 1);  // 80, 81
+  i32(g::kXUnit, 5);
+  i32(g::kUnitIndex[0], 16);
+  i32(g::kUnitIndex[1], 16);
+  put(g::kFontName, Variant(LoadString(mqd9::IDS_PLD_PRINT_FONT)));  // 10004
+  i32(g::kFontSize, 90);
+  i32(g::kTextColor, 0);
+  i32(g::kOuterColor, 0xE0E0E0);
+  ApplyChannelStyle(0);
+  ApplyChannelStyle(1);
+  yes(g::kDrawn[0]);
+  yes(g::kDrawn[1]);
+  i32(g::kGridSwitchX, 1);
+  i32(g::kDisplayMode, g::kModeBode);
+  i32(g::kSubMode, 0);
+  i32(g::kTriggerPosition, -1);
+  yes(g::kChannelsSetUp);
+  no(g::kFrequencySetUpOff[1]);  // 246
+  yes(g::kCurrentDrawn);
+  put(g::kVCursorShownA, Variant(SanaResult().nPoints != 0));
+  put(g::kVCursorXA, Variant(0.0f));
+  put(g::kCursorFrequency, Variant(0.0f));
+  for (int row = 2; row < 8; ++row) no(g::kDrawn[row]);
+  for (int c2 = 2; c2 < 5; ++c2) no(g::kIsAnalog[c2]);
+  no(g::kFrequencySetUpOff[0]);  // 40
+  no(g::kDigitalPresent);
+  for (int c2 = 2; c2 < 5; ++c2) i32(g::kDataSlot[c2], 0);
+  for (int c2 = 2; c2 < 4; ++c2) m_Graph.SetAddress(g::kSamples[c2], nullptr);
+  m_Graph.SetAddress(g::kSamples[4], nullptr);
+  i32(g::kDigitalCount, 0);
+  for (int j = 0; j < 8; ++j) {
+    m_Graph.SetAddress(g::kDigitalData[j], nullptr);
+    m_Graph.SetAddress(g::kDigitalGlitch[j], nullptr);
+  }
+  m_Graph.SetAddress(g::kHistoricalCount, nullptr);
+  m_Graph.SetAddress(g::kRealTimeCount, nullptr);
+  i32(g::kRestartMark, 0);
+}
+
+void CSanaView::SetUpGraphData() {
+  SSanaResult_Data& s = SanaResult();
+  auto put = [this](DISPID id, const Variant& v) { m_Graph.SetProperty(id, v); };
+  put(g::kSampleDistance, Variant(0.0f));
+  put(g::kFrequencyStep, Variant(kFineStep));
+  put(g::kLogBase, Variant(10.0f));
+  put(g::kDecadesShown, Variant(4.0f));
+  put(g::kAxisStart, Variant(1.0f));
+  put(g::kSampleType[0], Variant(g::kTypeDouble));
+  put(g::kSampleType[1], Variant(g::kTypeDouble));
+  m_Graph.SetAddress(g::kSamples[0], s.pdGain.get());
+  m_Graph.SetAddress(g::kSamples[1], s.pdPhase.get());
+  m_Graph.SetAddress(g::kPointCount, &s.nGraphPoints);
+  const int div[2] = {20, 50}, position[2] = {3, 6};
+  for (int c = 0; c < 2; ++c) {
+    put(g::kIsAnalog[c], Variant(true));
+    put(g::kDataSlot[c], Variant(std::int32_t{c + 1}));
+    put(g::kScaleText[c], Variant(std::string("1/1:2")));
+    put(g::kRangeA[c], Variant(0.0f));
+    put(g::kRangeB[c], Variant(0.0f));
+    put(g::kPosition[c], Variant(std::int32_t{position[c]}));
+    put(g::kDiv[c], Variant(std::int32_t{div[c]}));
+    put(g::kAmplitude[c], Variant(std::int32_t{1}));
+  }
+  put(g::kAnalogCount, Variant(std::int32_t{2}));
+  put(g::kChannelCount, Variant(std::int32_t{2}));
+  put(g::kVCursorXA, Variant(0.0f));
+  put(g::kCursorFrequency, Variant(0.0f));
+  Redraw();
+  // The bar stops at 478 with a result; the cursor at 477.
+  m_sbCursor.SetScrollRange(0, s.nPoints != 0 ? kSanaPoints - 1 : 0, false);
+  m_sbCursor.SetScrollPos(0);
+  if (s.nPoints != 0) UpdateReadout();
+}
+
+void CSanaView::ApplyChannelStyle(int channel) {
+  const TRACE_LINE_STYLE& st = Colors().channel[channel];
+  m_Graph.SetProperty(kKind[channel], Variant(st.kind));
+  m_Graph.SetProperty(kThickness[channel], Variant(st.thickness));
+  m_Graph.SetProperty(kColor[channel], Variant(st.colour));
+  CColorStatic& sample = channel == 0 ? m_stSample1 : m_stSample2;
+  if (!sample.m_hWnd) return;
+  sample.SetLineStyle(st.kind);
+  sample.SetLineWidth(st.thickness);
+  sample.SetLineColor(static_cast<COLORREF>(st.colour));
+}
+
+void CSanaView::UpdateReadout() {
+  m_strFrequency = PrdFormat("%.2f", m_Graph.GetProperty(g::kCursorFrequency).ToDouble());
+  m_strGain = PrdFormat("%.2f", m_Graph.GetProperty(g::kValueAtCursor1).ToDouble());
+  m_strPhase = PrdFormat("%.2f", m_Graph.GetProperty(g::kValueAtCursor2).ToDouble());
+}
+
+void CSanaView::FitFrame() {
+  CFrameWnd* frame = GetParentFrame();
+  CWnd* main = AfxGetMainWnd();
+  if (!frame || frame == main) return;
+  if (GetBackend().ScreenSize().cy <= 600) {
+    frame->ShowWindow(SW_MAXIMIZE);
+    return;
+  }
+  if (!main) return;
+  const CRect client = main->GetClientRect();
+  frame->MoveWindow(0, 0, client.Width() - 5, client.Height() - 50);
+}
+
+void CSanaView::EnableRunSettings(bool on) {
+  for (int id : kRunSettings)
+    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on);
+}
+
+void CSanaView::EnableParamGroup(bool on) {
+  for (int id = mqd9::IDC_SANA_PARAM_GROUP; id <= mqd9::IDC_SANA_SET_WIDTH; ++id)
+    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on);
+  for (int id = mqd9::IDC_SANA_FREQ_PA1_71; id <= mqd9::IDC_SANA_WIDTH_PA1_76; ++id)
+    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on);
+}
+
+void CSanaView::ShowStartBitmap(bool start) {
+  if (m_btnStartStop.m_hWnd) m_btnStartStop.SetBitmap(start ? &m_bmpStart : &m_bmpStop);
+}
+
+void CSanaView::Redraw() {
+  m_Graph.InvokeHelper(g::kRefreshFrequency, DISPATCH_METHOD, {Variant(std::int32_t{0})});
+}
+
+void CSanaView::ReleaseGraphData() {
+  if (!m_Graph.m_hWnd) return;
+  m_Graph.SetAddress(g::kSamples[0], nullptr);
+  m_Graph.SetAddress(g::kSamples[1], nullptr);
+}
+
+// ---- Cursor -----------------------------------------------------------------------------
+
+void CSanaView::MoveCursor(int index) {
+  const int limit = m_sbCursor.GetScrollLimit();
+  index = std::clamp(index, 0, std::max(0, limit - 1));
+  m_sbCursor.SetScrollPos(index);
+  m_Graph.SetProperty(g::kVCursorXA, Variant(static_cast<float>(index)));
+  m_Graph.InvokeHelper(g::kScrollFrequency, DISPATCH_METHOD, {Variant(std::int32_t{0}), Variant(std::int32_t{1})});
+  UpdateReadout();
+  UpdateData(false);
+}
+
+void CSanaView::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+  if (!bar || bar->GetDlgCtrlID() != mqd9::IDC_SANA_CURSOR_BAR) {
+    CFormView::OnHScroll(code, pos, bar);
+    return;
+  }
+  const int now = m_sbCursor.GetScrollPos();
+  int next = now;
+  switch (code) {
+    case SB_LINELEFT: next = now - 1; break;
+    case SB_LINERIGHT: next = now + 1; break;
+    case SB_PAGELEFT: next = now - 10; break;
+    case SB_PAGERIGHT: next = now + 10; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: next = static_cast<int>(pos); break;
+    case SB_LEFT: next = 0; break;
+    case SB_RIGHT: next = m_sbCursor.GetScrollLimit() - 1; break;
+    default: return;  // end-scroll
+  }
+  MoveCursor(next);
+}
+
+SanaMousePoint CSanaView::PixelToPoint(int x) {
+  CDC dc;
+  CFont font;
+  font.CreatePointFont(m_Graph.GetProperty(g::kFontSize).ToLong(), m_Graph.GetProperty(g::kFontName).ToString().c_str());
+  CFont* old = dc.SelectObject(&font);
+  TEXTMETRIC tm;
+  dc.GetTextMetrics(&tm);
+  dc.SelectObject(old);
+  const int c = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : tm.tmHeight > 0 ? tm.tmHeight / 2 : 6;
+  const int L = kLabelAreaChars * c + 5;
+  const int R = m_Graph.GetProperty(g::kWidth).ToLong();
+  return SanaPixelToPoint(x, L, R, SanaResult().nPoints, previous_x_);
+}
+
+void CSanaView::OnMouseDown(DispArgs& args) {
+  if (args.size() >= 1 && (args[0].ToShort() & g::kLeftButton)) m_bDragging = true;
+}
+
+void CSanaView::OnMouseUp(DispArgs& args) {
+  if (args.size() < 3 || !(args[0].ToShort() & g::kLeftButton)) return;
+  const SanaMousePoint p = PixelToPoint(args[2].ToLong());
+  if (p.inside && SanaResult().nPoints != 0) MoveCursor(p.index);
+  m_bDragging = false;
+}
+
+void CSanaView::OnMouseMove(DispArgs& args) {
+  if (args.size() < 3 || !(args[0].ToShort() & g::kLeftButton) || !m_bDragging || SanaResult().nPoints == 0) return;
+  const int x = args[2].ToLong();
+  const SanaMousePoint p = PixelToPoint(x);
+  const bool rightward = x > last_move_x_;
+  last_move_x_ = x;
+  if (p.zone == 1) {
+    if (!rightward) MoveCursor(0);
+  } else if (p.zone == 2) {
+    MoveCursor(p.inside ? p.index : m_sbCursor.GetScrollLimit() - 1);
+  } else if (p.inside) {
+    MoveCursor(p.index);
+  }
+}
+
+// ---- Edits and spins ------------------------------------------------------------------
+
+void CSanaView::OnTorqueChange() {
+  if (!m_spnTorque.m_hWnd) return;
+  const int v = static_cast<int>(GetDlgItemInt(mqd9::IDC_SANA_TORQUE, nullptr, true));
+  const int clamped = std::clamp(v, 1, 200);
+  if (clamped == v) return;
+  m_nTorque = clamped;
+  m_spnTorque.SetPos32(clamped);
+  SetDlgItemInt(mqd9::IDC_SANA_TORQUE, static_cast<UINT>(clamped), true);
+}
+
+void CSanaView::OnStrokeChange() {
+  if (!m_spnStroke.m_hWnd) return;
+  const int v = static_cast<int>(GetDlgItemInt(mqd9::IDC_SANA_STROKE, nullptr, true));
+  const int clamped = std::clamp(v, 1, 30);
+  if (clamped == v) return;
+  m_nStroke = clamped;
+  m_spnStroke.SetPos32(clamped);
+  SetDlgItemInt(mqd9::IDC_SANA_STROKE, static_cast<UINT>(clamped), true);
+}
+
+void CSanaView::OnSpinDelta(int edit_id, int low, int high, NMHDR* hdr, LRESULT* result) {
+  const auto* nm = reinterpret_cast<const NMUPDOWN*>(hdr);
+  const int v = std::clamp(static_cast<int>(GetDlgItemInt(edit_id, nullptr, true)) + nm->iDelta, low, high);
+  SetDlgItemInt(edit_id, static_cast<UINT>(v), true);
+  UpdateData(true);
+  *result = 0;
+}
+
+// ---- Parameter write-back ---------------------------------------------------------------
+
+void CSanaView::OnSetFrequency() {
+  const double f = m_Graph.GetProperty(g::kCursorFrequency).ToDouble();
+  static constexpr struct {
+    int radio, parameter;
+  } kChoices[] = {{mqd9::IDC_SANA_FREQ_PA1_71, 71}, {mqd9::IDC_SANA_FREQ_PA1_74, 74}, {mqd9::IDC_SANA_FREQ_PA1_78, 78},
+                  {mqd9::IDC_SANA_FREQ_PA1_80, 80}, {mqd9::IDC_SANA_FREQ_PA1_82, 82}, {mqd9::IDC_SANA_FREQ_PA1_84, 84}};
+  if (!CheckAmplifier()) return;
+  int parameter = 71;
+  for (const auto& c : kChoices)
+    if (IsDlgButtonChecked(c.radio)) parameter = c.parameter;
+  const bool notch = parameter == 71 || parameter == 74;
+  if (notch && !CheckAutoNotch()) return;
+  WriteBack(parameter, f, notch ? 0x4049 : 0x4149);
+}
+
+void CSanaView::OnSetDepth() {
+  UpdateData(true);
+  if (!CheckAmplifier()) return;
+  const int parameter = IsDlgButtonChecked(mqd9::IDC_SANA_DEPTH_PA1_75) ? 75 : 72;
+  if (!CheckAutoNotch()) return;
+  WriteBack(parameter, m_nDepth, 0x2049);
+}
+
+void CSanaView::OnSetWidth() {
+  UpdateData(true);
+  if (!CheckAmplifier()) return;
+  const int parameter = IsDlgButtonChecked(mqd9::IDC_SANA_WIDTH_PA1_76) ? 76 : 73;
+  if (!CheckAutoNotch()) return;
+  WriteBack(parameter, m_nWidth, 0x2049);
+}
+
+void CSanaView::WriteBack(int parameter, double value, std::uint32_t format) {
+  std::uint8_t bcd[6] = {};
+  bool written = srvPrd_Double_to_Bcd(value, format, 10, bcd) == 0 && WriteParameter(parameter, bcd);
+  srvUieMsgBoxId(written ? mqd9::IDS_SANA_PARAMS_WRITTEN : mqd9::IDS_SANA_PARAMS_WRITE_FAILED, MB_OK);
+}
+
+bool CSanaView::CheckAmplifier() {
+  const int open = TrgNetOpen();
+  if (open != 0) {
+    srvUieWarnBox(srvPrd_ErrMsg_Text(static_cast<OncStatus>(open)).c_str());
+    return false;
+  }
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+  std::uint8_t answer[128] = {};
+  OncStatus status = srvPrd_Onc_General_Acs(station, 0x50, 0, 0x02, 0, 0, 0x04, 0, nullptr, 17, answer);
+  TrgNetClose();
+  if (status == 0 && !srvPrd_AmpCode_Chk(answer[4], answer[8])) status = -22;
+  if (status != 0) {
+    srvUieWarnBox(srvPrd_ErrMsg_Text(status).c_str());
+    return false;
+  }
+  return true;
+}
+
+bool CSanaView::CheckAutoNotch() {
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+  const int open = TrgNetOpen();
+  if (open != 0) {
+    srvUieWarnBox(srvPrd_ErrMsg_Text(static_cast<OncStatus>(open)).c_str());
+    return false;
+  }
+  std::uint8_t answer[128] = {};
+  OncStatus status = srvPrd_Onc_General_Acs(station, 0x50, 0, 0x21, 0x01, 0x70, 0x00, 0, nullptr, 8, answer);
+  if (status == 0) status = srvPrd_Onc_STR_ERR_Chk(answer);
+  if (status == 0 && answer[7] == 1) {
+    TrgNetClose();
+    if (srvUieMsgBoxId(mqd9::IDS_SANA_AUTO_NOTCH_ASK, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    if (TrgNetOpen() != 0) return false;
+    const std::uint8_t zero[6] = {};
+    std::uint8_t written[128] = {};
+    status = srvPrd_Onc_General_Acs(station, 0x51, 0, 0x21, 0x01, 0x70, 0x01, 6, zero, 2, written);
+    if (status == 0) status = srvPrd_Onc_STR_ERR_Chk(written);
+  }
+  TrgNetClose();
+  if (status != 0) {
+    srvUieWarnBox(srvPrd_ErrMsg_Text(status).c_str());
+    return false;
+  }
+  return true;
+}
+
+bool CSanaView::WriteParameter(int parameter, const std::uint8_t* value6) {
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+  const int open = TrgNetOpen();
+  if (open != 0) {
+    srvUieWarnBox(srvPrd_ErrMsg_Text(static_cast<OncStatus>(open)).c_str());
+    return false;
+  }
+  std::uint8_t answer[128] = {};
+  OncStatus status =
+      srvPrd_Onc_General_Acs(station, 0x51, 0, 0x21, 0x01, PrdBcdByte(parameter), 0x01, 6, value6, 2, answer);
+  TrgNetClose();
+  if (status != 0) {
+    srvUieWarnBox(srvPrd_ErrMsg_Text(status).c_str());
+    return false;
+  }
+  return srvPrd_Onc_STR_ERR_Chk(answer) == 0;
+}
+
+// ---- Colours ------------------------------------------------------------------------------
+
+bool CSanaView::EditStyle(TRACE_LINE_STYLE& style) {
+  TRACE_LINE_STYLE edited = style;
+  CTraceLineColorDlg dlg(this, &edited);
+  m_pLineDlg = &dlg;
+  const bool ok = dlg.DoModal() == IDOK;
+  m_pLineDlg = nullptr;
+  if (ok) style = edited;
+  return ok;
+}
+
+void CSanaView::OnLineStyle() {
+  const int channel = m_cmbChannel.GetCurSel() == 1 ? 1 : 0;
+  TRACE_LINE_STYLE& s = Colors().channel[channel];
+  if (!EditStyle(s)) return;
+  ApplyChannelStyle(channel);
+  WriteStyle(channel == 0 ? "Ch1" : "Ch2", s);
+  Redraw();
+}
+
+void CSanaView::OnCursorStyle() {
+  TRACE_LINE_STYLE& s = Colors().cursor;
+  if (!EditStyle(s)) return;
+  m_Graph.SetProperty(g::kVCursorKindA, Variant(s.kind));
+  m_Graph.SetProperty(g::kVCursorThicknessA, Variant(s.thickness));
+  m_Graph.SetProperty(g::kVCursorColorA, Variant(s.colour));
+  WriteStyle("Cur", s);
+  Redraw();
+}
+
+void CSanaView::OnBackColor() {
+  CColorDialog dlg(Colors().back, 0, this);
+  m_pColorDlg = &dlg;
+  const bool ok = dlg.DoModal() == IDOK;
+  m_pColorDlg = nullptr;
+  if (!ok) return;
+  Colors().back = dlg.GetColor();
+  m_Graph.SetProperty(g::kBackColor, Variant(static_cast<std::int32_t>(Colors().back)));
+  srvUieIniIntSet(kSection, "BackColor", static_cast<int>(Colors().back));
+  Redraw();
+}
+
+void CSanaView::OnGridStyle() {
+  const bool horizontal = IsDlgButtonChecked(mqd9::IDC_SANA_GRID_HORIZONTAL) != 0;
+  TRACE_LINE_STYLE& s = horizontal ? Colors().y_grid : Colors().x_grid;
+  if (!EditStyle(s)) return;
+  m_Graph.SetProperty(horizontal ? g::kGridKindY : g::kGridKindX, Variant(s.kind));
+  m_Graph.SetProperty(horizontal ? g::kGridThicknessY : g::kGridThicknessX, Variant(s.thickness));
+  m_Graph.SetProperty(horizontal ? g::kGridColorY : g::kGridColorX, Variant(s.colour));
+  WriteStyle(horizontal ? "Y_Grid" : "X_Grid", s);
+  Redraw();
+}
+
+void CSanaView::OnColorReset() {
+  const std::string text = LoadString(mqd9::IDS_FFT_COLOUR_RESET_ASK);
+  const std::string caption = LoadString(mqd9::IDS_FFT_COLOUR_CAPTION);
+  if (MessageBox(text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  Colors() = SanaDisplayColors::Reset();
+  SetUpGraphStyle();
+  Colors().Write();
+  Redraw();
+}
+
+// ---- Printing -------------------------------------------------------------------------------
+
+bool CSanaView::OnPreparePrinting(CPrintInfo* info) {
+  info->SetMinPage(1);
+  info->SetMaxPage(1);
+  info->m_nNumPreviewPages = 1;
+  return DoPreparePrinting(info);
+}
+
+// The framework's own print step is the drawing: the page is drawn once.
+void CSanaView::OnPrint(CDC* dc, CPrintInfo*) { OnDraw(dc); }
+
+void CSanaView::OnDraw(CDC* dc) {
+  if (!dc || !dc->IsPrinting() || !m_Graph.m_hWnd) return;
+  CGrpPrint print(kGrpPrintServoAnalysis, this, &m_Graph);
+  print.ScrollToPage(1);
+  tagWAVENAMES names;
+  names.name[0] = LoadString(mqd9::IDS_SANA_AXIS_GAIN);
+  names.name[1] = LoadString(mqd9::IDS_SANA_AXIS_PHASE);
+  print.SetWaveNames(names);
+  print.pageCount = 1;
+  print.PrintSanaPage(dc, 1);
+}
