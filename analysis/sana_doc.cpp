@@ -91,6 +91,10 @@ void CSanaDoc::OnCloseDocument() {
 }
 
 bool CSanaDoc::SaveModified() {
+  // A window or the program that closes stops a measurement first (servo off
+  // and online sent); the question then knows whether it left a new result.
+  for (CView* v : GetViews())
+    if (auto* view = dynamic_cast<CSanaView*>(v)) view->StopMeasurement();
   const SSanaResult_Data& s = SanaResult();
   if (s.nPoints == 0) return true;
   SetModifiedFlag(s.bModified != 0);

@@ -7,6 +7,7 @@
 // amplifier time and a test takes no real time for it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -150,7 +151,11 @@ class SanaTest : public TraceTest {
   }
   // Stopped, servo off, online: how every ending must leave the amplifier.
   static void ExpectSafe() {
+    // A moment later (the dynamic brake's) the motor stands and nothing excites it.
+    Amp().AdvanceClock(200'000);
+    Amp().Sync();
     const emu::AmpState s = Amp().State();
+    EXPECT_LT(std::abs(s.drive.plant.MotorSpeed()), 0.5);
     EXPECT_FALSE(s.Offline());
     EXPECT_FALSE(s.ServoOn());
     EXPECT_FALSE(s.sana.running);

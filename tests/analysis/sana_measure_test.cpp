@@ -1,0 +1,205 @@
+// The measurement against the emulated amplifier over the real link: the
+// script, the result at the plant's resonance, the notch written back and
+// measured again, the answers that abort it, and every way it can end, each
+// leaving the motor stopped, servo off and the amplifier online.
+#include <algorithm>
+#include <cmath>
+
+#include "emulator/handlers_params.h"
+#include "link/texts/module_texts.h"
+#include "tests/analysis/sana_fixture.h"
+
+namespace {
+
+// The script of a whole run: 26 block reads per signal after each start
+// (block 0 read again until its samples are there).
+std::vector<int> SanaWholeScript(const std::vector<int>& seen) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    if (out.empty() || seen[i] != out.back() || (seen[i] != 6 && seen[i] != 7)) out.push_back(seen[i]);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(SanaTest, MeasurementRunsTheScriptAndGivesTheResonance) {
+  CSanaView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(Measure(v));
+  EXPECT_EQ(Status(v), Text(mqd9::IDS_SANA_DONE));
+  EXPECT_TRUE(BoxTexts().empty());
+  const SSanaResult_Data& s = SanaResult();
+  ASSERT_EQ(s.nPoints, kSanaEntries);
+  EXPECT_EQ(s.bModified, 1);
+  EXPECT_EQ(s.nTorque, 50);
+  EXPECT_EQ(s.nStroke, 3);
+  // The entries in order: 1 twice, 2-4, three runs of a start and two signals' blocks, 14-17.
+  const std::vector<int> seen = Entries();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 2);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 5), 3);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 7), 3 * 26);
+  EXPECT_EQ(StartTorques(), (std::vector<int>{50, 33, 16}));
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(std::vector<int>(seen.end() - 4, seen.end()), (std::vector<int>{14, 15, 16, 17}));
+  ExpectSafe();
+  // The gain peaks at the shaft's resonance.
+  int peak = kSanaFirstPoint + 238;  // from 254 Hz on: the resonance lies in the top band
+  for (int i = peak; i < kSanaEntries; ++i)
+    if (s.pdGain[i] > s.pdGain[peak]) peak = i;
+  const double resonance = emu::Mechanics{}.resonance_hz;
+  EXPECT_NEAR(s.pdFreq[peak], resonance, 0.03 * resonance) << "peak " << s.pdGain[peak] << " dB";
+  EXPECT_EQ(v->m_prgRun.GetPos(), 0);
+}
+
+namespace {
+
+// The highest gain of the top band: its entry.
+int SanaPeakEntry() {
+  const SSanaResult_Data& s = SanaResult();
+  int peak = kSanaFirstPoint + 238;
+  for (int i = peak; i < kSanaEntries; ++i)
+    if (s.pdGain[i] > s.pdGain[peak]) peak = i;
+  return peak;
+}
+
+}  // namespace
+
+TEST_F(SanaTest, NotchWrittenAtTheCursorLowersThePeak) {
+  CSanaView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(Measure(v));
+  const SSanaResult_Data& s = SanaResult();
+  const int peak = SanaPeakEntry();
+  const double before = s.pdGain[peak];
+  // The cursor to the peak: the position whose frequency lies nearest it.
+  int best = 0;
+  double best_gap = 1e9;
+  for (int c = 0; c < kSanaPoints - 1; ++c) {
+    v->MoveCursor(c);
+    const double gap = std::abs(v->m_Graph.GetProperty(ocx::graph::kCursorFrequency).ToDouble() - s.pdFreq[peak]);
+    if (gap < best_gap) best_gap = gap, best = c;
+  }
+  v->MoveCursor(best);
+  const double f = v->m_Graph.GetProperty(ocx::graph::kCursorFrequency).ToDouble();
+  EXPECT_NEAR(f, s.pdFreq[peak], 12.0);
+  EXPECT_EQ(v->m_strFrequency, PrdFormat("%.2f", f));
+  fw::input::Click(v, mqd9::IDC_SANA_SET_FREQUENCY);
+  v->SetDlgItemInt(mqd9::IDC_SANA_DEPTH, 30, true);
+  fw::input::Click(v, mqd9::IDC_SANA_SET_DEPTH);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(mqd9::IDS_SANA_PARAMS_WRITTEN), Text(mqd9::IDS_SANA_PARAMS_WRITTEN)}));
+  double written[2] = {};
+  Amp().UpdateState([&written](emu::AmpState& st) {
+    written[0] = emu::ParamValue(st, emu::ParamNo(1, 71)).value_or(-1);
+    written[1] = emu::ParamValue(st, emu::ParamNo(1, 72)).value_or(-1);
+  });
+  EXPECT_EQ(written[0], std::trunc(f + 0.5));  // no decimals
+  EXPECT_EQ(written[1], 30);
+  // Measured again with the notch filters on.
+  v->CheckRadioButton(mqd9::IDC_SANA_NOTCH_OFF, mqd9::IDC_SANA_NOTCH_ON, mqd9::IDC_SANA_NOTCH_ON);
+  ASSERT_TRUE(Measure(v));
+  EXPECT_EQ(Status(v), Text(mqd9::IDS_SANA_DONE));
+  EXPECT_EQ(s.nNotch, 1);
+  const double after = s.pdGain[SanaPeakEntry()];
+  EXPECT_LE(after, before - 10.0) << "peak " << before << " dB, with the notch " << after << " dB";
+  ExpectSafe();
+}
+
+TEST_F(SanaTest, AnswersThatAbortTheRunStillSendServoOffAndOnline) {
+  struct Case {
+    const char* name;
+    int torque;
+    std::function<void(emu::AmpState&)> set;
+    std::vector<int> starts;
+    int box;
+  } cases[] = {
+      {"an alarm at entry 1", 50, [](emu::AmpState& st) { emu::RaiseAlarm(st, 0x16); }, {}, mqd9::IDS_SANA_ALARM},
+      {"torque 1: the second run's torque 0 is refused", 1, nullptr, {1, 0}, mqd9::IDS_SANA_START_FAILED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Amp().Reset();
+    if (c.set) Amp().UpdateState(c.set);
+    CSanaView* v = Open();
+    ASSERT_NE(v, nullptr);
+    v->SetDlgItemInt(mqd9::IDC_SANA_TORQUE, static_cast<fw::UINT>(c.torque), true);
+    Backend().ClearBoxes();
+    ASSERT_TRUE(Measure(v));
+    EXPECT_EQ(StartTorques(), c.starts);
+    const std::vector<int> seen = Entries();
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(std::vector<int>(seen.end() - 4, seen.end()), (std::vector<int>{14, 15, 16, 17}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(c.box)});
+    EXPECT_EQ(Status(v), Text(mqd9::IDS_SANA_STOPPED));
+    EXPECT_EQ(SanaResult().nPoints, 0);
+    const emu::AmpState st = Amp().State();
+    EXPECT_FALSE(st.Offline());
+    EXPECT_FALSE(st.ServoOn());
+    EXPECT_EQ(SanaResult().nRunState.load(), kSanaIdle);
+    EXPECT_EQ(gwCommActivity, 0);
+    doc_->OnCloseDocument();
+  }
+}
+
+TEST(SanaScriptTest, RunTorques) {
+  struct Case {
+    int torque, want[3];
+  } cases[] = {{1, {1, 0, 0}}, {200, {200, 133, 66}}, {50, {50, 33, 16}}, {3, {3, 2, 1}}};
+  for (const Case& c : cases)
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(SanaRunTorque(c.torque, r), c.want[r]) << c.torque << " run " << r;
+}
+
+// Every way a running measurement can end: the motor ends stopped, servo off
+// and online, the busy bit and the station lock cleared.
+TEST_F(SanaTest, EveryEndingOfARunningMeasurementLeavesTheMotorSafe) {
+  struct Case {
+    const char* name;
+    std::function<void(CSanaView*)> end;
+    bool window_stays;
+    int status;  // the status text it ends with while the window stays
+  } cases[] = {
+      {"a second press", [](CSanaView* v) { fw::input::Click(v, mqd9::IDC_SANA_START_STOP); }, true,
+       mqd9::IDS_SANA_CANCELLED_BY_USER},
+      {"Esc", [](CSanaView* v) {
+         v->GetDlgItem(mqd9::IDC_SANA_START_STOP)->SetFocus();
+         fw::input::Key(fw::VK_ESCAPE);
+       }, true, mqd9::IDS_SANA_CANCELLED_BY_USER},
+      {"the window's close box",
+       [](CSanaView* v) { v->GetParentFrame()->SendMessage(fw::WM_CLOSE, 0, 0); }, false, 0},
+      {"closing the document", [this](CSanaView*) { doc_->OnCloseDocument(); }, false, 0},
+      {"the program's end",
+       [this](CSanaView*) {
+         EXPECT_TRUE(app_->SaveAllModified());
+         app_->CloseAllDocuments(false);
+       },
+       false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSanaView* v = Open();
+    ASSERT_NE(v, nullptr);
+    Amp().ClearRequests();
+    fw::input::Click(v, mqd9::IDC_SANA_START_STOP);
+    // Into the second run's block reads: the motor is excited, offline and servo on.
+    ASSERT_TRUE(session_->PumpUntil([this] {
+      const std::vector<int> seen = Entries();
+      return std::count(seen.begin(), seen.end(), 5) == 2;
+    }));
+    EXPECT_TRUE(Amp().State().Offline());
+    EXPECT_TRUE(Amp().State().ServoOn());
+    EXPECT_NE(gwCommActivity & kCommServoAnalysis, 0);
+    c.end(v);
+    if (c.window_stays) {
+      ASSERT_TRUE(WaitIdle(v));
+      EXPECT_EQ(Status(v), Text(c.status));
+      EXPECT_TRUE(BoxTexts().empty());
+    } else {
+      session_->Pump();
+      EXPECT_EQ(SanaResult().nPoints, 0);
+    }
+    const std::vector<int> seen = Entries();
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(std::vector<int>(seen.end() - 4, seen.end()), (std::vector<int>{14, 15, 16, 17}));
+    ExpectSafe();
+    if (c.window_stays) doc_->OnCloseDocument();
+  }
+}
