@@ -154,7 +154,7 @@ void SanaExcitationStep(AmpState& s, PlantCommand& c) {
     return;
   }
   const Plant& p = d.plant;
-  if (std::abs(p.MotorAngle() - x.start_angle) > x.stroke_rad) {
+  if (std::abs(p.MotorAngle() - x.start_angle) > x.stroke_rad || x.run == x.exceed_in_run) {
     x.stroke_exceeded = true;
     EndExcitation(x, true);
     return;

@@ -58,9 +58,11 @@ struct SanaExcitation {
   int recorded = 0;
   std::array<std::int16_t, kSanaSamples> a{}, b{};
 
-  // Tests: the blocks never become ready; block reads still to refuse (STR1 bit 6).
+  // Tests: the blocks never become ready; block reads still to refuse (STR1 bit 6);
+// a run that reports its stroke exceeded whatever the motor does.
   bool never_ready = false;
   int refuse_blocks = 0;
+  int exceed_in_run = -1;        // the run (0..2) that leaves its stroke at once
   std::uint32_t starts = 0;      // excitation starts taken
 };
 

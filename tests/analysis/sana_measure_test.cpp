@@ -92,7 +92,8 @@ TEST_F(SanaTest, NotchWrittenAtTheCursorLowersThePeak) {
     written[0] = emu::ParamValue(st, emu::ParamNo(1, 71)).value_or(-1);
     written[1] = emu::ParamValue(st, emu::ParamNo(1, 72)).value_or(-1);
   });
-  EXPECT_EQ(written[0], std::trunc(f + 0.5));  // no decimals
+  EXPECT_NEAR(written[0], f, 0.5);
+  EXPECT_EQ(written[0], std::trunc(written[0]));  // no decimals
   EXPECT_EQ(written[1], 30);
   // Measured again with the notch filters on.
   v->CheckRadioButton(mqd9::IDC_SANA_NOTCH_OFF, mqd9::IDC_SANA_NOTCH_ON, mqd9::IDC_SANA_NOTCH_ON);
@@ -202,4 +203,151 @@ TEST_F(SanaTest, EveryEndingOfARunningMeasurementLeavesTheMotorSafe) {
     ExpectSafe();
     if (c.window_stays) doc_->OnCloseDocument();
   }
+}
+
+TEST_F(SanaTest, DroppedLineMidScriptStillSendsServoOffAndOnline) {
+  CSanaView* v = Open();
+  ASSERT_NE(v, nullptr);
+  fw::input::Click(v, mqd9::IDC_SANA_START_STOP);
+  ASSERT_TRUE(session_->PumpUntil([this] {
+    const std::vector<int> seen = Entries();
+    return std::count(seen.begin(), seen.end(), 7) >= 3;
+  }));
+  // The line drops for the next requests and comes back after them.
+  const std::size_t from = Amp().RequestCount();
+  Fault("drop:4");
+  ASSERT_TRUE(WaitIdle(v));
+  const std::vector<int> after = Entries(from);
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(std::vector<int>(after.end() - 2, after.end()), (std::vector<int>{14, 15}));
+  ASSERT_EQ(Backend().Boxes().size(), 1u);  // the link's error text
+  EXPECT_NE(BoxTexts()[0], Text(mqd9::IDS_SANA_ALARM));
+  ExpectSafe();
+}
+
+TEST_F(SanaTest, BlockZeroThatNeverBecomesReady) {
+  struct Case {
+    const char* name;
+    bool press;  // the user presses again while it waits
+    int status;
+    int waits_at_least;
+  } cases[] = {
+      {"the waits' limit: a data error", false, mqd9::IDS_SANA_EXCITATION_READ_ERROR, CSanaView::kReadyWaits},
+      {"a second press", true, mqd9::IDS_SANA_CANCELLED_BY_USER, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Amp().UpdateState([](emu::AmpState& st) { st.sana.never_ready = true; });
+    CSanaView* v = Open();
+    ASSERT_NE(v, nullptr);
+    Amp().ClearRequests();
+    fw::input::Click(v, mqd9::IDC_SANA_START_STOP);
+    if (c.press) {
+      ASSERT_TRUE(session_->PumpUntil([this] {
+        const std::vector<int> seen = Entries();
+        return std::count(seen.begin(), seen.end(), 6) >= 5;
+      }));
+      fw::input::Click(v, mqd9::IDC_SANA_START_STOP);
+    }
+    ASSERT_TRUE(WaitIdle(v));
+    const std::vector<int> seen = Entries();
+    EXPECT_GE(std::count(seen.begin(), seen.end(), 6), c.waits_at_least);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 7), 0);
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(std::vector<int>(seen.end() - 4, seen.end()), (std::vector<int>{14, 15, 16, 17}));
+    EXPECT_EQ(Status(v), Text(c.status));
+    EXPECT_TRUE(BoxTexts().empty());
+    Amp().UpdateState([](emu::AmpState& st) { st.sana.never_ready = false; });
+    ExpectSafe();
+    doc_->OnCloseDocument();
+  }
+}
+
+TEST_F(SanaTest, StrokeExceededKeepsTheEarlierResult) {
+  CSanaView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(Measure(v));
+  ASSERT_EQ(SanaResult().nPoints, kSanaEntries);
+  const std::vector<double> gain(SanaResult().pdGain.get(), SanaResult().pdGain.get() + kSanaEntries);
+  // The second run leaves the allowed stroke.
+  v->SetDlgItemInt(mqd9::IDC_SANA_TORQUE, 200, true);
+  Amp().UpdateState([](emu::AmpState& st) { st.sana.exceed_in_run = 1; });
+  ASSERT_TRUE(Measure(v));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_SANA_STROKE_EXCEEDED)});
+  EXPECT_EQ(Status(v), Text(mqd9::IDS_SANA_STOPPED));
+  EXPECT_EQ(std::vector<double>(SanaResult().pdGain.get(), SanaResult().pdGain.get() + kSanaEntries), gain);
+  EXPECT_EQ(SanaResult().nTorque, 200);  // the settings are the aborted run's
+  ExpectSafe();
+}
+
+TEST_F(SanaTest, WriteBackChoosesTheParameterAndAsksAboutTheAutomaticNotch) {
+  CSanaView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(Measure(v));
+  v->MoveCursor(150);  // near 76 Hz: inside the anti-resonance range too
+  const double f = v->m_Graph.GetProperty(ocx::graph::kCursorFrequency).ToDouble();
+  auto param = [](int n) {
+    double value = -1;
+    Amp().UpdateState([&](emu::AmpState& st) { value = emu::ParamValue(st, emu::ParamNo(1, n)).value_or(-1); });
+    return value;
+  };
+  auto reads_of_70 = [this](std::size_t from) {
+    int n = 0;
+    const auto requests = Amp().Requests();
+    for (std::size_t i = from; i < requests.size(); ++i) {
+      const emu::Request r{requests[i]};
+      if (r.bytes.size() >= 20 && r.command() == 0x50 && r.mem_kind() == 0x21 && r.adr_mid() == 0x70) ++n;
+    }
+    return n;
+  };
+  // An anti-resonance frequency: one decimal, no question about the automatic notch.
+  Amp().UpdateState([](emu::AmpState& st) { emu::SetParamValue(st, emu::ParamNo(1, 70), 1); });
+  v->CheckRadioButton(mqd9::IDC_SANA_FREQ_PA1_71, mqd9::IDC_SANA_FREQ_PA1_84, mqd9::IDC_SANA_FREQ_PA1_80);
+  Backend().ClearBoxes();
+  std::size_t from = Amp().RequestCount();
+  fw::input::Click(v, mqd9::IDC_SANA_SET_FREQUENCY);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_SANA_PARAMS_WRITTEN)});
+  EXPECT_NEAR(param(80), f, 0.1);
+  EXPECT_NE(param(80), std::trunc(param(80)));
+  EXPECT_EQ(reads_of_70(from), 0);
+  // A notch frequency with the automatic notch on: the question; No writes nothing.
+  v->CheckRadioButton(mqd9::IDC_SANA_FREQ_PA1_71, mqd9::IDC_SANA_FREQ_PA1_84, mqd9::IDC_SANA_FREQ_PA1_74);
+  const double before = param(74);
+  Backend().ClearBoxes();
+  Backend().AnswerNextBox(fw::IDNO);
+  fw::input::Click(v, mqd9::IDC_SANA_SET_FREQUENCY);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_SANA_AUTO_NOTCH_ASK)});
+  EXPECT_EQ(param(74), before);
+  EXPECT_EQ(param(70), 1);
+  // Yes switches it off and writes.
+  Backend().ClearBoxes();
+  Backend().AnswerNextBox(fw::IDYES);
+  fw::input::Click(v, mqd9::IDC_SANA_SET_FREQUENCY);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(mqd9::IDS_SANA_AUTO_NOTCH_ASK), Text(mqd9::IDS_SANA_PARAMS_WRITTEN)}));
+  EXPECT_EQ(param(70), 0);
+  EXPECT_NEAR(param(74), f, 0.5);
+  EXPECT_EQ(param(74), std::trunc(param(74)));
+  // A typed depth is not clamped: the amplifier refuses 55.
+  v->CheckRadioButton(mqd9::IDC_SANA_DEPTH_PA1_72, mqd9::IDC_SANA_DEPTH_PA1_75, mqd9::IDC_SANA_DEPTH_PA1_75);
+  v->SetDlgItemInt(mqd9::IDC_SANA_DEPTH, 55, true);
+  Backend().ClearBoxes();
+  from = Amp().RequestCount();
+  fw::input::Click(v, mqd9::IDC_SANA_SET_DEPTH);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_SANA_PARAMS_WRITE_FAILED)});
+  EXPECT_EQ(reads_of_70(from), 1);
+  bool sent_55 = false;
+  const auto requests = Amp().Requests();
+  for (std::size_t i = from; i < requests.size(); ++i) {
+    const emu::Request r{requests[i]};
+    if (r.bytes.size() >= 26 && r.command() == 0x51 && r.mem_kind() == 0x21 && r.adr_mid() == 0x75)
+      sent_55 = r.data_at(r.data_size() - 1) == 0x55;
+  }
+  EXPECT_TRUE(sent_55);
+  // Width 3 of filter 2.
+  v->CheckRadioButton(mqd9::IDC_SANA_WIDTH_PA1_73, mqd9::IDC_SANA_WIDTH_PA1_76, mqd9::IDC_SANA_WIDTH_PA1_76);
+  v->SetDlgItemInt(mqd9::IDC_SANA_WIDTH, 3, true);
+  Backend().ClearBoxes();
+  fw::input::Click(v, mqd9::IDC_SANA_SET_WIDTH);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_SANA_PARAMS_WRITTEN)});
+  EXPECT_EQ(param(76), 3);
 }
