@@ -20,7 +20,7 @@ Switch g_switches[] = {
     {WindowKind::kObjectMonitor, ".V9O", false},
     {WindowKind::kNoMoveDiagnosis, ".NMV", false},
     {WindowKind::kFineTuning, ".V9FT", false},
-    {WindowKind::kServoAnalysis, ".V9B", false},
+    {WindowKind::kServoAnalysis, ".V9B", true},
 };
 
 Switch& Of(WindowKind kind) {

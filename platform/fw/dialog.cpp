@@ -86,6 +86,7 @@ ItemCreate MapItem(const win::ResDialogItem& it) {
       c.kind = WndKind::kButton;
       c.style |= it.kind == win::ControlKind::kDefPushButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
       if (s & st::kOwnerDraw) c.style = (c.style & ~BS_TYPEMASK) | BS_OWNERDRAW;
+      if (s & st::kButtonBitmap) c.style |= BS_BITMAP;
       break;
     case win::ControlKind::kCheckBox:
       c.kind = WndKind::kButton;

@@ -9,19 +9,6 @@
 #include "link/texts/module_texts.h"
 #include "tests/analysis/sana_fixture.h"
 
-namespace {
-
-// The script of a whole run: 26 block reads per signal after each start
-// (block 0 read again until its samples are there).
-std::vector<int> SanaWholeScript(const std::vector<int>& seen) {
-  std::vector<int> out;
-  for (std::size_t i = 0; i < seen.size(); ++i)
-    if (out.empty() || seen[i] != out.back() || (seen[i] != 6 && seen[i] != 7)) out.push_back(seen[i]);
-  return out;
-}
-
-}  // namespace
-
 TEST_F(SanaTest, MeasurementRunsTheScriptAndGivesTheResonance) {
   CSanaView* v = Open();
   ASSERT_NE(v, nullptr);

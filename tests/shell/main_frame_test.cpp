@@ -116,7 +116,6 @@ TEST_F(MainFrameTest, CommandsOfWindowsStillToComeAreDisabledUntilTheirSwitchIsO
       {motiq::ID_OBJECT_MONITOR, V9::WindowKind::kObjectMonitor},
       {motiq::ID_CREATE_DGN_NOMOVE, V9::WindowKind::kNoMoveDiagnosis},
       {motiq::ID_TRIAL_FINETUNE, V9::WindowKind::kFineTuning},
-      {motiq::ID_TOOL_CAPACITY, V9::WindowKind::kServoAnalysis},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -127,12 +126,13 @@ TEST_F(MainFrameTest, CommandsOfWindowsStillToComeAreDisabledUntilTheirSwitchIsO
   }
   // The windows that are there keep their commands.
   for (fw::UINT id : {motiq::ID_MON1_HISTORICAL, motiq::ID_CREATE_SDP, motiq::ID_CREATE_PLD, motiq::ID_SETUP_AMPSEARCH,
-                      motiq::ID_MENU_MON2})
+                      motiq::ID_MENU_MON2, motiq::ID_TOOL_CAPACITY})
     EXPECT_TRUE(V9::CMainFrame::CommandReady(id)) << id;
   EXPECT_FALSE(V9::WindowBuiltForExt(".v9r"));
   EXPECT_TRUE(V9::WindowBuiltForExt(".V9H"));
   EXPECT_TRUE(V9::WindowBuiltForExt(".V9P"));
   EXPECT_TRUE(V9::WindowBuiltForExt(".mn2"));
+  EXPECT_TRUE(V9::WindowBuiltForExt(".v9b"));
 }
 
 TEST_F(MainFrameTest, TheParameterInformationWindowIsMadeOnceHiddenShownOnCommandAndKeepsItsPlace) {
