@@ -117,7 +117,7 @@ void CSanaView::OnStartStop() {
   s.nRunState.store(kSanaRunning);
   SetDlgItemText(mqd9::IDC_SANA_STATUS, "");
   worker_ = win::WorkerThread([this] { MeasureThreadProc(this); });
-  if (!worker_.Joinable()) EndMeasurement(false, s.nPoints != 0);
+  if (!worker_.Joinable()) EndMeasurement(false, true);
 }
 
 void CSanaView::StopMeasurement() {
@@ -145,7 +145,7 @@ void CSanaView::EndMeasurement(bool reset_progress, bool param_group) {
     if (reset_progress) m_prgRun.SetPos(0);
     ShowStartBitmap(true);
     EnableRunSettings(true);
-    if (param_group) EnableParamGroup(true);
+    if (param_group && SanaResult().nPoints != 0) EnableParamGroup(true);
     SanaResult().nRunState.store(kSanaIdle);
     SetStationLock(false);
     gwCommActivity = static_cast<std::uint16_t>(gwCommActivity & ~kCommServoAnalysis);
@@ -179,6 +179,7 @@ void CSanaView::RunMeasurement() {
   std::uint8_t data[8] = {};
   int E = 0;
   OncStatus failure = 0;
+  bool switching = false;  // entry 2 (offline) was sent: the amplifier may be offline or servo on
   auto running = [&s] { return s.nRunState.load(); };
 
   for (int d = 1; d <= kLastEntry && failure == 0; ++d) {
@@ -205,6 +206,7 @@ void CSanaView::RunMeasurement() {
       data[2] = static_cast<std::uint8_t>(RunOf(d));
       data[4] = static_cast<std::uint8_t>(set.stroke);
     }
+    if (d >= 2) switching = true;
     const int count = IsBlockRead(d) ? kBlocks : 1;
     bool to_end = false;  // continue with entry 14
     for (int i = 0; i < count && failure == 0; ++i) {
@@ -275,12 +277,15 @@ void CSanaView::RunMeasurement() {
   }
 
   if (failure != 0) {
-    // A failed exchange still tries servo off and online once, whatever they answer.
-    Send(station, kServoOff, nullptr, kScript[kServoOff - 1].answer, answer);
-    Send(station, kOnline, nullptr, kScript[kOnline - 1].answer, answer);
+    // A failed exchange after the switch to offline still tries servo off and
+    // online once, whatever they answer.
+    if (switching) {
+      Send(station, kServoOff, nullptr, kScript[kServoOff - 1].answer, answer);
+      Send(station, kOnline, nullptr, kScript[kOnline - 1].answer, answer);
+    }
     TrgNetClose();
     CallOnUiThread([&] { srvUieWarnBox(srvPrd_ErrMsg_Text(failure).c_str()); });
-    EndMeasurement(false, s.nPoints != 0);
+    EndMeasurement(false, true);
     return;
   }
 

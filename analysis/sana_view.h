@@ -144,6 +144,7 @@ class CSanaView : public fw::CFormView {
   // ---- The measurement (the worker)
   void RunMeasurement();
   void SetStatus(const std::string& text);
+  // `param_group`: enable the parameter-setting group when a result exists.
   void EndMeasurement(bool reset_progress, bool param_group);
 
   // ---- Handlers

@@ -7,6 +7,7 @@
 
 #include "emulator/handlers_params.h"
 #include "link/texts/module_texts.h"
+#include "link/texts/status_texts.h"
 #include "tests/analysis/sana_fixture.h"
 
 TEST_F(SanaTest, MeasurementRunsTheScriptAndGivesTheResonance) {
@@ -337,4 +338,18 @@ TEST_F(SanaTest, WriteBackChoosesTheParameterAndAsksAboutTheAutomaticNotch) {
   fw::input::Click(v, mqd9::IDC_SANA_SET_WIDTH);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_SANA_PARAMS_WRITTEN)});
   EXPECT_EQ(param(76), 3);
+}
+
+// An amplifier of another series is refused before anything is switched: its
+// text, and nothing more is sent.
+TEST_F(SanaTest, RefusedAmplifierGetsNoFurtherRequest) {
+  Amp().UpdateState([](emu::AmpState& st) { st.sys_condition[2] = 0x10; });
+  CSanaView* v = Open();
+  ASSERT_NE(v, nullptr);
+  Amp().ClearRequests();
+  ASSERT_TRUE(Measure(v));
+  EXPECT_EQ(Entries(), std::vector<int>{1});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{srvPrd_ErrMsg_Text(-22)});
+  EXPECT_EQ(SanaResult().nPoints, 0);
+  ExpectSafe();
 }

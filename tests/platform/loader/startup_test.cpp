@@ -231,7 +231,6 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
       {32808, "Monitor > object monitor"},
       {32927, "Monitor > no-move diagnosis"},
       {32807, "Test run > fine tuning"},
-      {32815, "Tools > servo analysis"},
   };
   std::string script;
   for (const auto& c : kDead) script += "update " + std::to_string(c.id) + "\ncommand " + std::to_string(c.id) + "\n";
@@ -245,12 +244,12 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
   EXPECT_FALSE(run.Has("box ")) << run.Text();
   // What has its window stays enabled: among them the new-window, amplifier-type
   // and data-source dialogs of File > New, the type command, the Edit commands,
-  // the communication setup and check, and monitor 2.
+  // the communication setup and check, monitor 2 and the servo analysis.
   std::string live_script;
-  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u})
+  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u, 32815u})
     live_script += "update " + std::to_string(id) + "\n";
   const MotiqRun live = Run(live_script);
-  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u})
+  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u, 32815u})
     EXPECT_TRUE(live.Has("update " + std::to_string(id) + " enabled")) << id << "\n" << live.Text();
 }
 
