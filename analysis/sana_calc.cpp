@@ -7,18 +7,18 @@
 
 namespace {
 
-constexpr double kScaleB = 8191.0;
-constexpr double kScaleA = 12288.0;
-constexpr double kDegreesPerTurn = 360.0 / 6.2831853;
-constexpr double kBinFactor = 0.0009765625;  // 1 / 1024
+constexpr double kSanaScaleB = 8191.0;
+constexpr double kSanaScaleA = 12288.0;
+constexpr double kSanaDegreesPerTurn = 360.0 / 6.2831853;
+constexpr double kSanaBinFactor = 0.0009765625;  // 1 / 1024
 // The seam: fine bins 70..129 fade into the coarse run's bins 7..13.
-constexpr int kSeamFirst = 70, kSeamLength = 60;
+constexpr int kSanaSeamFirst = 70, kSanaSeamLength = 60;
 
 // A run's bins as frequency, magnitude and phase.
-using RunTable = std::array<SanaBin, kSanaBins>;
+using SanaRunTable = std::array<SanaBin, kSanaBins>;
 
 // x[i] - (i b + a): the signal less its least-squares straight line.
-void Detrend(double* x, int n) {
+void SanaDetrend(double* x, int n) {
   double u1 = 0, u2 = 0, ux = 0, uxi = 0;
   for (int i = 0; i < n; ++i) {
     const double di = i;
@@ -35,21 +35,21 @@ void Detrend(double* x, int n) {
 }
 
 // The transform of one signal of a run, scaled and detrended.
-bool Transform(const double* samples, double scale, double* re, double* im) {
+bool SanaTransform(const double* samples, double scale, double* re, double* im) {
   for (int i = 0; i < kSanaSamples; ++i) {
     re[i] = samples[i] / scale;
     im[i] = 0.0;
   }
-  Detrend(re, kSanaSamples);
+  SanaDetrend(re, kSanaSamples);
   return SanaFft(re, im, kSanaSamples, 1);
 }
 
 // Fine bins 70..129 blended toward the coarse bins 7..13, interpolated at the
 // ten times finer spacing, with a weight rising from 1/60 to 60/60.
-void CrossFade(const RunTable& coarse, RunTable& fine) {
-  for (int t = 0; t < kSeamLength; ++t) {
+void SanaCrossFade(const SanaRunTable& coarse, SanaRunTable& fine) {
+  for (int t = 0; t < kSanaSeamLength; ++t) {
     const int m = t / 10, j = t % 10;
-    SanaBin& f = fine[static_cast<std::size_t>(kSeamFirst + t)];
+    SanaBin& f = fine[static_cast<std::size_t>(kSanaSeamFirst + t)];
     const SanaBin& c0 = coarse[static_cast<std::size_t>(7 + m)];
     const SanaBin& c1 = coarse[static_cast<std::size_t>(8 + m)];
     f.M = ((c0.M + (c1.M - c0.M) / 10 * j) * (t + 1) + f.M * (59 - t)) / 60;
@@ -87,31 +87,31 @@ SanaBin SanaBinResponse(std::complex<double> xa, std::complex<double> xb, int ru
     const std::complex<double> num = xa * std::conj(xb);
     h = std::complex<double>(num.real() / q, num.imag() / q);
   }
-  out.f = (1 / kSanaSamplingPeriod[run]) * kBinFactor * k;
+  out.f = (1 / kSanaSamplingPeriod[run]) * kSanaBinFactor * k;
   out.M = SanaMagnitude(h.real(), h.imag());
   if (h.imag() == 0) {
     out.P = 0;
   } else if (run == 0) {
-    out.P = std::atan2(h.imag(), h.real()) * kDegreesPerTurn;
+    out.P = std::atan2(h.imag(), h.real()) * kSanaDegreesPerTurn;
   } else {
     const double dk = k;
     out.P = (std::atan2(h.imag(), h.real()) - std::atan2(dk * 0.00390625, 1 - dk * dk * 3.814697265625e-06)) *
-            kDegreesPerTurn;
+            kSanaDegreesPerTurn;
   }
   return out;
 }
 
 bool SanaAnalyzeResponse(const SSanaSamples& samples, SanaResponse& out) {
-  std::array<RunTable, kSanaRuns> runs;
+  std::array<SanaRunTable, kSanaRuns> runs;
   double are[kSanaSamples], aim[kSanaSamples], bre[kSanaSamples], bim[kSanaSamples];
   for (int r = 0; r < kSanaRuns; ++r) {
-    if (!Transform(samples.b[r], kScaleB, bre, bim) || !Transform(samples.a[r], kScaleA, are, aim)) return false;
+    if (!SanaTransform(samples.b[r], kSanaScaleB, bre, bim) || !SanaTransform(samples.a[r], kSanaScaleA, are, aim)) return false;
     for (int k = 0; k < kSanaBins; ++k)
       runs[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] =
           SanaBinResponse({are[k], aim[k]}, {bre[k], bim[k]}, r, k);
   }
-  CrossFade(runs[0], runs[1]);
-  CrossFade(runs[1], runs[2]);
+  SanaCrossFade(runs[0], runs[1]);
+  SanaCrossFade(runs[1], runs[2]);
 
   // Table A: the three runs' bands side by side.
   constexpr int kTableA = 482;

@@ -23,19 +23,19 @@ FW_IMPLEMENT_DYNCREATE(CSanaDoc, fw::CDocument)
 namespace {
 
 // The time stamp field of the print information holds at most 22 characters.
-constexpr std::size_t kTimeStampMax = 22;
+constexpr std::size_t kSanaTimeStampMax = 22;
 
 // The extension of a path's file name from its last dot, "" without one.
-std::string Extension(const char* path) {
+std::string SanaExtension(const char* path) {
   const std::string_view name = win::PathFileName(path ? path : "");
   const std::size_t dot = name.rfind('.');
   return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
 }
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool SanaContains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // A file's last modification time with the format of text 12013.
-std::string FileTimeText(const char* path) {
+std::string SanaFileTimeText(const char* path) {
   const auto written = win::LastWriteTime(path ? path : "");
   if (!written) return {};
   const std::time_t t = std::chrono::system_clock::to_time_t(
@@ -45,7 +45,7 @@ std::string FileTimeText(const char* path) {
   char text[128];
   if (std::strftime(text, sizeof text, LoadString(mqd9::IDS_TRACE_TIME_STAMP_FORMAT).c_str(), &local) == 0) return {};
   const std::string s = text;
-  return s.substr(0, win::Cp932SafePrefix(s, kTimeStampMax));
+  return s.substr(0, win::Cp932SafePrefix(s, kSanaTimeStampMax));
 }
 
 }  // namespace
@@ -139,14 +139,14 @@ void CSanaDoc::SetPrintInfoFromFile(const char* path) {
   if (read_.notch_taken)
     setWaveInfForPrintNocchi(kTrgPrintServoAnalysis,
                              LoadString(read_.notch == 1 ? mqd9::IDS_SANA_NOTCH_ON : mqd9::IDS_SANA_NOTCH_OFF).c_str());
-  setWaveInfForPrintTimeStamp(kTrgPrintServoAnalysis, FileTimeText(path).c_str());
+  setWaveInfForPrintTimeStamp(kTrgPrintServoAnalysis, SanaFileTimeText(path).c_str());
   setWaveInfForPrintFileName(kTrgPrintServoAnalysis, std::string(win::PathFileName(path ? path : "")).c_str());
 }
 
 bool CSanaDoc::OnSaveDocument(const char* path) {
-  const std::string ext = Extension(path);
-  if (Contains(ext, "CSV") || Contains(ext, "csv")) return ExportCsv(path);
-  if (!Contains(ext, "V9B") && !Contains(ext, "v9b")) srvUieMsgBoxId(mqd9::IDS_SAVE_WRONG_EXTENSION, MB_OK | MB_ICONEXCLAMATION);
+  const std::string ext = SanaExtension(path);
+  if (SanaContains(ext, "CSV") || SanaContains(ext, "csv")) return ExportCsv(path);
+  if (!SanaContains(ext, "V9B") && !SanaContains(ext, "v9b")) srvUieMsgBoxId(mqd9::IDS_SAVE_WRONG_EXTENSION, MB_OK | MB_ICONEXCLAMATION);
   // Written whole beside the file and renamed, so a failed save keeps the old file.
   CMemFile memory;
   try {

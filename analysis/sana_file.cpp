@@ -5,21 +5,21 @@
 
 namespace {
 
-constexpr std::size_t kPointsBytes = kSanaPoints * 3 * sizeof(double);
-constexpr std::size_t kSettingsAt = kSanaFileTriples * 3 * sizeof(double);  // 36864
+constexpr std::size_t kSanaPointsBytes = kSanaPoints * 3 * sizeof(double);
+constexpr std::size_t kSanaSettingsAt = kSanaFileTriples * 3 * sizeof(double);  // 36864
 
-void PutDouble(std::string& out, double v) {
+void SanaPutDouble(std::string& out, double v) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &v, sizeof bits);
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
 }
 
-void PutInt32(std::string& out, std::int32_t v) {
+void SanaPutInt32(std::string& out, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
 }
 
-double GetDouble(std::string_view b, std::size_t at) {
+double SanaGetDouble(std::string_view b, std::size_t at) {
   std::uint64_t bits = 0;
   for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
   double v = 0;
@@ -27,13 +27,13 @@ double GetDouble(std::string_view b, std::size_t at) {
   return v;
 }
 
-std::uint32_t GetUInt32(std::string_view b, std::size_t at) {
+std::uint32_t SanaGetUInt32(std::string_view b, std::size_t at) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
   return v;
 }
 
-double Entry(const std::unique_ptr<double[]>& a, int i) { return a ? a[i] : 0.0; }
+double SanaEntry(const std::unique_ptr<double[]>& a, int i) { return a ? a[i] : 0.0; }
 
 }  // namespace
 
@@ -41,28 +41,28 @@ std::string SanaFileBytes(const SSanaResult_Data& s) {
   std::string out;
   out.reserve(kSanaFileSize);
   for (int i = kSanaFirstPoint; i < kSanaEntries; ++i) {
-    PutDouble(out, Entry(s.pdFreq, i));
-    PutDouble(out, Entry(s.pdGain, i));
-    PutDouble(out, Entry(s.pdPhase, i));
+    SanaPutDouble(out, SanaEntry(s.pdFreq, i));
+    SanaPutDouble(out, SanaEntry(s.pdGain, i));
+    SanaPutDouble(out, SanaEntry(s.pdPhase, i));
   }
-  PutDouble(out, 65535.0);
-  PutDouble(out, 0.0);
-  PutDouble(out, 0.0);
-  out.resize(kSettingsAt, '\0');  // the zero triples
-  for (std::int32_t v : {s.nMode, s.nTorque, s.nStroke, s.nNotch, s.nReserved}) PutInt32(out, v);
+  SanaPutDouble(out, 65535.0);
+  SanaPutDouble(out, 0.0);
+  SanaPutDouble(out, 0.0);
+  out.resize(kSanaSettingsAt, '\0');  // the zero triples
+  for (std::int32_t v : {s.nMode, s.nTorque, s.nStroke, s.nNotch, s.nReserved}) SanaPutInt32(out, v);
   return out;
 }
 
 bool SanaFileParse(std::string_view bytes, SanaFileContent& out) {
   if (bytes.size() < kSanaFileSize) return false;
-  static_assert(kPointsBytes < kSettingsAt);
+  static_assert(kSanaPointsBytes < kSanaSettingsAt);
   for (int i = 0; i < kSanaPoints; ++i) {
     const std::size_t at = static_cast<std::size_t>(i) * 24;
-    out.freq[static_cast<std::size_t>(i)] = GetDouble(bytes, at);
-    out.gain[static_cast<std::size_t>(i)] = GetDouble(bytes, at + 8);
-    out.phase[static_cast<std::size_t>(i)] = GetDouble(bytes, at + 16);
+    out.freq[static_cast<std::size_t>(i)] = SanaGetDouble(bytes, at);
+    out.gain[static_cast<std::size_t>(i)] = SanaGetDouble(bytes, at + 8);
+    out.phase[static_cast<std::size_t>(i)] = SanaGetDouble(bytes, at + 16);
   }
-  for (std::size_t k = 0; k < out.raw_settings.size(); ++k) out.raw_settings[k] = GetUInt32(bytes, kSettingsAt + 4 * k);
+  for (std::size_t k = 0; k < out.raw_settings.size(); ++k) out.raw_settings[k] = SanaGetUInt32(bytes, kSanaSettingsAt + 4 * k);
   return true;
 }
 
@@ -85,7 +85,7 @@ std::string SanaCsvText(const SSanaResult_Data& s) {
   std::string t;
   char line[128];
   for (int i = kSanaFirstPoint; i < kSanaEntries; ++i) {
-    std::snprintf(line, sizeof line, "%e,%e,%e\n", Entry(s.pdFreq, i), Entry(s.pdGain, i), Entry(s.pdPhase, i));
+    std::snprintf(line, sizeof line, "%e,%e,%e\n", SanaEntry(s.pdFreq, i), SanaEntry(s.pdGain, i), SanaEntry(s.pdPhase, i));
     t += line;
   }
   t += "\n\n";

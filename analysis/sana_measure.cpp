@@ -26,20 +26,20 @@ using namespace fw;
 
 namespace {
 
-constexpr std::uint8_t kStationLockBit = 0x40;
-constexpr std::size_t kRunTimeStampMax = 22;
-constexpr int kBlocks = 26;
-constexpr int kBlockSamples = 40;
-constexpr int kServoOff = 14, kOnline = 15, kLastEntry = 17;
+constexpr std::uint8_t kSanaStationLockBit = 0x40;
+constexpr std::size_t kSanaRunTimeStampMax = 22;
+constexpr int kSanaBlocks = 26;
+constexpr int kSanaBlockSamples = 40;
+constexpr int kSanaServoOff = 14, kSanaOnline = 15, kSanaLastEntry = 17;
 
 // One request of the script: command, mode, memory kind, address low, middle,
 // high, data length, answer length.
-struct ScriptEntry {
+struct SanaScriptEntry {
   std::uint8_t command, mode, kind, low, mid, high;
   int data, answer;
 };
 
-constexpr ScriptEntry kScript[kLastEntry] = {
+constexpr SanaScriptEntry kSanaScript[kSanaLastEntry] = {
     {0x50, 0, 0x02, 0, 0x00, 0x04, 0, 17},   // 1 system condition
     {0x51, 0, 0x08, 0, 0x00, 0x00, 0, 2},    // 2 offline
     {0x51, 0, 0x08, 0, 0x01, 0x01, 0, 2},    // 3 servo on
@@ -59,29 +59,29 @@ constexpr ScriptEntry kScript[kLastEntry] = {
     {0x52, 0, 0x0E, 0, 0x01, 0x03, 0, 0},    // 17 trace started again
 };
 
-bool IsStart(int d) { return d == 5 || d == 8 || d == 11; }
-bool IsBlockRead(int d) { return d >= 6 && d <= 13 && !IsStart(d); }
-int RunOf(int d) { return (d - 5) / 3; }
-bool IsSignalA(int d) { return d == 6 || d == 9 || d == 12; }
+bool SanaIsStart(int d) { return d == 5 || d == 8 || d == 11; }
+bool SanaIsBlockRead(int d) { return d >= 6 && d <= 13 && !SanaIsStart(d); }
+int SanaRunOf(int d) { return (d - 5) / 3; }
+bool SanaIsSignalA(int d) { return d == 6 || d == 9 || d == 12; }
 
-OncStatus Send(int station, int d, const std::uint8_t* data, int answer_length, std::uint8_t* answer) {
-  const ScriptEntry& e = kScript[d - 1];
+OncStatus SanaSend(int station, int d, const std::uint8_t* data, int answer_length, std::uint8_t* answer) {
+  const SanaScriptEntry& e = kSanaScript[d - 1];
   std::memset(answer, 0, 128);
   return srvPrd_Onc_General_Acs(station, e.command, e.mode, e.kind, e.low, e.mid, e.high, e.data, data, answer_length,
                                 answer);
 }
 
-std::string TimeStampNow() {
+std::string SanaTimeStampNow() {
   const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
   if (!localtime_r(&t, &local)) return {};
   char text[128];
   if (std::strftime(text, sizeof text, LoadString(mqd9::IDS_TRACE_TIME_STAMP_FORMAT).c_str(), &local) == 0) return {};
   const std::string s = text;
-  return s.substr(0, win::Cp932SafePrefix(s, kRunTimeStampMax));
+  return s.substr(0, win::Cp932SafePrefix(s, kSanaRunTimeStampMax));
 }
 
-int BoxOfCode(int code) {
+int SanaBoxOfCode(int code) {
   switch (code) {
     case kSanaCheckOffline: return mqd9::IDS_SANA_OFFLINE_FAILED;
     case kSanaCheckSequence: return mqd9::IDS_SANA_SERVO_ON_FAILED;
@@ -92,10 +92,10 @@ int BoxOfCode(int code) {
   }
 }
 
-void SetStationLock(bool on) {
-  CUieAmpIDSelDlg::SetLock(kStationLockBit, on);
-  CUieAmpSearchDlg::SetLock(kStationLockBit, on);
-  CUieAmpNameDlg::SetLock(kStationLockBit, on);
+void SanaSetStationLock(bool on) {
+  CUieAmpIDSelDlg::SetLock(kSanaStationLockBit, on);
+  CUieAmpSearchDlg::SetLock(kSanaStationLockBit, on);
+  CUieAmpNameDlg::SetLock(kSanaStationLockBit, on);
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ void CSanaView::OnStartStop() {
   if (s.nRunState.compare_exchange_strong(expected, kSanaStopRequested) || expected != kSanaIdle) return;
   if (worker_.Joinable()) worker_.Join();  // the last one has ended
   gwCommActivity = static_cast<std::uint16_t>(gwCommActivity | kCommServoAnalysis);
-  SetStationLock(true);
+  SanaSetStationLock(true);
   EnableRunSettings(false);
   EnableParamGroup(false);
   ShowStartBitmap(false);
@@ -147,7 +147,7 @@ void CSanaView::EndMeasurement(bool reset_progress, bool param_group) {
     EnableRunSettings(true);
     if (param_group && SanaResult().nPoints != 0) EnableParamGroup(true);
     SanaResult().nRunState.store(kSanaIdle);
-    SetStationLock(false);
+    SanaSetStationLock(false);
     gwCommActivity = static_cast<std::uint16_t>(gwCommActivity & ~kCommServoAnalysis);
   });
 }
@@ -182,11 +182,11 @@ void CSanaView::RunMeasurement() {
   bool switching = false;  // entry 2 (offline) was sent: the amplifier may be offline or servo on
   auto running = [&s] { return s.nRunState.load(); };
 
-  for (int d = 1; d <= kLastEntry && failure == 0; ++d) {
+  for (int d = 1; d <= kSanaLastEntry && failure == 0; ++d) {
     if (d == 1) {
       for (int r = 0; r < kSanaRuns; ++r)
         for (int k = 0; k < kSanaSamples; ++k) m_samples.index[r][k] = k;
-      failure = Send(station, 1, nullptr, kScript[0].answer, answer);
+      failure = SanaSend(station, 1, nullptr, kSanaScript[0].answer, answer);
       if (failure != 0) break;
       if (!srvPrd_AmpCode_Chk(answer[4], answer[8])) {
         failure = -22;
@@ -199,33 +199,33 @@ void CSanaView::RunMeasurement() {
         s.nNotch = set.notch;
       });
     }
-    if (IsStart(d)) {
+    if (SanaIsStart(d)) {
       std::memset(data, 0, sizeof data);
       data[0] = static_cast<std::uint8_t>(set.mode * 2 + set.notch);
-      data[1] = static_cast<std::uint8_t>(SanaRunTorque(set.torque, RunOf(d)));
-      data[2] = static_cast<std::uint8_t>(RunOf(d));
+      data[1] = static_cast<std::uint8_t>(SanaRunTorque(set.torque, SanaRunOf(d)));
+      data[2] = static_cast<std::uint8_t>(SanaRunOf(d));
       data[4] = static_cast<std::uint8_t>(set.stroke);
     }
     if (d >= 2) switching = true;
-    const int count = IsBlockRead(d) ? kBlocks : 1;
+    const int count = SanaIsBlockRead(d) ? kSanaBlocks : 1;
     bool to_end = false;  // continue with entry 14
     for (int i = 0; i < count && failure == 0; ++i) {
       if (!(d >= 6 && d <= 13) || d == 8 || d == 11) {
         std::string text;
-        if (IsStart(d)) text = PrdFormat(LoadString(mqd9::IDS_SANA_EXCITING).c_str(), RunOf(d) + 1);
-        else if (d == kLastEntry) text = LoadString(mqd9::IDS_SANA_ANALYSING);
+        if (SanaIsStart(d)) text = PrdFormat(LoadString(mqd9::IDS_SANA_EXCITING).c_str(), SanaRunOf(d) + 1);
+        else if (d == kSanaLastEntry) text = LoadString(mqd9::IDS_SANA_ANALYSING);
         SetStatus(text);
       }
-      int answer_length = kScript[d - 1].answer;
-      if (IsBlockRead(d)) {
-        const int n = i < kBlocks - 1 ? kBlockSamples : kSanaSamples - kBlockSamples * (kBlocks - 1);
-        const int first = kBlockSamples * i + 1;
+      int answer_length = kSanaScript[d - 1].answer;
+      if (SanaIsBlockRead(d)) {
+        const int n = i < kSanaBlocks - 1 ? kSanaBlockSamples : kSanaSamples - kSanaBlockSamples * (kSanaBlocks - 1);
+        const int first = kSanaBlockSamples * i + 1;
         data[0] = static_cast<std::uint8_t>(n);
         data[1] = static_cast<std::uint8_t>(first & 0xFF);
         data[2] = static_cast<std::uint8_t>(first >> 8);
         answer_length = 5 + 2 * n;
       }
-      failure = Send(station, d, data, answer_length, answer);
+      failure = SanaSend(station, d, data, answer_length, answer);
       if (failure != 0) break;
       if (E == 0) {
         const int code = SanaCheckAnswer(d, answer);
@@ -236,7 +236,7 @@ void CSanaView::RunMeasurement() {
           break;
         }
       }
-      if (E == 0 && IsBlockRead(d)) {
+      if (E == 0 && SanaIsBlockRead(d)) {
         // Block 0 waits for the run's samples, 10 ms a try, until the stop
         // button or the limit; past the limit the run is a data error.
         for (int waits = 0; i == 0 && !(answer[1] & 0x80) && running() == kSanaRunning; ++waits) {
@@ -245,7 +245,7 @@ void CSanaView::RunMeasurement() {
             break;
           }
           srvPrd_Wait_Msec(10);
-          failure = Send(station, d, data, answer_length, answer);
+          failure = SanaSend(station, d, data, answer_length, answer);
           if (failure != 0) break;
         }
         if (failure != 0) break;
@@ -253,13 +253,13 @@ void CSanaView::RunMeasurement() {
           if (answer[0] & 0x40) {
             s.nRunState.store(kSanaDataError);
           } else {
-            const int run = RunOf(d);
+            const int run = SanaRunOf(d);
             SetStatus(PrdFormat(LoadString(mqd9::IDS_SANA_READING_RESULT).c_str(), run + 1,
-                                IsSignalA(d) ? i / 4 + 1 : i / 4 + 8));
-            double* column = IsSignalA(d) ? m_samples.a[run] : m_samples.b[run];
+                                SanaIsSignalA(d) ? i / 4 + 1 : i / 4 + 8));
+            double* column = SanaIsSignalA(d) ? m_samples.a[run] : m_samples.b[run];
             const int n = std::min<int>(answer[2], (answer_length - 5) / 2);
-            for (int k = 0; k < n && kBlockSamples * i + k < kSanaSamples; ++k)
-              column[kBlockSamples * i + k] =
+            for (int k = 0; k < n && kSanaBlockSamples * i + k < kSanaSamples; ++k)
+              column[kSanaBlockSamples * i + k] =
                   static_cast<std::int16_t>(answer[5 + 2 * k] | (answer[6 + 2 * k] << 8));
           }
         }
@@ -269,19 +269,19 @@ void CSanaView::RunMeasurement() {
       if (state == kSanaStopRequested || state == kSanaDataError) {
         SetStatus(LoadString(state == kSanaStopRequested ? mqd9::IDS_SANA_CANCELLED_BY_USER
                                                          : mqd9::IDS_SANA_EXCITATION_READ_ERROR));
-        if (d < kServoOff) to_end = true;
+        if (d < kSanaServoOff) to_end = true;
         break;
       }
     }
-    if (to_end && failure == 0 && d < kServoOff) d = kServoOff - 1;
+    if (to_end && failure == 0 && d < kSanaServoOff) d = kSanaServoOff - 1;
   }
 
   if (failure != 0) {
     // A failed exchange after the switch to offline still tries servo off and
     // online once, whatever they answer.
     if (switching) {
-      Send(station, kServoOff, nullptr, kScript[kServoOff - 1].answer, answer);
-      Send(station, kOnline, nullptr, kScript[kOnline - 1].answer, answer);
+      SanaSend(station, kSanaServoOff, nullptr, kSanaScript[kSanaServoOff - 1].answer, answer);
+      SanaSend(station, kSanaOnline, nullptr, kSanaScript[kSanaOnline - 1].answer, answer);
     }
     TrgNetClose();
     CallOnUiThread([&] { srvUieWarnBox(srvPrd_ErrMsg_Text(failure).c_str()); });
@@ -293,7 +293,7 @@ void CSanaView::RunMeasurement() {
   const int state = running();
   if (E != 0) {
     SetStatus(LoadString(mqd9::IDS_SANA_STOPPED));
-    CallOnUiThread([&] { srvUieMsgBoxId(static_cast<UINT>(BoxOfCode(E)), MB_OK); });
+    CallOnUiThread([&] { srvUieMsgBoxId(static_cast<UINT>(SanaBoxOfCode(E)), MB_OK); });
   } else if (state == kSanaIdle || state == kSanaRunning) {
     SanaResponse response;
     const bool analysed = SanaAnalyzeResponse(m_samples, response);
@@ -330,7 +330,7 @@ void CSanaView::RunMeasurement() {
         PostMessage(WM_COMMAND, mqd9::IDC_SANA_UPDATE, 0);
       }
       SetDlgItemText(mqd9::IDC_SANA_STATUS, LoadString(mqd9::IDS_SANA_DONE).c_str());
-      setWaveInfForPrintTimeStamp(kTrgPrintServoAnalysis, TimeStampNow().c_str());
+      setWaveInfForPrintTimeStamp(kTrgPrintServoAnalysis, SanaTimeStampNow().c_str());
       setWaveInfForPrintFileName(kTrgPrintServoAnalysis, LoadString(mqd9::IDS_TRACE_UNTITLED).c_str());
       setWaveInfForPrintModeName(kTrgPrintServoAnalysis,
                                  LoadString(set.mode ? mqd9::IDS_SANA_MODE_UP_DOWN : mqd9::IDS_SANA_MODE_NORMAL).c_str());

@@ -4,12 +4,12 @@
 
 namespace {
 
-void ClearSettings(SSanaResult_Data& s) {
+void SanaClearSettings(SSanaResult_Data& s) {
   s.nMode = s.nTorque = s.nStroke = s.nNotch = s.nReserved = 0;
   s.nGraphPoints = 0;
 }
 
-std::unique_ptr<double[]> ZeroedArray() {
+std::unique_ptr<double[]> SanaZeroedArray() {
   std::unique_ptr<double[]> a(new (std::nothrow) double[kSanaArraySize]);
   if (a)
     for (int i = 0; i < kSanaArraySize; ++i) a[i] = 0.0;
@@ -27,10 +27,10 @@ bool SanaResult_Allocate(SSanaResult_Data& s) {
   s.pdFreq.reset();
   s.pdGain.reset();
   s.pdPhase.reset();
-  ClearSettings(s);
-  s.pdFreq = ZeroedArray();
-  s.pdGain = ZeroedArray();
-  s.pdPhase = ZeroedArray();
+  SanaClearSettings(s);
+  s.pdFreq = SanaZeroedArray();
+  s.pdGain = SanaZeroedArray();
+  s.pdPhase = SanaZeroedArray();
   if (!s.pdFreq || !s.pdGain || !s.pdPhase) {
     SanaResult_Release(s);
     return false;
@@ -44,5 +44,5 @@ void SanaResult_Release(SSanaResult_Data& s) {
   s.pdFreq.reset();
   s.pdGain.reset();
   s.pdPhase.reset();
-  ClearSettings(s);
+  SanaClearSettings(s);
 }

@@ -30,25 +30,25 @@ FW_IMPLEMENT_DYNCREATE(CSanaView, fw::CFormView)
 
 namespace {
 
-constexpr const char* kSection = "SANAColor";
-constexpr int kLabelAreaChars = 27;
-constexpr const char* kChannelItems[] = {"CH1", "CH2"};
+constexpr const char* kSanaSection = "SANAColor";
+constexpr int kSanaLabelAreaChars = 27;
+constexpr const char* kSanaChannelItems[] = {"CH1", "CH2"};
 
 // The frequency step of the finest band as the graph and the mouse mapping take it.
-constexpr float kFineStep = 0.195312f;
+constexpr float kSanaFineStep = 0.195312f;
 
 // Row ids of the two lines.
-constexpr DISPID kKind[2] = {g::kLineKind[0], g::kLineKind[1]};
-constexpr DISPID kThickness[2] = {g::kLineThickness[0], g::kLineThickness[1]};
-constexpr DISPID kColor[2] = {g::kLineColor[0], g::kLineColor[1]};
+constexpr DISPID kSanaKind[2] = {g::kLineKind[0], g::kLineKind[1]};
+constexpr DISPID kSanaThickness[2] = {g::kLineThickness[0], g::kLineThickness[1]};
+constexpr DISPID kSanaColor[2] = {g::kLineColor[0], g::kLineColor[1]};
 
-constexpr int kRunSettings[] = {mqd9::IDC_SANA_RUN_FIRST,    mqd9::IDC_SANA_RUN_SECOND,  mqd9::IDC_SANA_MODE_NORMAL,
+constexpr int kSanaRunSettings[] = {mqd9::IDC_SANA_RUN_FIRST,    mqd9::IDC_SANA_RUN_SECOND,  mqd9::IDC_SANA_MODE_NORMAL,
                                 mqd9::IDC_SANA_MODE_UP_DOWN, mqd9::IDC_SANA_RUN_THIRD,   mqd9::IDC_SANA_NOTCH_OFF,
                                 mqd9::IDC_SANA_NOTCH_ON,     mqd9::IDC_SANA_RUN_GROUP,   mqd9::IDC_SANA_TORQUE,
                                 mqd9::IDC_SANA_TORQUE_SPIN,  mqd9::IDC_SANA_TORQUE_UNIT, mqd9::IDC_SANA_STROKE_LABEL,
                                 mqd9::IDC_SANA_STROKE,       mqd9::IDC_SANA_STROKE_SPIN, mqd9::IDC_SANA_STROKE_UNIT};
 
-TRACE_LINE_STYLE Style(std::int32_t kind, std::int32_t thickness, COLORREF colour) {
+TRACE_LINE_STYLE SanaStyle(std::int32_t kind, std::int32_t thickness, COLORREF colour) {
   TRACE_LINE_STYLE s;
   s.kind = kind;
   s.thickness = thickness;
@@ -56,23 +56,23 @@ TRACE_LINE_STYLE Style(std::int32_t kind, std::int32_t thickness, COLORREF colou
   return s;
 }
 
-TRACE_LINE_STYLE ReadStyle(const char* prefix, TRACE_LINE_STYLE def) {
+TRACE_LINE_STYLE SanaReadStyle(const char* prefix, TRACE_LINE_STYLE def) {
   const std::string p = prefix;
   TRACE_LINE_STYLE s;
-  s.kind = srvUieIniIntGet(kSection, (p + "_Kind").c_str(), def.kind);
-  s.thickness = srvUieIniIntGet(kSection, (p + "_Thickness").c_str(), def.thickness);
-  s.colour = srvUieIniIntGet(kSection, (p + "_Color").c_str(), def.colour);
+  s.kind = srvUieIniIntGet(kSanaSection, (p + "_Kind").c_str(), def.kind);
+  s.thickness = srvUieIniIntGet(kSanaSection, (p + "_Thickness").c_str(), def.thickness);
+  s.colour = srvUieIniIntGet(kSanaSection, (p + "_Color").c_str(), def.colour);
   return s;
 }
 
-void WriteStyle(const char* prefix, const TRACE_LINE_STYLE& s) {
+void SanaWriteStyle(const char* prefix, const TRACE_LINE_STYLE& s) {
   const std::string p = prefix;
-  srvUieIniIntSet(kSection, (p + "_Kind").c_str(), s.kind);
-  srvUieIniIntSet(kSection, (p + "_Thickness").c_str(), s.thickness);
-  srvUieIniIntSet(kSection, (p + "_Color").c_str(), s.colour);
+  srvUieIniIntSet(kSanaSection, (p + "_Kind").c_str(), s.kind);
+  srvUieIniIntSet(kSanaSection, (p + "_Thickness").c_str(), s.thickness);
+  srvUieIniIntSet(kSanaSection, (p + "_Color").c_str(), s.colour);
 }
 
-int ToInt(double v) {
+int SanaToInt(double v) {
   if (!(v == v)) return 0;
   return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
@@ -83,33 +83,33 @@ int ToInt(double v) {
 
 SanaDisplayColors SanaDisplayColors::Read() {
   SanaDisplayColors c;
-  c.back = static_cast<COLORREF>(srvUieIniIntGet(kSection, "BackColor", 0));
-  c.channel[0] = ReadStyle("Ch1", Style(0, 1, 0x00FF00));
-  c.channel[1] = ReadStyle("Ch2", Style(0, 1, 0xFFFF));
-  c.x_grid = ReadStyle("X_Grid", Style(0, 1, 0x338008));
-  c.y_grid = ReadStyle("Y_Grid", Style(0, 1, 0x338008));
-  c.cursor = ReadStyle("Cur", Style(0, 1, 0xFFFFFF));
+  c.back = static_cast<COLORREF>(srvUieIniIntGet(kSanaSection, "BackColor", 0));
+  c.channel[0] = SanaReadStyle("Ch1", SanaStyle(0, 1, 0x00FF00));
+  c.channel[1] = SanaReadStyle("Ch2", SanaStyle(0, 1, 0xFFFF));
+  c.x_grid = SanaReadStyle("X_Grid", SanaStyle(0, 1, 0x338008));
+  c.y_grid = SanaReadStyle("Y_Grid", SanaStyle(0, 1, 0x338008));
+  c.cursor = SanaReadStyle("Cur", SanaStyle(0, 1, 0xFFFFFF));
   return c;
 }
 
 SanaDisplayColors SanaDisplayColors::Reset() {
   SanaDisplayColors c;
   c.back = 0xFFFFFF;
-  c.channel[0] = Style(0, 1, 0x0000FF);
-  c.channel[1] = Style(0, 1, 0xFF0000);
-  c.x_grid = Style(2, 1, 0x338008);
-  c.y_grid = Style(2, 1, 0x338008);
-  c.cursor = Style(0, 1, 0x0000FF);
+  c.channel[0] = SanaStyle(0, 1, 0x0000FF);
+  c.channel[1] = SanaStyle(0, 1, 0xFF0000);
+  c.x_grid = SanaStyle(2, 1, 0x338008);
+  c.y_grid = SanaStyle(2, 1, 0x338008);
+  c.cursor = SanaStyle(0, 1, 0x0000FF);
   return c;
 }
 
 void SanaDisplayColors::Write() const {
-  srvUieIniIntSet(kSection, "BackColor", static_cast<int>(back));
-  WriteStyle("Ch1", channel[0]);
-  WriteStyle("Ch2", channel[1]);
-  WriteStyle("X_Grid", x_grid);
-  WriteStyle("Y_Grid", y_grid);
-  WriteStyle("Cur", cursor);
+  srvUieIniIntSet(kSanaSection, "BackColor", static_cast<int>(back));
+  SanaWriteStyle("Ch1", channel[0]);
+  SanaWriteStyle("Ch2", channel[1]);
+  SanaWriteStyle("X_Grid", x_grid);
+  SanaWriteStyle("Y_Grid", y_grid);
+  SanaWriteStyle("Cur", cursor);
 }
 
 SanaDisplayColors& CSanaView::Colors() {
@@ -130,7 +130,7 @@ SanaMousePoint SanaPixelToPoint(int x, int L, int R, int points, int& previous) 
     double index = 0;
     if (F < 25.39) index = F / 0.195312 - 5.120013107233554;
     else index = (F > 254.0 ? F / 19.5312 + 238.0 : F / 1.95312 + 122.0) - 10.24002621446711;
-    out.index = std::min(ToInt(index), last);
+    out.index = std::min(SanaToInt(index), last);
     if (x + 5 >= R) {
       out.zone = 2;
     } else if (left_zone) {
@@ -253,7 +253,7 @@ void CSanaView::OnUpdate(CView*, LPARAM, CObject*) {
   if (first_update_) {
     first_update_ = false;
     m_cmbChannel.ResetContent();
-    for (const char* item : kChannelItems) m_cmbChannel.AddString(item);
+    for (const char* item : kSanaChannelItems) m_cmbChannel.AddString(item);
     m_stSample1.EnableSample(true);
     m_stSample2.EnableSample(true);
     Colors() = SanaDisplayColors::Read();
@@ -345,7 +345,7 @@ void CSanaView::SetUpGraphData() {
   SSanaResult_Data& s = SanaResult();
   auto put = [this](DISPID id, const Variant& v) { m_Graph.SetProperty(id, v); };
   put(g::kSampleDistance, Variant(0.0f));
-  put(g::kFrequencyStep, Variant(kFineStep));
+  put(g::kFrequencyStep, Variant(kSanaFineStep));
   put(g::kLogBase, Variant(10.0f));
   put(g::kDecadesShown, Variant(4.0f));
   put(g::kAxisStart, Variant(1.0f));
@@ -378,9 +378,9 @@ void CSanaView::SetUpGraphData() {
 
 void CSanaView::ApplyChannelStyle(int channel) {
   const TRACE_LINE_STYLE& st = Colors().channel[channel];
-  m_Graph.SetProperty(kKind[channel], Variant(st.kind));
-  m_Graph.SetProperty(kThickness[channel], Variant(st.thickness));
-  m_Graph.SetProperty(kColor[channel], Variant(st.colour));
+  m_Graph.SetProperty(kSanaKind[channel], Variant(st.kind));
+  m_Graph.SetProperty(kSanaThickness[channel], Variant(st.thickness));
+  m_Graph.SetProperty(kSanaColor[channel], Variant(st.colour));
   CColorStatic& sample = channel == 0 ? m_stSample1 : m_stSample2;
   if (!sample.m_hWnd) return;
   sample.SetLineStyle(st.kind);
@@ -408,7 +408,7 @@ void CSanaView::FitFrame() {
 }
 
 void CSanaView::EnableRunSettings(bool on) {
-  for (int id : kRunSettings)
+  for (int id : kSanaRunSettings)
     if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on);
 }
 
@@ -475,7 +475,7 @@ SanaMousePoint CSanaView::PixelToPoint(int x) {
   dc.GetTextMetrics(&tm);
   dc.SelectObject(old);
   const int c = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : tm.tmHeight > 0 ? tm.tmHeight / 2 : 6;
-  const int L = kLabelAreaChars * c + 5;
+  const int L = kSanaLabelAreaChars * c + 5;
   const int R = m_Graph.GetProperty(g::kWidth).ToLong();
   return SanaPixelToPoint(x, L, R, SanaResult().nPoints, previous_x_);
 }
@@ -658,7 +658,7 @@ void CSanaView::OnLineStyle() {
   TRACE_LINE_STYLE& s = Colors().channel[channel];
   if (!EditStyle(s)) return;
   ApplyChannelStyle(channel);
-  WriteStyle(channel == 0 ? "Ch1" : "Ch2", s);
+  SanaWriteStyle(channel == 0 ? "Ch1" : "Ch2", s);
   Redraw();
 }
 
@@ -668,7 +668,7 @@ void CSanaView::OnCursorStyle() {
   m_Graph.SetProperty(g::kVCursorKindA, Variant(s.kind));
   m_Graph.SetProperty(g::kVCursorThicknessA, Variant(s.thickness));
   m_Graph.SetProperty(g::kVCursorColorA, Variant(s.colour));
-  WriteStyle("Cur", s);
+  SanaWriteStyle("Cur", s);
   Redraw();
 }
 
@@ -680,7 +680,7 @@ void CSanaView::OnBackColor() {
   if (!ok) return;
   Colors().back = dlg.GetColor();
   m_Graph.SetProperty(g::kBackColor, Variant(static_cast<std::int32_t>(Colors().back)));
-  srvUieIniIntSet(kSection, "BackColor", static_cast<int>(Colors().back));
+  srvUieIniIntSet(kSanaSection, "BackColor", static_cast<int>(Colors().back));
   Redraw();
 }
 
@@ -691,7 +691,7 @@ void CSanaView::OnGridStyle() {
   m_Graph.SetProperty(horizontal ? g::kGridKindY : g::kGridKindX, Variant(s.kind));
   m_Graph.SetProperty(horizontal ? g::kGridThicknessY : g::kGridThicknessX, Variant(s.thickness));
   m_Graph.SetProperty(horizontal ? g::kGridColorY : g::kGridColorX, Variant(s.colour));
-  WriteStyle(horizontal ? "Y_Grid" : "X_Grid", s);
+  SanaWriteStyle(horizontal ? "Y_Grid" : "X_Grid", s);
   Redraw();
 }
 
