@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "emulator/drive.h"
+#include "emulator/objects.h"
 #include "emulator/points.h"
 #include "emulator/param_state.h"
 #include "emulator/sana_excitation.h"
@@ -264,6 +265,7 @@ struct AmpState {
   bool interlock = false;
 
   SafetyStore safety;
+  ObjectDictionary objects = DefaultObjectDictionary();  // interface kind 2 only (objects.h)
   PointMemory points;  // positioning points of both layouts (points.h)
 
   // The easy-tuning parameters of memory kind 3 (5 bytes each), by the number

@@ -16,6 +16,7 @@
 //   handlers_trial.cpp    the test-run dialogs' one-shot commands: cancel, offset
 //                         adjustment, Z-phase set, teaching
 //   handlers_sana.cpp     the servo analysis's excitation and its blocks (0x52 kind 0x0E)
+//   handlers_object.cpp   the object dictionary (memory kinds 0x29 and 0x2A, objects.h)
 // Parameters and positioning points get their own files (handlers_params.cpp,
 // handlers_points.cpp) with their installers added here and in InstallAll.
 #include <algorithm>
@@ -52,6 +53,7 @@ void InstallParamHandlers(Amplifier& amp);
 void InstallMonitorHandlers(Amplifier& amp);  // after the parameters' (it wraps some)
 void InstallTrialHandlers(Amplifier& amp);
 void InstallSanaHandlers(Amplifier& amp);
+void InstallObjectHandlers(Amplifier& amp);
 inline void InstallAllHandlers(Amplifier& amp) {
   InstallModeHandlers(amp);
   InstallStatusHandlers(amp);
@@ -64,6 +66,7 @@ inline void InstallAllHandlers(Amplifier& amp) {
   InstallMonitorHandlers(amp);
   InstallTrialHandlers(amp);
   InstallSanaHandlers(amp);
+  InstallObjectHandlers(amp);
 }
 
 // The answer data length a read asks for: the bytes wanted from STR1 on (the

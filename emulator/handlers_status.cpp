@@ -160,12 +160,6 @@ void IqArea(AmpState& s, const Request& r, AnswerBody& b) {
   word(48, BusStatusWord(s));
 }
 
-// Object dictionary (row 120): from STR1, byte 2 the attribute (bit 0 signed,
-// bit 2 a text), then the value little-endian; the answer's count gives its
-// length. The objects themselves belong to the object monitor: every object
-// reads as an unsigned 32-bit zero.
-void ObjDic(AmpState&, const Request&, AnswerBody& b) { b.data.assign(5, 0); }
-
 // Bus unit requests (commands 0x03 and 0x40): 20 bytes from answer byte 16.
 void Resource(AmpState& s, const Request&, AnswerBody& b) {
   b.use_raw = true;
@@ -196,7 +190,6 @@ void InstallStatusHandlers(Amplifier& amp) {
   amp.SetHandler(kCmdRead, 0x01, 0x02, MonitorRecord);
   amp.SetHandler(kCmdRead, 0x01, 0x04, MonitorValues);
   amp.SetHandler(kCmdRead, 0x02, 0x14, IqArea);
-  amp.SetKindHandler(kCmdRead, 0x29, ObjDic);
   amp.SetHandler(kCmdUnit, 0x01, 0, Resource);
   amp.SetHandler(kCmdUnit, 0x00, 0, UnitZeros);
   amp.SetHandler(kCmdModule, 0x00, 0, UnitZeros);
