@@ -17,7 +17,7 @@ struct Switch {
 Switch g_switches[] = {
     {WindowKind::kRealtimeTrace, ".V9R", false},
     {WindowKind::kMonitor2, ".MN2", true},
-    {WindowKind::kObjectMonitor, ".V9O", false},
+    {WindowKind::kObjectMonitor, ".V9O", true},
     {WindowKind::kNoMoveDiagnosis, ".NMV", false},
     {WindowKind::kFineTuning, ".V9FT", false},
     {WindowKind::kServoAnalysis, ".V9B", true},

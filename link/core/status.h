@@ -96,6 +96,8 @@ constexpr OncStatus kOncUnknownItem = 255;
 
 // The connected amplifier's model is not of the served series.
 constexpr OncStatus kOncModelRefused = OncNeg(-22);
+// The amplifier's interface kind has no object dictionary (system condition byte 13 is not 2).
+constexpr OncStatus kOncNoObjectInterface = OncNeg(-74);
 // A parameter set's write: the amplifier's model kind is VEL, ROR, LIN or
 // another while the set was made for another kind.
 constexpr OncStatus kOncModelIsVel = OncNeg(-56);

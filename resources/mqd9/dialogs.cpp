@@ -40,9 +40,10 @@ constexpr std::uint32_t kModal = st::kDialogModalFrame | st::kDialogSysMenu;
 #include "resources/mqd9/dialogs_mnt2.inc"
 #include "resources/mqd9/dialogs_monitor.inc"
 #include "resources/mqd9/dialogs_analysis.inc"
+#include "resources/mqd9/dialogs_objmon.inc"
 
 constexpr auto kDialogTable = Join(kShellDialogs, kStationDialogs, kCommDialogs, kUikitDialogs, kEditorDialogs, kTraceDialogs, kTracesDialogs,
-                                   kMnt2Dialogs, kMonitorDialogs, kAnalysisDialogs);
+                                   kMnt2Dialogs, kMonitorDialogs, kAnalysisDialogs, kObjmonDialogs);
 
 }  // namespace
 

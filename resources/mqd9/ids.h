@@ -18,4 +18,5 @@ namespace mqd9 {
 #include "resources/mqd9/ids_traces.inc"
 #include "resources/mqd9/ids_analysis.inc"
 #include "resources/mqd9/ids_monitor.inc"
+#include "resources/mqd9/ids_objmon.inc"
 }  // namespace mqd9

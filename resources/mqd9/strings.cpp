@@ -25,6 +25,7 @@ const win::ResString kStrings[] = {
 #include "resources/mqd9/strings_traces.inc"
 #include "resources/mqd9/strings_analysis.inc"
 #include "resources/mqd9/strings_monitor.inc"
+#include "resources/mqd9/strings_objmon.inc"
 };
 const std::int32_t kStringCount = Count(kStrings);
 

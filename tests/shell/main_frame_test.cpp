@@ -119,7 +119,7 @@ TEST_F(MainFrameTest, CommandsOfWindowsStillToComeAreDisabledUntilTheirSwitchIsO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    const V9::ScopedWindowBuilt off(c.kind, false);  // monitor 2 is built: its switch is on
+    const V9::ScopedWindowBuilt off(c.kind, false);  // the built windows' switches are on
     EXPECT_FALSE(V9::CMainFrame::CommandReady(c.command));
     const V9::ScopedWindowBuilt built(c.kind, true);
     EXPECT_TRUE(V9::CMainFrame::CommandReady(c.command));
