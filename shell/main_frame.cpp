@@ -11,6 +11,7 @@
 #include "link/core/connection.h"
 #include "link/files/setup_files.h"
 #include "link/texts/status_texts.h"
+#include "monitor/dbg_sheet.h"
 #include "onc/onc_manager.h"
 #include "onc/stations.h"
 #include "platform/fw/app.h"
@@ -97,6 +98,8 @@ CMainFrame::~CMainFrame() {
   }
   delete info_dlg_;
   info_dlg_ = nullptr;
+  delete dbg_sheet_;
+  dbg_sheet_ = nullptr;
   if (background_ && background_->m_hWnd) background_->UnsubclassWindow();
   background_.reset();
   if (wdl_server_) {
@@ -407,7 +410,7 @@ int CMainFrame::isOthersOpened() {
   static const char* const kOthers[] = {".V9R", ".V9H", ".MN2", ".V9P", ".V9V", ".V9L", ".V9S", ".V9B", ".NMV"};
   for (const char* ext : kOthers)
     if (isDocumentOpened(ext)) return 1;
-  if (WardlokRunning()) return 1;
+  if (WardlokRunning() || DebugSheetShown()) return 1;
   return getShownTrialDrvDlgCount() > 0 ? 1 : 0;
 }
 
@@ -447,12 +450,30 @@ void CMainFrame::OnSetupCommCheck() {
 
 // ---- Debug sheet, fast load, information window, toolbars -----------------------------
 
-// The debug sheet comes with its window.
+bool CMainFrame::DebugSheetShown() const { return dbg_sheet_ && dbg_sheet_->m_hWnd && dbg_sheet_->IsWindowVisible(); }
+
 void CMainFrame::OnUpdateDebug(fw::CCmdUI* ui) {
-  ui->SetCheck(0);
-  ui->Enable(false);
+  ui->SetCheck(DebugSheetShown() ? 1 : 0);
+  ui->Enable(true);
 }
-void CMainFrame::OnMenuDebug() {}
+
+// The sheet is made once and lives until the main frame goes; the command
+// shows and hides it.
+void CMainFrame::OnMenuDebug() {
+  if (!dbg_sheet_ || !dbg_sheet_->m_hWnd) {
+    delete dbg_sheet_;
+    dbg_sheet_ = new CDbgSheet(frame_);
+    if (!dbg_sheet_->Create(frame_)) {
+      delete dbg_sheet_;
+      dbg_sheet_ = nullptr;
+      srvUieWarnBoxId(mqd9::IDS_FRAME_OUT_OF_RESOURCES);
+      return;
+    }
+    dbg_sheet_->ShowWindow(fw::SW_SHOW);
+    return;
+  }
+  dbg_sheet_->ShowWindow(dbg_sheet_->IsWindowVisible() ? fw::SW_HIDE : fw::SW_SHOW);
+}
 
 void CMainFrame::OnViewInfo() {
   if (CPrmNewInfoDlg* dlg = getPrmNewInfoDlg()) dlg->ShowWindow(fw::SW_SHOW);

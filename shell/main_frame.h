@@ -13,6 +13,7 @@
 #include "platform/loader/motiqif.h"
 #include "traces/trace_docs.h"
 
+class CDbgSheet;
 class CPrmInfoDlg;
 class CPrmNewInfoDlg;
 class CWDLComServer;
@@ -134,6 +135,8 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   bool SetPlanixLinkageFileName(const char* name) override;
   int isFinetuningOpened() override;
   int isOthersOpened() override;
+  // Whether the debug sheet is there and visible.
+  bool DebugSheetShown() const;
   void OnObjectMonitor() override;
   void OnUpdateObjectMonitor(fw::CCmdUI* ui) override;
   int isSanaViewOpened() override;
@@ -188,6 +191,7 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   // The parameter information window, made on its first request.
   CPrmNewInfoDlg* info_dlg_ = nullptr;
   std::unique_ptr<CWDLComServer> wdl_server_;
+  CDbgSheet* dbg_sheet_ = nullptr;  // made on the first debug command
 };
 
 }  // namespace V9
