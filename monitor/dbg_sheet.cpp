@@ -176,7 +176,6 @@ void CDbgRamMonitorPage::SetupGrid(int m) {
   g.SetRows(2);
   g.SetFixedRows(1);
   g.SetFixedCols(0);
-  g.SetFocusRect(grid::kFocusNone);
   g.SetBackColorBkg(static_cast<std::int32_t>(dwDlgBackColor));
   static const char* const kGroups[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"};
   for (int c = 0; c < kHexColumns; ++c) {

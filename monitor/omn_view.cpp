@@ -51,8 +51,9 @@ std::string InitialText(const CObjectMonitorData& e) {
   return text;
 }
 
-constexpr int kObjectWidths[CObjectMonitorView::kObjectColumns] = {400, 700, 700, 3250, 2250, 700, 1500, 1500, 700};
-constexpr int kEditWidths[CObjectMonitorView::kEditColumns] = {700, 700, 3250, 1500};
+// Twips; the index columns a little wider than 700, so that "0x1000" shows whole in the grid's font.
+constexpr int kObjectWidths[CObjectMonitorView::kObjectColumns] = {400, 800, 700, 3250, 2250, 700, 1500, 1500, 700};
+constexpr int kEditWidths[CObjectMonitorView::kEditColumns] = {800, 700, 3250, 1500};
 
 }  // namespace
 

@@ -323,3 +323,33 @@ TEST_F(ObjMonView, TheCsvListsGroupsAndObjectsAndSaveKeepsItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grids follow the window's size: the object grid to 10 pixels from the
+// right and 20 above the edit grid, the edit grid and the write button at the bottom.
+TEST_F(ObjMonTest, TheGridsAndTheWriteButtonFollowTheWindowsSize) {
+  CObjectMonitorView* v = Open();
+  ASSERT_NE(v, nullptr);
+  const auto place = [v](int id) {
+    fw::CRect r = v->GetDlgItem(id)->GetWindowRect();
+    v->ScreenToClient(&r);
+    return r;
+  };
+  const int edit_height = place(mqd9::IDC_OBJMON_EDIT_GRID).Height();
+  for (const fw::CSize size : {fw::CSize(900, 600), fw::CSize(700, 450)}) {
+    SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+    v->LayoutControls(size.cx, size.cy);
+    const fw::CRect objects = place(mqd9::IDC_OBJMON_GRID), edit = place(mqd9::IDC_OBJMON_EDIT_GRID);
+    const fw::CRect write = place(mqd9::IDC_OBJMON_WRITE);
+    EXPECT_EQ(objects.right, size.cx - 10);
+    EXPECT_EQ(objects.bottom, size.cy - edit_height - 20);
+    EXPECT_EQ(edit.right, size.cx - 10);
+    EXPECT_EQ(edit.bottom, size.cy - 10);
+    EXPECT_EQ(edit.Height(), edit_height);
+    EXPECT_EQ(write.bottom, size.cy - 15);
+  }
+  EXPECT_EQ(v->m_wndObjectGrid.GetLeftCol(), 0) << "column 0 in sight";
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The object monitor after its first read, with a group folded and an object
+// selected, and the debug sheet's two pages after a STATIC read, on screen.
+#include <chrono>
+#include <thread>
+
+#include "monitor/dbg_sheet.h"
+#include "monitor/omn_view.h"
+#include "onc/onc_manager.h"
+#include "platform/fw/app.h"
+#include "platform/fw/clock.h"
+#include "platform/fw/dialog.h"
+#include "platform/fw/doctemplate.h"
+#include "platform/fw/frame.h"
+#include "platform/fw/input.h"
+#include "platform/fw/loop.h"
+#include "platform/fw/qt/qt.h"
+#include "platform/fw/resources.h"
+#include "platform/loader/motiqif.h"
+#include "platform/fw/dc.h"
+#include "platform/ocx/grid.h"
+#include "platform/win/module.h"
+#include "resources/mqd9/ids.h"
+#include "tests/support/test_paths.h"
+#include "tests/trace/engine/trace_fixture.h"
+#include "uikit/app_services.h"
+#include "uikit/frames.h"
+
+namespace {
+
+std::string OmnScreenshotDir() {
+  const std::filesystem::path dir = std::filesystem::path(v9test::TestDir()).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+class ObjMonScreens : public TraceTest {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_TRUE(fw::qt::InstallBackend());
+  }
+  void SetUp() override {
+    TraceTest::SetUp();
+    namespace fs = std::filesystem;
+    const fs::path bin(v9test::BinDir());
+    fs::copy_file(bin / "RSC/V9_ObjMon.tbl", Path("RSC/V9_ObjMon.tbl"), fs::copy_options::overwrite_existing);
+    for (const char* clip : {"pc2amp.avi", "amp2pc.avi"}) fs::copy_file(bin / clip, Path(clip));
+    module_ = win::LoadModule((bin / "RSC/mqd90411.DLL").string());
+    ASSERT_TRUE(module_);
+    fw::AfxSetResourceHandle(module_);
+    ocx::RegisterGridControl();
+    previous_app_ = fw::AfxGetApp();
+    app_ = std::make_unique<fw::CWinApp>("Motiq");
+    fw::AfxSetApp(app_.get());
+    tmpl_ = new fw::CMultiDocTemplate(mqd9::IDR_OBJMON_DOC, FW_RUNTIME_CLASS(CObjectMonitorDoc),
+                                      FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CObjectMonitorView));
+    app_->AddDocTemplate(tmpl_);
+    srvUieSetAppServices({[this](const char*) -> fw::CDocTemplate* { return tmpl_; },
+                          [](fw::CDocument*) { return std::string(); }, {}, {}, {}, {}});
+    main_ = new fw::CMDIFrameWnd;
+    app_->m_pMainWnd = main_;
+    ASSERT_TRUE(main_->CreateFrame("Motiq", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1200, 860), nullptr, 0));
+    main_->ShowWindow(fw::SW_SHOW);
+    Amp().UpdateState([](emu::AmpState& s) {
+      s.sys_condition[11] = 2;
+      for (std::size_t i = 0; i < 0x100; ++i) s.ram[0x12000 + i] = static_cast<std::uint8_t>(i * 7);
+    });
+    fw::SetClock(&clock_);
+    gwCommActivity = 0;
+    dwDlgBackColor = fw::GetSysColor(fw::COLOR_BTNFACE);  // as the shell publishes it
+  }
+  void TearDown() override {
+    fw::qt::SetModalObserver(nullptr);
+    if (main_ && main_->m_hWnd) main_->DestroyWindow();
+    fw::ShutdownWindows();
+    fw::qt::Sync();
+    fw::SetClock(nullptr);
+    srvUieSetAppServices({});
+    fw::AfxSetApp(previous_app_);
+    app_.reset();
+    fw::AfxSetResourceHandle(0);
+    win::FreeModule(module_);
+    gwCommActivity = 0;
+    TraceTest::TearDown();
+  }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      fw::PumpUntilIdle();
+      fw::qt::Sync();
+    }
+  }
+  void Shot(fw::CWnd* wnd, const std::string& name) {
+    const std::string path = OmnScreenshotDir() + "/" + name + ".png";
+    EXPECT_TRUE(fw::qt::SaveScreenshot(wnd, path)) << path;
+  }
+  // Progress dialogs run on the manual clock until their work is done.
+  void RunProgressDialogs() {
+    fw::qt::SetModalObserver([this](fw::CWnd* d) {
+      auto* dlg = static_cast<fw::CDialog*>(d);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (dlg->ContinueModal() && std::chrono::steady_clock::now() < until) {
+        clock_.Advance(100);
+        fw::PumpUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+
+  fw::ManualClock clock_;
+  win::ModuleHandle module_ = 0;
+  fw::CWinApp* previous_app_ = nullptr;
+  std::unique_ptr<fw::CWinApp> app_;
+  fw::CMultiDocTemplate* tmpl_ = nullptr;
+  fw::CMDIFrameWnd* main_ = nullptr;
+};
+
+TEST_F(ObjMonScreens, TheWindowAfterItsFirstReadAndTheDebugPages) {
+  RunProgressDialogs();
+  auto* doc = dynamic_cast<CObjectMonitorDoc*>(tmpl_->OpenDocumentFile(nullptr));
+  ASSERT_NE(doc, nullptr);
+  auto* v = dynamic_cast<CObjectMonitorView*>(doc->GetFirstView());
+  ASSERT_NE(v, nullptr);
+  Settle();
+  ASSERT_FALSE(tmpl_->GetDocuments().empty()) << "the first read succeeded";
+  EXPECT_EQ(v->GetParentFrame()->GetWindowText(), fw::LoadString(mqd9::IDS_OBJMON_TITLE));
+  Shot(v->GetParentFrame(), "objmon_window");
+  // The motion group folded, a writable object selected.
+  CEditableGrid& g = v->m_wndObjectGrid;
+  int motion = 0, speed = 0;
+  for (const auto& e : doc->m_Entries) {
+    if (e->index == 0x6000 && e->IsGroup()) motion = e->row;
+    if (e->index == 0x2000 && e->subIndex == 0x05) speed = e->row;
+  }
+  ASSERT_GT(motion, 0);
+  ASSERT_GT(speed, 0);
+  g.SetCol(3);
+  g.SetRow(motion);
+  g.SetCol(0);
+  v->OnGridClick();
+  g.SetCol(3);
+  g.SetRow(speed);
+  v->OnGridClick();
+  Settle();
+  EXPECT_TRUE(v->GetDlgItem(mqd9::IDC_OBJMON_WRITE)->IsWindowEnabled());
+  Shot(v->GetParentFrame(), "objmon_selected");
+
+  CDbgSheet sheet(main_);
+  ASSERT_TRUE(sheet.Create(main_));
+  fw::input::Click(sheet.m_pRamMonitor, mqd9::IDC_DBG_STATIC);
+  sheet.m_pRamMonitor->SelectCell(0, 8, 2);
+  Settle();
+  Shot(&sheet, "dbg_ram_monitor");
+  sheet.SetActivePage(1);
+  Settle();
+  Shot(&sheet, "dbg_force_io");
+}
+
+}  // namespace
