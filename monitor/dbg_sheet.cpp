@@ -12,7 +12,6 @@
 #include "link/texts/status_texts.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/resources.h"
-#include "platform/loader/motiqif.h"
 #include "platform/ocx/grid_ids.h"
 #include "resources/mqd9/ids.h"
 #include "uikit/uie_settings.h"
@@ -176,7 +175,7 @@ void CDbgRamMonitorPage::SetupGrid(int m) {
   g.SetRows(2);
   g.SetFixedRows(1);
   g.SetFixedCols(0);
-  g.SetBackColorBkg(static_cast<std::int32_t>(dwDlgBackColor));
+  g.SetBackColorBkg(static_cast<std::int32_t>(srvUieDlgBackColor()));
   static const char* const kGroups[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"};
   for (int c = 0; c < kHexColumns; ++c) {
     g.SetColWidth(c, kHexWidths[c] * 14);

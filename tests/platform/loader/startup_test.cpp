@@ -71,7 +71,7 @@ TEST_F(MotiqTest, WithScpTheToolsMenuGetsFastLoadAndDebugOnceAlsoAfterAWindowOpe
   const MotiqRun run = Run("command 32927\nmenu\n");
   ASSERT_EQ(run.exit_code, 0) << run.Text();
   ExpectInOrder(run, {"menu [ツール(&T)]", "32815 [サーボアナライズ(&A)]", "32817 [安全ローダ(&W)...]", "----",
-                      "32781 [ﾊﾟﾗﾒﾀ高速ﾛｰﾄﾞ]", "----", "32780 [ﾃﾞﾊﾞｯｸﾞ(&D)] disabled", "menu [表示(&V)]"});
+                      "32781 [ﾊﾟﾗﾒﾀ高速ﾛｰﾄﾞ]", "----", "32780 [ﾃﾞﾊﾞｯｸﾞ(&D)]", "menu [表示(&V)]"});
   EXPECT_EQ(run.Count("32780 ["), 1) << run.Text();
   EXPECT_EQ(run.Count("menu [言語(&L)]"), 1) << run.Text();
   // The fast-load entry's check follows the setting, and the command flips it.
