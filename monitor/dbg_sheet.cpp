@@ -94,8 +94,11 @@ CDbgSheet::CDbgSheet(fw::CWnd* parent) : fw::CPropertySheet(mqd9::IDS_FRAME_DEBU
 
 CDbgSheet::~CDbgSheet() {
   if (m_hWnd) DestroyWindow();
-  delete m_pRamMonitor;
-  delete m_pForceIO;
+  // The pages leave the sheet before they go: the sheet's own end still looks at its pages.
+  for (fw::CPropertyPage* page : {static_cast<fw::CPropertyPage*>(m_pRamMonitor), static_cast<fw::CPropertyPage*>(m_pForceIO)}) {
+    RemovePage(page);
+    delete page;
+  }
 }
 
 // ---- The RAM monitor --------------------------------------------------------------------------

@@ -416,7 +416,9 @@ int CObjectMonitorView::RunTransfer(bool write) {
     }
     PaintSelected();
     m_wndObjectGrid.SetRedraw(true);
-    if (!write && selectedRow > 0) ShowInEditGrid(CurrentEntry());
+    // The edit grid shows its entry's value as read, also before any selection
+    // (the first entry's, which it showed from the table before the read).
+    if (!write) ShowInEditGrid(CurrentEntry());
   }
   if (status != 0) {
     char text[601] = {};

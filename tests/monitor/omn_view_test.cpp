@@ -353,3 +353,27 @@ TEST_F(ObjMonTest, TheGridsAndTheWriteButtonFollowTheWindowsSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before any row is selected the edit grid holds the first entry: a writable
+// object there can be edited at once. The fault: the edit grid kept the
+// table's value of it after the first read had shown the amplifier's.
+TEST_F(ObjMonTest, AWritableFirstObjectCanBeEditedRightAfterOpening) {
+  Write("RSC/V9_ObjMon.tbl",
+        "title\n"
+        "\t0x05\tposition\t-100\t100\tpulse\tINT16\t0\t0\trw\n"
+        "0x2000\t\tSettings\n");
+  Amp().UpdateState([](emu::AmpState& s) { s.objects[emu::ObjectKey(0, 0x05)] = s.objects[emu::ObjectKey(0x2000, 0x05)]; });
+  CObjectMonitorView* v = Open();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->selectedRow, 0);
+  EXPECT_EQ(Cell(v->m_wndEditGrid, 1, 1), "0x05");
+  EXPECT_EQ(Cell(v->m_wndEditGrid, 1, 3), "-20") << "read from the amplifier";
+  TypeValue(v, "-99");
+  EXPECT_TRUE(v->valueEdited);
+  EXPECT_EQ(Cell(v->m_wndEditGrid, 1, 3), "-99");
+  EXPECT_EQ(v->m_wndEditGrid.GetRowData(1), -99);
+}
+
+}  // namespace
