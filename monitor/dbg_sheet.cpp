@@ -104,7 +104,7 @@ CDbgSheet::~CDbgSheet() {
 // ---- The RAM monitor --------------------------------------------------------------------------
 
 CDbgRamMonitorPage::CDbgRamMonitorPage() : fw::CPropertyPage(mqd9::IDD_DBG_RAM_MONITOR) {
-  if (!m_bmpOn.LoadBitmap(mqd9::IDB_DBG_LAMP_ON) || !m_bmpOff.LoadBitmap(mqd9::IDB_DBG_LAMP_OFF))
+  if (!m_bmpOn.LoadBitmap(mqd9::IDB_MNT2_INPUT_ON) || !m_bmpOff.LoadBitmap(mqd9::IDB_MNT2_INPUT_OFF))
     srvUieWarnBoxId(mqd9::IDS_RAMMON_INIT_FAILED);
   for (int m = 0; m < kMonitors; ++m) {
     const Ids& ids = kIds[m];

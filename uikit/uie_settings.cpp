@@ -178,3 +178,5 @@ int srvUieScaleParse2(const char* text, float& value) {
   std::int16_t decimals = 0;
   return srvUieScaleParse(text, 0, 0, value, decimals);
 }
+
+std::uint32_t srvUieDlgBackColor() { return static_cast<std::uint32_t>(dwDlgBackColor); }

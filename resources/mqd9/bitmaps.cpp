@@ -362,49 +362,6 @@ constexpr auto kSanaStop = Pixmap<40, 18>(
         "                                        ",
     },
     {{'g', 0xFF20A020}, {'r', 0xFFD02020}, {'t', 0xFF000000}});
-// The RAM monitor's refresh lamp: lit while the dynamic refresh runs, and dark.
-constexpr auto kDbgLampOn = Pixmap<16, 16>(
-    {
-        "                ",
-        "     oooooo     ",
-        "   oollllllloo  ",
-        "  olhhllllllllo ",
-        "  olhlllllllllo ",
-        " ollllllllllllo ",
-        " ollllllllllllo ",
-        " ollllllllllllo ",
-        " ollllllllllllo ",
-        " ollllllllllllo ",
-        " ollllllllllllo ",
-        "  ollllllllllo  ",
-        "  ollllllllllo  ",
-        "   oollllllloo  ",
-        "     oooooo     ",
-        "                ",
-    },
-    {{'o', 0xFF404040}, {'l', 0xFFE02020}, {'h', 0xFFFFB0B0}});
-
-constexpr auto kDbgLampOff = Pixmap<16, 16>(
-    {
-        "                ",
-        "     oooooo     ",
-        "   oollllllloo  ",
-        "  olhhllllllllo ",
-        "  olhlllllllllo ",
-        " ollllllllllllo ",
-        " ollllllllllllo ",
-        " ollllllllllllo ",
-        " ollllllllllllo ",
-        " ollllllllllllo ",
-        " ollllllllllllo ",
-        "  ollllllllllo  ",
-        "  ollllllllllo  ",
-        "   oollllllloo  ",
-        "     oooooo     ",
-        "                ",
-    },
-    {{'o', 0xFF404040}, {'l', 0xFF707070}, {'h', 0xFFA0A0A0}});
-
 constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_DOC_V9P, 32, 32, kIconV9P.data()},
     {IDB_SANA_START, 40, 18, kSanaStart.data()},
@@ -453,8 +410,6 @@ constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_MNT2_INPUT_ON, kMnt2SignalSide, kMnt2SignalSide, gMnt2InputOn.data()},
     {IDB_MNT2_OUTPUT_ON, kMnt2SignalSide, kMnt2SignalSide, gMnt2OutputOn.data()},
     {IDB_MNT2_OUTPUT_OFF, kMnt2SignalSide, kMnt2SignalSide, gMnt2OutputOff.data()},
-    {IDB_DBG_LAMP_ON, 16, 16, kDbgLampOn.data()},
-    {IDB_DBG_LAMP_OFF, 16, 16, kDbgLampOff.data()},
 };
 
 // The parameters' small pictures, by the names the definition tables give them.
