@@ -20,29 +20,29 @@ namespace {
 
 namespace grid = ocx::grid;
 
-constexpr int kHexColumns = 22;
-constexpr int kHexWidths[kHexColumns] = {10, 80, 5, 30, 30, 30, 30, 5, 30, 30, 30, 30, 5, 30, 30, 30, 30, 5, 30, 30, 30, 30};
-constexpr int kSpacers[] = {0, 2, 7, 12, 17};
-constexpr std::int32_t kBlack = fw::RGB(0, 0, 0), kWhite = fw::RGB(255, 255, 255);
-constexpr short kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
+constexpr int DbgkHexColumns = 22;
+constexpr int DbgkHexWidths[DbgkHexColumns] = {10, 80, 5, 30, 30, 30, 30, 5, 30, 30, 30, 30, 5, 30, 30, 30, 30, 5, 30, 30, 30, 30};
+constexpr int DbgkSpacers[] = {0, 2, 7, 12, 17};
+constexpr std::int32_t DbgkBlack = fw::RGB(0, 0, 0), DbgkWhite = fw::RGB(255, 255, 255);
+constexpr short DbgkVkLeft = 0x25, DbgkVkUp = 0x26, DbgkVkRight = 0x27, DbgkVkDown = 0x28;
 
-std::string Printed(const char* format, unsigned long v) {
+std::string DbgPrinted(const char* format, unsigned long v) {
   char text[24];
   std::snprintf(text, sizeof text, format, v);
   return text;
 }
 
-int HexDigit(char c) {
+int DbgHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
-bool IsSpacer(int col) { return std::find(std::begin(kSpacers), std::end(kSpacers), col) != std::end(kSpacers); }
+bool DbgIsSpacer(int col) { return std::find(std::begin(DbgkSpacers), std::end(DbgkSpacers), col) != std::end(DbgkSpacers); }
 
 // The hexadecimal character a key gives in the grid, or 0.
-char KeyChar(int key) {
+char DbgKeyChar(int key) {
   if (key >= '0' && key <= '9') return static_cast<char>(key);
   if (key >= 'A' && key <= 'F') return static_cast<char>(key);
   if (key >= 0x60 && key <= 0x69) return static_cast<char>('0' + key - 0x60);  // the numeric pad
@@ -50,10 +50,10 @@ char KeyChar(int key) {
 }
 
 // The link of one exchange: opened, then closed on every path.
-class DbgLink {
+class DbgSheetLink {
  public:
-  DbgLink() : status_(srvPrd_Onc_Net_Open()) {}
-  ~DbgLink() {
+  DbgSheetLink() : status_(srvPrd_Onc_Net_Open()) {}
+  ~DbgSheetLink() {
     if (status_ == kOncSuccess) Onc_Net_Close();
   }
   OncStatus status() const { return status_; }
@@ -62,7 +62,7 @@ class DbgLink {
   OncStatus status_;
 };
 
-void ShowStatus(OncStatus s) {
+void DbgShowStatus(OncStatus s) {
   char text[256] = {};
   srvPrd_ErrMsg_Rd(s, sizeof text, text);
   srvUieWarnBox(text);
@@ -153,7 +153,7 @@ bool CDbgRamMonitorPage::OnInitDialog() {
       spin->SetPos32(m == 0 ? 0x2000 : 0x4000);
     }
     SetDlgItemText(kIds[m].prefix, "0xFFF");
-    SetDlgItemText(kIds[m].start, Printed("%05lX", m == 0 ? 0x92000 : 0x94000));
+    SetDlgItemText(kIds[m].start, DbgPrinted("%05lX", m == 0 ? 0x92000 : 0x94000));
     if (auto* count = static_cast<fw::CSpinButtonCtrl*>(GetDlgItem(kIds[m].count_spin))) {
       count->SetRange32(1, kMaxSamples);
       count->SetPos32(2);
@@ -174,14 +174,14 @@ void CDbgRamMonitorPage::SetupGrid(int m) {
   COcxGrid& g = m_wndGrid[m];
   if (!g.m_hWnd || !g.GetOutsideControl()) return;
   g.SetRedraw(false);
-  g.SetCols(kHexColumns);
+  g.SetCols(DbgkHexColumns);
   g.SetRows(2);
   g.SetFixedRows(1);
   g.SetFixedCols(0);
   g.SetBackColorBkg(static_cast<std::int32_t>(srvUieDlgBackColor()));
   static const char* const kGroups[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"};
-  for (int c = 0; c < kHexColumns; ++c) {
-    g.SetColWidth(c, kHexWidths[c] * 14);
+  for (int c = 0; c < DbgkHexColumns; ++c) {
+    g.SetColWidth(c, DbgkHexWidths[c] * 14);
     g.SetColAlignment(c, grid::kAlignLeftTop);
     g.SetTextMatrix(0, c, "");
   }
@@ -203,11 +203,11 @@ void CDbgRamMonitorPage::OnMemKind(int m, int kind) {
   auto* spin = static_cast<fw::CSpinButtonCtrl*>(GetDlgItem(kIds[m].start_spin));
   if (kind == 0) {
     SetDlgItemText(kIds[m].prefix, "0xFFF");
-    SetDlgItemText(kIds[m].start, Printed("%05lX", m == 0 ? 0x92000 : 0x94000));
+    SetDlgItemText(kIds[m].start, DbgPrinted("%05lX", m == 0 ? 0x92000 : 0x94000));
     if (spin) spin->SetRange32(0, 0xFFFF);
   } else {
     SetDlgItemText(kIds[m].prefix, "0x0040");
-    SetDlgItemText(kIds[m].start, Printed("%04lX", 0));
+    SetDlgItemText(kIds[m].start, DbgPrinted("%04lX", 0));
     if (spin) spin->SetRange32(0, 0x1FFF);
   }
   if (spin) spin->SetPos32(m == 0 ? 0x2000 : 0x4000);
@@ -216,7 +216,7 @@ void CDbgRamMonitorPage::OnMemKind(int m, int kind) {
 void CDbgRamMonitorPage::OnAddressSpin(int m, fw::NMHDR* nm) {
   const auto* ud = reinterpret_cast<const fw::NMUPDOWN*>(nm);
   const unsigned long pos = static_cast<unsigned long>(std::max(ud->iPos + ud->iDelta, 0));
-  SetDlgItemText(kIds[m].start, Printed(m_Mon[m].memKind == 0 ? "%05lX" : "%04lX", pos));
+  SetDlgItemText(kIds[m].start, DbgPrinted(m_Mon[m].memKind == 0 ? "%05lX" : "%04lX", pos));
 }
 
 bool CDbgRamMonitorPage::CheckMonitor(int m) {
@@ -227,7 +227,7 @@ bool CDbgRamMonitorPage::CheckMonitor(int m) {
   char* end = nullptr;
   const char* rest = text.size() > 1 ? text.c_str() + 1 : "";
   const unsigned long low = std::strtoul(rest, &end, 16);
-  const int high = text.empty() ? -1 : HexDigit(text[0]);
+  const int high = text.empty() ? -1 : DbgHexDigit(text[0]);
   if (text.empty() || text.size() > most || end == rest || high < 0 || std::isspace(static_cast<unsigned char>(*rest))) {
     srvUieWarnBoxId(mqd9::IDS_RAMMON_BAD_START_ADDRESS);
     return false;
@@ -289,16 +289,16 @@ bool CDbgRamMonitorPage::ReadRange(std::uint32_t start, std::uint32_t end, std::
   const int words = static_cast<int>((bytes + 1) / 2);
   if (words <= 0 || words * 2 > kBufferBytes) return false;
   std::vector<std::uint8_t> scratch(static_cast<std::size_t>(words) * 2 + 1, 0);
-  DbgLink link;
+  DbgSheetLink link;
   if (link.status() != kOncSuccess) {
-    ShowStatus(link.status());
+    DbgShowStatus(link.status());
     return false;
   }
   int station = 0;
   OncStatus s = srvPrd_TargetAmpKyoku_Rd(station);
   if (s == kOncSuccess) s = Onc_PhysicalAdrs_Rd(station, start, words, scratch.data());
   if (s != kOncSuccess) {
-    ShowStatus(s);
+    DbgShowStatus(s);
     return false;
   }
   std::memcpy(buffer, scratch.data(), static_cast<std::size_t>(words) * 2);
@@ -310,16 +310,16 @@ bool CDbgRamMonitorPage::WriteRange(std::uint32_t start, std::uint32_t end, cons
   const int words = static_cast<int>(std::min<std::uint32_t>(bytes / 2, 255));
   if (words <= 0) return false;
   const std::vector<std::uint8_t> copy(data, data + static_cast<std::size_t>(words) * 2);
-  DbgLink link;
+  DbgSheetLink link;
   if (link.status() != kOncSuccess) {
-    ShowStatus(link.status());
+    DbgShowStatus(link.status());
     return false;
   }
   int station = 0;
   OncStatus s = srvPrd_TargetAmpKyoku_Rd(station);
   if (s == kOncSuccess) s = Onc_PhysicalAdrs_Wt(station, start, words, copy.data());
   if (s != kOncSuccess) {
-    ShowStatus(s);
+    DbgShowStatus(s);
     return false;
   }
   return true;
@@ -341,7 +341,7 @@ bool CDbgRamMonitorPage::ReadMonitor(int m) {
 std::string CDbgRamMonitorPage::CellText(int m, int index) const {
   const Monitor& mon = m_Mon[m];
   if (index < 0 || index >= mon.Shown()) return "";
-  return Printed("%02lX", mon.editBuf[static_cast<std::size_t>(index)]);
+  return DbgPrinted("%02lX", mon.editBuf[static_cast<std::size_t>(index)]);
 }
 
 void CDbgRamMonitorPage::PaintCell(int m, int col, int row, std::int32_t fore, std::int32_t back) {
@@ -366,14 +366,14 @@ void CDbgRamMonitorPage::FillGrid(int m, bool keep_top) {
   g.SetRows(rows + 1);
   for (int r = 1; r <= rows; ++r) {
     const std::uint32_t address = r == 1 ? mon.startAddress : (mon.startAddress & ~0xFu) + 16u * static_cast<std::uint32_t>(r - 1);
-    g.SetTextMatrix(r, 1, Printed("%08lX", address));
+    g.SetTextMatrix(r, 1, DbgPrinted("%08lX", address));
     for (int k = 0; k < 16; ++k) {
       const int col = ColumnOfOffset(k);
       const int index = (r - 1) * 16 + k - first;
       g.SetTextMatrix(r, col, index < 0 ? std::string() : CellText(m, index));
       const bool changed = index >= 0 && index < mon.Shown() &&
                            mon.editBuf[static_cast<std::size_t>(index)] != mon.readBuf[static_cast<std::size_t>(index)];
-      PaintCell(m, col, r, changed ? kChangedColour : kBlack, 0);
+      PaintCell(m, col, r, changed ? kChangedColour : DbgkBlack, 0);
     }
   }
   if (keep_top && top < g.GetRows()) g.SetTopRow(top);
@@ -381,7 +381,7 @@ void CDbgRamMonitorPage::FillGrid(int m, bool keep_top) {
 }
 
 int CDbgRamMonitorPage::ByteOfCell(int m, int col, int row) const {
-  if (col < 3 || col >= kHexColumns || row < 1 || IsSpacer(col)) return -1;
+  if (col < 3 || col >= DbgkHexColumns || row < 1 || DbgIsSpacer(col)) return -1;
   const int group = (col - 3) / 5, within = (col - 3) % 5;
   const int index = (row - 1) * 16 + group * 4 + within - m_Mon[m].FirstOffset();
   return index >= 0 && index < m_Mon[m].Shown() ? index : -1;
@@ -394,7 +394,7 @@ void CDbgRamMonitorPage::SelectCell(int m, int col, int row) {
     const int i = ByteOfCell(selectedMonitor, prev.selCol, prev.selRow);
     if (i >= 0 && prev.selRow < m_wndGrid[selectedMonitor].GetRows()) {
       const bool changed = prev.editBuf[static_cast<std::size_t>(i)] != prev.readBuf[static_cast<std::size_t>(i)];
-      PaintCell(selectedMonitor, prev.selCol, prev.selRow, changed ? kChangedColour : kBlack, 0);
+      PaintCell(selectedMonitor, prev.selCol, prev.selRow, changed ? kChangedColour : DbgkBlack, 0);
     }
   }
   SetDlgItemText(mqd9::IDC_DBG_SELECTED, fw::LoadString(m == 0 ? mqd9::IDS_DBG_PAGE_MONITOR1 : mqd9::IDS_DBG_PAGE_MONITOR2));
@@ -409,8 +409,8 @@ void CDbgRamMonitorPage::SelectCell(int m, int col, int row) {
     mon.selCol = col;
     mon.selRow = row;
     selectedMonitor = m;
-    SetDlgItemText(mqd9::IDC_DBG_ADDRESS, "0x" + Printed("%lX", mon.startAddress + static_cast<std::uint32_t>(index)));
-    PaintCell(m, col, row, kWhite, kSelectedBack);
+    SetDlgItemText(mqd9::IDC_DBG_ADDRESS, "0x" + DbgPrinted("%lX", mon.startAddress + static_cast<std::uint32_t>(index)));
+    PaintCell(m, col, row, DbgkWhite, kSelectedBack);
     SetDlgItemText(mqd9::IDC_DBG_VALUE, m_wndGrid[m].GetTextMatrix(row, col));
   }
   filling_value_ = false;
@@ -419,7 +419,7 @@ void CDbgRamMonitorPage::SelectCell(int m, int col, int row) {
 // ---- Keys -------------------------------------------------------------------------------------
 
 void CDbgRamMonitorPage::OnGridKeyDown(int, fw::DispArgs& a) {
-  const char c = a.size() > 0 ? KeyChar(static_cast<int>(a[0].ToLong())) : 0;
+  const char c = a.size() > 0 ? DbgKeyChar(static_cast<int>(a[0].ToLong())) : 0;
   if (!c) return;
   auto* value = static_cast<fw::CEdit*>(GetDlgItem(mqd9::IDC_DBG_VALUE));
   if (!value) return;
@@ -431,26 +431,26 @@ void CDbgRamMonitorPage::OnGridKeyDown(int, fw::DispArgs& a) {
 void CDbgRamMonitorPage::OnGridKeyUp(int m, fw::DispArgs& a) {
   if (m != selectedMonitor || a.size() == 0) return;
   const int key = static_cast<int>(a[0].ToLong());
-  if (key < kVkLeft || key > kVkDown) return;
+  if (key < DbgkVkLeft || key > DbgkVkDown) return;
   COcxGrid& g = m_wndGrid[m];
   int col = g.GetCol(), row = g.GetRow();
   const int rows = g.GetRows();
   switch (key) {
-    case kVkLeft: col = std::max(col - 1, 0); break;
-    case kVkUp: row = std::max(row - 1, 0); break;
-    case kVkRight: ++col; break;
-    case kVkDown: ++row; break;
+    case DbgkVkLeft: col = std::max(col - 1, 0); break;
+    case DbgkVkUp: row = std::max(row - 1, 0); break;
+    case DbgkVkRight: ++col; break;
+    case DbgkVkDown: ++row; break;
   }
-  if (col < 3 || col >= kHexColumns || row == 0) return;
-  if (IsSpacer(col)) {
-    if (key == kVkLeft) --col;
-    else if (key == kVkRight) ++col;
+  if (col < 3 || col >= DbgkHexColumns || row == 0) return;
+  if (DbgIsSpacer(col)) {
+    if (key == DbgkVkLeft) --col;
+    else if (key == DbgkVkRight) ++col;
     else {
       --col;
-      row += key == kVkUp ? -1 : 1;
+      row += key == DbgkVkUp ? -1 : 1;
     }
   }
-  if (row < 1 || row >= rows || col < 3 || col >= kHexColumns) return;
+  if (row < 1 || row >= rows || col < 3 || col >= DbgkHexColumns) return;
   if (ByteOfCell(m, col, row) < 0) {
     if (row == 1 || row == rows - 1) g.SetTopRow(row);
     return;
@@ -482,8 +482,8 @@ void CDbgRamMonitorPage::OnValueChange() {
   if (index < 0) return;
   const std::string text = GetDlgItemText(mqd9::IDC_DBG_VALUE);
   if (text.empty()) return;
-  const bool hex = (text.size() == 1 || text.size() == 2) && HexDigit(text[0]) >= 0 &&
-                   (text.size() == 1 || HexDigit(text[1]) >= 0);
+  const bool hex = (text.size() == 1 || text.size() == 2) && DbgHexDigit(text[0]) >= 0 &&
+                   (text.size() == 1 || DbgHexDigit(text[1]) >= 0);
   if (!hex) {
     srvUieWarnBoxId(mqd9::IDS_RAMMON_OUT_OF_RANGE);
     return;
@@ -494,8 +494,8 @@ void CDbgRamMonitorPage::OnValueChange() {
   if (value == mon.readBuf[static_cast<std::size_t>(index)]) {
     g.SetTextMatrix(mon.selRow, mon.selCol, text);
   } else {
-    g.SetTextMatrix(mon.selRow, mon.selCol, Printed(text.size() == 2 ? "%02lX" : "%lX", value));
-    PaintCell(selectedMonitor, mon.selCol, mon.selRow, kWhite, kSelectedBack);
+    g.SetTextMatrix(mon.selRow, mon.selCol, DbgPrinted(text.size() == 2 ? "%02lX" : "%lX", value));
+    PaintCell(selectedMonitor, mon.selCol, mon.selRow, DbgkWhite, kSelectedBack);
   }
 }
 

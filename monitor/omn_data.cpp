@@ -22,7 +22,7 @@ namespace {
 
 // One number through a format of the table (a fixed text of ours, never input).
 template <typename T>
-std::string Printed(const char* format, T number) {
+std::string OmnPrinted(const char* format, T number) {
   char text[40];
   std::snprintf(text, sizeof text, format, number);
   return text;
@@ -30,7 +30,7 @@ std::string Printed(const char* format, T number) {
 
 }  // namespace
 
-std::string ObjMonHex(const char* format, unsigned value) { return Printed(format, value); }
+std::string ObjMonHex(const char* format, unsigned value) { return OmnPrinted(format, value); }
 
 std::string CObjectMonitorData::FormatNumber(std::int32_t number) const {
   if (typeIndex < 0 || typeIndex >= kObjMonTypeCount) return "-";
@@ -40,17 +40,17 @@ std::string CObjectMonitorData::FormatNumber(std::int32_t number) const {
   switch (typeIndex) {
     case kObjMonBool:
     case kObjMonUint8:
-    case kObjMonUint16: return Printed(format, static_cast<unsigned>(u));
+    case kObjMonUint16: return OmnPrinted(format, static_cast<unsigned>(u));
     case kObjMonInt8:
-    case kObjMonInt16: return hexDisplay == 1 ? Printed(format, static_cast<unsigned>(u)) : Printed(format, number);
+    case kObjMonInt16: return hexDisplay == 1 ? OmnPrinted(format, static_cast<unsigned>(u)) : OmnPrinted(format, number);
     // The long formats take longs on every platform: the 32-bit value widened.
     case kObjMonInt32:
-      return hexDisplay == 1 ? Printed(format, static_cast<unsigned long>(u)) : Printed(format, static_cast<long>(number));
-    case kObjMonUint32: return Printed(format, static_cast<unsigned long>(u));
+      return hexDisplay == 1 ? OmnPrinted(format, static_cast<unsigned long>(u)) : OmnPrinted(format, static_cast<long>(number));
+    case kObjMonUint32: return OmnPrinted(format, static_cast<unsigned long>(u));
     case kObjMonInt64:
-      return hexDisplay == 1 ? Printed(format, static_cast<unsigned long long>(static_cast<long long>(number)))
-                             : Printed(format, static_cast<long long>(number));
-    case kObjMonUint64: return Printed(format, static_cast<unsigned long long>(u));
+      return hexDisplay == 1 ? OmnPrinted(format, static_cast<unsigned long long>(static_cast<long long>(number)))
+                             : OmnPrinted(format, static_cast<long long>(number));
+    case kObjMonUint64: return OmnPrinted(format, static_cast<unsigned long long>(u));
     default: return format;  // no conversion in it
   }
 }

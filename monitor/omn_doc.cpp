@@ -17,7 +17,7 @@ FW_IMPLEMENT_DYNCREATE(CObjectMonitorDoc, fw::CDocument)
 
 namespace {
 
-std::vector<std::string> TabFields(const std::string& line) {
+std::vector<std::string> OmnTabFields(const std::string& line) {
   std::vector<std::string> fields;
   std::size_t from = 0;
   for (;;) {
@@ -28,14 +28,14 @@ std::vector<std::string> TabFields(const std::string& line) {
   }
 }
 
-std::int32_t SignedField(const std::string& f) { return static_cast<std::int32_t>(std::strtol(f.c_str(), nullptr, 0)); }
-std::int32_t UnsignedField(const std::string& f) {
+std::int32_t OmnSignedField(const std::string& f) { return static_cast<std::int32_t>(std::strtol(f.c_str(), nullptr, 0)); }
+std::int32_t OmnUnsignedField(const std::string& f) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::strtoul(f.c_str(), nullptr, 0)));
 }
 
 // A text of the language module with its "%s" filled in order; nothing else
 // of it is taken as a conversion.
-std::string Filled(int text_id, std::initializer_list<std::string_view> values) {
+std::string OmnFilled(int text_id, std::initializer_list<std::string_view> values) {
   const std::string form = fw::LoadString(static_cast<fw::UINT>(text_id));
   std::string out;
   auto next = values.begin();
@@ -63,7 +63,7 @@ ObjMonTableResult ObjMonParseTable(std::string_view text, const std::function<bo
   for (std::size_t n = 1; n < lines.size(); ++n) {
     const std::string& line = lines[n];
     if (!line.empty() && line[0] == ';') continue;
-    const std::vector<std::string> f = TabFields(line);
+    const std::vector<std::string> f = OmnTabFields(line);
     auto e = std::make_unique<CObjectMonitorData>();
     e->row = ++row;
     if (!f[0].empty()) {
@@ -88,13 +88,13 @@ ObjMonTableResult ObjMonParseTable(std::string_view text, const std::function<bo
       e->name = f[2];
       e->unit = f[5];
       e->SetTypeByName(f[6].c_str());
-      e->value = SignedField(f[7]);
+      e->value = OmnSignedField(f[7]);
       e->attribute = f[9];
       e->hexDisplay = f[8].size() >= 2 && f[8][0] == '0' && (f[8][1] == 'x' || f[8][1] == 'X') ? 1 : 0;
       const bool is_signed = e->IsSigned() == 1;
-      e->minimum = is_signed ? SignedField(f[3]) : UnsignedField(f[3]);
-      e->maximum = is_signed ? SignedField(f[4]) : UnsignedField(f[4]);
-      e->initialValue = is_signed ? SignedField(f[8]) : UnsignedField(f[8]);
+      e->minimum = is_signed ? OmnSignedField(f[3]) : OmnUnsignedField(f[3]);
+      e->maximum = is_signed ? OmnSignedField(f[4]) : OmnUnsignedField(f[4]);
+      e->initialValue = is_signed ? OmnSignedField(f[8]) : OmnUnsignedField(f[8]);
     }
     entries.push_back(std::move(e));
   }
@@ -123,12 +123,12 @@ bool CObjectMonitorDoc::LoadTable() {
   std::stringstream text;
   if (in) text << in.rdbuf();
   if (!in) {
-    srvUieWarnBox(Filled(mqd9::IDS_OBJMON_TABLE_UNREADABLE, {path}).c_str());
+    srvUieWarnBox(OmnFilled(mqd9::IDS_OBJMON_TABLE_UNREADABLE, {path}).c_str());
     return false;
   }
   const ObjMonTableResult r = ObjMonParseTable(text.str(), &CObjectMonitorDoc::StoredExpanded, m_Entries);
   if (!r.ok) {
-    srvUieWarnBox(Filled(mqd9::IDS_OBJMON_TABLE_BAD_LINE, {path, std::to_string(r.line)}).c_str());
+    srvUieWarnBox(OmnFilled(mqd9::IDS_OBJMON_TABLE_BAD_LINE, {path, std::to_string(r.line)}).c_str());
     return false;
   }
   return true;
@@ -141,14 +141,14 @@ void CObjectMonitorDoc::SaveExpand(unsigned group_index, bool expanded) {
 int CObjectMonitorDoc::WriteCsv(const char* path) {
   const win::SystemTime now = win::GetLocalTime();
   std::string csv = fw::LoadString(mqd9::IDS_OBJMON_CSV_DATE);
-  csv += Filled(mqd9::IDS_OBJMON_CSV_DATE_LINE, {win::FormatShortDate(now) + " - " + win::FormatTime24(now)});
+  csv += OmnFilled(mqd9::IDS_OBJMON_CSV_DATE_LINE, {win::FormatShortDate(now) + " - " + win::FormatTime24(now)});
   csv += "\n";
   csv += fw::LoadString(mqd9::IDS_OBJMON_CSV_COLUMNS);
   for (const auto& e : m_Entries) {
     if (e->IsGroup())
-      csv += Filled(mqd9::IDS_OBJMON_CSV_LINE, {ObjMonHex("0x%04X", e->index), "", e->name, "", ""});
+      csv += OmnFilled(mqd9::IDS_OBJMON_CSV_LINE, {ObjMonHex("0x%04X", e->index), "", e->name, "", ""});
     else
-      csv += Filled(mqd9::IDS_OBJMON_CSV_LINE, {"", ObjMonHex("0x%02X", e->subIndex), e->name, e->ValueText(), e->unit});
+      csv += OmnFilled(mqd9::IDS_OBJMON_CSV_LINE, {"", ObjMonHex("0x%02X", e->subIndex), e->name, e->ValueText(), e->unit});
   }
   if (!path || !*path || !PrdTextFile_WriteCrLf(path, csv)) {
     srvUieWarnBoxId(mqd9::IDS_SAVE_CREATE_FAILED);

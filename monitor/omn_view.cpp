@@ -26,7 +26,7 @@ namespace {
 
 namespace grid = ocx::grid;
 
-std::vector<std::string> CommaFields(const std::string& text) {
+std::vector<std::string> OmnCommaFields(const std::string& text) {
   std::vector<std::string> out;
   std::size_t from = 0;
   for (;;) {
@@ -38,7 +38,7 @@ std::vector<std::string> CommaFields(const std::string& text) {
 }
 
 // The initial value of a Visible String: its bytes as characters, lowest first, up to a zero.
-std::string InitialText(const CObjectMonitorData& e) {
+std::string OmnInitialText(const CObjectMonitorData& e) {
   if (e.typeIndex != kObjMonVisibleString) return e.FormatNumber(e.initialValue);
   if (e.initialValue == 0) return "-";
   std::string text;
@@ -52,8 +52,8 @@ std::string InitialText(const CObjectMonitorData& e) {
 }
 
 // Twips; the index columns a little wider than 700, so that "0x1000" shows whole in the grid's font.
-constexpr int kObjectWidths[CObjectMonitorView::kObjectColumns] = {400, 800, 700, 3250, 2250, 700, 1500, 1500, 700};
-constexpr int kEditWidths[CObjectMonitorView::kEditColumns] = {800, 700, 3250, 1500};
+constexpr int OmnkObjectWidths[CObjectMonitorView::kObjectColumns] = {400, 800, 700, 3250, 2250, 700, 1500, 1500, 700};
+constexpr int OmnkEditWidths[CObjectMonitorView::kEditColumns] = {800, 700, 3250, 1500};
 
 }  // namespace
 
@@ -146,10 +146,10 @@ void CObjectMonitorView::SetupGrids() {
   g.SetForeColorSel(kSelectionFore);
   g.SetBackColorSel(kSelectionBack);
   g.SetMergeCells(grid::kMergeFree);
-  const auto titles = CommaFields(fw::LoadString(mqd9::IDS_OBJMON_GRID_TITLES));
+  const auto titles = OmnCommaFields(fw::LoadString(mqd9::IDS_OBJMON_GRID_TITLES));
   for (int c = 0; c < kObjectColumns; ++c) {
     if (static_cast<std::size_t>(c) < titles.size()) g.SetTextMatrix(0, c, titles[static_cast<std::size_t>(c)]);
-    g.SetColWidth(c, kObjectWidths[c]);
+    g.SetColWidth(c, OmnkObjectWidths[c]);
   }
 
   CEditableGrid& eg = m_wndEditGrid;
@@ -163,10 +163,10 @@ void CObjectMonitorView::SetupGrids() {
   eg.SetRowHeightMin(0);
   eg.SetForeColorSel(fw::RGB(255, 0, 0));
   eg.SetBackColorSel(kSelectionBack);
-  const auto edit_titles = CommaFields(fw::LoadString(mqd9::IDS_OBJMON_SETTING_GRID_TITLES));
+  const auto edit_titles = OmnCommaFields(fw::LoadString(mqd9::IDS_OBJMON_SETTING_GRID_TITLES));
   for (int c = 0; c < kEditColumns; ++c) {
     if (static_cast<std::size_t>(c) < edit_titles.size()) eg.SetTextMatrix(0, c, edit_titles[static_cast<std::size_t>(c)]);
-    eg.SetColWidth(c, kEditWidths[c]);
+    eg.SetColWidth(c, OmnkEditWidths[c]);
   }
   painting_ = false;
 
@@ -221,7 +221,7 @@ void CObjectMonitorView::ShowRow(const CObjectMonitorData& e) {
                                                          : e.FormatNumber(e.minimum) + " - " + e.FormatNumber(e.maximum));
   g.SetTextMatrix(r, 5, e.unit);
   g.SetTextMatrix(r, 6, e.ValueText());
-  g.SetTextMatrix(r, 7, InitialText(e));
+  g.SetTextMatrix(r, 7, OmnInitialText(e));
   g.SetTextMatrix(r, 8, e.attribute);
   g.SetRowHeight(r, e.expanded ? -1 : 0);
   PaintCells(r, 0, kObjectColumns - 1, kBlack, kWhite);
