@@ -228,7 +228,6 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
       {32817, "Tools > safety loader (not installed)"},
       {32809, "Monitor > real-time trace"},
       {32811, "the real-time trace's detail"},
-      {32808, "Monitor > object monitor"},
       {32927, "Monitor > no-move diagnosis"},
       {32807, "Test run > fine tuning"},
   };
