@@ -362,6 +362,7 @@ constexpr auto kSanaStop = Pixmap<40, 18>(
         "                                        ",
     },
     {{'g', 0xFF20A020}, {'r', 0xFFD02020}, {'t', 0xFF000000}});
+
 constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_DOC_V9P, 32, 32, kIconV9P.data()},
     {IDB_SANA_START, 40, 18, kSanaStart.data()},
