@@ -363,7 +363,9 @@ constexpr auto kSanaStop = Pixmap<40, 18>(
     },
     {{'g', 0xFF20A020}, {'r', 0xFFD02020}, {'t', 0xFF000000}});
 
-constexpr win::ResBitmap kBitmapTable[] = {
+#include "resources/mqd9/bitmaps_diagnosis.inc"
+
+constexpr win::ResBitmap kOwnBitmaps[] = {
     {IDB_DOC_V9P, 32, 32, kIconV9P.data()},
     {IDB_SANA_START, 40, 18, kSanaStart.data()},
     {IDB_SANA_STOP, 40, 18, kSanaStop.data()},
@@ -412,6 +414,7 @@ constexpr win::ResBitmap kBitmapTable[] = {
     {IDB_MNT2_OUTPUT_ON, kMnt2SignalSide, kMnt2SignalSide, gMnt2OutputOn.data()},
     {IDB_MNT2_OUTPUT_OFF, kMnt2SignalSide, kMnt2SignalSide, gMnt2OutputOff.data()},
 };
+constexpr auto kBitmapTable = Join(kOwnBitmaps, kDiagnosisBitmaps);
 
 // The parameters' small pictures, by the names the definition tables give them.
 constexpr int kPW = kParamPictureWidth, kPH = kParamPictureHeight;
@@ -423,7 +426,7 @@ constexpr win::ResNamedBitmap kNamedBitmapTable[] = {
 
 }  // namespace
 
-const win::ResBitmap* const kBitmaps = kBitmapTable;
+const win::ResBitmap* const kBitmaps = kBitmapTable.data();
 const std::int32_t kBitmapCount = Count(kBitmapTable);
 const win::ResNamedBitmap* const kNamedBitmaps = kNamedBitmapTable;
 const std::int32_t kNamedBitmapCount = Count(kNamedBitmapTable);

@@ -41,9 +41,10 @@ constexpr std::uint32_t kModal = st::kDialogModalFrame | st::kDialogSysMenu;
 #include "resources/mqd9/dialogs_monitor.inc"
 #include "resources/mqd9/dialogs_analysis.inc"
 #include "resources/mqd9/dialogs_objmon.inc"
+#include "resources/mqd9/dialogs_diagnosis.inc"
 
 constexpr auto kDialogTable = Join(kShellDialogs, kStationDialogs, kCommDialogs, kUikitDialogs, kEditorDialogs, kTraceDialogs, kTracesDialogs,
-                                   kMnt2Dialogs, kMonitorDialogs, kAnalysisDialogs, kObjmonDialogs);
+                                   kMnt2Dialogs, kMonitorDialogs, kAnalysisDialogs, kObjmonDialogs, kDiagnosisDialogs);
 
 }  // namespace
 

@@ -19,4 +19,5 @@ namespace mqd9 {
 #include "resources/mqd9/ids_analysis.inc"
 #include "resources/mqd9/ids_monitor.inc"
 #include "resources/mqd9/ids_objmon.inc"
+#include "resources/mqd9/ids_diagnosis.inc"
 }  // namespace mqd9
