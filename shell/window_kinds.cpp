@@ -18,7 +18,7 @@ Switch g_switches[] = {
     {WindowKind::kRealtimeTrace, ".V9R", false},
     {WindowKind::kMonitor2, ".MN2", true},
     {WindowKind::kObjectMonitor, ".V9O", true},
-    {WindowKind::kNoMoveDiagnosis, ".NMV", false},
+    {WindowKind::kNoMoveDiagnosis, ".NMV", true},
     {WindowKind::kFineTuning, ".V9FT", false},
     {WindowKind::kServoAnalysis, ".V9B", true},
 };

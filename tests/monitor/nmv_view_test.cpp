@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emulator/drive.h"
+#include "emulator/quirks.h"
 #include "link/texts/status_texts.h"
 #include "platform/fw/dc.h"
 #include "tests/monitor/nmv_fixture.h"
@@ -267,6 +268,40 @@ TEST_F(NmvWindow, TheBusFormIsNeverAskedForItsPositioningData) {
   EXPECT_EQ(ItemText(v, IDC_DGN_TYPE), "ＴＷ");
   EXPECT_NE(v->m_State.busOnline, 0);
   for (int id = IDC_DGN_ADDRESS; id <= IDC_DGN_STOP_POSITION; ++id) EXPECT_EQ(ItemText(v, id), "") << id;
+}
+
+// The station's type and interface kind, as v9amp's quirks set them, decide
+// the type text and which answers the poll asks for.
+TEST_F(NmvWindow, TheTypeAndInterfaceKindOfTheStationDecideTheReads) {
+  const std::string suffix = Text(IDS_DGN_TYPE_SUFFIX);
+  const struct {
+    const char* quirks;
+    std::string type;
+    int bus_reads, positioning_reads;
+  } cases[] = {
+      {"amp-kind=0", "ＴＱ", 0, 1},
+      {"amp-kind=1", "ＴＷ", 1, 0},
+      {"model-kind=1", "ＴＢ" + suffix, 0, 1},
+      {"model-kind=1,amp-kind=1", "ＴＤ" + suffix, 1, 1},
+      {"model-kind=2,amp-kind=1", "ＴＸ" + suffix, 1, 1},
+      {"model-kind=3", Text(IDS_DGN_OTHER), 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quirks);
+    const auto quirks = emu::ParseQuirks(c.quirks);
+    ASSERT_TRUE(quirks.has_value());
+    Amp().UpdateState([&](emu::AmpState& s) { emu::ApplyQuirks(s, *quirks); });
+    Amp().ClearRequests();
+    CDgnNmvView* v = StartAndPoll(2);
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->m_bRunning);
+    EXPECT_EQ(ItemText(v, IDC_DGN_TYPE), c.type);
+    EXPECT_EQ(Reads(2, 0x14), c.bus_reads);
+    EXPECT_EQ(Reads(1, 0x03), c.positioning_reads);
+    v->GetParentFrame()->DestroyWindow();
+    Amp().Reset();
+    Amp().SetClock([] { return static_cast<std::int64_t>(fw::GetTickCount64()) * 1000; });
+  }
 }
 
 TEST_F(NmvWindow, ARestartReadsTheSystemConditionAgainAndEmptiesAdviceAndPositioning) {
