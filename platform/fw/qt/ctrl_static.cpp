@@ -120,6 +120,11 @@ void StaticWidget::paintEvent(QPaintEvent*) {
   if (ws.Style() & SS_SUNKEN) {
     DrawEdge3d(p, r, BDR_SUNKENOUTER, BF_RECT);
     tr.adjust(2, 1, -1, -1);
+  } else if (ws.Style() & WS_BORDER) {
+    p.setPen(QPen(SysColor(COLOR_WINDOWFRAME), 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    tr.adjust(1, 1, -1, -1);
   }
   int flags = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
   if (ws.Style() & SS_CENTERIMAGE) flags |= Qt::AlignVCenter;
@@ -131,6 +136,14 @@ void StaticWidget::paintEvent(QPaintEvent*) {
   p.setPen(ink);
   QString text = ToQ(ws.Text());
   text.remove(u'\r');
+  // A background colour the parent chose for the text, other than its brush,
+  // fills the text's cells (opaque mode), as the platform's static draws them.
+  const PaintResult& pr = v->paint;
+  if (pr.has_ctl_color && pr.bk_mode == OPAQUE && !text.isEmpty()) {
+    const COLORREF under = pr.ctl_brush && pr.ctl_brush->kind == BrushKind::kSolid ? pr.ctl_brush->color
+                                                                                    : GetSysColor(COLOR_BTNFACE);
+    if (pr.bk_color != under) p.fillRect(p.boundingRect(tr, flags, text).intersected(tr), ToQColor(pr.bk_color));
+  }
   if (type == SS_LEFT && text.contains(u'\t')) {
     DrawWithTabs(p, tr, flags, text);
     return;

@@ -24,13 +24,15 @@ namespace st = win::style;
 using K = win::ControlKind;
 
 constexpr int kOwnerDlg = 9300, kPage1 = 9301, kPage2 = 9302, kGaugeDlg = 9303;
-enum : int { kSwatch = 1101, kLines, kColored, kPlain, kPageCheck, kPageEdit };
+enum : int { kSwatch = 1101, kLines, kColored, kPlain, kPageCheck, kPageEdit, kCell, kFramed };
 
 constexpr win::ResDialogItem kOwnerItems[] = {
     {kSwatch, K::kPushButton, "色", st::kTabStop | st::kOwnerDraw, 7, 7, 50, 14},
     {kLines, K::kListBox, nullptr, st::kTabStop | st::kBorder | st::kVScroll | st::kOwnerDraw, 7, 26, 80, 50},
     {kColored, K::kStatic, "警告: 過負荷", 0, 95, 7, 90, 10},
     {kPlain, K::kStatic, "通常の表示", 0, 95, 20, 90, 10},
+    {kCell, K::kStatic, "ON", st::kAlignCenter | st::kVCenter, 95, 33, 90, 10},
+    {kFramed, K::kStatic, "", st::kBorder, 95, 46, 90, 10},
     {IDOK, K::kDefPushButton, "OK", st::kTabStop, 135, 62, 50, 14},
 };
 constexpr win::ResDialogItem kPage1Items[] = {
@@ -96,7 +98,9 @@ class OwnerDialog : public CDialog {
       dc->SetBkColor(RGB(255, 255, 0));
       return &warn_;
     }
-    return CDialog::OnCtlColor(dc, wnd, ctl_color);
+    CBrush* brush = CDialog::OnCtlColor(dc, wnd, ctl_color);
+    if (wnd && wnd->GetDlgCtrlID() == kCell) dc->SetBkColor(RGB(255, 255, 0));  // the text's cells alone
+    return brush;
   }
 
  private:
@@ -126,13 +130,15 @@ class Drawn : public QtFixture {
 
 TEST_F(Drawn, OwnerDrawingAndControlColoursShow) {
   OwnerDialog dlg;
-  QImage swatch, lines, colored;
+  QImage swatch, lines, colored, cell, framed;
   RunModal([&] { return dlg.DoModal(); },
            [&](CWnd* d) {
              Shot(d, "owner-drawn");
              swatch = W(d, kSwatch)->grab().toImage();
              lines = W(d, kLines)->grab().toImage();
              colored = W(d, kColored)->grab().toImage();
+             cell = W(d, kCell)->grab().toImage();
+             framed = W(d, kFramed)->grab().toImage();
              static_cast<CDialog*>(d)->EndDialog(IDOK);
            });
   EXPECT_GT(CountColor(swatch, QColor(0, 128, 255)), swatch.width() * swatch.height() / 3);
@@ -141,6 +147,17 @@ TEST_F(Drawn, OwnerDrawingAndControlColoursShow) {
   EXPECT_GT(CountColor(lines, QColor(0, 0, 220)), 30);
   EXPECT_GT(CountColor(colored, QColor(255, 255, 0)), colored.width() * colored.height() / 3);
   EXPECT_GT(CountColor(colored, QColor(200, 0, 0), 60), 10);
+  // A background colour with the face brush: the text's cells only.
+  const int yellow = CountColor(cell, QColor(255, 255, 0));
+  EXPECT_GT(yellow, 40);
+  EXPECT_LT(yellow, cell.width() * cell.height() / 3);
+  EXPECT_NE(cell.pixelColor(1, cell.height() / 2), QColor(255, 255, 0));  // beyond the text, the face
+  // A bordered static: its frame all round.
+  const QColor frame = fw::qt::SysColor(COLOR_WINDOWFRAME);
+  EXPECT_EQ(framed.pixelColor(0, framed.height() / 2), frame);
+  EXPECT_EQ(framed.pixelColor(framed.width() - 1, framed.height() / 2), frame);
+  EXPECT_EQ(framed.pixelColor(framed.width() / 2, 0), frame);
+  EXPECT_EQ(framed.pixelColor(framed.width() / 2, framed.height() - 1), frame);
 }
 
 class GainPage : public CPropertyPage {
