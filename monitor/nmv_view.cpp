@@ -138,8 +138,8 @@ void CDgnNmvView::OnInitialUpdate() {
     srvUieMonTableRead(*table);
     DgnNmvTakeScales(*table);
   }
-  m_bmpInputOn.LoadBitmap(IDB_DGN_INPUT_ON);
-  m_bmpInputOff.LoadBitmap(IDB_DGN_INPUT_OFF);
+  m_bmpInputOn.LoadBitmap(IDB_MNT2_INPUT_ON);
+  m_bmpInputOff.LoadBitmap(IDB_MNT2_INPUT_OFF);
   m_bmpOutputOn.LoadBitmap(IDB_DGN_OUTPUT_ON);
   m_bmpOutputOff.LoadBitmap(IDB_DGN_OUTPUT_OFF);
   for (int w = 0; w < 4; ++w)

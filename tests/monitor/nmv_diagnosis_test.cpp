@@ -12,7 +12,6 @@
 
 namespace {
 
-using namespace mqd9;
 using Bytes = std::vector<std::uint8_t>;
 using StateChange = std::function<void(SDgnNmvState_Data&)>;
 
@@ -33,7 +32,7 @@ class NmvLogic : public NmvTest {
 };
 
 TEST_F(NmvLogic, TypeTextsByTypeAndInterfaceKind) {
-  const std::string suffix = Text(IDS_DGN_TYPE_SUFFIX), other = Text(IDS_DGN_OTHER);
+  const std::string suffix = Text(mqd9::IDS_DGN_TYPE_SUFFIX), other = Text(mqd9::IDS_DGN_OTHER);
   const struct {
     int type, kind;
     std::string text;
@@ -56,10 +55,10 @@ TEST_F(NmvLogic, SeriesTextsOfTheThreeCodesAndNoneElse) {
 }
 
 TEST_F(NmvLogic, AlarmTextsFramedByNameOrPlainHexadecimal) {
-  d.m_alarmName = [](int n) { return n == 5 ? std::string() : fw::LoadString(IDS_ALARM_NAME_BASE + n); };
-  EXPECT_EQ(d.MakeAlarmText(15), Framed(Text(IDS_ALARM_NAME_BASE + 15)));
+  d.m_alarmName = [](int n) { return n == 5 ? std::string() : fw::LoadString(mqd9::IDS_ALARM_NAME_BASE + n); };
+  EXPECT_EQ(d.MakeAlarmText(15), Framed(Text(mqd9::IDS_ALARM_NAME_BASE + 15)));
   EXPECT_EQ(d.MakeAlarmText(0), Framed("---"));
-  EXPECT_EQ(d.MakeAlarmText(47), Framed(Text(IDS_ALARM_NAME_BASE + 47)));
+  EXPECT_EQ(d.MakeAlarmText(47), Framed(Text(mqd9::IDS_ALARM_NAME_BASE + 47)));
   EXPECT_EQ(d.MakeAlarmText(5), Framed("??"));
   EXPECT_EQ(d.MakeAlarmText(0x30), "0x30");
   EXPECT_EQ(d.MakeAlarmText(0xAB), "0xab");
@@ -67,7 +66,7 @@ TEST_F(NmvLogic, AlarmTextsFramedByNameOrPlainHexadecimal) {
   d.DecodeAlarm(Bytes{0x03, 0x00, 0x0F, 0x00});
   EXPECT_EQ(d.m_State.alarm, 1);
   EXPECT_EQ(d.m_State.alarmCode, 15);
-  EXPECT_EQ(d.m_strAlarm, Framed(Text(IDS_ALARM_NAME_BASE + 15)));
+  EXPECT_EQ(d.m_strAlarm, Framed(Text(mqd9::IDS_ALARM_NAME_BASE + 15)));
   d.DecodeAlarm(Bytes{0x02, 0x00, 0x30, 0x00});
   EXPECT_EQ(d.m_State.alarm, 0);
   EXPECT_EQ(d.m_strAlarm, "0x30");
@@ -245,64 +244,64 @@ TEST_F(NmvLogic, SuspectRuleOfEveryControl) {
     int control;
     int suspect;
   } cases[] = {
-      {"alarm", [](auto& s) { s.alarm = 1; }, IDC_DGN_ALARM, 1},
-      {"offline text", [](auto& s) { s.offline = 1; }, IDC_DGN_ONLINE, 1},
-      {"offline line", [](auto& s) { s.offline = 1; }, IDC_DGN_WIRE_PC, 1},
-      {"main power: DC max", [](auto& s) { s.sequenceMode = 7; }, IDC_DGN_DC_MAX, 1},
-      {"main power: DC min", [](auto& s) { s.sequenceMode = 7; }, IDC_DGN_DC_MIN, 1},
-      {"main power: wire", [](auto& s) { s.sequenceMode = 7; }, IDC_DGN_WIRE_POWER, 1},
-      {"pulse frequency", [](auto& s) { s.sequenceMode = 4; }, IDC_DGN_PULSE_FREQUENCY, 1},
-      {"pulse frequency, bus", [&](auto& s) { bus(s), s.sequenceMode = 4; }, IDC_DGN_PULSE_FREQUENCY, 0},
-      {"command speed, seq 4", [](auto& s) { s.controlMode = 2, s.sequenceMode = 4; }, IDC_DGN_COMMAND_SPEED, 1},
-      {"command speed, cm 0 seq 9", [](auto& s) { s.sequenceMode = 9; }, IDC_DGN_COMMAND_SPEED, 1},
-      {"command speed, cm 1 seq 3", [](auto& s) { s.controlMode = 1, s.sequenceMode = 3; }, IDC_DGN_COMMAND_SPEED, 1},
-      {"command speed, cm 1 seq 8", [](auto& s) { s.controlMode = 1, s.sequenceMode = 8; }, IDC_DGN_COMMAND_SPEED, 0},
-      {"VREF", [](auto& s) { s.ampType = 2, s.controlMode = 1, s.sequenceMode = 3; }, IDC_DGN_VREF, 1},
-      {"VREF, torque", [](auto& s) { s.controlMode = 2, s.sequenceMode = 3; }, IDC_DGN_VREF, 0},
-      {"VREF, bus", [](auto& s) { s.ifKind = 1, s.sequenceMode = 3; }, IDC_DGN_VREF, 0},
-      {"TREF", [](auto& s) { s.controlMode = 2, s.sequenceMode = 3; }, IDC_DGN_TREF, 1},
-      {"TREF, type 1", [](auto& s) { s.ampType = 1, s.controlMode = 2, s.sequenceMode = 3; }, IDC_DGN_TREF, 0},
-      {"motor current", [](auto& s) { s.outputs[0] = 1; }, IDC_DGN_MOTOR_CURRENT, 1},
-      {"torque limit detected", [](auto& s) { s.outputs[0] = 1; }, IDC_DGN_OUTPUT1, 1},
-      {"+OT detected", [](auto& s) { s.outputs[1] = 1; }, IDC_DGN_OUTPUT1 + 1, 1},
-      {"-OT detected", [](auto& s) { s.outputs[2] = 1; }, IDC_DGN_OUTPUT1 + 2, 1},
-      {"address error", [](auto& s) { s.outputs[3] = 1; }, IDC_DGN_OUTPUT1 + 3, 1},
-      {"data error", [](auto& s) { s.outputs[4] = 1; }, IDC_DGN_OUTPUT1 + 4, 1},
-      {"ONL", [](auto& s) { s.ifKind = 1; }, IDC_DGN_BUS_ONLINE, 1},
-      {"ONL, general I/O", [](auto&) {}, IDC_DGN_BUS_ONLINE, 0},
-      {"bus wire, error", [](auto& s) { s.ifKind = 1, s.busOnline = 0x2000, s.busError = 0x0400; }, IDC_DGN_WIRE_BUS, 1},
-      {"bus wire, online", [](auto& s) { s.ifKind = 1, s.busOnline = 0x2000; }, IDC_DGN_WIRE_BUS, 0},
-      {"ERR", [](auto& s) { s.ifKind = 1, s.busError = 0x0400; }, IDC_DGN_BUS_ERROR, 1},
-      {"toggle error", [](auto& s) { s.ampType = 2, s.ifKind = 1, s.toggleError = 1; }, IDC_DGN_TOGGLE_ERROR, 1},
-      {"time-over", [&](auto& s) { bus(s), s.cmdTimeOver = 4; }, IDC_DGN_TIME_OVER, 1},
-      {"time-over, type 2", [](auto& s) { s.ampType = 2, s.ifKind = 1, s.cmdTimeOver = 4; }, IDC_DGN_TIME_OVER, 0},
-      {"motor wire, torque limit", [](auto& s) { s.torqueLimit = 0x4000; }, IDC_DGN_WIRE_MOTOR, 1},
-      {"motor wire, alarm 15", [](auto& s) { s.alarmCode = 15; }, IDC_DGN_WIRE_MOTOR, 1},
-      {"S-ON off", [](auto&) {}, IDC_DGN_INPUT1, 1},
-      {"S-ON on", [](auto& s) { s.inputs[0] = 1; }, IDC_DGN_INPUT1, 0},
-      {"EMG", [](auto& s) { s.inputs[1] = 1; }, IDC_DGN_INPUT1 + 1, 1},
-      {"BX", [](auto& s) { s.inputs[2] = 1; }, IDC_DGN_INPUT1 + 2, 1},
-      {"+OT", [](auto& s) { s.inputs[3] = 1; }, IDC_DGN_INPUT1 + 3, 1},
-      {"-OT", [](auto& s) { s.inputs[4] = 1; }, IDC_DGN_INPUT1 + 4, 1},
-      {"regenerative resistor", [](auto& s) { s.inputs[5] = 1; }, IDC_DGN_INPUT1 + 5, 1},
-      {"pulse inhibit", [](auto& s) { s.inputs[6] = 1; }, IDC_DGN_INPUT1 + 6, 1},
-      {"pulse inhibit off", [](auto&) {}, IDC_DGN_INPUT1 + 6, 0},
-      {"pulse ratio 1", [](auto& s) { s.operation = 1; }, IDC_DGN_INPUT1 + 7, 1},
-      {"pulse ratio 2", [](auto& s) { s.operation = 1, s.controlMode = 1, s.sequenceMode = 4; }, IDC_DGN_INPUT1 + 8, 1},
-      {"pulse ratio, pulses at 0", [](auto& s) { s.operation = 1, s.sequenceMode = 4; }, IDC_DGN_INPUT1 + 7, 0},
-      {"pulse ratio, bus", [&](auto& s) { bus(s), s.operation = 1; }, IDC_DGN_INPUT1 + 8, 0},
-      {"position run", [&](auto& s) { bus(s), s.operation = 2; }, IDC_DGN_INPUT1 + 9, 1},
-      {"position run, general", [](auto& s) { s.operation = 2; }, IDC_DGN_INPUT1 + 9, 0},
-      {"FWD", [](auto& s) { s.operation = 3, s.sequenceMode = 1; }, IDC_DGN_INPUT1 + 10, 1},
-      {"REV", [](auto& s) { s.operation = 3; }, IDC_DGN_INPUT1 + 11, 1},
-      {"REV, command 0", [](auto& s) { s.operation = 3, s.sequenceMode = 3; }, IDC_DGN_INPUT1 + 11, 0},
-      {"ORG", [](auto& s) { s.operation = 4, s.sequenceMode = 1; }, IDC_DGN_INPUT1 + 12, 1},
-      {"ORG, homing", [](auto& s) { s.operation = 4, s.sequenceMode = 9; }, IDC_DGN_INPUT1 + 12, 0},
-      {"START", [](auto& s) { s.operation = 5, s.sequenceMode = 1; }, IDC_DGN_INPUT1 + 13, 1},
-      {"START, type 1", [](auto& s) { s.ampType = 1, s.ifKind = 1, s.operation = 5; }, IDC_DGN_INPUT1 + 13, 1},
-      {"START, positioning", [](auto& s) { s.operation = 5, s.sequenceMode = 8; }, IDC_DGN_INPUT1 + 13, 0},
-      {"START, bus", [&](auto& s) { bus(s), s.operation = 5; }, IDC_DGN_INPUT1 + 13, 0},
-      {"any other id", [](auto& s) { s.alarm = 1, s.offline = 1; }, IDC_DGN_ADVICE, 0},
+      {"alarm", [](auto& s) { s.alarm = 1; }, mqd9::IDC_DGN_ALARM, 1},
+      {"offline text", [](auto& s) { s.offline = 1; }, mqd9::IDC_DGN_ONLINE, 1},
+      {"offline line", [](auto& s) { s.offline = 1; }, mqd9::IDC_DGN_WIRE_PC, 1},
+      {"main power: DC max", [](auto& s) { s.sequenceMode = 7; }, mqd9::IDC_DGN_DC_MAX, 1},
+      {"main power: DC min", [](auto& s) { s.sequenceMode = 7; }, mqd9::IDC_DGN_DC_MIN, 1},
+      {"main power: wire", [](auto& s) { s.sequenceMode = 7; }, mqd9::IDC_DGN_WIRE_POWER, 1},
+      {"pulse frequency", [](auto& s) { s.sequenceMode = 4; }, mqd9::IDC_DGN_PULSE_FREQUENCY, 1},
+      {"pulse frequency, bus", [&](auto& s) { bus(s), s.sequenceMode = 4; }, mqd9::IDC_DGN_PULSE_FREQUENCY, 0},
+      {"command speed, seq 4", [](auto& s) { s.controlMode = 2, s.sequenceMode = 4; }, mqd9::IDC_DGN_COMMAND_SPEED, 1},
+      {"command speed, cm 0 seq 9", [](auto& s) { s.sequenceMode = 9; }, mqd9::IDC_DGN_COMMAND_SPEED, 1},
+      {"command speed, cm 1 seq 3", [](auto& s) { s.controlMode = 1, s.sequenceMode = 3; }, mqd9::IDC_DGN_COMMAND_SPEED, 1},
+      {"command speed, cm 1 seq 8", [](auto& s) { s.controlMode = 1, s.sequenceMode = 8; }, mqd9::IDC_DGN_COMMAND_SPEED, 0},
+      {"VREF", [](auto& s) { s.ampType = 2, s.controlMode = 1, s.sequenceMode = 3; }, mqd9::IDC_DGN_VREF, 1},
+      {"VREF, torque", [](auto& s) { s.controlMode = 2, s.sequenceMode = 3; }, mqd9::IDC_DGN_VREF, 0},
+      {"VREF, bus", [](auto& s) { s.ifKind = 1, s.sequenceMode = 3; }, mqd9::IDC_DGN_VREF, 0},
+      {"TREF", [](auto& s) { s.controlMode = 2, s.sequenceMode = 3; }, mqd9::IDC_DGN_TREF, 1},
+      {"TREF, type 1", [](auto& s) { s.ampType = 1, s.controlMode = 2, s.sequenceMode = 3; }, mqd9::IDC_DGN_TREF, 0},
+      {"motor current", [](auto& s) { s.outputs[0] = 1; }, mqd9::IDC_DGN_MOTOR_CURRENT, 1},
+      {"torque limit detected", [](auto& s) { s.outputs[0] = 1; }, mqd9::IDC_DGN_OUTPUT1, 1},
+      {"+OT detected", [](auto& s) { s.outputs[1] = 1; }, mqd9::IDC_DGN_OUTPUT1 + 1, 1},
+      {"-OT detected", [](auto& s) { s.outputs[2] = 1; }, mqd9::IDC_DGN_OUTPUT1 + 2, 1},
+      {"address error", [](auto& s) { s.outputs[3] = 1; }, mqd9::IDC_DGN_OUTPUT1 + 3, 1},
+      {"data error", [](auto& s) { s.outputs[4] = 1; }, mqd9::IDC_DGN_OUTPUT1 + 4, 1},
+      {"ONL", [](auto& s) { s.ifKind = 1; }, mqd9::IDC_DGN_BUS_ONLINE, 1},
+      {"ONL, general I/O", [](auto&) {}, mqd9::IDC_DGN_BUS_ONLINE, 0},
+      {"bus wire, error", [](auto& s) { s.ifKind = 1, s.busOnline = 0x2000, s.busError = 0x0400; }, mqd9::IDC_DGN_WIRE_BUS, 1},
+      {"bus wire, online", [](auto& s) { s.ifKind = 1, s.busOnline = 0x2000; }, mqd9::IDC_DGN_WIRE_BUS, 0},
+      {"ERR", [](auto& s) { s.ifKind = 1, s.busError = 0x0400; }, mqd9::IDC_DGN_BUS_ERROR, 1},
+      {"toggle error", [](auto& s) { s.ampType = 2, s.ifKind = 1, s.toggleError = 1; }, mqd9::IDC_DGN_TOGGLE_ERROR, 1},
+      {"time-over", [&](auto& s) { bus(s), s.cmdTimeOver = 4; }, mqd9::IDC_DGN_TIME_OVER, 1},
+      {"time-over, type 2", [](auto& s) { s.ampType = 2, s.ifKind = 1, s.cmdTimeOver = 4; }, mqd9::IDC_DGN_TIME_OVER, 0},
+      {"motor wire, torque limit", [](auto& s) { s.torqueLimit = 0x4000; }, mqd9::IDC_DGN_WIRE_MOTOR, 1},
+      {"motor wire, alarm 15", [](auto& s) { s.alarmCode = 15; }, mqd9::IDC_DGN_WIRE_MOTOR, 1},
+      {"S-ON off", [](auto&) {}, mqd9::IDC_DGN_INPUT1, 1},
+      {"S-ON on", [](auto& s) { s.inputs[0] = 1; }, mqd9::IDC_DGN_INPUT1, 0},
+      {"EMG", [](auto& s) { s.inputs[1] = 1; }, mqd9::IDC_DGN_INPUT1 + 1, 1},
+      {"BX", [](auto& s) { s.inputs[2] = 1; }, mqd9::IDC_DGN_INPUT1 + 2, 1},
+      {"+OT", [](auto& s) { s.inputs[3] = 1; }, mqd9::IDC_DGN_INPUT1 + 3, 1},
+      {"-OT", [](auto& s) { s.inputs[4] = 1; }, mqd9::IDC_DGN_INPUT1 + 4, 1},
+      {"regenerative resistor", [](auto& s) { s.inputs[5] = 1; }, mqd9::IDC_DGN_INPUT1 + 5, 1},
+      {"pulse inhibit", [](auto& s) { s.inputs[6] = 1; }, mqd9::IDC_DGN_INPUT1 + 6, 1},
+      {"pulse inhibit off", [](auto&) {}, mqd9::IDC_DGN_INPUT1 + 6, 0},
+      {"pulse ratio 1", [](auto& s) { s.operation = 1; }, mqd9::IDC_DGN_INPUT1 + 7, 1},
+      {"pulse ratio 2", [](auto& s) { s.operation = 1, s.controlMode = 1, s.sequenceMode = 4; }, mqd9::IDC_DGN_INPUT1 + 8, 1},
+      {"pulse ratio, pulses at 0", [](auto& s) { s.operation = 1, s.sequenceMode = 4; }, mqd9::IDC_DGN_INPUT1 + 7, 0},
+      {"pulse ratio, bus", [&](auto& s) { bus(s), s.operation = 1; }, mqd9::IDC_DGN_INPUT1 + 8, 0},
+      {"position run", [&](auto& s) { bus(s), s.operation = 2; }, mqd9::IDC_DGN_INPUT1 + 9, 1},
+      {"position run, general", [](auto& s) { s.operation = 2; }, mqd9::IDC_DGN_INPUT1 + 9, 0},
+      {"FWD", [](auto& s) { s.operation = 3, s.sequenceMode = 1; }, mqd9::IDC_DGN_INPUT1 + 10, 1},
+      {"REV", [](auto& s) { s.operation = 3; }, mqd9::IDC_DGN_INPUT1 + 11, 1},
+      {"REV, command 0", [](auto& s) { s.operation = 3, s.sequenceMode = 3; }, mqd9::IDC_DGN_INPUT1 + 11, 0},
+      {"ORG", [](auto& s) { s.operation = 4, s.sequenceMode = 1; }, mqd9::IDC_DGN_INPUT1 + 12, 1},
+      {"ORG, homing", [](auto& s) { s.operation = 4, s.sequenceMode = 9; }, mqd9::IDC_DGN_INPUT1 + 12, 0},
+      {"START", [](auto& s) { s.operation = 5, s.sequenceMode = 1; }, mqd9::IDC_DGN_INPUT1 + 13, 1},
+      {"START, type 1", [](auto& s) { s.ampType = 1, s.ifKind = 1, s.operation = 5; }, mqd9::IDC_DGN_INPUT1 + 13, 1},
+      {"START, positioning", [](auto& s) { s.operation = 5, s.sequenceMode = 8; }, mqd9::IDC_DGN_INPUT1 + 13, 0},
+      {"START, bus", [&](auto& s) { bus(s), s.operation = 5; }, mqd9::IDC_DGN_INPUT1 + 13, 0},
+      {"any other id", [](auto& s) { s.alarm = 1, s.offline = 1; }, mqd9::IDC_DGN_ADVICE, 0},
   };
   for (const auto& c : cases) {
     CDgnNmvDiagnosis x;
@@ -317,50 +316,50 @@ TEST_F(NmvLogic, AdviceOfTheFirstMatchingStepOrOfEveryMatchingCheck) {
     StateChange change;
     std::vector<int> ids;
   } cases[] = {
-      {"bus form, pulse train", [](auto& s) { s.ifKind = 1, s.operation = 1, s.alarm = 1; }, {IDS_DGN_ADVICE_TW_NO_PULSE}},
-      {"bus form, automatic start", [](auto& s) { s.ifKind = 1, s.operation = 5; }, {IDS_DGN_ADVICE_NO_AUTO_START}},
-      {"position command off the bus form", [](auto& s) { s.operation = 2, s.sequenceMode = 7; }, {IDS_DGN_ADVICE_TW_ONLY}},
+      {"bus form, pulse train", [](auto& s) { s.ifKind = 1, s.operation = 1, s.alarm = 1; }, {mqd9::IDS_DGN_ADVICE_TW_NO_PULSE}},
+      {"bus form, automatic start", [](auto& s) { s.ifKind = 1, s.operation = 5; }, {mqd9::IDS_DGN_ADVICE_NO_AUTO_START}},
+      {"position command off the bus form", [](auto& s) { s.operation = 2, s.sequenceMode = 7; }, {mqd9::IDS_DGN_ADVICE_TW_ONLY}},
       {"position command, type 2 on the bus", [](auto& s) { s.ampType = 2, s.ifKind = 1, s.operation = 2; },
-       {IDS_DGN_ADVICE_TW_ONLY}},
+       {mqd9::IDS_DGN_ADVICE_TW_ONLY}},
       {"speed control, pulse train", [](auto& s) { s.controlMode = 1, s.operation = 1; },
-       {IDS_DGN_ADVICE_PULSE_POSITION_CONTROL}},
+       {mqd9::IDS_DGN_ADVICE_PULSE_POSITION_CONTROL}},
       {"torque control, position command, bus", [](auto& s) { s.ifKind = 1, s.controlMode = 2, s.operation = 2; },
-       {IDS_DGN_ADVICE_COMMAND_POSITION_CONTROL}},
-      {"speed control, homing", [](auto& s) { s.controlMode = 1, s.operation = 4; }, {IDS_DGN_ADVICE_HOMING_POSITION_CONTROL}},
+       {mqd9::IDS_DGN_ADVICE_COMMAND_POSITION_CONTROL}},
+      {"speed control, homing", [](auto& s) { s.controlMode = 1, s.operation = 4; }, {mqd9::IDS_DGN_ADVICE_HOMING_POSITION_CONTROL}},
       {"speed control, automatic start", [](auto& s) { s.controlMode = 1, s.operation = 5; },
-       {IDS_DGN_ADVICE_AUTO_START_POSITION_CONTROL}},
+       {mqd9::IDS_DGN_ADVICE_AUTO_START_POSITION_CONTROL}},
       {"speed control, manual falls through", [](auto& s) { s.controlMode = 1, s.sequenceMode = 3, s.operation = 3; },
-       {IDS_DGN_ADVICE_SPEED_COMMAND_SPEED_MODE}},
+       {mqd9::IDS_DGN_ADVICE_SPEED_COMMAND_SPEED_MODE}},
       {"ready, automatic start, type 0", [](auto& s) { s.sequenceMode = 1, s.operation = 5; },
-       {IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE, IDS_DGN_ADVICE_AUTO_START_ON_EDGE, IDS_DGN_ADVICE_POSITIONING_MODE}},
+       {mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE, mqd9::IDS_DGN_ADVICE_AUTO_START_ON_EDGE, mqd9::IDS_DGN_ADVICE_POSITIONING_MODE}},
       {"ready, automatic start, type 2", [](auto& s) { s.ampType = 2, s.sequenceMode = 1, s.operation = 5; },
-       {IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE, IDS_DGN_ADVICE_AUTO_START_ON_EDGE, IDS_DGN_ADVICE_AUTO_START_ADDRESS}},
+       {mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE, mqd9::IDS_DGN_ADVICE_AUTO_START_ON_EDGE, mqd9::IDS_DGN_ADVICE_AUTO_START_ADDRESS}},
       {"alarm 15", [](auto& s) { s.alarm = 1, s.alarmCode = 15, s.operation = 3; },
-       {IDS_DGN_ADVICE_ALARM, IDS_DGN_ADVICE_BLINKING_SIGNAL, IDS_DGN_ADVICE_WIRING}},
+       {mqd9::IDS_DGN_ADVICE_ALARM, mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL, mqd9::IDS_DGN_ADVICE_WIRING}},
       {"main power, offline", [](auto& s) { s.sequenceMode = 7, s.offline = 1, s.operation = 3; },
-       {IDS_DGN_ADVICE_MAIN_POWER_LOW, IDS_DGN_ADVICE_TEST_MODE}},
+       {mqd9::IDS_DGN_ADVICE_MAIN_POWER_LOW, mqd9::IDS_DGN_ADVICE_TEST_MODE}},
       {"bus checks", [](auto& s) { s.ifKind = 1, s.toggleError = 1, s.cmdTimeOver = 4, s.sequenceMode = 4, s.operation = 3; },
-       {IDS_DGN_ADVICE_BUS_NOT_ESTABLISHED, IDS_DGN_ADVICE_BUS_APPLICATION, IDS_DGN_ADVICE_COMMAND_DELAY,
-        IDS_DGN_ADVICE_COMMAND_CHANGE}},
+       {mqd9::IDS_DGN_ADVICE_BUS_NOT_ESTABLISHED, mqd9::IDS_DGN_ADVICE_BUS_APPLICATION, mqd9::IDS_DGN_ADVICE_COMMAND_DELAY,
+        mqd9::IDS_DGN_ADVICE_COMMAND_CHANGE}},
       {"bus, ready, position command", [](auto& s) { s.ifKind = 1, s.busOnline = 0x2000, s.sequenceMode = 1, s.operation = 2; },
-       {IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE, IDS_DGN_ADVICE_COMMAND_ON_EDGE}},
+       {mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE, mqd9::IDS_DGN_ADVICE_COMMAND_ON_EDGE}},
       {"bus, overtravel, position command", [](auto& s) { s.ifKind = 1, s.busOnline = 0x2000, s.sequenceMode = 5, s.operation = 2; },
-       {IDS_DGN_ADVICE_OVERTRAVEL, IDS_DGN_ADVICE_COMMAND_FROM_OVERTRAVEL}},
+       {mqd9::IDS_DGN_ADVICE_OVERTRAVEL, mqd9::IDS_DGN_ADVICE_COMMAND_FROM_OVERTRAVEL}},
       {"ready, manual", [](auto& s) { s.sequenceMode = 1, s.operation = 3; },
-       {IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE, IDS_DGN_ADVICE_MANUAL_ON_EDGE}},
+       {mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE, mqd9::IDS_DGN_ADVICE_MANUAL_ON_EDGE}},
       {"ready, homing", [](auto& s) { s.sequenceMode = 1, s.operation = 4; },
-       {IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE, IDS_DGN_ADVICE_HOMING_ON_EDGE}},
-      {"no pulses", [](auto& s) { s.sequenceMode = 4, s.operation = 1; }, {IDS_DGN_ADVICE_PULSE_FREQUENCY}},
+       {mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE, mqd9::IDS_DGN_ADVICE_HOMING_ON_EDGE}},
+      {"no pulses", [](auto& s) { s.sequenceMode = 4, s.operation = 1; }, {mqd9::IDS_DGN_ADVICE_PULSE_FREQUENCY}},
       {"speed command 0, position control", [](auto& s) { s.sequenceMode = 3, s.operation = 3; },
-       {IDS_DGN_ADVICE_SPEED_COMMAND_POSITION_MODE}},
-      {"homing slow", [](auto& s) { s.sequenceMode = 9, s.operation = 4; }, {IDS_DGN_ADVICE_HOMING_SPEED}},
-      {"positioning slow", [](auto& s) { s.sequenceMode = 8, s.operation = 5; }, {IDS_DGN_ADVICE_POSITIONING_SPEED}},
+       {mqd9::IDS_DGN_ADVICE_SPEED_COMMAND_POSITION_MODE}},
+      {"homing slow", [](auto& s) { s.sequenceMode = 9, s.operation = 4; }, {mqd9::IDS_DGN_ADVICE_HOMING_SPEED}},
+      {"positioning slow", [](auto& s) { s.sequenceMode = 8, s.operation = 5; }, {mqd9::IDS_DGN_ADVICE_POSITIONING_SPEED}},
       {"torque command 0", [](auto& s) { s.controlMode = 2, s.sequenceMode = 3, s.operation = 3; },
-       {IDS_DGN_ADVICE_TORQUE_COMMAND}},
+       {mqd9::IDS_DGN_ADVICE_TORQUE_COMMAND}},
       {"-OT, speed control", [](auto& s) { s.controlMode = 1, s.sequenceMode = 6, s.operation = 3; },
-       {IDS_DGN_ADVICE_OVERTRAVEL}},
+       {mqd9::IDS_DGN_ADVICE_OVERTRAVEL}},
       {"torque limit", [](auto& s) { s.torqueLimit = 0x4000, s.sequenceMode = 2, s.operation = 3; },
-       {IDS_DGN_ADVICE_TORQUE_LIMIT}},
+       {mqd9::IDS_DGN_ADVICE_TORQUE_LIMIT}},
       {"nothing", [](auto& s) { s.sequenceMode = 2, s.operation = 3; }, {}},
   };
   for (const auto& c : cases) {
@@ -376,9 +375,9 @@ TEST_F(NmvLogic, AdviceOfTheFirstMatchingStepOrOfEveryMatchingCheck) {
   x.m_State.ampType = 2;
   x.m_strAdvice = "old";
   x.BuildAdvice();
-  const std::string sep = Text(IDS_DGN_ADVICE_SEPARATOR);
-  EXPECT_EQ(x.m_strAdvice, Text(IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE) + sep + Text(IDS_DGN_ADVICE_AUTO_START_ON_EDGE) +
-                               sep + Text(IDS_DGN_ADVICE_AUTO_START_ADDRESS) + sep);
+  const std::string sep = Text(mqd9::IDS_DGN_ADVICE_SEPARATOR);
+  EXPECT_EQ(x.m_strAdvice, Text(mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL_SEQUENCE) + sep + Text(mqd9::IDS_DGN_ADVICE_AUTO_START_ON_EDGE) +
+                               sep + Text(mqd9::IDS_DGN_ADVICE_AUTO_START_ADDRESS) + sep);
   EXPECT_EQ(sep, "\n" + std::string(74, '-') + "\n");
   x.m_State.sequenceMode = 2;
   x.m_State.operation = 3;

@@ -14,7 +14,6 @@
 
 namespace {
 
-using namespace mqd9;
 
 class NmvWindow : public NmvWindowTest {
  protected:
@@ -23,7 +22,7 @@ class NmvWindow : public NmvWindowTest {
     std::vector<int> ids;
     for (int id : CDgnNmvView::SuspectCapable())
       if (v->IsSuspect(id)) ids.push_back(id);
-    for (int id : {IDC_DGN_WIRE_PC, IDC_DGN_WIRE_BUS, IDC_DGN_WIRE_POWER, IDC_DGN_WIRE_MOTOR})
+    for (int id : {mqd9::IDC_DGN_WIRE_PC, mqd9::IDC_DGN_WIRE_BUS, mqd9::IDC_DGN_WIRE_POWER, mqd9::IDC_DGN_WIRE_MOTOR})
       if (v->IsSuspect(id)) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -63,7 +62,7 @@ TEST_F(NmvWindow, TheDocumentHasItsTitleSavesNothingAndAFileOpensAnEmptyWindow) 
   auto* w = dynamic_cast<CDgnNmvView*>(opened->GetViews().at(0));
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->m_bRunning);
-  EXPECT_EQ(ItemText(w, IDC_DGN_ADVICE), "");
+  EXPECT_EQ(ItemText(w, mqd9::IDC_DGN_ADVICE), "");
   EXPECT_EQ(Read("old.NMV"), std::string(300, '\x5A'));
 }
 
@@ -71,23 +70,23 @@ TEST_F(NmvWindow, TheFormIsSetUpWithItsOperationsAndItsHiddenControls) {
   CDgnNmvView* v = Open();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->m_cmbOperation.GetCount(), 5);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(v->m_cmbOperation.GetLBText(i), Text(IDS_DGN_OPERATION_BASE + i));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(v->m_cmbOperation.GetLBText(i), Text(mqd9::IDS_DGN_OPERATION_BASE + i));
   EXPECT_EQ(v->m_cmbOperation.GetCurSel(), 0);
   EXPECT_EQ(v->m_State.operation, 1);
   Choose(v, 3);
   EXPECT_EQ(v->m_State.operation, 4);
-  EXPECT_FALSE(v->GetDlgItem(IDC_DGN_BUS_DIAGNOSIS)->IsWindowVisible());
-  EXPECT_FALSE(v->GetDlgItem(IDC_DGN_STATUS_FIELD)->IsWindowVisible());
-  EXPECT_FALSE(v->GetDlgItem(IDC_DGN_STOP_STATION)->IsWindowVisible());
+  EXPECT_FALSE(v->GetDlgItem(mqd9::IDC_DGN_BUS_DIAGNOSIS)->IsWindowVisible());
+  EXPECT_FALSE(v->GetDlgItem(mqd9::IDC_DGN_STATUS_FIELD)->IsWindowVisible());
+  EXPECT_FALSE(v->GetDlgItem(mqd9::IDC_DGN_STOP_STATION)->IsWindowVisible());
   ASSERT_EQ(v->m_statusColours.size(), 3u);
   EXPECT_EQ(v->m_statusColours[0].name, "正常");
   EXPECT_EQ(v->m_statusColours[0].back, 0x50B000u);
   EXPECT_EQ(v->m_statusColours[2].back, 0x0000FFu);
-  EXPECT_EQ(Picture(v, IDC_DGN_WIRE_PC), IDB_DGN_WIRE_PC);
-  EXPECT_EQ(Picture(v, IDC_DGN_WIRE_BUS), IDB_DGN_WIRE_BUS);
-  EXPECT_EQ(Picture(v, IDC_DGN_WIRE_POWER), IDB_DGN_POWER);
-  EXPECT_EQ(Picture(v, IDC_DGN_WIRE_MOTOR), IDB_DGN_MOTOR);
-  EXPECT_EQ(Picture(v, IDC_DGN_LAMP_INPUT1), IDB_DGN_INPUT_OFF);
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_PC), mqd9::IDB_DGN_WIRE_PC);
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_BUS), mqd9::IDB_DGN_WIRE_BUS);
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_POWER), mqd9::IDB_DGN_POWER);
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_MOTOR), mqd9::IDB_DGN_MOTOR);
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_LAMP_INPUT1), mqd9::IDB_MNT2_INPUT_OFF);
 }
 
 TEST_F(NmvWindow, ASmallScreenOpensTheWindowMaximised) {
@@ -107,7 +106,7 @@ TEST_F(NmvWindow, ASmallScreenOpensTheWindowMaximised) {
 // One cause at a time on a station that is ready to move (servo on, position
 // control): what is suspect and the advice after the first poll.
 TEST_F(NmvWindow, EachCauseGivesItsSuspectsAndAdvice) {
-  constexpr int kFwd = IDC_DGN_INPUT1 + 10, kRev = IDC_DGN_INPUT1 + 11;
+  constexpr int kFwd = mqd9::IDC_DGN_INPUT1 + 10, kRev = mqd9::IDC_DGN_INPUT1 + 11;
   const struct {
     const char* name;
     int operation;  // combo index
@@ -115,28 +114,28 @@ TEST_F(NmvWindow, EachCauseGivesItsSuspectsAndAdvice) {
     std::vector<int> suspects;
     std::vector<int> advice;
   } cases[] = {
-      {"EMG off", 2, [](auto& s) { s.drive.conditions.forced_stop = true; }, {IDC_DGN_INPUT1 + 1, kFwd, kRev},
-       {IDS_DGN_ADVICE_BLINKING_SIGNAL}},
-      {"BX on", 2, [](auto& s) { s.drive.conditions.free_run = true; }, {IDC_DGN_INPUT1 + 2, kFwd, kRev},
-       {IDS_DGN_ADVICE_BLINKING_SIGNAL}},
-      {"+OT", 2, [](auto& s) { s.drive.conditions.plus_ot = true; }, {IDC_DGN_INPUT1 + 3, kFwd, kRev, IDC_DGN_OUTPUT1 + 1},
-       {IDS_DGN_ADVICE_OVERTRAVEL}},
-      {"alarm", 2, [](auto& s) { emu::RaiseAlarm(s, 2); }, {IDC_DGN_ALARM, kFwd, kRev},
-       {IDS_DGN_ADVICE_ALARM, IDS_DGN_ADVICE_BLINKING_SIGNAL}},
+      {"EMG off", 2, [](auto& s) { s.drive.conditions.forced_stop = true; }, {mqd9::IDC_DGN_INPUT1 + 1, kFwd, kRev},
+       {mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL}},
+      {"BX on", 2, [](auto& s) { s.drive.conditions.free_run = true; }, {mqd9::IDC_DGN_INPUT1 + 2, kFwd, kRev},
+       {mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL}},
+      {"+OT", 2, [](auto& s) { s.drive.conditions.plus_ot = true; }, {mqd9::IDC_DGN_INPUT1 + 3, kFwd, kRev, mqd9::IDC_DGN_OUTPUT1 + 1},
+       {mqd9::IDS_DGN_ADVICE_OVERTRAVEL}},
+      {"alarm", 2, [](auto& s) { emu::RaiseAlarm(s, 2); }, {mqd9::IDC_DGN_ALARM, kFwd, kRev},
+       {mqd9::IDS_DGN_ADVICE_ALARM, mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL}},
       {"offline test run", 2, [](auto& s) { emu::GoOffline(s); },
-       {IDC_DGN_ONLINE, IDC_DGN_WIRE_PC, IDC_DGN_INPUT1, kFwd, kRev},
-       {IDS_DGN_ADVICE_TEST_MODE, IDS_DGN_ADVICE_BLINKING_SIGNAL}},
+       {mqd9::IDC_DGN_ONLINE, mqd9::IDC_DGN_WIRE_PC, mqd9::IDC_DGN_INPUT1, kFwd, kRev},
+       {mqd9::IDS_DGN_ADVICE_TEST_MODE, mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL}},
       {"main power off", 2, [](auto& s) { s.drive.conditions.main_power_off = true; },
-       {IDC_DGN_DC_MAX, IDC_DGN_DC_MIN, kFwd, kRev, IDC_DGN_WIRE_POWER}, {IDS_DGN_ADVICE_MAIN_POWER_LOW}},
-      {"no command pulses", 0, [](auto&) {}, {IDC_DGN_PULSE_FREQUENCY, IDC_DGN_COMMAND_SPEED},
-       {IDS_DGN_ADVICE_PULSE_FREQUENCY}},
+       {mqd9::IDC_DGN_DC_MAX, mqd9::IDC_DGN_DC_MIN, kFwd, kRev, mqd9::IDC_DGN_WIRE_POWER}, {mqd9::IDS_DGN_ADVICE_MAIN_POWER_LOW}},
+      {"no command pulses", 0, [](auto&) {}, {mqd9::IDC_DGN_PULSE_FREQUENCY, mqd9::IDC_DGN_COMMAND_SPEED},
+       {mqd9::IDS_DGN_ADVICE_PULSE_FREQUENCY}},
       {"bus offline", 2,
        [](auto& s) {
          s.sys_condition[11] = 1;
          s.drive.conditions.bus_offline = true;
        },
-       {IDC_DGN_COMMAND_SPEED, IDC_DGN_BUS_ONLINE, kFwd, kRev, IDC_DGN_WIRE_BUS},
-       {IDS_DGN_ADVICE_BUS_NOT_ESTABLISHED, IDS_DGN_ADVICE_COMMAND_CHANGE}},
+       {mqd9::IDC_DGN_COMMAND_SPEED, mqd9::IDC_DGN_BUS_ONLINE, kFwd, kRev, mqd9::IDC_DGN_WIRE_BUS},
+       {mqd9::IDS_DGN_ADVICE_BUS_NOT_ESTABLISHED, mqd9::IDS_DGN_ADVICE_COMMAND_CHANGE}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,8 +151,8 @@ TEST_F(NmvWindow, EachCauseGivesItsSuspectsAndAdvice) {
     EXPECT_EQ(Backend().Boxes().size(), 0u);
     EXPECT_EQ(Suspects(v), c.suspects);
     EXPECT_EQ(v->AdviceIds(), c.advice);
-    EXPECT_EQ(ItemText(v, IDC_DGN_ADVICE), v->m_strAdvice);
-    EXPECT_EQ(ItemText(v, IDC_DGN_SERIES), "VELTA9");
+    EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_ADVICE), v->m_strAdvice);
+    EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_SERIES), "VELTA9");
     Press(v);
     v->GetParentFrame()->DestroyWindow();
   }
@@ -171,16 +170,16 @@ TEST_F(NmvWindow, AJamAtTheTorqueLimitAndTheOverloadAfterIt) {
   Amp().Sync();  // the station's time runs from here
   CDgnNmvView* v = StartAndPoll(2);
   ASSERT_NE(v, nullptr);
-  EXPECT_EQ(Suspects(v), (std::vector<int>{IDC_DGN_MOTOR_CURRENT, IDC_DGN_INPUT1 + 10, IDC_DGN_INPUT1 + 11,
-                                           IDC_DGN_OUTPUT1, IDC_DGN_WIRE_MOTOR}));
-  EXPECT_EQ(v->AdviceIds(), std::vector<int>{IDS_DGN_ADVICE_TORQUE_LIMIT});
-  EXPECT_EQ(Picture(v, IDC_DGN_LAMP_OUTPUT1), IDB_DGN_OUTPUT_ON);
+  EXPECT_EQ(Suspects(v), (std::vector<int>{mqd9::IDC_DGN_MOTOR_CURRENT, mqd9::IDC_DGN_INPUT1 + 10, mqd9::IDC_DGN_INPUT1 + 11,
+                                           mqd9::IDC_DGN_OUTPUT1, mqd9::IDC_DGN_WIRE_MOTOR}));
+  EXPECT_EQ(v->AdviceIds(), std::vector<int>{mqd9::IDS_DGN_ADVICE_TORQUE_LIMIT});
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_LAMP_OUTPUT1), mqd9::IDB_DGN_OUTPUT_ON);
   session_->RunFor(3000);
   EXPECT_EQ(v->m_State.alarmCode, 15);
-  EXPECT_TRUE(v->IsSuspect(IDC_DGN_WIRE_MOTOR));
+  EXPECT_TRUE(v->IsSuspect(mqd9::IDC_DGN_WIRE_MOTOR));
   EXPECT_EQ(v->AdviceIds(),
-            (std::vector<int>{IDS_DGN_ADVICE_ALARM, IDS_DGN_ADVICE_BLINKING_SIGNAL, IDS_DGN_ADVICE_WIRING}));
-  EXPECT_EQ(ItemText(v, IDC_DGN_ALARM), Framed(Text(IDS_ALARM_NAME_BASE + 15)));
+            (std::vector<int>{mqd9::IDS_DGN_ADVICE_ALARM, mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL, mqd9::IDS_DGN_ADVICE_WIRING}));
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_ALARM), Framed(Text(mqd9::IDS_ALARM_NAME_BASE + 15)));
 }
 
 TEST_F(NmvWindow, PollsOneSecondAfterTheStartThenEveryThreeSeconds) {
@@ -189,7 +188,7 @@ TEST_F(NmvWindow, PollsOneSecondAfterTheStartThenEveryThreeSeconds) {
   ASSERT_NE(v, nullptr);
   Amp().ClearRequests();
   Press(v);
-  EXPECT_EQ(ItemText(v, IDC_DGN_STATUS), Framed(Text(IDS_DGN_RUNNING)));
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_STATUS), Framed(Text(mqd9::IDS_DGN_RUNNING)));
   std::vector<int> monitor_reads;
   for (int s = 1; s <= 8; ++s) {
     session_->RunFor(1000);
@@ -201,9 +200,9 @@ TEST_F(NmvWindow, PollsOneSecondAfterTheStartThenEveryThreeSeconds) {
   EXPECT_EQ(Reads(2, 0x13), 3);
   EXPECT_EQ(Reads(2, 0x14), 0);  // no bus
   EXPECT_EQ(Reads(1, 0x03), 3);  // positioning of the general interface
-  EXPECT_EQ(ItemText(v, IDC_DGN_TYPE), "ＴＱ");
-  EXPECT_EQ(ItemText(v, IDC_DGN_ONLINE), Framed("ONLINE"));
-  EXPECT_EQ(Picture(v, IDC_DGN_LAMP_INPUT1), IDB_DGN_INPUT_ON);
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_TYPE), "ＴＱ");
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_ONLINE), Framed("ONLINE"));
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_LAMP_INPUT1), mqd9::IDB_MNT2_INPUT_ON);
 }
 
 TEST_F(NmvWindow, InterfaceKindTwoStopsAtTheFirstPollWithItsText) {
@@ -222,7 +221,7 @@ TEST_F(NmvWindow, InterfaceKindTwoStopsAtTheFirstPollWithItsText) {
   EXPECT_EQ(Reads(1, 2), 0);
   EXPECT_EQ(gwCommActivity & kCommNoMoveDiagnosis, 0);
   EXPECT_EQ(gbAmpDlgLock & kAmpDlgLockTestRun, 0);
-  EXPECT_EQ(ItemText(v, IDC_DGN_STATUS), Framed(Text(IDS_DGN_STOPPED)));
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_STATUS), Framed(Text(mqd9::IDS_DGN_STOPPED)));
   session_->RunFor(3000);
   EXPECT_EQ(Reads(2, 0x04), 1);  // no poll after the stop
 }
@@ -240,7 +239,7 @@ TEST_F(NmvWindow, ARefusedAmplifierAndAFailedReadStopTheDiagnosis) {
   session_->RunFor(1000);
   ASSERT_TRUE(v->m_bRunning);
   const std::string advice = v->m_strAdvice;
-  const std::string online = ItemText(v, IDC_DGN_ONLINE);
+  const std::string online = ItemText(v, mqd9::IDC_DGN_ONLINE);
   Fault("no-answer");
   session_->RunFor(3000);
   Amp().SetFault(emu::Fault{});
@@ -248,7 +247,7 @@ TEST_F(NmvWindow, ARefusedAmplifierAndAFailedReadStopTheDiagnosis) {
   EXPECT_EQ(v->m_nBlinkPhase, 0);
   EXPECT_EQ(Backend().Boxes().size(), 2u);
   EXPECT_EQ(v->m_strAdvice, advice);  // the last diagnosis stays
-  EXPECT_EQ(ItemText(v, IDC_DGN_ONLINE), online);
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_ONLINE), online);
   EXPECT_EQ(gwCommActivity & kCommNoMoveDiagnosis, 0);
 }
 
@@ -265,15 +264,15 @@ TEST_F(NmvWindow, TheBusFormIsNeverAskedForItsPositioningData) {
   EXPECT_EQ(Reads(1, 2), 2);
   EXPECT_EQ(Reads(2, 0x14), 2);
   EXPECT_EQ(Reads(1, 0x03), 0);
-  EXPECT_EQ(ItemText(v, IDC_DGN_TYPE), "ＴＷ");
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_TYPE), "ＴＷ");
   EXPECT_NE(v->m_State.busOnline, 0);
-  for (int id = IDC_DGN_ADDRESS; id <= IDC_DGN_STOP_POSITION; ++id) EXPECT_EQ(ItemText(v, id), "") << id;
+  for (int id = mqd9::IDC_DGN_ADDRESS; id <= mqd9::IDC_DGN_STOP_POSITION; ++id) EXPECT_EQ(ItemText(v, id), "") << id;
 }
 
 // The station's type and interface kind, as v9amp's quirks set them, decide
 // the type text and which answers the poll asks for.
 TEST_F(NmvWindow, TheTypeAndInterfaceKindOfTheStationDecideTheReads) {
-  const std::string suffix = Text(IDS_DGN_TYPE_SUFFIX);
+  const std::string suffix = Text(mqd9::IDS_DGN_TYPE_SUFFIX);
   const struct {
     const char* quirks;
     std::string type;
@@ -284,7 +283,7 @@ TEST_F(NmvWindow, TheTypeAndInterfaceKindOfTheStationDecideTheReads) {
       {"model-kind=1", "ＴＢ" + suffix, 0, 1},
       {"model-kind=1,amp-kind=1", "ＴＤ" + suffix, 1, 1},
       {"model-kind=2,amp-kind=1", "ＴＸ" + suffix, 1, 1},
-      {"model-kind=3", Text(IDS_DGN_OTHER), 0, 0},
+      {"model-kind=3", Text(mqd9::IDS_DGN_OTHER), 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.quirks);
@@ -295,7 +294,7 @@ TEST_F(NmvWindow, TheTypeAndInterfaceKindOfTheStationDecideTheReads) {
     CDgnNmvView* v = StartAndPoll(2);
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->m_bRunning);
-    EXPECT_EQ(ItemText(v, IDC_DGN_TYPE), c.type);
+    EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_TYPE), c.type);
     EXPECT_EQ(Reads(2, 0x14), c.bus_reads);
     EXPECT_EQ(Reads(1, 0x03), c.positioning_reads);
     v->GetParentFrame()->DestroyWindow();
@@ -315,20 +314,20 @@ TEST_F(NmvWindow, ARestartReadsTheSystemConditionAgainAndEmptiesAdviceAndPositio
   Press(v);
   EXPECT_FALSE(v->m_bRunning);
   EXPECT_EQ(v->m_nBlinkPhase, 1);  // the last diagnosis stays highlighted
-  EXPECT_EQ(ItemText(v, IDC_DGN_STATUS), Framed(Text(IDS_DGN_STOPPED)));
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_STATUS), Framed(Text(mqd9::IDS_DGN_STOPPED)));
   v->m_strAddress = "12";
   v->m_strSpeed = "100";
-  const std::string alarm = ItemText(v, IDC_DGN_ALARM);
+  const std::string alarm = ItemText(v, mqd9::IDC_DGN_ALARM);
   Amp().UpdateState([](emu::AmpState& s) { s.sys_condition[11] = 1; });
   Press(v);
-  EXPECT_EQ(ItemText(v, IDC_DGN_ADVICE), "");
-  EXPECT_EQ(ItemText(v, IDC_DGN_ADDRESS), "");
-  EXPECT_EQ(ItemText(v, IDC_DGN_SPEED), "");
-  EXPECT_EQ(ItemText(v, IDC_DGN_ALARM), alarm);  // kept until the first poll
-  EXPECT_EQ(ItemText(v, IDC_DGN_TYPE), "ＴＱ");
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_ADVICE), "");
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_ADDRESS), "");
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_SPEED), "");
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_ALARM), alarm);  // kept until the first poll
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_TYPE), "ＴＱ");
   session_->RunFor(1000);
   EXPECT_EQ(Reads(2, 0x04), 2);
-  EXPECT_EQ(ItemText(v, IDC_DGN_TYPE), "ＴＷ");
+  EXPECT_EQ(ItemText(v, mqd9::IDC_DGN_TYPE), "ＴＷ");
   EXPECT_NE(v->m_strAdvice, "");
 }
 
@@ -381,31 +380,31 @@ TEST_F(NmvWindow, SuspectsBlinkYellowAndTheWiresAlternate) {
   auto back = [&](int id) { return fw::PaintWindow(v->GetDlgItem(id)); };
   // The tick of the poll drew phase 1 and went on to 2.
   EXPECT_EQ(v->m_nBlinkPhase, 2);
-  EXPECT_EQ(Picture(v, IDC_DGN_WIRE_POWER), IDB_DGN_POWER_BLINK_B);
-  EXPECT_EQ(Picture(v, IDC_DGN_WIRE_PC), IDB_DGN_WIRE_PC);
-  EXPECT_NE(back(IDC_DGN_DC_MAX).bk_color, fw::RGB(255, 255, 0));
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_POWER), mqd9::IDB_DGN_POWER_BLINK_B);
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_PC), mqd9::IDB_DGN_WIRE_PC);
+  EXPECT_NE(back(mqd9::IDC_DGN_DC_MAX).bk_color, fw::RGB(255, 255, 0));
   session_->RunFor(1000);
   EXPECT_EQ(v->m_nBlinkPhase, 1);
-  EXPECT_EQ(Picture(v, IDC_DGN_WIRE_POWER), IDB_DGN_POWER_BLINK_A);
-  const fw::PaintResult dc_max = back(IDC_DGN_DC_MAX);
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_POWER), mqd9::IDB_DGN_POWER_BLINK_A);
+  const fw::PaintResult dc_max = back(mqd9::IDC_DGN_DC_MAX);
   EXPECT_TRUE(dc_max.has_ctl_color);
   EXPECT_EQ(dc_max.bk_color, fw::RGB(255, 255, 0));
-  EXPECT_NE(back(IDC_DGN_ALARM).bk_color, fw::RGB(255, 255, 0));
-  const fw::PaintResult status = back(IDC_DGN_STATUS);
+  EXPECT_NE(back(mqd9::IDC_DGN_ALARM).bk_color, fw::RGB(255, 255, 0));
+  const fw::PaintResult status = back(mqd9::IDC_DGN_STATUS);
   EXPECT_EQ(v->m_nStatusBlink, 1);
   EXPECT_EQ(status.text_color, fw::RGB(255, 255, 255));
   EXPECT_EQ(status.bk_color, fw::RGB(0, 0, 255));
-  EXPECT_EQ(back(IDC_DGN_POWER_ON_NOTE).text_color, fw::RGB(255, 0, 0));
+  EXPECT_EQ(back(mqd9::IDC_DGN_POWER_ON_NOTE).text_color, fw::RGB(255, 0, 0));
   session_->RunFor(1000);
-  EXPECT_NE(back(IDC_DGN_STATUS).bk_color, fw::RGB(0, 0, 255));
+  EXPECT_NE(back(mqd9::IDC_DGN_STATUS).bk_color, fw::RGB(0, 0, 255));
   // The user's stop keeps the suspects highlighted, the wires in blink A.
   ASSERT_EQ(v->m_nBlinkPhase, 2);
   Press(v);
   EXPECT_EQ(v->m_nBlinkPhase, 1);
-  EXPECT_EQ(Picture(v, IDC_DGN_WIRE_POWER), IDB_DGN_POWER_BLINK_A);
-  EXPECT_EQ(back(IDC_DGN_DC_MAX).bk_color, fw::RGB(255, 255, 0));
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_POWER), mqd9::IDB_DGN_POWER_BLINK_A);
+  EXPECT_EQ(back(mqd9::IDC_DGN_DC_MAX).bk_color, fw::RGB(255, 255, 0));
   session_->RunFor(3000);
-  EXPECT_EQ(Picture(v, IDC_DGN_WIRE_POWER), IDB_DGN_POWER_BLINK_A);
+  EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_POWER), mqd9::IDB_DGN_POWER_BLINK_A);
 }
 
 }  // namespace
