@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -20,9 +21,18 @@ namespace {
 // or answers with a frame the library cannot take.
 class InProcessStream : public qli::Stream {
  public:
+  // The stream opens once the amplifier's thread is serving it, so that its
+  // start (and the amplifier's first use) is not taken out of the first
+  // request's time-out: a loaded machine took longer than a short one.
   InProcessStream(int fd, int peer_fd, int silence_fd) : fd_(fd), silence_fd_(silence_fd) {
-    peer_ = std::thread(
-        [peer_fd, silence_fd] { ServeStream(InProcessAmplifier(), peer_fd, false, -1, nullptr, silence_fd); });
+    std::promise<void> serving;
+    std::future<void> started = serving.get_future();
+    peer_ = std::thread([peer_fd, silence_fd, serving = std::move(serving)]() mutable {
+      Amplifier& amp = InProcessAmplifier();
+      serving.set_value();
+      ServeStream(amp, peer_fd, false, -1, nullptr, silence_fd);
+    });
+    started.wait();
   }
   ~InProcessStream() override {
     // The amplifier's side sees the end of the stream and its thread ends.

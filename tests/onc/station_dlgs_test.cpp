@@ -43,6 +43,7 @@ class StationDlgsTest : public OncTest {
     Write("V9_SERVO.SET", SerialSetup());
     Write("V9_SERVO.CON", ConnectionFile());
     Amp().SetStations({1, 3, 7, 22});
+    Amp().Sync();  // the stations' drives caught up now, not in the first request's time-out
     gnAmpSearchState.fill(0);
     gbAmpSearchRunning = false;
     std::memset(gszAmpName, 0, sizeof gszAmpName);

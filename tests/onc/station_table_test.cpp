@@ -29,6 +29,7 @@ class StationTableTest : public OncTest {
     }
     Write("V9_SERVO.CON", con);
     Amp().SetStations({1, 3, 7, 22});
+    Amp().Sync();  // the stations' drives caught up now, not in the first request's time-out
   }
   // Runs the dialog; `act` acts on it as a user would and leaves it open or not.
   // The dialog's result.
