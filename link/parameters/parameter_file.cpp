@@ -358,18 +358,18 @@ OncStatus WriteSet(const char* path, SPrdNewPara_Data* set) {
   out += "SERVO,";
   out += ModelWord(set->ModelKind);
   out += ", ";
+  // A comma or quote in the station or the name would split the line's
+  // fields: such a text goes quoted.
+  auto field = [](std::string text) {
+    if (text.find_first_of(",\"") == std::string::npos) return text;
+    std::string quoted;
+    srvPrd_CsvQuote_Mak(text, quoted);
+    return quoted;
+  };
   std::string station = PrdGetText(set->Station);
   if (!station.empty()) {
     std::string name = PrdGetText(set->AmpName);
-    if (name.empty()) {
-      name = " ";
-    } else if (name.find_first_of(",\"") != std::string::npos) {
-      // A comma or quote would split the line's fields: the name goes quoted.
-      std::string quoted;
-      srvPrd_CsvQuote_Mak(name, quoted);
-      name = quoted;
-    }
-    out += station + "," + name;
+    out += field(station) + "," + (name.empty() ? std::string(" ") : field(name));
   } else {
     out += ",";
   }

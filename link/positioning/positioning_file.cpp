@@ -395,9 +395,9 @@ OncStatus FilRd(const char* path, R& out) {
 
 // ---- Writing --------------------------------------------------------------------
 
-// The name field of line 1: as it is, or quoted when it holds what would
-// otherwise end or change the field.
-std::string NameField(const std::string& name) {
+// A text field of line 1 (station, name): as it is, or quoted when it holds
+// what would otherwise end or change the field.
+std::string TextField(const std::string& name) {
   if (name.empty()) return " ";
   const bool quote = name.find_first_of(",\"") != std::string::npos || name.front() == ' ' ||
                      name.back() == ' ' || name.front() == '\t' || name.back() == '\t';
@@ -412,7 +412,7 @@ std::string HeaderLine(const R& rec) {
   std::string line = "SERVO," + KindWord(rec.ModelKind) + ", ";
   const std::string station = PrdGetText(rec.Station);
   if (!station.empty()) {
-    line += station + "," + NameField(PrdGetText(rec.AmpName)) + ",";
+    line += TextField(station) + "," + TextField(PrdGetText(rec.AmpName)) + ",";
   } else {
     line += " , ,";
   }

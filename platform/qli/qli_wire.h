@@ -40,7 +40,10 @@ struct Message {
 // start byte whose message has not all arrived is waited for, unless a later
 // start byte already begins a whole message with a right CRC: then the stalled
 // one was noise (stray bytes whose length field claims more than follows) and
-// is dropped, so that noise cannot hold up the messages after it.
+// is dropped, so that noise cannot hold up the messages after it. Only such a
+// drop makes what comes out depend on how the bytes were split into reads (a
+// stalled start that would have come out whole once all its bytes were in);
+// `Dropped` counts them.
 class Decoder {
  public:
   explicit Decoder(std::uint8_t kind) : kind_(kind) {}
@@ -48,6 +51,7 @@ class Decoder {
   void Feed(const std::uint8_t* data, std::size_t size) { buffer_.insert(buffer_.end(), data, data + size); }
   void Clear() { buffer_.clear(); }
   std::size_t Pending() const { return buffer_.size(); }
+  std::size_t Dropped() const { return dropped_; }
 
   // The next complete message, or false when more bytes are needed.
   bool Next(Message& out) {
@@ -67,6 +71,7 @@ class Decoder {
         const std::size_t later = WholeMessageAfter(pos);
         if (later == kNone) break;
         pos = later;  // the stalled start was noise
+        ++dropped_;
       }
       const std::uint8_t* m = buffer_.data() + pos;
       const std::size_t n = PayloadSize(pos);
@@ -113,6 +118,7 @@ class Decoder {
 
   std::uint8_t kind_;
   std::vector<std::uint8_t> buffer_;
+  std::size_t dropped_ = 0;
 };
 
 }  // namespace qli_wire

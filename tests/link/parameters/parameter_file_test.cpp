@@ -227,6 +227,13 @@ TEST_F(ParaFile, FileLayout) {
   EXPECT_STREQ(back->AmpName, "");
   EXPECT_STREQ(back->Items[0].Comment, "a\"bc");
   EXPECT_EQ(srvPrd_FileAmpName_Rd(), "");
+  // A station that holds a comma or a quote goes quoted, so the saved file opens again.
+  for (const char* station : {"0,4", "0\"4"}) {
+    PrdSetText(set->Station, station);
+    ASSERT_EQ(srvPrd_NewPara_Wt(Path("s.v9p").c_str(), set.get()), 0);
+    ASSERT_EQ(srvPrd_NewPara_Rd(Path("s.v9p").c_str(), 0, back.get()), 0) << station;
+    EXPECT_STREQ(back->Station, station);
+  }
 }
 
 TEST_F(ParaFile, CommentLimits) {

@@ -192,6 +192,15 @@ TEST_F(PldFileTest, FileLinesAreAsWritten) {
   ASSERT_EQ(srvPrd_ItiDatFil_Rd(Path("x.V9L").c_str(), *back), 0);
   EXPECT_STREQ(back->AmpName, "ライン1,\"主\"");
   EXPECT_STREQ(back->Station, "012");
+
+  // So does a station (a file may carry any text there, and a saved file must open again).
+  for (const char* station : {"0,12", "0\"1", " 01"}) {
+    PrdSetText(rec->Station, station);
+    ASSERT_EQ(srvPrd_ItiDatFil_Wt(Path("x.V9L").c_str(), *rec), 0);
+    ASSERT_EQ(srvPrd_ItiDatFil_Rd(Path("x.V9L").c_str(), *back), 0) << station;
+    EXPECT_STREQ(back->Station, station);
+    EXPECT_STREQ(back->AmpName, "ライン1,\"主\"");
+  }
 }
 
 TEST_F(PldFileTest, AmpNameLineCarriesTheWindowName) {
