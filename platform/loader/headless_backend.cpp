@@ -7,34 +7,10 @@
 #include "platform/fw/filedialog.h"
 #include "platform/fw/loop.h"
 #include "platform/fw/messages.h"
+#include "platform/loader/script_line.h"
 #include "platform/loader/transcript.h"
 
 namespace motiq {
-
-namespace {
-struct Named {
-  const char* name;
-  int value;
-};
-constexpr Named kAnswers[] = {{"IDOK", fw::IDOK},     {"IDCANCEL", fw::IDCANCEL}, {"IDABORT", fw::IDABORT},
-                              {"IDRETRY", fw::IDRETRY}, {"IDIGNORE", fw::IDIGNORE}, {"IDYES", fw::IDYES},
-                              {"IDNO", fw::IDNO}, {"RUN", kAnswerRun}};
-}  // namespace
-
-int ParseAnswer(const std::string& word) {
-  for (const Named& n : kAnswers)
-    if (word == n.name || (std::strncmp(n.name, "ID", 2) == 0 && word == n.name + 2)) return n.value;
-  char* end = nullptr;
-  const long v = std::strtol(word.c_str(), &end, 10);
-  if (end && *end == '\0' && !word.empty()) return static_cast<int>(v);
-  return -1;
-}
-
-const char* AnswerName(int answer) {
-  for (const Named& n : kAnswers)
-    if (n.value == answer) return n.name;
-  return "?";
-}
 
 int HeadlessShellBackend::MessageBox(const fw::MessageBoxRequest& request) {
   int answer;

@@ -49,8 +49,4 @@ class HeadlessShellBackend : public fw::Backend {
 // dialog does when its work is done (or after some quiet time, cancelled).
 constexpr int kAnswerRun = 0x10000;
 
-// "IDYES" -> 6 and so on, "RUN" -> kAnswerRun; a number as it is; -1 when neither.
-int ParseAnswer(const std::string& word);
-const char* AnswerName(int answer);
-
 }  // namespace motiq

@@ -14,21 +14,15 @@
 #include "platform/fw/messages.h"
 #include "platform/loader/commands.h"
 #include "platform/loader/headless_backend.h"
+#include "platform/loader/script_line.h"
 #include "platform/loader/shell.h"
 #include "platform/loader/shell_app.h"
 #include "platform/loader/shell_frame.h"
 #include "platform/loader/transcript.h"
-#include "platform/win/codepage.h"
 
 namespace motiq {
 
 namespace {
-
-std::string Utf8Arg(const std::string& utf8) {
-  // Script files are UTF-8; the system's texts are CP932.
-  std::string cp932;
-  return win::TryUtf8ToCp932(utf8, cp932) ? cp932 : utf8;
-}
 
 void DumpMenu(fw::CMenu* menu, fw::CCmdTarget* target, int depth) {
   const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
@@ -53,7 +47,7 @@ void Advance(ScriptContext& c, std::uint64_t ms) {
   CShellFrame* frame = ShellFrame();
   std::map<fw::UINT_PTR, int> before;
   if (frame) before = frame->TimerCounts();
-  const std::uint64_t target = c.clock->NowMs() + ms;
+  const std::uint64_t target = LaterBy(c.clock->NowMs(), ms);
   for (int guard = 0; guard < 1'000'000; ++guard) {
     const auto due = fw::NextTimerDue();
     if (!due || *due > target) break;
@@ -197,28 +191,30 @@ int RunScript(std::istream& in, ScriptContext& c) {
   int line_no = 0;
   while (std::getline(in, raw)) {
     ++line_no;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    std::istringstream words(raw);
-    std::string cmd;
-    if (!(words >> cmd) || cmd[0] == '#') continue;
-    std::string rest;
-    std::getline(words >> std::ws, rest);
-    rest = Utf8Arg(rest);
+    std::optional<ScriptLine> words = SplitScriptLine(std::move(raw));
+    if (!words) continue;
+    const std::string& cmd = words->command;
+    const std::string& rest = words->rest;
+    auto refuse = [&](const std::string& what) {
+      Out().Line("script: line " + std::to_string(line_no) + ": " + what);
+      return kExitScript;
+    };
     CShellFrame* frame = ShellFrame();
     if (!frame && cmd != "echo") {
-      Out().Line("script: line " + std::to_string(line_no) + ": the main window is closed");
-      return kExitScript;
+      return refuse("the main window is closed");
     }
     if (cmd == "echo") {
       Out().Line(rest);
     } else if (cmd == "command") {
-      const auto id = static_cast<fw::UINT>(std::strtoul(rest.c_str(), nullptr, 0));
-      if (!frame->ExecuteCommand(id)) Out().Line("command " + std::to_string(id) + " not run");
+      const std::optional<std::uint32_t> id = ParseCommandId(rest);
+      if (!id) return refuse("not a command id: " + rest);
+      if (!frame->ExecuteCommand(*id)) Out().Line("command " + std::to_string(*id) + " not run");
       Settle(c.app);
     } else if (cmd == "update") {
-      const auto id = static_cast<fw::UINT>(std::strtoul(rest.c_str(), nullptr, 0));
-      const fw::CommandState s = fw::QueryCommandState(frame, id);
-      Out().Line("update " + std::to_string(id) + (s.enabled ? " enabled" : " disabled") +
+      const std::optional<std::uint32_t> id = ParseCommandId(rest);
+      if (!id) return refuse("not a command id: " + rest);
+      const fw::CommandState s = fw::QueryCommandState(frame, *id);
+      Out().Line("update " + std::to_string(*id) + (s.enabled ? " enabled" : " disabled") +
                  (s.check ? " checked" : ""));
     } else if (cmd == "menu") {
       if (fw::CMenu* m = frame->GetMenu()) DumpMenu(m, frame, 0);
@@ -256,7 +252,9 @@ int RunScript(std::istream& in, ScriptContext& c) {
                    (child->IsZoomed() ? " maximized" : child->IsIconic() ? " minimized" : " normal"));
       }
     } else if (cmd == "advance") {
-      Advance(c, std::strtoull(rest.c_str(), nullptr, 10));
+      const std::optional<std::uint64_t> ms = ParseMilliseconds(rest);
+      if (!ms) return refuse("not a number of milliseconds: " + rest);
+      Advance(c, *ms);
     } else if (cmd == "idle") {
       Settle(c.app);
       Out().Line("idle");
@@ -265,10 +263,7 @@ int RunScript(std::istream& in, ScriptContext& c) {
       Settle(c.app);
     } else if (cmd == "answer" || cmd == "dialog") {
       const int a = ParseAnswer(rest);
-      if (a < 0) {
-        Out().Line("script: line " + std::to_string(line_no) + ": not an answer: " + rest);
-        return kExitScript;
-      }
+      if (a < 0) return refuse("not an answer: " + rest);
       if (cmd == "answer") c.backend->QueueBoxAnswer(a);
       else c.backend->QueueDialogAnswer(a);
     } else if (cmd == "file") {
@@ -283,10 +278,7 @@ int RunScript(std::istream& in, ScriptContext& c) {
       parts >> name;
       std::getline(parts >> std::ws, arg);
       auto it = slots.find(name);
-      if (it == slots.end()) {
-        Out().Line("script: line " + std::to_string(line_no) + ": no operation " + name);
-        return kExitScript;
-      }
+      if (it == slots.end()) return refuse("no operation " + name);
       const std::string result = it->second(arg);
       Settle(c.app);
       Out().Line("call " + name + " = " + result);
@@ -295,8 +287,7 @@ int RunScript(std::istream& in, ScriptContext& c) {
       if (ShellFrame()) Settle(c.app);
       else Out().Line("closed");
     } else {
-      Out().Line("script: line " + std::to_string(line_no) + ": unknown command " + cmd);
-      return kExitScript;
+      return refuse("unknown command " + cmd);
     }
   }
   return kExitOk;

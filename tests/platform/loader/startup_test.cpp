@@ -216,6 +216,15 @@ TEST_F(MotiqTest, AScriptErrorStillStopsThePlugin) {
   EXPECT_TRUE(run.Has("plug-in unloaded"));
 }
 
+// A number that is not one (or does not fit) stops the script instead of
+// running command 0 or winding the clock round.
+TEST_F(MotiqTest, AScriptNumberThatIsNotOneStopsTheScript) {
+  const MotiqRun run = Run("advance -1\nupdate 32775\n");
+  EXPECT_EQ(run.exit_code, 6);
+  EXPECT_TRUE(run.Has("script: line 1: not a number of milliseconds: -1")) << run.Text();
+  EXPECT_FALSE(run.Has("update 32775"));
+}
+
 // A menu command whose window is not there yet is shown disabled and does not
 // run: its dialog's template is missing from the language module, or the
 // window is still to come, or the program it starts is not installed.
