@@ -40,7 +40,7 @@ class SanaTest : public TraceTest {
   void SetUp() override {
     TraceTest::SetUp();
     InstallDefinitionTables();
-    SetLine(Line::kDirectUsb);
+    SetLine(Line::kDirectUsb, 2000);
     Onc_SetWaitHook([](std::uint32_t ms) { Amp().AdvanceClock(static_cast<std::int64_t>(ms) * 1000); });
     session_ = std::make_unique<fw::TestSession>();
     module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");

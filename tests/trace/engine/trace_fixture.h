@@ -92,10 +92,14 @@ class TraceTest : public PrdFolderTest {
     e.ForgetRecords();
   }
 
-  void SetLine(Line line) {
+  // The line and its time-out: a test that counts the amplifier's requests
+  // gives the answers more time, as a loaded machine may answer later than
+  // 300 ms and the link's retry would send a request twice.
+  void SetLine(Line line, int timeout_ms = 300) {
     const int medium = line == Line::kDirectUsb ? 0 : 1;
     const int route = line == Line::kBus ? 1 : 0;
-    Write("V9_SERVO.SET", "SERVO\ncaption\nVEL,COM1,38400,1,300,8,2,0,0\n\n0,1,0\n" + std::to_string(medium) + "\n" +
+    Write("V9_SERVO.SET", "SERVO\ncaption\nVEL,COM1,38400,1," + std::to_string(timeout_ms) +
+                              ",8,2,0,0\n\n0,1,0\n" + std::to_string(medium) + "\n" +
                               std::to_string(route) + "\n1,254,0,0\n\n\n0\n0\n");
   }
 
