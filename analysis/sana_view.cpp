@@ -364,24 +364,18 @@ void CSanaView::OnMouseMove(DispArgs& args) {
 
 // ---- Edits and spins ------------------------------------------------------------------
 
-void CSanaView::OnTorqueChange() {
-  if (!m_spnTorque.m_hWnd) return;
-  const int v = static_cast<int>(GetDlgItemInt(mqd9::IDC_SANA_TORQUE, nullptr, true));
-  const int clamped = std::clamp(v, 1, 200);
-  if (clamped == v) return;
-  m_nTorque = clamped;
-  m_spnTorque.SetPos32(clamped);
-  SetDlgItemInt(mqd9::IDC_SANA_TORQUE, static_cast<UINT>(clamped), true);
-}
+void CSanaView::OnTorqueChange() { ClampEdit(mqd9::IDC_SANA_TORQUE, m_spnTorque, m_nTorque, 1, 200); }
 
-void CSanaView::OnStrokeChange() {
-  if (!m_spnStroke.m_hWnd) return;
-  const int v = static_cast<int>(GetDlgItemInt(mqd9::IDC_SANA_STROKE, nullptr, true));
-  const int clamped = std::clamp(v, 1, 30);
+void CSanaView::OnStrokeChange() { ClampEdit(mqd9::IDC_SANA_STROKE, m_spnStroke, m_nStroke, 1, 30); }
+
+void CSanaView::ClampEdit(int edit_id, CSpinButtonCtrl& spin, std::int32_t& value, int low, int high) {
+  if (!spin.m_hWnd) return;
+  const int v = static_cast<int>(GetDlgItemInt(edit_id, nullptr, true));
+  const int clamped = std::clamp(v, low, high);
   if (clamped == v) return;
-  m_nStroke = clamped;
-  m_spnStroke.SetPos32(clamped);
-  SetDlgItemInt(mqd9::IDC_SANA_STROKE, static_cast<UINT>(clamped), true);
+  value = clamped;
+  spin.SetPos32(clamped);
+  SetDlgItemInt(edit_id, static_cast<UINT>(clamped), true);
 }
 
 void CSanaView::OnSpinDelta(int edit_id, int low, int high, NMHDR* hdr, LRESULT* result) {

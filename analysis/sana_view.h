@@ -149,6 +149,9 @@ class CSanaView : public fw::CFormView {
   // ---- Handlers
   void OnTorqueChange();
   void OnStrokeChange();
+  // A typed value outside low .. high goes back to the nearer end, in the
+  // edit, its spin and `value`.
+  void ClampEdit(int edit_id, fw::CSpinButtonCtrl& spin, std::int32_t& value, int low, int high);
   void OnSpinDelta(int edit_id, int low, int high, fw::NMHDR* hdr, fw::LRESULT* result);
   void OnSetFrequency();
   void OnSetDepth();
