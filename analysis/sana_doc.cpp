@@ -13,6 +13,7 @@
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
 #include "trace/engine/trace_exports.h"
+#include "trace/spectrum_doc.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
 
@@ -24,15 +25,6 @@ namespace {
 
 // The time stamp field of the print information holds at most 22 characters.
 constexpr std::size_t kSanaTimeStampMax = 22;
-
-// The extension of a path's file name from its last dot, "" without one.
-std::string SanaExtension(const char* path) {
-  const std::string_view name = win::PathFileName(path ? path : "");
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
-}
-
-bool SanaContains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // A file's last modification time with the format of text 12013.
 std::string SanaFileTimeText(const char* path) {
@@ -144,26 +136,7 @@ void CSanaDoc::SetPrintInfoFromFile(const char* path) {
 }
 
 bool CSanaDoc::OnSaveDocument(const char* path) {
-  const std::string ext = SanaExtension(path);
-  if (SanaContains(ext, "CSV") || SanaContains(ext, "csv")) return ExportCsv(path);
-  if (!SanaContains(ext, "V9B") && !SanaContains(ext, "v9b")) srvUieMsgBoxId(mqd9::IDS_SAVE_WRONG_EXTENSION, MB_OK | MB_ICONEXCLAMATION);
-  // Written whole beside the file and renamed, so a failed save keeps the old file.
-  CMemFile memory;
-  try {
-    CArchive ar(&memory, CArchive::store);
-    ar.m_pDocument = this;
-    Serialize(ar);
-  } catch (...) {
-    ReportSaveLoadException(path, std::current_exception(), true, AFX_IDP_FAILED_TO_SAVE_DOC);
-    return false;
-  }
-  const std::vector<BYTE>& data = memory.Data();
-  if (!win::WriteFileAtomic(path ? path : "", std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))) {
-    ReportSaveLoadException(path, nullptr, true, AFX_IDP_FAILED_TO_SAVE_DOC);
-    return false;
-  }
-  SetModifiedFlag(false);
-  return true;
+  return SpectrumSaveDocument(*this, path, "V9B", "v9b", [this, path] { return ExportCsv(path); });
 }
 
 bool CSanaDoc::ExportCsv(const char* path) {

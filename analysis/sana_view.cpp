@@ -21,6 +21,7 @@
 #include "resources/mqd9/ids.h"
 #include "trace/engine/trace_exports.h"
 #include "trace/grp_print.h"
+#include "trace/spectrum_graph.h"
 #include "uikit/uie_settings.h"
 
 using namespace fw;
@@ -31,16 +32,10 @@ FW_IMPLEMENT_DYNCREATE(CSanaView, fw::CFormView)
 namespace {
 
 constexpr const char* kSanaSection = "SANAColor";
-constexpr int kSanaLabelAreaChars = 27;
 constexpr const char* kSanaChannelItems[] = {"CH1", "CH2"};
 
 // The frequency step of the finest band as the graph and the mouse mapping take it.
 constexpr float kSanaFineStep = 0.195312f;
-
-// Row ids of the two lines.
-constexpr DISPID kSanaKind[2] = {g::kLineKind[0], g::kLineKind[1]};
-constexpr DISPID kSanaThickness[2] = {g::kLineThickness[0], g::kLineThickness[1]};
-constexpr DISPID kSanaColor[2] = {g::kLineColor[0], g::kLineColor[1]};
 
 constexpr int kSanaRunSettings[] = {mqd9::IDC_SANA_RUN_FIRST,    mqd9::IDC_SANA_RUN_SECOND,  mqd9::IDC_SANA_MODE_NORMAL,
                                 mqd9::IDC_SANA_MODE_UP_DOWN, mqd9::IDC_SANA_RUN_THIRD,   mqd9::IDC_SANA_NOTCH_OFF,
@@ -48,60 +43,15 @@ constexpr int kSanaRunSettings[] = {mqd9::IDC_SANA_RUN_FIRST,    mqd9::IDC_SANA_
                                 mqd9::IDC_SANA_TORQUE_SPIN,  mqd9::IDC_SANA_TORQUE_UNIT, mqd9::IDC_SANA_STROKE_LABEL,
                                 mqd9::IDC_SANA_STROKE,       mqd9::IDC_SANA_STROKE_SPIN, mqd9::IDC_SANA_STROKE_UNIT};
 
-TRACE_LINE_STYLE SanaStyle(std::int32_t kind, std::int32_t thickness, COLORREF colour) {
-  TRACE_LINE_STYLE s;
-  s.kind = kind;
-  s.thickness = thickness;
-  s.colour = static_cast<std::int32_t>(colour);
-  return s;
-}
-
-TRACE_LINE_STYLE SanaReadStyle(const char* prefix, TRACE_LINE_STYLE def) {
-  const std::string p = prefix;
-  TRACE_LINE_STYLE s;
-  s.kind = srvUieIniIntGet(kSanaSection, (p + "_Kind").c_str(), def.kind);
-  s.thickness = srvUieIniIntGet(kSanaSection, (p + "_Thickness").c_str(), def.thickness);
-  s.colour = srvUieIniIntGet(kSanaSection, (p + "_Color").c_str(), def.colour);
-  return s;
-}
-
-void SanaWriteStyle(const char* prefix, const TRACE_LINE_STYLE& s) {
-  const std::string p = prefix;
-  srvUieIniIntSet(kSanaSection, (p + "_Kind").c_str(), s.kind);
-  srvUieIniIntSet(kSanaSection, (p + "_Thickness").c_str(), s.thickness);
-  srvUieIniIntSet(kSanaSection, (p + "_Color").c_str(), s.colour);
-}
-
-int SanaToInt(double v) {
-  if (!(v == v)) return 0;
-  return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
+void SanaWriteStyle(const char* prefix, const TRACE_LINE_STYLE& s) { SpectrumWriteStyle(kSanaSection, prefix, s); }
 
 }  // namespace
 
 // ---- Colours -------------------------------------------------------------------------
 
-SanaDisplayColors SanaDisplayColors::Read() {
-  SanaDisplayColors c;
-  c.back = static_cast<COLORREF>(srvUieIniIntGet(kSanaSection, "BackColor", 0));
-  c.channel[0] = SanaReadStyle("Ch1", SanaStyle(0, 1, 0x00FF00));
-  c.channel[1] = SanaReadStyle("Ch2", SanaStyle(0, 1, 0xFFFF));
-  c.x_grid = SanaReadStyle("X_Grid", SanaStyle(0, 1, 0x338008));
-  c.y_grid = SanaReadStyle("Y_Grid", SanaStyle(0, 1, 0x338008));
-  c.cursor = SanaReadStyle("Cur", SanaStyle(0, 1, 0xFFFFFF));
-  return c;
-}
+SanaDisplayColors SanaDisplayColors::Read() { return {SpectrumColors::Read(kSanaSection)}; }
 
-SanaDisplayColors SanaDisplayColors::Reset() {
-  SanaDisplayColors c;
-  c.back = 0xFFFFFF;
-  c.channel[0] = SanaStyle(0, 1, 0x0000FF);
-  c.channel[1] = SanaStyle(0, 1, 0xFF0000);
-  c.x_grid = SanaStyle(2, 1, 0x338008);
-  c.y_grid = SanaStyle(2, 1, 0x338008);
-  c.cursor = SanaStyle(0, 1, 0x0000FF);
-  return c;
-}
+SanaDisplayColors SanaDisplayColors::Reset() { return {SpectrumColors::Reset(0x0000FF)}; }
 
 void SanaDisplayColors::Write() const {
   srvUieIniIntSet(kSanaSection, "BackColor", static_cast<int>(back));
@@ -130,7 +80,7 @@ SanaMousePoint SanaPixelToPoint(int x, int L, int R, int points, int& previous) 
     double index = 0;
     if (F < 25.39) index = F / 0.195312 - 5.120013107233554;
     else index = (F > 254.0 ? F / 19.5312 + 238.0 : F / 1.95312 + 122.0) - 10.24002621446711;
-    out.index = std::min(SanaToInt(index), last);
+    out.index = std::min(SpectrumToInt(index), last);
     if (x + 5 >= R) {
       out.zone = 2;
     } else if (left_zone) {
@@ -199,6 +149,10 @@ CSanaView::CSanaView() : CFormView(mqd9::IDD_SANA_VIEW) {
 CSanaView::~CSanaView() {
   // A view that goes with a measurement running stops it first (the document normally has).
   StopMeasurement();
+}
+
+SpectrumLooks CSanaView::Looks() {
+  return {this, m_Graph, kSanaSection, Colors(), {&m_stSample1, &m_stSample2}, m_pLineDlg, m_pColorDlg};
 }
 
 CSanaDoc* CSanaView::GetDocument() const { return dynamic_cast<CSanaDoc*>(m_pDocument); }
@@ -286,85 +240,20 @@ void CSanaView::OnUpdate(CView*, LPARAM, CObject*) {
 }
 
 void CSanaView::SetUpGraphStyle() {
-  const SanaDisplayColors& c = Colors();
-  auto put = [this](DISPID id, const Variant& v) { m_Graph.SetProperty(id, v); };
-  auto i32 = [&put](DISPID id, std::int32_t v) { put(id, Variant(v)); };
-  auto yes = [&put](DISPID id) { put(id, Variant(true)); };
-  auto no = [&put](DISPID id) { put(id, Variant(false)); };
-  i32(g::kBackColor, static_cast<std::int32_t>(c.back));
-  for (DISPID id : g::kFrequencySetUpOn) yes(id);  // 63, 69, 70
-  i32(g::kGridKindX, c.x_grid.kind);
-  i32(g::kGridThicknessX, c.x_grid.thickness);
-  i32(g::kGridColorX, c.x_grid.colour);
-  i32(g::kGridKindY, c.y_grid.kind);
-  i32(g::kGridThicknessY, c.y_grid.thickness);
-  i32(g::kGridColorY, c.y_grid.colour);
-  i32(g::kVCursorKindA, c.cursor.kind);
-  i32(g::kVCursorThicknessA, c.cursor.thickness);
-  i32(g::kVCursorColorA, c.cursor.colour);
-  for (DISPID id : g::kScaleStyle) i32(id, 1);  // 80, 81
-  i32(g::kXUnit, 5);
-  i32(g::kUnitIndex[0], 16);
-  i32(g::kUnitIndex[1], 16);
-  put(g::kFontName, Variant(LoadString(mqd9::IDS_PLD_PRINT_FONT)));  // 10004
-  i32(g::kFontSize, 90);
-  i32(g::kTextColor, 0);
-  i32(g::kOuterColor, 0xE0E0E0);
-  ApplyChannelStyle(0);
-  ApplyChannelStyle(1);
-  yes(g::kDrawn[0]);
-  yes(g::kDrawn[1]);
-  i32(g::kGridSwitchX, 1);
-  i32(g::kDisplayMode, g::kModeBode);
-  i32(g::kSubMode, 0);
-  i32(g::kTriggerPosition, -1);
-  yes(g::kChannelsSetUp);
-  no(g::kFrequencySetUpOff[1]);  // 246
-  yes(g::kCurrentDrawn);
-  put(g::kVCursorShownA, Variant(SanaResult().nPoints != 0));
-  put(g::kVCursorXA, Variant(0.0f));
-  put(g::kCursorFrequency, Variant(0.0f));
-  for (int row = 2; row < 8; ++row) no(g::kDrawn[row]);
-  for (int c2 = 2; c2 < 5; ++c2) no(g::kIsAnalog[c2]);
-  no(g::kFrequencySetUpOff[0]);  // 40
-  no(g::kDigitalPresent);
-  for (int c2 = 2; c2 < 5; ++c2) i32(g::kDataSlot[c2], 0);
-  for (int c2 = 2; c2 < 4; ++c2) m_Graph.SetAddress(g::kSamples[c2], nullptr);
-  m_Graph.SetAddress(g::kSamples[4], nullptr);
-  i32(g::kDigitalCount, 0);
-  for (int j = 0; j < 8; ++j) {
-    m_Graph.SetAddress(g::kDigitalData[j], nullptr);
-    m_Graph.SetAddress(g::kDigitalGlitch[j], nullptr);
-  }
-  m_Graph.SetAddress(g::kHistoricalCount, nullptr);
-  m_Graph.SetAddress(g::kRealTimeCount, nullptr);
-  i32(g::kRestartMark, 0);
+  Looks().ApplyAll();
+  // The rows beyond the eighth keep what the control gives them.
+  SpectrumSetUpGraph(m_Graph, g::kModeBode, SanaResult().nPoints != 0, 8);
 }
 
 void CSanaView::SetUpGraphData() {
   SSanaResult_Data& s = SanaResult();
   auto put = [this](DISPID id, const Variant& v) { m_Graph.SetProperty(id, v); };
-  put(g::kSampleDistance, Variant(0.0f));
-  put(g::kFrequencyStep, Variant(kSanaFineStep));
-  put(g::kLogBase, Variant(10.0f));
-  put(g::kDecadesShown, Variant(4.0f));
-  put(g::kAxisStart, Variant(1.0f));
-  put(g::kSampleType[0], Variant(g::kTypeDouble));
-  put(g::kSampleType[1], Variant(g::kTypeDouble));
+  SpectrumSetAxis(m_Graph, 0.0f, kSanaFineStep, 4.0f);
   m_Graph.SetAddress(g::kSamples[0], s.pdGain.get());
   m_Graph.SetAddress(g::kSamples[1], s.pdPhase.get());
   m_Graph.SetAddress(g::kPointCount, &s.nGraphPoints);
   const int div[2] = {20, 50}, position[2] = {3, 6};
-  for (int c = 0; c < 2; ++c) {
-    put(g::kIsAnalog[c], Variant(true));
-    put(g::kDataSlot[c], Variant(std::int32_t{c + 1}));
-    put(g::kScaleText[c], Variant(std::string("1/1:2")));
-    put(g::kRangeA[c], Variant(0.0f));
-    put(g::kRangeB[c], Variant(0.0f));
-    put(g::kPosition[c], Variant(std::int32_t{position[c]}));
-    put(g::kDiv[c], Variant(std::int32_t{div[c]}));
-    put(g::kAmplitude[c], Variant(std::int32_t{1}));
-  }
+  for (int c = 0; c < 2; ++c) SpectrumShowChannel(m_Graph, c, "1/1:2", 0.0f, 0.0f, position[c], div[c], 1);
   put(g::kAnalogCount, Variant(std::int32_t{2}));
   put(g::kChannelCount, Variant(std::int32_t{2}));
   put(g::kVCursorXA, Variant(0.0f));
@@ -376,36 +265,13 @@ void CSanaView::SetUpGraphData() {
   if (s.nPoints != 0) UpdateReadout();
 }
 
-void CSanaView::ApplyChannelStyle(int channel) {
-  const TRACE_LINE_STYLE& st = Colors().channel[channel];
-  m_Graph.SetProperty(kSanaKind[channel], Variant(st.kind));
-  m_Graph.SetProperty(kSanaThickness[channel], Variant(st.thickness));
-  m_Graph.SetProperty(kSanaColor[channel], Variant(st.colour));
-  CColorStatic& sample = channel == 0 ? m_stSample1 : m_stSample2;
-  if (!sample.m_hWnd) return;
-  sample.SetLineStyle(st.kind);
-  sample.SetLineWidth(st.thickness);
-  sample.SetLineColor(static_cast<COLORREF>(st.colour));
-}
-
 void CSanaView::UpdateReadout() {
   m_strFrequency = PrdFormat("%.2f", m_Graph.GetProperty(g::kCursorFrequency).ToDouble());
   m_strGain = PrdFormat("%.2f", m_Graph.GetProperty(g::kValueAtCursor1).ToDouble());
   m_strPhase = PrdFormat("%.2f", m_Graph.GetProperty(g::kValueAtCursor2).ToDouble());
 }
 
-void CSanaView::FitFrame() {
-  CFrameWnd* frame = GetParentFrame();
-  CWnd* main = AfxGetMainWnd();
-  if (!frame || frame == main) return;
-  if (GetBackend().ScreenSize().cy <= 600) {
-    frame->ShowWindow(SW_MAXIMIZE);
-    return;
-  }
-  if (!main) return;
-  const CRect client = main->GetClientRect();
-  frame->MoveWindow(0, 0, client.Width() - 5, client.Height() - 50);
-}
+void CSanaView::FitFrame() { SpectrumPlaceFrame(*this); }
 
 void CSanaView::EnableRunSettings(bool on) {
   for (int id : kSanaRunSettings)
@@ -423,9 +289,7 @@ void CSanaView::ShowStartBitmap(bool start) {
   if (m_btnStartStop.m_hWnd) m_btnStartStop.SetBitmap(start ? &m_bmpStart : &m_bmpStop);
 }
 
-void CSanaView::Redraw() {
-  m_Graph.InvokeHelper(g::kRefreshFrequency, DISPATCH_METHOD, {Variant(std::int32_t{0})});
-}
+void CSanaView::Redraw() { SpectrumRedraw(m_Graph, 0); }
 
 void CSanaView::ReleaseGraphData() {
   if (!m_Graph.m_hWnd) return;
@@ -467,32 +331,24 @@ void CSanaView::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
 }
 
 SanaMousePoint CSanaView::PixelToPoint(int x) {
-  CDC dc;
-  CFont font;
-  font.CreatePointFont(m_Graph.GetProperty(g::kFontSize).ToLong(), m_Graph.GetProperty(g::kFontName).ToString().c_str());
-  CFont* old = dc.SelectObject(&font);
-  TEXTMETRIC tm;
-  dc.GetTextMetrics(&tm);
-  dc.SelectObject(old);
-  const int c = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : tm.tmHeight > 0 ? tm.tmHeight / 2 : 6;
-  const int L = kSanaLabelAreaChars * c + 5;
+  const int L = SpectrumPlotLeft(m_Graph);
   const int R = m_Graph.GetProperty(g::kWidth).ToLong();
   return SanaPixelToPoint(x, L, R, SanaResult().nPoints, previous_x_);
 }
 
 void CSanaView::OnMouseDown(DispArgs& args) {
-  if (args.size() >= 1 && (args[0].ToShort() & g::kLeftButton)) m_bDragging = true;
+  if (SpectrumLeftButton(args, 1)) m_bDragging = true;
 }
 
 void CSanaView::OnMouseUp(DispArgs& args) {
-  if (args.size() < 3 || !(args[0].ToShort() & g::kLeftButton)) return;
+  if (!SpectrumLeftButton(args, 3)) return;
   const SanaMousePoint p = PixelToPoint(args[2].ToLong());
   if (p.inside && SanaResult().nPoints != 0) MoveCursor(p.index);
   m_bDragging = false;
 }
 
 void CSanaView::OnMouseMove(DispArgs& args) {
-  if (args.size() < 3 || !(args[0].ToShort() & g::kLeftButton) || !m_bDragging || SanaResult().nPoints == 0) return;
+  if (!SpectrumLeftButton(args, 3) || !m_bDragging || SanaResult().nPoints == 0) return;
   const int x = args[2].ToLong();
   const SanaMousePoint p = PixelToPoint(x);
   const bool rightward = x > last_move_x_;
@@ -508,24 +364,18 @@ void CSanaView::OnMouseMove(DispArgs& args) {
 
 // ---- Edits and spins ------------------------------------------------------------------
 
-void CSanaView::OnTorqueChange() {
-  if (!m_spnTorque.m_hWnd) return;
-  const int v = static_cast<int>(GetDlgItemInt(mqd9::IDC_SANA_TORQUE, nullptr, true));
-  const int clamped = std::clamp(v, 1, 200);
-  if (clamped == v) return;
-  m_nTorque = clamped;
-  m_spnTorque.SetPos32(clamped);
-  SetDlgItemInt(mqd9::IDC_SANA_TORQUE, static_cast<UINT>(clamped), true);
-}
+void CSanaView::OnTorqueChange() { ClampEdit(mqd9::IDC_SANA_TORQUE, m_spnTorque, m_nTorque, 1, 200); }
 
-void CSanaView::OnStrokeChange() {
-  if (!m_spnStroke.m_hWnd) return;
-  const int v = static_cast<int>(GetDlgItemInt(mqd9::IDC_SANA_STROKE, nullptr, true));
-  const int clamped = std::clamp(v, 1, 30);
+void CSanaView::OnStrokeChange() { ClampEdit(mqd9::IDC_SANA_STROKE, m_spnStroke, m_nStroke, 1, 30); }
+
+void CSanaView::ClampEdit(int edit_id, CSpinButtonCtrl& spin, std::int32_t& value, int low, int high) {
+  if (!spin.m_hWnd) return;
+  const int v = static_cast<int>(GetDlgItemInt(edit_id, nullptr, true));
+  const int clamped = std::clamp(v, low, high);
   if (clamped == v) return;
-  m_nStroke = clamped;
-  m_spnStroke.SetPos32(clamped);
-  SetDlgItemInt(mqd9::IDC_SANA_STROKE, static_cast<UINT>(clamped), true);
+  value = clamped;
+  spin.SetPos32(clamped);
+  SetDlgItemInt(edit_id, static_cast<UINT>(clamped), true);
 }
 
 void CSanaView::OnSpinDelta(int edit_id, int low, int high, NMHDR* hdr, LRESULT* result) {
@@ -643,56 +493,20 @@ bool CSanaView::WriteParameter(int parameter, const std::uint8_t* value6) {
 
 // ---- Colours ------------------------------------------------------------------------------
 
-bool CSanaView::EditStyle(TRACE_LINE_STYLE& style) {
-  TRACE_LINE_STYLE edited = style;
-  CTraceLineColorDlg dlg(this, &edited);
-  m_pLineDlg = &dlg;
-  const bool ok = dlg.DoModal() == IDOK;
-  m_pLineDlg = nullptr;
-  if (ok) style = edited;
-  return ok;
-}
-
 void CSanaView::OnLineStyle() {
-  const int channel = m_cmbChannel.GetCurSel() == 1 ? 1 : 0;
-  TRACE_LINE_STYLE& s = Colors().channel[channel];
-  if (!EditStyle(s)) return;
-  ApplyChannelStyle(channel);
-  SanaWriteStyle(channel == 0 ? "Ch1" : "Ch2", s);
-  Redraw();
+  if (Looks().EditChannel(m_cmbChannel.GetCurSel() == 1 ? 1 : 0)) Redraw();
 }
 
 void CSanaView::OnCursorStyle() {
-  TRACE_LINE_STYLE& s = Colors().cursor;
-  if (!EditStyle(s)) return;
-  m_Graph.SetProperty(g::kVCursorKindA, Variant(s.kind));
-  m_Graph.SetProperty(g::kVCursorThicknessA, Variant(s.thickness));
-  m_Graph.SetProperty(g::kVCursorColorA, Variant(s.colour));
-  SanaWriteStyle("Cur", s);
-  Redraw();
+  if (Looks().EditCursor()) Redraw();
 }
 
 void CSanaView::OnBackColor() {
-  CColorDialog dlg(Colors().back, 0, this);
-  m_pColorDlg = &dlg;
-  const bool ok = dlg.DoModal() == IDOK;
-  m_pColorDlg = nullptr;
-  if (!ok) return;
-  Colors().back = dlg.GetColor();
-  m_Graph.SetProperty(g::kBackColor, Variant(static_cast<std::int32_t>(Colors().back)));
-  srvUieIniIntSet(kSanaSection, "BackColor", static_cast<int>(Colors().back));
-  Redraw();
+  if (Looks().EditBack()) Redraw();
 }
 
 void CSanaView::OnGridStyle() {
-  const bool horizontal = IsDlgButtonChecked(mqd9::IDC_SANA_GRID_HORIZONTAL) != 0;
-  TRACE_LINE_STYLE& s = horizontal ? Colors().y_grid : Colors().x_grid;
-  if (!EditStyle(s)) return;
-  m_Graph.SetProperty(horizontal ? g::kGridKindY : g::kGridKindX, Variant(s.kind));
-  m_Graph.SetProperty(horizontal ? g::kGridThicknessY : g::kGridThicknessX, Variant(s.thickness));
-  m_Graph.SetProperty(horizontal ? g::kGridColorY : g::kGridColorX, Variant(s.colour));
-  SanaWriteStyle(horizontal ? "Y_Grid" : "X_Grid", s);
-  Redraw();
+  if (Looks().EditGrid(IsDlgButtonChecked(mqd9::IDC_SANA_GRID_HORIZONTAL) != 0)) Redraw();
 }
 
 void CSanaView::OnColorReset() {

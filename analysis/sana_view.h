@@ -30,6 +30,7 @@
 #include "platform/fw/view.h"
 #include "platform/win/worker.h"
 #include "trace/grp_mtq1.h"
+#include "trace/spectrum_graph.h"
 #include "trace/trace_line_color_dlg.h"
 #include "uikit/small_controls.h"
 
@@ -39,11 +40,8 @@ class CColorDialog;
 }  // namespace fw
 
 // The colours and styles of the Bode plot: the keys of [SANAColor].
-struct SanaDisplayColors {
-  fw::COLORREF back = 0;
-  TRACE_LINE_STYLE x_grid, y_grid, cursor;
-  TRACE_LINE_STYLE channel[2];  // CH1 gain, CH2 phase
-
+// channel[0] is CH1, the gain; channel[1] CH2, the phase.
+struct SanaDisplayColors : SpectrumColors {
   // What the settings file holds, its defaults for missing keys.
   static SanaDisplayColors Read();
   // The values of "all colours back to their defaults".
@@ -133,7 +131,8 @@ class CSanaView : public fw::CFormView {
   // ---- Set-up and display (the user-interface thread)
   void SetUpGraphStyle();
   void SetUpGraphData();
-  void ApplyChannelStyle(int channel);
+  // What the style buttons work on.
+  SpectrumLooks Looks();
   void UpdateReadout();
   void FitFrame();
   void EnableRunSettings(bool on);
@@ -150,6 +149,9 @@ class CSanaView : public fw::CFormView {
   // ---- Handlers
   void OnTorqueChange();
   void OnStrokeChange();
+  // A typed value outside low .. high goes back to the nearer end, in the
+  // edit, its spin and `value`.
+  void ClampEdit(int edit_id, fw::CSpinButtonCtrl& spin, std::int32_t& value, int low, int high);
   void OnSpinDelta(int edit_id, int low, int high, fw::NMHDR* hdr, fw::LRESULT* result);
   void OnSetFrequency();
   void OnSetDepth();
@@ -166,7 +168,6 @@ class CSanaView : public fw::CFormView {
   void OnMouseDown(fw::DispArgs& args);
   void OnMouseMove(fw::DispArgs& args);
   void OnMouseUp(fw::DispArgs& args);
-  bool EditStyle(TRACE_LINE_STYLE& style);
 
   win::WorkerThread worker_;
   int previous_x_ = 0;     // PixelToPoint's previous x

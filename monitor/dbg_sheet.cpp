@@ -68,6 +68,25 @@ void DbgShowStatus(OncStatus s) {
   srvUieWarnBox(text);
 }
 
+// One exchange with the target station over a link opened for it: `call`
+// with the station's number; a failure, of the link or of the call, shown.
+template <typename Call>
+bool DbgStationCall(Call call) {
+  DbgSheetLink link;
+  if (link.status() != kOncSuccess) {
+    DbgShowStatus(link.status());
+    return false;
+  }
+  int station = 0;
+  OncStatus s = srvPrd_TargetAmpKyoku_Rd(station);
+  if (s == kOncSuccess) s = call(station);
+  if (s != kOncSuccess) {
+    DbgShowStatus(s);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const CDbgRamMonitorPage::Ids CDbgRamMonitorPage::kIds[kMonitors] = {
@@ -289,18 +308,8 @@ bool CDbgRamMonitorPage::ReadRange(std::uint32_t start, std::uint32_t end, std::
   const int words = static_cast<int>((bytes + 1) / 2);
   if (words <= 0 || words * 2 > kBufferBytes) return false;
   std::vector<std::uint8_t> scratch(static_cast<std::size_t>(words) * 2 + 1, 0);
-  DbgSheetLink link;
-  if (link.status() != kOncSuccess) {
-    DbgShowStatus(link.status());
+  if (!DbgStationCall([&](int station) { return Onc_PhysicalAdrs_Rd(station, start, words, scratch.data()); }))
     return false;
-  }
-  int station = 0;
-  OncStatus s = srvPrd_TargetAmpKyoku_Rd(station);
-  if (s == kOncSuccess) s = Onc_PhysicalAdrs_Rd(station, start, words, scratch.data());
-  if (s != kOncSuccess) {
-    DbgShowStatus(s);
-    return false;
-  }
   std::memcpy(buffer, scratch.data(), static_cast<std::size_t>(words) * 2);
   return true;
 }
@@ -310,19 +319,7 @@ bool CDbgRamMonitorPage::WriteRange(std::uint32_t start, std::uint32_t end, cons
   const int words = static_cast<int>(std::min<std::uint32_t>(bytes / 2, 255));
   if (words <= 0) return false;
   const std::vector<std::uint8_t> copy(data, data + static_cast<std::size_t>(words) * 2);
-  DbgSheetLink link;
-  if (link.status() != kOncSuccess) {
-    DbgShowStatus(link.status());
-    return false;
-  }
-  int station = 0;
-  OncStatus s = srvPrd_TargetAmpKyoku_Rd(station);
-  if (s == kOncSuccess) s = Onc_PhysicalAdrs_Wt(station, start, words, copy.data());
-  if (s != kOncSuccess) {
-    DbgShowStatus(s);
-    return false;
-  }
-  return true;
+  return DbgStationCall([&](int station) { return Onc_PhysicalAdrs_Wt(station, start, words, copy.data()); });
 }
 
 bool CDbgRamMonitorPage::ReadMonitor(int m) {

@@ -13,6 +13,7 @@
 #include "platform/fw/resources.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
+#include "trace/spectrum_doc.h"
 #include "uikit/uie_settings.h"
 
 using namespace fw;
@@ -28,15 +29,6 @@ std::string FormatOf(int id, char conversion, std::string_view length, const cha
   const std::string text = LoadString(id);
   return PrdFormatCarriesOne(text, conversion, length) ? text : fallback;
 }
-
-// The extension of a path's file name from its last dot, "" without one.
-std::string Extension(const char* path) {
-  const std::string_view name = win::PathFileName(path ? path : "");
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
-}
-
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -95,26 +87,7 @@ void CFftDoc::Serialize(CArchive& ar) {
 }
 
 bool CFftDoc::OnSaveDocument(const char* path) {
-  const std::string ext = Extension(path);
-  if (Contains(ext, "CSV") || Contains(ext, "csv")) return ExportCsv(path) != 0;
-  if (!Contains(ext, "V9F") && !Contains(ext, "v9f")) srvUieMsgBoxId(mqd9::IDS_SAVE_WRONG_EXTENSION, MB_OK | MB_ICONEXCLAMATION);
-  // Written whole beside the file and renamed, so a failed save keeps the old file.
-  CMemFile memory;
-  try {
-    CArchive ar(&memory, CArchive::store);
-    ar.m_pDocument = this;
-    Serialize(ar);
-  } catch (...) {
-    ReportSaveLoadException(path, std::current_exception(), true, AFX_IDP_FAILED_TO_SAVE_DOC);
-    return false;
-  }
-  const std::vector<BYTE>& data = memory.Data();
-  if (!win::WriteFileAtomic(path ? path : "", std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))) {
-    ReportSaveLoadException(path, nullptr, true, AFX_IDP_FAILED_TO_SAVE_DOC);
-    return false;
-  }
-  SetModifiedFlag(false);
-  return true;
+  return SpectrumSaveDocument(*this, path, "V9F", "v9f", [this, path] { return ExportCsv(path) != 0; });
 }
 
 bool CFftDoc::AskPath(std::string& path) {

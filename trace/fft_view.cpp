@@ -16,6 +16,7 @@
 #include "resources/mqd9/ids.h"
 #include "trace/fft_comment.h"
 #include "trace/fft_doc.h"
+#include "trace/spectrum_graph.h"
 #include "uikit/uie_settings.h"
 
 using namespace fw;
@@ -28,7 +29,6 @@ namespace {
 constexpr const char* kSection = "FftColor";
 // A control that, when a form has it, the graph is lined up with.
 constexpr int kGraphAnchor = 1792;
-constexpr int kLabelAreaChars = 27;
 
 constexpr const char* kDivItems[] = {"1", "2", "5", "10", "20"};
 constexpr const char* kRangeItems[] = {"1", "1.3", "2", "4", "8"};
@@ -36,31 +36,7 @@ constexpr const char* kChannelItems[] = {"CH1", "CH2"};
 constexpr double kDecades[kFftModes] = {4, 3, 2, 1, 0.5};
 constexpr int kScrollMax[kFftModes] = {0, 2, 4, 12, 32};
 
-// Row ids of the two channels.
-constexpr DISPID kKind[2] = {g::kLineKind[0], g::kLineKind[1]};
-constexpr DISPID kThickness[2] = {g::kLineThickness[0], g::kLineThickness[1]};
-constexpr DISPID kColor[2] = {g::kLineColor[0], g::kLineColor[1]};
-
-int ToInt(double v) {
-  if (!(v == v)) return 0;
-  return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
-
-TRACE_LINE_STYLE ReadStyle(const char* prefix, TRACE_LINE_STYLE def) {
-  const std::string p = prefix;
-  TRACE_LINE_STYLE s;
-  s.kind = srvUieIniIntGet(kSection, (p + "_Kind").c_str(), def.kind);
-  s.thickness = srvUieIniIntGet(kSection, (p + "_Thickness").c_str(), def.thickness);
-  s.colour = srvUieIniIntGet(kSection, (p + "_Color").c_str(), def.colour);
-  return s;
-}
-
-void WriteStyle(const char* prefix, const TRACE_LINE_STYLE& s) {
-  const std::string p = prefix;
-  srvUieIniIntSet(kSection, (p + "_Kind").c_str(), s.kind);
-  srvUieIniIntSet(kSection, (p + "_Thickness").c_str(), s.thickness);
-  srvUieIniIntSet(kSection, (p + "_Color").c_str(), s.colour);
-}
+void WriteStyle(const char* prefix, const TRACE_LINE_STYLE& s) { SpectrumWriteStyle(kSection, prefix, s); }
 
 // A channel's fields of the working channel information (a packed record:
 // read and written by value).
@@ -76,39 +52,13 @@ void SetPosition(FFT_CHANNEL_INFO& info, int channel, std::int16_t v) {
   else info.position2 = v;
 }
 
-TRACE_LINE_STYLE Style(std::int32_t kind, std::int32_t thickness, COLORREF colour) {
-  TRACE_LINE_STYLE s;
-  s.kind = kind;
-  s.thickness = thickness;
-  s.colour = static_cast<std::int32_t>(colour);
-  return s;
-}
-
 }  // namespace
 
 // ---- Colours and modes ----------------------------------------------------------
 
-FftDisplayColors FftDisplayColors::Read() {
-  FftDisplayColors c;
-  c.back = static_cast<COLORREF>(srvUieIniIntGet(kSection, "BackColor", static_cast<int>(RGB(0, 0, 0))));
-  c.x_grid = ReadStyle("X_Grid", Style(0, 1, RGB(8, 128, 51)));
-  c.y_grid = ReadStyle("Y_Grid", Style(0, 1, RGB(8, 128, 51)));
-  c.cursor = ReadStyle("Cur", Style(0, 1, RGB(255, 255, 255)));
-  c.channel[0] = ReadStyle("Ch1", Style(0, 1, RGB(0, 255, 0)));
-  c.channel[1] = ReadStyle("Ch2", Style(0, 1, RGB(255, 255, 0)));
-  return c;
-}
+FftDisplayColors FftDisplayColors::Read() { return {SpectrumColors::Read(kSection)}; }
 
-FftDisplayColors FftDisplayColors::Reset() {
-  FftDisplayColors c;
-  c.back = RGB(255, 255, 255);
-  c.x_grid = Style(2, 1, RGB(8, 128, 51));
-  c.y_grid = Style(2, 1, RGB(8, 128, 51));
-  c.cursor = Style(0, 1, RGB(255, 128, 128));
-  c.channel[0] = Style(0, 1, RGB(255, 0, 0));
-  c.channel[1] = Style(0, 1, RGB(0, 0, 255));
-  return c;
-}
+FftDisplayColors FftDisplayColors::Reset() { return {SpectrumColors::Reset(RGB(255, 128, 128))}; }
 
 void FftDisplayColors::Write() const {
   srvUieIniIntSet(kSection, "BackColor", static_cast<int>(back));
@@ -166,6 +116,10 @@ CFftView::CFftView() : CFormView(mqd9::IDD_FFT_VIEW) {
 
 CFftView::~CFftView() = default;
 
+SpectrumLooks CFftView::Looks() {
+  return {this, m_Graph, kSection, Colors(), {&m_stSample1, &m_stSample2}, m_pLineDlg, m_pColorDlg};
+}
+
 CFftDoc* CFftView::GetDocument() const { return dynamic_cast<CFftDoc*>(m_pDocument); }
 
 FftResult& CFftView::Result() const {
@@ -218,13 +172,7 @@ void CFftView::OnUpdate(CView*, LPARAM, CObject*) {
 
   // 1. The axis and the arrays; the result stays alive while the graph holds its addresses.
   auto put = [this](DISPID id, const Variant& v) { m_Graph.SetProperty(id, v); };
-  put(g::kSampleDistance, Variant(r.header.sampling_time));
-  put(g::kFrequencyStep, Variant(r.header.df));
-  put(g::kLogBase, Variant(10.0f));
-  put(g::kDecadesShown, Variant(static_cast<float>(FftModeDecades(info.mode))));
-  put(g::kAxisStart, Variant(1.0f));
-  put(g::kSampleType[0], Variant(g::kTypeDouble));
-  put(g::kSampleType[1], Variant(g::kTypeDouble));
+  SpectrumSetAxis(m_Graph, r.header.sampling_time, r.header.df, static_cast<float>(FftModeDecades(info.mode)));
   std::shared_ptr<FftResult> previous = std::move(shown_);
   shown_ = doc->SharedResult();
   m_Graph.SetAddress(g::kSamples[0], r.area.data1);
@@ -241,15 +189,12 @@ void CFftView::OnUpdate(CView*, LPARAM, CObject*) {
   const std::int32_t div[2] = {info.db_per_div1, info.db_per_div2};
   const std::int32_t line[2] = {info.line1, info.line2};
   for (int c = 0; c < 2; ++c) {
-    put(g::kIsAnalog[c], Variant(present[c]));
-    put(g::kDataSlot[c], Variant(std::int32_t{present[c] ? c + 1 : 0}));
-    if (!present[c]) continue;
-    put(g::kScaleText[c], Variant(FftText(scale[c], scale_size)));
-    put(g::kRangeA[c], Variant(low[c]));
-    put(g::kRangeB[c], Variant(high[c]));
-    put(g::kPosition[c], Variant(position[c]));
-    put(g::kDiv[c], Variant(div[c]));
-    put(g::kAmplitude[c], Variant(line[c] + 1));
+    if (present[c]) {
+      SpectrumShowChannel(m_Graph, c, FftText(scale[c], scale_size), low[c], high[c], position[c], div[c], line[c] + 1);
+      continue;
+    }
+    put(g::kIsAnalog[c], Variant(false));
+    put(g::kDataSlot[c], Variant(std::int32_t{0}));
   }
   const std::int32_t count = (present[0] ? 1 : 0) + (present[1] ? 1 : 0);
   put(g::kAnalogCount, Variant(count));
@@ -378,75 +323,11 @@ void CFftView::LayoutToView() {
 }
 
 void CFftView::SetUpGraph() {
-  auto put = [this](DISPID id, const Variant& v) { m_Graph.SetProperty(id, v); };
-  auto yes = [&put](DISPID id) { put(id, Variant(true)); };
-  auto no = [&put](DISPID id) { put(id, Variant(false)); };
-  auto zero = [&put](DISPID id) { put(id, Variant(std::int32_t{0})); };
   ApplyColors();
-  put(g::kFontName, Variant(LoadString(mqd9::IDS_PLD_PRINT_FONT)));  // 10004, the graphs' font too
-  put(g::kFontSize, Variant(std::int32_t{90}));
-  for (DISPID id : g::kFrequencySetUpOn) yes(id);
-  for (DISPID id : g::kScaleStyle) put(id, Variant(std::int32_t{1}));
-  put(g::kXUnit, Variant(std::int32_t{5}));
-  put(g::kUnitIndex[0], Variant(std::int32_t{16}));
-  put(g::kUnitIndex[1], Variant(std::int32_t{16}));
-  put(g::kTextColor, Variant(static_cast<std::int32_t>(RGB(0, 0, 0))));
-  put(g::kOuterColor, Variant(static_cast<std::int32_t>(RGB(224, 224, 224))));
-  yes(g::kDrawn[0]);
-  yes(g::kDrawn[1]);
-  put(g::kGridSwitchX, Variant(std::int32_t{1}));
-  put(g::kDisplayMode, Variant(std::int32_t{g::kModeFrequency}));
-  zero(g::kSubMode);
-  put(g::kTriggerPosition, Variant(std::int32_t{-1}));
-  yes(g::kChannelsSetUp);
-  for (DISPID id : g::kFrequencySetUpOff) no(id);
-  yes(g::kCurrentDrawn);
-  yes(g::kVCursorShownA);
-  put(g::kVCursorXA, Variant(0.0f));
-  put(g::kCursorFrequency, Variant(0.0f));
-  for (int row = 2; row < 10; ++row) no(g::kDrawn[row]);
-  for (int c = 2; c < 5; ++c) no(g::kIsAnalog[c]);
-  no(g::kDigitalPresent);
-  for (int c = 2; c < 5; ++c) zero(g::kDataSlot[c]);
-  for (int c = 2; c < 5; ++c) m_Graph.SetAddress(g::kSamples[c], nullptr);
-  zero(g::kDigitalCount);
-  for (int j = 0; j < 8; ++j) {
-    m_Graph.SetAddress(g::kDigitalData[j], nullptr);
-    m_Graph.SetAddress(g::kDigitalGlitch[j], nullptr);
-  }
-  m_Graph.SetAddress(g::kHistoricalCount, nullptr);
-  m_Graph.SetAddress(g::kRealTimeCount, nullptr);
-  zero(g::kRestartMark);
+  SpectrumSetUpGraph(m_Graph, g::kModeFrequency, true, 10);
 }
 
-void CFftView::ApplyColors() {
-  const FftDisplayColors& c = Colors();
-  auto put = [this](DISPID id, std::int32_t v) { m_Graph.SetProperty(id, Variant(v)); };
-  put(g::kBackColor, static_cast<std::int32_t>(c.back));
-  put(g::kGridKindX, c.x_grid.kind);
-  put(g::kGridThicknessX, c.x_grid.thickness);
-  put(g::kGridColorX, c.x_grid.colour);
-  put(g::kGridKindY, c.y_grid.kind);
-  put(g::kGridThicknessY, c.y_grid.thickness);
-  put(g::kGridColorY, c.y_grid.colour);
-  put(g::kVCursorKindA, c.cursor.kind);
-  put(g::kVCursorThicknessA, c.cursor.thickness);
-  put(g::kVCursorColorA, c.cursor.colour);
-  ApplyChannelStyle(0);
-  ApplyChannelStyle(1);
-}
-
-void CFftView::ApplyChannelStyle(int channel) {
-  const TRACE_LINE_STYLE& s = Colors().channel[channel];
-  m_Graph.SetProperty(kKind[channel], Variant(s.kind));
-  m_Graph.SetProperty(kThickness[channel], Variant(s.thickness));
-  m_Graph.SetProperty(kColor[channel], Variant(s.colour));
-  CColorStatic& sample = channel == 0 ? m_stSample1 : m_stSample2;
-  if (!sample.m_hWnd) return;
-  sample.SetLineStyle(s.kind);
-  sample.SetLineWidth(s.thickness);
-  sample.SetLineColor(static_cast<COLORREF>(s.colour));
-}
+void CFftView::ApplyColors() { Looks().ApplyAll(); }
 
 void CFftView::ReadBack() {
   FFT_CHANNEL_INFO& info = Result().info;
@@ -486,22 +367,9 @@ void CFftView::Readouts() {
 
 void CFftView::ShowTexts() { UpdateData(false); }
 
-void CFftView::PlaceWindow() {
-  CFrameWnd* frame = GetParentFrame();
-  CWnd* main = AfxGetMainWnd();
-  if (!frame || frame == main) return;
-  if (GetBackend().ScreenSize().cy <= 600) {
-    frame->ShowWindow(SW_MAXIMIZE);
-    return;
-  }
-  if (!main) return;
-  const CRect client = main->GetClientRect();
-  frame->MoveWindow(0, 0, client.Width() - 5, client.Height() - 50);
-}
+void CFftView::PlaceWindow() { SpectrumPlaceFrame(*this); }
 
-void CFftView::Redraw(int changed) {
-  m_Graph.InvokeHelper(g::kRefreshFrequency, DISPATCH_METHOD, {Variant(static_cast<std::int32_t>(changed))});
-}
+void CFftView::Redraw(int changed) { SpectrumRedraw(m_Graph, changed); }
 
 // After a redraw of new settings the window goes where the decade bar is.
 void CFftView::ScrollGraph() {
@@ -552,56 +420,20 @@ void CFftView::OnPositionDelta(int channel, NMHDR* hdr, LRESULT* result) {
   *result = 0;
 }
 
-bool CFftView::EditStyle(TRACE_LINE_STYLE& style) {
-  TRACE_LINE_STYLE edited = style;
-  CTraceLineColorDlg dlg(this, &edited);
-  m_pLineDlg = &dlg;
-  const bool ok = dlg.DoModal() == IDOK;
-  m_pLineDlg = nullptr;
-  if (ok) style = edited;
-  return ok;
-}
-
 void CFftView::OnChannelStyle() {
-  const int channel = m_cmbChannel.GetCurSel() == 1 ? 1 : 0;
-  TRACE_LINE_STYLE& s = Colors().channel[channel];
-  if (!EditStyle(s)) return;
-  ApplyChannelStyle(channel);
-  WriteStyle(channel == 0 ? "Ch1" : "Ch2", s);
-  Redraw(0);
+  if (Looks().EditChannel(m_cmbChannel.GetCurSel() == 1 ? 1 : 0)) Redraw(0);
 }
 
 void CFftView::OnGridStyle() {
-  const bool horizontal = IsDlgButtonChecked(mqd9::IDC_FFT_GRID_HORIZONTAL) != 0;
-  TRACE_LINE_STYLE& s = horizontal ? Colors().y_grid : Colors().x_grid;
-  if (!EditStyle(s)) return;
-  m_Graph.SetProperty(horizontal ? g::kGridKindY : g::kGridKindX, Variant(s.kind));
-  m_Graph.SetProperty(horizontal ? g::kGridThicknessY : g::kGridThicknessX, Variant(s.thickness));
-  m_Graph.SetProperty(horizontal ? g::kGridColorY : g::kGridColorX, Variant(s.colour));
-  WriteStyle(horizontal ? "Y_Grid" : "X_Grid", s);
-  Redraw(0);
+  if (Looks().EditGrid(IsDlgButtonChecked(mqd9::IDC_FFT_GRID_HORIZONTAL) != 0)) Redraw(0);
 }
 
 void CFftView::OnCursorStyle() {
-  TRACE_LINE_STYLE& s = Colors().cursor;
-  if (!EditStyle(s)) return;
-  m_Graph.SetProperty(g::kVCursorKindA, Variant(s.kind));
-  m_Graph.SetProperty(g::kVCursorThicknessA, Variant(s.thickness));
-  m_Graph.SetProperty(g::kVCursorColorA, Variant(s.colour));
-  WriteStyle("Cur", s);
-  Redraw(0);
+  if (Looks().EditCursor()) Redraw(0);
 }
 
 void CFftView::OnBackColor() {
-  CColorDialog dlg(Colors().back, 0, this);
-  m_pColorDlg = &dlg;
-  const bool ok = dlg.DoModal() == IDOK;
-  m_pColorDlg = nullptr;
-  if (!ok) return;
-  Colors().back = dlg.GetColor();
-  m_Graph.SetProperty(g::kBackColor, Variant(static_cast<std::int32_t>(Colors().back)));
-  Redraw(0);
-  srvUieIniIntSet(kSection, "BackColor", static_cast<int>(Colors().back));
+  if (Looks().EditBack()) Redraw(0);
 }
 
 void CFftView::OnColorReset() {
@@ -696,7 +528,7 @@ int CFftView::WindowFirstBin() const {
   const int p = m_sbDecade.GetScrollPos(), m = Mode();
   const double df = r.header.df;
   if (p == 0 || m == 0 || !(df > 0)) return 0;
-  return ToInt((std::pow(10.0, FftWindowStartExponent(m, p)) - 1) / df + 1);
+  return SpectrumToInt((std::pow(10.0, FftWindowStartExponent(m, p)) - 1) / df + 1);
 }
 
 FftMouseBin CFftView::MouseToBin(int x) {
@@ -715,18 +547,10 @@ FftMouseBin CFftView::MouseToBin(int x) {
   const double e0 = FftWindowStartExponent(m, p);
   const double below = 1 / df + 1;
   const int S = WindowFirstBin();
-  const int M = m == 2 ? ToInt((std::pow(10.0, e0 + 2) - std::pow(10.0, e0)) / df - below) : ToInt(points - below);
+  const int M = m == 2 ? SpectrumToInt((std::pow(10.0, e0 + 2) - std::pow(10.0, e0)) / df - below) : SpectrumToInt(points - below);
 
   // The plot starts where the graph puts it in its frequency modes.
-  CDC dc;
-  CFont font;
-  font.CreatePointFont(m_Graph.GetProperty(g::kFontSize).ToLong(), m_Graph.GetProperty(g::kFontName).ToString().c_str());
-  CFont* old = dc.SelectObject(&font);
-  TEXTMETRIC tm;
-  dc.GetTextMetrics(&tm);
-  dc.SelectObject(old);
-  const int char_width = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : tm.tmHeight > 0 ? tm.tmHeight / 2 : 6;
-  const int lx = kLabelAreaChars * char_width + 5;
+  const int lx = SpectrumPlotLeft(m_Graph);
   const int width = m_Graph.GetProperty(g::kWidth).ToLong();
 
   const bool at_left = x - 5 <= lx && x - 5 <= previous;
@@ -734,7 +558,7 @@ FftMouseBin CFftView::MouseToBin(int x) {
     out.inside = true;
     const double t = static_cast<double>(x - lx) / (width - lx);
     const double exponent = FftModeDecades(m) * t + e0;
-    out.bin = std::min(std::max(ToInt(std::pow(10.0, exponent) / df - below), S), M);
+    out.bin = std::min(std::max(SpectrumToInt(std::pow(10.0, exponent) / df - below), S), M);
     if (x + 5 >= width) {
       out.zone = 2;
       out.bin = std::min(out.bin, L);
@@ -755,11 +579,11 @@ FftMouseBin CFftView::MouseToBin(int x) {
 }
 
 void CFftView::OnMouseDown(DispArgs& args) {
-  if (args.size() >= 1 && (args[0].ToShort() & g::kLeftButton)) m_bDragging = true;
+  if (SpectrumLeftButton(args, 1)) m_bDragging = true;
 }
 
 void CFftView::OnMouseMove(DispArgs& args) {
-  if (args.size() < 3 || !(args[0].ToShort() & g::kLeftButton) || !m_bDragging) return;
+  if (!SpectrumLeftButton(args, 3) || !m_bDragging) return;
   const FftMouseBin b = MouseToBin(args[2].ToLong());
   if (!b.inside || b.zone != 0) return;
   const int first = WindowFirstBin();
@@ -767,7 +591,7 @@ void CFftView::OnMouseMove(DispArgs& args) {
 }
 
 void CFftView::OnMouseUp(DispArgs& args) {
-  if (args.size() < 3 || !(args[0].ToShort() & g::kLeftButton)) return;
+  if (!SpectrumLeftButton(args, 3)) return;
   const FftMouseBin b = MouseToBin(args[2].ToLong());
   if (b.inside && b.zone == 0) ScrollCursor(SB_THUMBPOSITION, b.bin);
   m_bDragging = false;

@@ -22,17 +22,14 @@
 #include "platform/fw/view.h"
 #include "trace/engine/fft_store.h"
 #include "trace/grp_mtq1.h"
+#include "trace/spectrum_graph.h"
 #include "trace/trace_line_color_dlg.h"
 #include "uikit/small_controls.h"
 
 class CFftDoc;
 
 // The colours and styles of the FFT graphs: 16 keys of [FftColor].
-struct FftDisplayColors {
-  fw::COLORREF back = 0;
-  TRACE_LINE_STYLE x_grid, y_grid, cursor;
-  TRACE_LINE_STYLE channel[2];
-
+struct FftDisplayColors : SpectrumColors {
   // What the settings file holds, its defaults for missing keys.
   static FftDisplayColors Read();
   // The values of "all colours back to their defaults".
@@ -101,7 +98,8 @@ class CFftView : public fw::CFormView {
   void FirstUpdate();
   void SetUpGraph();
   void ApplyColors();
-  void ApplyChannelStyle(int channel);
+  // What the style buttons work on.
+  SpectrumLooks Looks();
   void ReadBack();
   void Readouts();
   void ShowTexts();
@@ -124,8 +122,6 @@ class CFftView : public fw::CFormView {
   void OnMouseMove(fw::DispArgs& args);
   void OnMouseUp(fw::DispArgs& args);
 
-  // Runs the line-style dialog on `style`; true on OK.
-  bool EditStyle(TRACE_LINE_STYLE& style);
   void ScrollCursor(fw::UINT code, int pos);
   void ScrollDecade(fw::UINT code, int pos);
   void Redraw(int changed);

@@ -24,21 +24,8 @@
 #include <new>
 #include <vector>
 
+#include "bench/alloc_count.h"
 #include "trace/engine/fft_calc.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -185,12 +172,12 @@ int main(int argc, char** argv) {
       top = std::max(top, std::pow(10, b1[i] / 20));
     }
 #endif
-    const long before = g_allocations.load();
+    const long before = v9bench::g_allocations.load();
     for (int i = 0; i < 100; ++i) {
       kiss_step();
       kiss_calc();
     }
-    const long allocations = g_allocations.load() - before;
+    const long allocations = v9bench::g_allocations.load() - before;
     if (allocations != 0) ok = false;
 #ifdef V9_BENCH_FFTW
     const auto [t_kiss, t_fftw] = TimePerCall(seconds, kiss_step, fftw_step);

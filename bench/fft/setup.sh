@@ -3,11 +3,4 @@
 # only), the benchmarks' build folder of their own with the comparison on,
 # which builds this benchmark alone, then one run.
 # Usage: bench/fft/setup.sh [seconds per case]
-set -euo pipefail
-here=$(cd "$(dirname "$0")/../.." && pwd)
-bash "$here/scripts/deps.sh" libfftw3-dev
-build=${BENCH_BUILD_DIR:-$here/build-bench}
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
-cmake -S "$here" -B "$build" -G Ninja -DV9_FFT_BENCH_REFERENCE=ON ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target fft_bench
-"$build/bench/fft_bench" "$@"
+exec bash "$(dirname "$0")/../fftw_setup.sh" V9_FFT_BENCH_REFERENCE fft_bench "$@"

@@ -3,11 +3,4 @@
 # the benchmark only), the benchmarks' build folder of their own with the
 # comparison on, which builds this benchmark alone, then one run.
 # Usage: bench/finetune/setup.sh [seconds per case]
-set -euo pipefail
-here=$(cd "$(dirname "$0")/../.." && pwd)
-bash "$here/scripts/deps.sh" libfftw3-dev
-build=${BENCH_BUILD_DIR:-$here/build-bench}
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
-cmake -S "$here" -B "$build" -G Ninja -DV9_FINETUNE_BENCH_REFERENCE=ON ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target finetune_spectra_bench
-"$build/bench/finetune_spectra_bench" "$@"
+exec bash "$(dirname "$0")/../fftw_setup.sh" V9_FINETUNE_BENCH_REFERENCE finetune_spectra_bench "$@"

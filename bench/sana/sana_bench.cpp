@@ -25,20 +25,7 @@
 #include <vector>
 
 #include "analysis/sana_calc.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/alloc_count.h"
 
 namespace {
 
@@ -99,12 +86,12 @@ int main(int argc, char** argv) {
   auto whole = [&] { SanaAnalyzeResponse(*samples, out); };
   whole();  // the first run prepares the configuration
 
-  const long before = g_allocations.load();
+  const long before = v9bench::g_allocations.load();
   for (int i = 0; i < 100; ++i) {
     kiss_six();
     whole();
   }
-  const long allocations = g_allocations.load() - before;
+  const long allocations = v9bench::g_allocations.load() - before;
   const double t_six = TimePerCall(seconds, kiss_six);
   const double t_whole = TimePerCall(seconds, whole);
   std::printf("six 1024-point transforms: kiss %.2f us\n", t_six / 1000);

@@ -23,6 +23,8 @@
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
 #include "tests/platform/fw/qt/fixture.h"
+#include "tests/support/mdi_program.h"
+#include "tests/support/screens.h"
 #include "tests/support/test_paths.h"
 #include "tests/trace/engine/trace_fixture.h"
 #include "uikit/app_services.h"
@@ -30,61 +32,31 @@
 
 namespace {
 
-std::string SanaShotDir() {
-  const std::filesystem::path dir = std::filesystem::path(v9test::TestDir()).parent_path() / "screenshots";
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-class SanaScreens : public TraceTest {
+class SanaScreens : public TraceTest, protected v9test::MdiProgram {
  protected:
-  static void SetUpTestSuite() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ASSERT_TRUE(fw::qt::InstallBackend());
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(v9test::InstallOffscreenBackend()); }
   void SetUp() override {
     TraceTest::SetUp();
-    module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");
-    ASSERT_TRUE(module_);
-    fw::AfxSetResourceHandle(module_);
     InstallDefinitionTables();
     ocx::RegisterGraphControl();
-    previous_app_ = fw::AfxGetApp();
-    app_ = std::make_unique<fw::CWinApp>("Motiq");
-    fw::AfxSetApp(app_.get());
     template_ = new fw::CMultiDocTemplate(mqd9::IDR_SANA_DOC, FW_RUNTIME_CLASS(CSanaDoc), FW_RUNTIME_CLASS(CChildFrame),
                                           FW_RUNTIME_CLASS(CSanaView));
-    app_->AddDocTemplate(template_);
-    srvUieSetAppServices({[this](const char*) -> fw::CDocTemplate* { return template_; },
-                          [](fw::CDocument*) { return std::string(); }, {}, {}, {}, {}});
-    main_ = new fw::CMDIFrameWnd;
-    app_->m_pMainWnd = main_;
-    ASSERT_TRUE(main_->CreateFrame("Motiq", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1400, 900), nullptr, 0));
-    main_->ShowWindow(fw::SW_SHOW);
+    ASSERT_TRUE(StartProgram({"Motiq", "Motiq", fw::CRect(0, 0, 1400, 900)}, {template_}));
     SetLine(Line::kDirectUsb);
     Onc_SetWaitHook([](std::uint32_t ms) { Amp().AdvanceClock(static_cast<std::int64_t>(ms) * 1000); });
     gwCommActivity = 0;
   }
   void TearDown() override {
-    if (main_ && main_->m_hWnd) main_->DestroyWindow();
+    CloseMainWindow();
     fw::ShutdownWindows();
     fw::qt::Sync();
-    srvUieSetAppServices({});
-    fw::AfxSetApp(previous_app_);
-    app_.reset();
+    EndProgram();
     SanaResult_Release(SanaResult());
-    fw::AfxSetResourceHandle(0);
-    win::FreeModule(module_);
     Onc_SetWaitHook(nullptr);
     gwCommActivity = 0;
     TraceTest::TearDown();
   }
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      fw::PumpUntilIdle();
-      fw::qt::Sync();
-    }
-  }
+  static void Settle() { v9test::SettleWindows(); }
   static bool RunUntilIdle(CSanaView* v) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (v->Measuring()) {
@@ -94,16 +66,9 @@ class SanaScreens : public TraceTest {
     Settle();
     return true;
   }
-  void Shot(fw::CWnd* wnd, const std::string& name) {
-    const std::string path = SanaShotDir() + "/" + name + ".png";
-    EXPECT_TRUE(fw::qt::SaveScreenshot(wnd, path)) << path;
-  }
+  static void Shot(fw::CWnd* wnd, const std::string& name) { EXPECT_TRUE(v9test::SaveShot(wnd, name)) << name; }
 
-  win::ModuleHandle module_ = 0;
-  fw::CWinApp* previous_app_ = nullptr;
-  std::unique_ptr<fw::CWinApp> app_;
   fw::CMultiDocTemplate* template_ = nullptr;
-  fw::CMDIFrameWnd* main_ = nullptr;
 };
 
 TEST_F(SanaScreens, TheWindowEmptyAndWithAMeasuredResponseAndItsPage) {
@@ -131,16 +96,16 @@ TEST_F(SanaScreens, TheWindowEmptyAndWithAMeasuredResponseAndItsPage) {
   EXPECT_NE(v->m_btnStartStop.GetStyle() & fw::BS_BITMAP, 0u);
   Settle();
   Shot(v->GetParentFrame(), "sana_view_measured");
-  const QImage shot(QString::fromStdString(SanaShotDir() + "/sana_view_measured.png"));
+  const QImage shot(QString::fromStdString(v9test::ShotDir() + "/sana_view_measured.png"));
   ASSERT_FALSE(shot.isNull());
 
-  const std::string pdf = SanaShotDir() + "/sana_print.pdf";
+  const std::string pdf = v9test::ShotDir() + "/sana_print.pdf";
   fw::qt::PrintNextJobToPdf(pdf);
   v->OnFilePrintDirect();
   ASSERT_TRUE(fw::qt::LastJobFileWritten());
   EXPECT_EQ(fwqt_test::ReadPdfPages(pdf).count, 1);
   EXPECT_EQ(fwqt_test::PdfTextOutsidePrintableArea(pdf), std::vector<std::string>{});
-  const std::string png = SanaShotDir() + "/sana_print_preview.png";
+  const std::string png = v9test::ShotDir() + "/sana_print_preview.png";
   fw::qt::PreviewNextJobToPng(png);
   v->OnFilePrintPreview();
   Settle();

@@ -22,12 +22,13 @@
 #include "platform/ocx/grid.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
+#include "tests/support/mdi_program.h"
 #include "tests/support/test_paths.h"
 #include "tests/trace/engine/trace_fixture.h"
 #include "uikit/app_services.h"
 #include "uikit/frames.h"
 
-class ObjMonTest : public TraceTest {
+class ObjMonTest : public TraceTest, protected v9test::MdiProgram {
  protected:
   void SetUp() override {
     TraceTest::SetUp();
@@ -37,42 +38,18 @@ class ObjMonTest : public TraceTest {
     fs::copy_file(bin / "RSC/V9_ObjMon.tbl", Path("RSC/V9_ObjMon.tbl"), fs::copy_options::overwrite_existing);
     for (const char* clip : {"pc2amp.avi", "amp2pc.avi"}) fs::copy_file(bin / clip, Path(clip));
     session_ = std::make_unique<fw::TestSession>();
-    module_ = win::LoadModule((bin / "RSC/mqd90411.DLL").string());
-    ASSERT_NE(module_, 0);
-    fw::AfxSetResourceHandle(module_);
-    previous_app_ = fw::AfxGetApp();
-    app_ = std::make_unique<fw::CWinApp>("Test");
-    fw::AfxSetApp(app_.get());
     tmpl_ = new fw::CMultiDocTemplate(mqd9::IDR_OBJMON_DOC, FW_RUNTIME_CLASS(CObjectMonitorDoc),
                                       FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CObjectMonitorView));
-    app_->AddDocTemplate(tmpl_);
-    srvUieSetAppServices({[this](const char*) -> fw::CDocTemplate* { return tmpl_; },
-                          [this](fw::CDocument*) {
-                            if (save_names_.empty()) return std::string();
-                            std::string name = save_names_.front();
-                            save_names_.pop_front();
-                            return name;
-                          },
-                          {}, {}, {}, {}});
-    main_ = new fw::CMDIFrameWnd;
-    app_->m_pMainWnd = main_;
-    ASSERT_TRUE(main_->CreateFrame("main", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1100, 760), nullptr, 0));
-    main_->ShowWindow(fw::SW_SHOW);
+    ASSERT_TRUE(StartProgram({"Test", "main", fw::CRect(0, 0, 1100, 760)}, {tmpl_}));
     SetInterfaceKind(2);
     gwCommActivity = 0;
     Backend().OnModal(mqd9::IDD_PROGRESS, [this](fw::CWnd& d) { RunProgress(d); });
   }
 
   void TearDown() override {
-    if (main_ && main_->m_hWnd) main_->DestroyWindow();
-    main_ = nullptr;
-    srvUieSetAppServices({});
-    app_->m_pMainWnd = nullptr;
+    CloseMainWindow();
     session_.reset();
-    fw::AfxSetApp(previous_app_);
-    app_.reset();
-    fw::AfxSetResourceHandle(0);
-    win::FreeModule(module_);
+    EndProgram();
     gwCommActivity = 0;
     TraceTest::TearDown();
   }
@@ -145,13 +122,8 @@ class ObjMonTest : public TraceTest {
   fw::HeadlessBackend& Backend() { return session_->backend(); }
 
   std::unique_ptr<fw::TestSession> session_;
-  win::ModuleHandle module_ = 0;
-  fw::CWinApp* previous_app_ = nullptr;
-  std::unique_ptr<fw::CWinApp> app_;
   fw::CMultiDocTemplate* tmpl_ = nullptr;
-  fw::CMDIFrameWnd* main_ = nullptr;
   CObjectMonitorDoc* doc_ = nullptr;
-  std::deque<std::string> save_names_;
   bool cancel_progress_ = false;
   int progress_runs_ = 0;
   bool comm_bit_seen_ = false;

@@ -20,6 +20,8 @@
 #include "platform/ocx/grid.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
+#include "tests/support/mdi_program.h"
+#include "tests/support/screens.h"
 #include "tests/support/test_paths.h"
 #include "tests/trace/engine/trace_fixture.h"
 #include "uikit/app_services.h"
@@ -27,40 +29,19 @@
 
 namespace {
 
-std::string OmnScreenshotDir() {
-  const std::filesystem::path dir = std::filesystem::path(v9test::TestDir()).parent_path() / "screenshots";
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-class ObjMonScreens : public TraceTest {
+class ObjMonScreens : public TraceTest, protected v9test::MdiProgram {
  protected:
-  static void SetUpTestSuite() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ASSERT_TRUE(fw::qt::InstallBackend());
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(v9test::InstallOffscreenBackend()); }
   void SetUp() override {
     TraceTest::SetUp();
     namespace fs = std::filesystem;
     const fs::path bin(v9test::BinDir());
     fs::copy_file(bin / "RSC/V9_ObjMon.tbl", Path("RSC/V9_ObjMon.tbl"), fs::copy_options::overwrite_existing);
     for (const char* clip : {"pc2amp.avi", "amp2pc.avi"}) fs::copy_file(bin / clip, Path(clip));
-    module_ = win::LoadModule((bin / "RSC/mqd90411.DLL").string());
-    ASSERT_TRUE(module_);
-    fw::AfxSetResourceHandle(module_);
     ocx::RegisterGridControl();
-    previous_app_ = fw::AfxGetApp();
-    app_ = std::make_unique<fw::CWinApp>("Motiq");
-    fw::AfxSetApp(app_.get());
     tmpl_ = new fw::CMultiDocTemplate(mqd9::IDR_OBJMON_DOC, FW_RUNTIME_CLASS(CObjectMonitorDoc),
                                       FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CObjectMonitorView));
-    app_->AddDocTemplate(tmpl_);
-    srvUieSetAppServices({[this](const char*) -> fw::CDocTemplate* { return tmpl_; },
-                          [](fw::CDocument*) { return std::string(); }, {}, {}, {}, {}});
-    main_ = new fw::CMDIFrameWnd;
-    app_->m_pMainWnd = main_;
-    ASSERT_TRUE(main_->CreateFrame("Motiq", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1200, 860), nullptr, 0));
-    main_->ShowWindow(fw::SW_SHOW);
+    ASSERT_TRUE(StartProgram({"Motiq", "Motiq", fw::CRect(0, 0, 1200, 860)}, {tmpl_}));
     Amp().UpdateState([](emu::AmpState& s) {
       s.sys_condition[11] = 2;
       for (std::size_t i = 0; i < 0x100; ++i) s.ram[0x12000 + i] = static_cast<std::uint8_t>(i * 7);
@@ -71,28 +52,16 @@ class ObjMonScreens : public TraceTest {
   }
   void TearDown() override {
     fw::qt::SetModalObserver(nullptr);
-    if (main_ && main_->m_hWnd) main_->DestroyWindow();
+    CloseMainWindow();
     fw::ShutdownWindows();
     fw::qt::Sync();
     fw::SetClock(nullptr);
-    srvUieSetAppServices({});
-    fw::AfxSetApp(previous_app_);
-    app_.reset();
-    fw::AfxSetResourceHandle(0);
-    win::FreeModule(module_);
+    EndProgram();
     gwCommActivity = 0;
     TraceTest::TearDown();
   }
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      fw::PumpUntilIdle();
-      fw::qt::Sync();
-    }
-  }
-  void Shot(fw::CWnd* wnd, const std::string& name) {
-    const std::string path = OmnScreenshotDir() + "/" + name + ".png";
-    EXPECT_TRUE(fw::qt::SaveScreenshot(wnd, path)) << path;
-  }
+  static void Settle() { v9test::SettleWindows(); }
+  static void Shot(fw::CWnd* wnd, const std::string& name) { EXPECT_TRUE(v9test::SaveShot(wnd, name)) << name; }
   // Progress dialogs run on the manual clock until their work is done.
   void RunProgressDialogs() {
     fw::qt::SetModalObserver([this](fw::CWnd* d) {
@@ -107,11 +76,7 @@ class ObjMonScreens : public TraceTest {
   }
 
   fw::ManualClock clock_;
-  win::ModuleHandle module_ = 0;
-  fw::CWinApp* previous_app_ = nullptr;
-  std::unique_ptr<fw::CWinApp> app_;
   fw::CMultiDocTemplate* tmpl_ = nullptr;
-  fw::CMDIFrameWnd* main_ = nullptr;
 };
 
 TEST_F(ObjMonScreens, TheWindowAfterItsFirstReadAndTheDebugPages) {

@@ -20,6 +20,8 @@
 #include "platform/ocx/grid.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
+#include "tests/support/mdi_program.h"
+#include "tests/support/screens.h"
 #include "tests/support/test_paths.h"
 #include "tests/trace/engine/trace_fixture.h"
 #include "traces/htm_view.h"
@@ -29,47 +31,22 @@
 
 namespace {
 
-std::string ScreenshotDir() {
-  const std::filesystem::path dir = std::filesystem::path(v9test::TestDir()).parent_path() / "screenshots";
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-class HtmScreens : public TraceTest {
+class HtmScreens : public TraceTest, protected v9test::MdiProgram {
  protected:
-  static void SetUpTestSuite() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ASSERT_TRUE(fw::qt::InstallBackend());
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(v9test::InstallOffscreenBackend()); }
   void SetUp() override {
     TraceTest::SetUp();
-    module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");
-    ASSERT_TRUE(module_);
-    fw::AfxSetResourceHandle(module_);
     for (const char* name : {"RSC/V9_LTRSPRM0411.MNT", "RSC/V9_DIGIFLG0411.TBL"})
       std::filesystem::copy_file(std::string(v9test::BinDir()) + "/" + name, Path(name));
     InstallDefinitionTables();  // the parameters the recording stores with its trace
     ocx::RegisterGraphControl();
     ocx::RegisterGridControl();
-    previous_app_ = fw::AfxGetApp();
-    app_ = std::make_unique<fw::CWinApp>("Motiq");
-    fw::AfxSetApp(app_.get());
     using T = fw::CMultiDocTemplate;
     templates_[0] = new T(mqd9::IDR_RTM_DOC, FW_RUNTIME_CLASS(CRtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
     templates_[1] = new T(mqd9::IDR_HTM_DOC, FW_RUNTIME_CLASS(CHtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CHtmView));
     templates_[2] =
         new T(mqd9::IDR_TRACE_DOC, FW_RUNTIME_CLASS(CTraceDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
-    for (fw::CDocTemplate* t : templates_) app_->AddDocTemplate(t);
-    srvUieSetAppServices({[this](const char* ext) -> fw::CDocTemplate* {
-                            for (fw::CDocTemplate* t : templates_)
-                              if (strcasecmp(t->GetDocString(fw::CDocTemplate::filterExt).c_str(), ext) == 0) return t;
-                            return nullptr;
-                          },
-                          [](fw::CDocument*) { return std::string(); }, {}, {}, {}, {}});
-    main_ = new fw::CMDIFrameWnd;
-    app_->m_pMainWnd = main_;
-    ASSERT_TRUE(main_->CreateFrame("Motiq", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1400, 900), nullptr, 0));
-    main_->ShowWindow(fw::SW_SHOW);
+    ASSERT_TRUE(StartProgram({"Motiq", "Motiq", fw::CRect(0, 0, 1400, 900)}, {templates_[0], templates_[1], templates_[2]}));
     SetLine(Line::kDirectUsb);
     Amp().UpdateState([](emu::AmpState& s) {
       s.drive.conditions.host_move.enabled = true;
@@ -78,29 +55,20 @@ class HtmScreens : public TraceTest {
     gwCommActivity = 0;
   }
   void TearDown() override {
-    if (main_ && main_->m_hWnd) main_->DestroyWindow();
+    CloseMainWindow();
     fw::ShutdownWindows();
     fw::qt::Sync();
-    srvUieSetAppServices({});
-    fw::AfxSetApp(previous_app_);
-    app_.reset();
+    EndProgram();
     for (STrace_Data* t : {static_cast<STrace_Data*>(&gRtmTrace), static_cast<STrace_Data*>(&gHtmTrace)}) {
       TrgEngine().FreeArrays(&t->record);
       TrgEngine().FreeArrays(&t->refRecord);
     }
     gHtmTrace = SHtmTrace_Data{};
     gRtmTrace = SRtmTrace_Data{};
-    fw::AfxSetResourceHandle(0);
-    win::FreeModule(module_);
     gwCommActivity = 0;
     TraceTest::TearDown();
   }
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      fw::PumpUntilIdle();
-      fw::qt::Sync();
-    }
-  }
+  static void Settle() { v9test::SettleWindows(); }
   // The amplifier runs on until the run has ended.
   static bool RunUntilIdle() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -123,10 +91,7 @@ class HtmScreens : public TraceTest {
     fw::LRESULT result = 0;
     v->OnNotify(mqd9::IDC_HTM_TAB, reinterpret_cast<fw::LPARAM>(&h), &result);
   }
-  void Shot(fw::CWnd* wnd, const std::string& name) {
-    const std::string path = ScreenshotDir() + "/" + name + ".png";
-    EXPECT_TRUE(fw::qt::SaveScreenshot(wnd, path)) << path;
-  }
+  static void Shot(fw::CWnd* wnd, const std::string& name) { EXPECT_TRUE(v9test::SaveShot(wnd, name)) << name; }
   // The modal dialog a button of the view opens, on screen, closed by `close`.
   void ShotModal(CHtmView* v, int button, int close, const std::string& name) {
     bool shown = false;
@@ -141,11 +106,7 @@ class HtmScreens : public TraceTest {
     EXPECT_TRUE(shown) << name;
   }
 
-  win::ModuleHandle module_ = 0;
-  fw::CWinApp* previous_app_ = nullptr;
-  std::unique_ptr<fw::CWinApp> app_;
   fw::CDocTemplate* templates_[3] = {};
-  fw::CMDIFrameWnd* main_ = nullptr;
 };
 
 TEST_F(HtmScreens, ARecordedTraceWithTheDetailsShownAndHidden) {

@@ -22,6 +22,7 @@
 #include "platform/fw/resources.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
+#include "tests/support/mdi_program.h"
 #include "tests/support/test_paths.h"
 #include "tests/trace/engine/trace_fixture.h"
 #include "traces/htm_view.h"
@@ -30,7 +31,7 @@
 #include "uikit/app_services.h"
 #include "uikit/frames.h"
 
-class TraceDocTest : public TraceTest {
+class TraceDocTest : public TraceTest, protected v9test::MdiProgram {
  protected:
   void SetUp() override {
     TraceTest::SetUp();
@@ -40,48 +41,19 @@ class TraceDocTest : public TraceTest {
       std::filesystem::copy_file(std::string(v9test::BinDir()) + "/" + name, Path(name),
                                  std::filesystem::copy_options::overwrite_existing);
     session_ = std::make_unique<fw::TestSession>();
-    module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");
-    ASSERT_NE(module_, 0);
-    fw::AfxSetResourceHandle(module_);
-    previous_app_ = fw::AfxGetApp();
-    app_ = std::make_unique<fw::CWinApp>("Test");
-    fw::AfxSetApp(app_.get());
     using T = fw::CMultiDocTemplate;
     rtm_ = new T(mqd9::IDR_RTM_DOC, FW_RUNTIME_CLASS(CRtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CRtmView));
     htm_ = new T(mqd9::IDR_HTM_DOC, FW_RUNTIME_CLASS(CHtmDoc), FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CHtmView));
     trace_ = new T(mqd9::IDR_TRACE_DOC, FW_RUNTIME_CLASS(CTraceDoc), FW_RUNTIME_CLASS(CChildFrame),
                    FW_RUNTIME_CLASS(CRtmView));
-    for (fw::CDocTemplate* t : {rtm_, htm_, trace_}) app_->AddDocTemplate(t);
-    srvUieSetAppServices({[this](const char* ext) -> fw::CDocTemplate* {
-                            for (fw::CDocTemplate* t : {rtm_, htm_, trace_})
-                              if (strcasecmp(t->GetDocString(fw::CDocTemplate::filterExt).c_str(), ext) == 0) return t;
-                            return nullptr;
-                          },
-                          [this](fw::CDocument* doc) {
-                            ++save_prompts_;
-                            save_proposed_ = doc ? doc->GetPathName() : std::string();
-                            if (save_names_.empty()) return std::string();
-                            std::string name = save_names_.front();
-                            save_names_.pop_front();
-                            return name;
-                          },
-                          {}, {}, {}, {}});
-    main_ = new fw::CMDIFrameWnd;
-    app_->m_pMainWnd = main_;
-    ASSERT_TRUE(main_->CreateFrame("main", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1000, 700), nullptr, 0));
+    ASSERT_TRUE(StartProgram({"Test", "main", fw::CRect(0, 0, 1000, 700), false}, {rtm_, htm_, trace_}));
     srvPrd_Version_Set("2.03.0.0");
   }
 
   void TearDown() override {
-    if (main_ && main_->m_hWnd) main_->DestroyWindow();
-    main_ = nullptr;
-    srvUieSetAppServices({});
-    app_->m_pMainWnd = nullptr;
+    CloseMainWindow();
     session_.reset();
-    fw::AfxSetApp(previous_app_);
-    app_.reset();
-    fw::AfxSetResourceHandle(0);
-    win::FreeModule(module_);
+    EndProgram();
     ResetStates();
     TraceTest::TearDown();
   }
@@ -162,14 +134,7 @@ class TraceDocTest : public TraceTest {
   }
 
   std::unique_ptr<fw::TestSession> session_;
-  win::ModuleHandle module_ = 0;
-  fw::CWinApp* previous_app_ = nullptr;
-  std::unique_ptr<fw::CWinApp> app_;
   fw::CMultiDocTemplate *rtm_ = nullptr, *htm_ = nullptr, *trace_ = nullptr;
-  fw::CMDIFrameWnd* main_ = nullptr;
-  std::deque<std::string> save_names_;
-  int save_prompts_ = 0;
-  std::string save_proposed_;  // the document's name when the last save asked for one
 };
 
 // Little-endian fields of a file at an offset.

@@ -15,45 +15,9 @@
 
 #include "tests/platform/loader/motiq_fixture.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/v9amp_process.h"
 
 namespace {
-
-// v9amp on an ephemeral TCP port, for one test.
-class FirstRunAmplifier {
- public:
-  FirstRunAmplifier() {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      const std::string program = std::string(v9test::BinDir()) + "/v9amp";
-      ::execl(program.c_str(), "v9amp", "--tcp=0", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    out_ = ::fdopen(out[0], "r");
-    char line[256] = {};
-    int port = 0;
-    if (pid_ > 0 && out_ && std::fgets(line, sizeof line, out_) && std::sscanf(line, "tcp 127.0.0.1:%d", &port) == 1)
-      target_ = "tcp:127.0.0.1:" + std::to_string(port);
-  }
-  ~FirstRunAmplifier() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_) std::fclose(out_);
-  }
-  // The link target scripts/run.sh gives motiq; "" when v9amp did not start.
-  const std::string& target() const { return target_; }
-
- private:
-  pid_t pid_ = -1;
-  FILE* out_ = nullptr;
-  std::string target_;
-};
 
 class FirstRunTest : public MotiqTest {
  protected:
@@ -72,22 +36,14 @@ class FirstRunTest : public MotiqTest {
     }
   }
 
-  void InstallDefaults() {
-    for (const char* name : {"V9_SERVO.SET", "V9_SERVO.CON"})
-      fs::copy_file(fs::path(v9test::DefaultsDir()) / name, root_ / name);
-  }
-
   // A parameter set read from station 1, then the documents.
   MotiqRun ReadParametersFrom(const std::string& target) {
-    ::setenv("V9_QLI_TARGET", target.c_str(), 1);
-    MotiqRun run = Run("dialog RUN\ncall upload 1 .V9P\ndocuments\n");
-    ::unsetenv("V9_QLI_TARGET");
-    return run;
+    return RunOn(target, "dialog RUN\ncall upload 1 .V9P\ndocuments\n");
   }
 };
 
 TEST_F(FirstRunTest, ANewProgramFolderReachesTheEmulatorAndReadsParameters) {
-  FirstRunAmplifier amp;
+  v9test::V9ampProcess amp;
   ASSERT_FALSE(amp.target().empty()) << "v9amp did not start";
   InstallDefaults();
   const MotiqRun run = ReadParametersFrom(amp.target());
@@ -100,7 +56,7 @@ TEST_F(FirstRunTest, ANewProgramFolderReachesTheEmulatorAndReadsParameters) {
 
 // Without the files the same read fails at once: nothing else makes them.
 TEST_F(FirstRunTest, WithoutTheInstalledFilesTheReadCannotOpenTheSetupFile) {
-  FirstRunAmplifier amp;
+  v9test::V9ampProcess amp;
   ASSERT_FALSE(amp.target().empty()) << "v9amp did not start";
   const MotiqRun run = ReadParametersFrom(amp.target());
   ASSERT_EQ(run.exit_code, 0) << run.Text();

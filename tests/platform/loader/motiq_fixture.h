@@ -76,6 +76,20 @@ class MotiqTest : public ::testing::Test {
     return ss.str();
   }
 
+  // The parameter-setting and connection files as the build first lays them down.
+  void InstallDefaults() const {
+    for (const char* name : {"V9_SERVO.SET", "V9_SERVO.CON"})
+      fs::copy_file(fs::path(v9test::DefaultsDir()) / name, root_ / name);
+  }
+
+  // Run() with the link pointed at `target` (a v9amp's, tests/support/v9amp_process.h).
+  MotiqRun RunOn(const std::string& target, const std::string& script) {
+    ::setenv("V9_QLI_TARGET", target.c_str(), 1);
+    MotiqRun run = Run(script);
+    ::unsetenv("V9_QLI_TARGET");
+    return run;
+  }
+
   // Runs motiq headless on `script` (none when empty) with extra options; the plug-in is the built one.
   MotiqRun Run(const std::string& script, const std::string& options = "",
                const std::string& plugin = std::string(v9test::BinDir()) + "/libV9_Bench.so") {
