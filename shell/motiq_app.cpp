@@ -36,6 +36,7 @@
 #include "trace/fft_doc.h"
 #include "trace/fft_view.h"
 #include "traces/htm_view.h"
+#include "traces/rtm_view.h"
 #include "uikit/app_services.h"
 #include "uikit/dialog_bases.h"
 #include "uikit/frames.h"

@@ -15,7 +15,7 @@ struct Switch {
 
 // The switches: off until the window is built.
 Switch g_switches[] = {
-    {WindowKind::kRealtimeTrace, ".V9R", false},
+    {WindowKind::kRealtimeTrace, ".V9R", true},
     {WindowKind::kMonitor2, ".MN2", true},
     {WindowKind::kObjectMonitor, ".V9O", true},
     {WindowKind::kNoMoveDiagnosis, ".NMV", true},

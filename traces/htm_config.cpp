@@ -22,10 +22,6 @@ constexpr double kTimeAxisMs[] = {10, 20, 50, 62.5, 100, 125, 200, 250, 500, 100
 
 constexpr const char* kConfigFile = "V9_HIMWAVE.DAT";
 constexpr const char* kSignalFile = "V9_LTRSPRM.MNT";
-constexpr const char* kFlagFile = "V9_DIGIFLG.TBL";
-
-// Flag groups a table may hold: a damaged count never makes a huge table.
-constexpr int kFlagGroupsMax = 256;
 
 // Words of the parameter block and their fields.
 constexpr int kWordPara1 = 0, kWordLevel = 1, kWordEdge = 2, kWordChannels = 3, kWordLines = 8, kWordPost = 12,
@@ -52,113 +48,7 @@ void SetLineByte(STrsPara_Data& b, int line, std::uint8_t value) {
                     : static_cast<std::uint16_t>((w & 0x00FF) | (value << 8));
 }
 
-int FindLine(const std::vector<std::string>& lines, const char* header) {
-  const std::size_t n = std::strlen(header);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].compare(0, n, header) == 0) return static_cast<int>(i);
-  return -1;
-}
-
-// Reads the fields of a signal-table line as its scan format does (numbers
-// and texts after white space, one separator character after each field),
-// but a text longer than its field makes the line not scan.
-class LineScanner {
- public:
-  explicit LineScanner(const std::string& line) : p_(line.c_str()) {}
-  bool Hex(long& v) { return Number(v, 16); }
-  bool Dec(long& v) { return Number(v, 10); }
-  template <std::size_t W>
-  bool Text(char (&field)[W]) {
-    if (!ok_) return false;
-    SkipSpace();
-    const char* from = p_;
-    while (*p_ && !std::isspace(static_cast<unsigned char>(*p_))) ++p_;
-    const std::size_t n = static_cast<std::size_t>(p_ - from);
-    if (n == 0 || n >= W) return ok_ = false;
-    std::memcpy(field, from, n);
-    field[n] = '\0';
-    return Separator();
-  }
-  // The last field needs no separator after it.
-  bool Last(long& v) {
-    if (!ok_) return false;
-    SkipSpace();
-    char* end = nullptr;
-    v = std::strtol(p_, &end, 10);
-    return end != p_;
-  }
-
- private:
-  void SkipSpace() {
-    while (*p_ && std::isspace(static_cast<unsigned char>(*p_))) ++p_;
-  }
-  bool Number(long& v, int base) {
-    if (!ok_) return false;
-    SkipSpace();
-    char* end = nullptr;
-    v = std::strtol(p_, &end, base);
-    if (end == p_) return ok_ = false;
-    p_ = end;
-    return Separator();
-  }
-  bool Separator() {
-    if (!*p_) return ok_ = false;
-    ++p_;
-    return true;
-  }
-  const char* p_;
-  bool ok_ = true;
-};
-
-bool ScanSignalLine(const std::string& line, TRACE_SIGNAL_SOURCE& out) {
-  TRACE_SIGNAL_SOURCE s{};
-  LineScanner in(line);
-  long code = 0, scale = 0, sign = 0, number8 = 0, signed_flag = 0, unit = 0, kind = 0;
-  char positive[20] = {}, negative[20] = {};
-  if (!(in.Hex(code) && in.Dec(scale) && in.Text(s.scale_text) && in.Dec(sign) && in.Text(s.name) &&
-        in.Text(s.text2) && in.Text(s.text3) && in.Dec(number8) && in.Dec(signed_flag) && in.Text(s.text4) &&
-        in.Dec(unit) && in.Text(positive) && in.Text(negative) && in.Last(kind)))
-    return false;
-  s.code = static_cast<std::uint8_t>(code);
-  s.scale_value = static_cast<std::int32_t>(scale);
-  s.sign_word = static_cast<std::int16_t>(sign);
-  s.value = static_cast<std::int16_t>(number8);
-  s.signed_flag = static_cast<std::int16_t>(signed_flag);
-  s.unit_index = static_cast<std::int16_t>(unit);
-  s.positive_divisor = static_cast<float>(std::atof(positive));
-  s.negative_divisor = static_cast<float>(std::atof(negative));
-  s.kind = static_cast<std::int16_t>(kind);
-  out = s;
-  return true;
-}
-
-// The file of the current language in the program folder's "RSC" folder; "" without a folder.
-std::string TablePath(const char* name) {
-  const std::string folder = srvUieModuleFolder();
-  if (folder.empty()) return {};
-  std::string file = name;
-  CICMCountry country;
-  country.AddLangIDToFileName(file);
-  return win::PathJoin(folder, "RSC/" + file);
-}
-
-bool NamedFlag(const std::string& name) {
-  return name != fw::LoadString(mqd9::IDS_CMP_UNUSED) && name != fw::LoadString(mqd9::IDS_TRACE_SOURCE_NONE) &&
-         name.size() > 1;
-}
-
 }  // namespace
-
-std::vector<std::string> HtmCommaFields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t comma = line.find(',', from);
-    fields.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) return fields;
-    from = comma + 1;
-  }
-}
 
 double HtmSamplingMs(int code) { return code >= 0 && code < static_cast<int>(std::size(kSamplingMs)) ? kSamplingMs[code] : 1.0; }
 
@@ -216,8 +106,8 @@ std::int16_t HtmLevelToAmp(int level, const TRACE_SIGNAL_SOURCE& source) {
 int HtmParseSignalTable(const std::string& text, std::vector<TRACE_SIGNAL_SOURCE>& table, std::int32_t& count,
                         std::int16_t& list_mode) {
   const std::vector<std::string> lines = PrdText_Lines(text);
-  const int trace = FindLine(lines, "[TRACE]");
-  const int last = FindLine(lines, "[LAST]");
+  const int trace = TraceFindLine(lines, "[TRACE]");
+  const int last = TraceFindLine(lines, "[LAST]");
   if (trace < 0 || last < 0) return mqd9::IDS_UIE_MONTABLE_READ_FAILED;
   if (trace + 3 < static_cast<int>(lines.size())) {
     const int mode = std::atoi(lines[static_cast<std::size_t>(trace + 3)].c_str());
@@ -236,60 +126,20 @@ int HtmParseSignalTable(const std::string& text, std::vector<TRACE_SIGNAL_SOURCE
   const std::size_t room = std::min<unsigned long>(n + 1, kTraceSignalSourcesMax);
   table.assign(room, TRACE_SIGNAL_SOURCE{});
   count = 0;
-  const int analogue = FindLine(lines, "[ANALOGUE]");
+  const int analogue = TraceFindLine(lines, "[ANALOGUE]");
   if (analogue < 0) return 0;
   for (std::size_t i = static_cast<std::size_t>(analogue) + 1; i < lines.size() && static_cast<std::size_t>(count) < room;
        ++i) {
-    if (!ScanSignalLine(lines[i], table[static_cast<std::size_t>(count)])) break;
+    if (!TraceScanSignalLine(lines[i], table[static_cast<std::size_t>(count)])) break;
     ++count;
-  }
-  return 0;
-}
-
-int HtmParseFlagTable(const std::string& text, std::vector<TRACE_DIGITAL_GROUP>& groups, std::int32_t& count) {
-  const std::vector<std::string> lines = PrdText_Lines(text);
-  const int g = lines.size() > 1 ? std::atoi(lines[1].c_str()) : 0;
-  if (g <= 0) return mqd9::IDS_HTM_FLAG_FILE_DAMAGED;
-  const int room = std::min(g, kFlagGroupsMax);
-  groups.assign(static_cast<std::size_t>(room), TRACE_DIGITAL_GROUP{});
-  count = 0;
-  std::vector<std::string> names = lines.size() > 2 ? HtmCommaFields(lines[2]) : std::vector<std::string>{};
-  if (names.size() > static_cast<std::size_t>(g)) names.resize(static_cast<std::size_t>(g));
-  for (std::string& name : names)
-    if (name.size() >= sizeof TRACE_DIGITAL_GROUP{}.group_name) name.resize(sizeof TRACE_DIGITAL_GROUP{}.group_name - 1);
-  bool in_group = false;
-  int flag = 0;
-  for (std::size_t i = 3; i < lines.size() && count < room; ++i) {
-    const std::vector<std::string> f = HtmCommaFields(lines[i]);
-    const std::string& first = f[0];
-    if (!first.empty()) {
-      in_group = std::find(names.begin(), names.end(), first) != names.end();
-      if (in_group) {
-        // An earlier group that ended before its sixteenth flag is replaced.
-        groups[static_cast<std::size_t>(count)] = TRACE_DIGITAL_GROUP{};
-        PrdSetText(groups[static_cast<std::size_t>(count)].group_name, first);
-        flag = 0;
-      }
-      continue;
-    }
-    if (!in_group) continue;
-    PrdSetText(groups[static_cast<std::size_t>(count)].flag_name[flag], f.size() > 2 ? f[2] : std::string());
-    if (++flag == kTraceFlagsPerGroup) {
-      ++count;
-      in_group = false;
-    }
   }
   return 0;
 }
 
 // ---- The configuration -----------------------------------------------------------------------
 
-CHtmChannelConfig::CHtmChannelConfig(SHtmTrace_Data& trace) : trace_(trace) { BindHelper(); }
-
-void CHtmChannelConfig::BindHelper() {
-  channels_.SetSignalTable(trace_.signalTable.data(), trace_.signalCount);
-  channels_.SetFlagTable(trace_.flagTable.data(), trace_.flagGroupCount);
-  channels_.SetConfig(&trace_.config, &trace_.appliedConfig);
+CHtmChannelConfig::CHtmChannelConfig(SHtmTrace_Data& trace)
+    : CTraceChannelTables(trace, {0, false}), trace_(trace) {
   channels_.SetParamBlock(&trace_.para);
 }
 
@@ -342,7 +192,7 @@ void CHtmChannelConfig::WriteConfigFile() {
 // ---- The tables -------------------------------------------------------------------------------
 
 void CHtmChannelConfig::ReadSignalTable() {
-  const std::string path = TablePath(kSignalFile);
+  const std::string path = TraceTablePath(kSignalFile);
   std::string text;
   if (path.empty() || !win::ReadFile(path, text)) return;
   std::int16_t mode = 0;
@@ -353,88 +203,6 @@ void CHtmChannelConfig::ReadSignalTable() {
     trace_.header.config.source_list_mode = mode;
   }
   BindHelper();
-}
-
-void CHtmChannelConfig::ReadFlagTable() {
-  trace_.flagTable.clear();
-  trace_.flagGroupCount = 0;
-  BindHelper();
-  const std::string path = TablePath(kFlagFile);
-  std::string text;
-  int message = 0;
-  if (path.empty()) message = mqd9::IDS_HTM_FLAG_FILE_UNREADABLE;
-  else if (!win::ReadFile(path, text)) message = mqd9::IDS_HTM_FLAG_FILE_MISSING;
-  else message = HtmParseFlagTable(text, trace_.flagTable, trace_.flagGroupCount);
-  if (message) {
-    trace_.flagTable.clear();
-    trace_.flagGroupCount = 0;
-    srvUieWarnBoxId(static_cast<fw::UINT>(message));
-  }
-  BindHelper();
-}
-
-const TRACE_SIGNAL_SOURCE* CHtmChannelConfig::LookupSignalSource(int code) const {
-  const int n = std::min<int>(trace_.signalCount, static_cast<int>(trace_.signalTable.size()));
-  for (int i = 0; i < n; ++i)
-    if (trace_.signalTable[static_cast<std::size_t>(i)].code == code) return &trace_.signalTable[static_cast<std::size_t>(i)];
-  return nullptr;
-}
-
-std::vector<std::string> CHtmChannelConfig::GetSourceList() const {
-  std::vector<std::string> list;
-  const std::string none = fw::LoadString(mqd9::IDS_TRACE_NONE);
-  const int n = std::min<int>(trace_.signalCount, static_cast<int>(trace_.signalTable.size()));
-  for (int i = 0; i < n; ++i) {
-    const TRACE_SIGNAL_SOURCE& s = trace_.signalTable[static_cast<std::size_t>(i)];
-    const std::string name = PrdGetText(s.name);
-    if (name == none || name.size() <= 1) continue;
-    if (trace_.config.source_list_mode != 1 && s.kind != 1 && s.kind != 3) continue;
-    list.push_back(name);
-  }
-  return list;
-}
-
-std::vector<std::string> CHtmChannelConfig::GetGroupList() const {
-  std::vector<std::string> list;
-  for (int g = 0; g < trace_.flagGroupCount; ++g) {
-    const std::string name = PrdGetText(trace_.flagTable[static_cast<std::size_t>(g)].group_name);
-    if (!name.empty()) list.push_back(name);
-  }
-  return list;
-}
-
-bool CHtmChannelConfig::GetFlagName(int group, int bit, std::string& name) const {
-  name.clear();
-  if (group < 0 || group >= trace_.flagGroupCount || bit < 0 || bit >= kTraceFlagsPerGroup) return false;
-  name = PrdGetText(trace_.flagTable[static_cast<std::size_t>(group)].flag_name[kTraceFlagsPerGroup - 1 - bit]);
-  return true;
-}
-
-bool CHtmChannelConfig::FlagListed(int group, int bit) const {
-  std::string name;
-  return GetFlagName(group, bit, name) && NamedFlag(name);
-}
-
-std::vector<std::string> CHtmChannelConfig::GetFlagList(int group) const {
-  std::vector<std::string> list;
-  std::string name;
-  for (int bit = 0; bit < kTraceFlagsPerGroup; ++bit)
-    if (FlagListed(group, bit) && GetFlagName(group, bit, name)) list.push_back(name);
-  return list;
-}
-
-int CHtmChannelConfig::FlagBitToIndex(int group, int bit) const {
-  int index = 0;
-  for (int b = 0; b < std::min(bit, kTraceFlagsPerGroup); ++b)
-    if (FlagListed(group, b)) ++index;
-  return index;
-}
-
-int CHtmChannelConfig::FlagIndexToBit(int group, int position) const {
-  int at = 0;
-  for (int bit = 0; bit < kTraceFlagsPerGroup; ++bit)
-    if (FlagListed(group, bit) && at++ == position) return bit;
-  return 0;
 }
 
 // ---- The parameter block ----------------------------------------------------------------------
@@ -585,57 +353,3 @@ void CHtmChannelConfig::WriteSourceInf() const {
                    s.lines.data(), s.kinds.data());
 }
 
-// ---- Channel counts ---------------------------------------------------------------------------
-
-void CHtmChannelConfig::ChangeChannelCounts(int analog, int digital) {
-  TRACE_CHANNEL_CONFIG& c = trace_.config;
-  analog = std::clamp(analog, 0, kTraceAnalogMax);
-  digital = std::clamp(digital, 0, kTraceDigitalMax);
-  const int a0 = std::clamp<int>(c.analog_count, 0, kTraceAnalogMax);
-  const int d0 = std::clamp<int>(c.digital_count, 0, kTraceDigitalMax);
-  if (analog == c.analog_count && digital == c.digital_count) return;
-  trace_.appliedConfig = c;
-  const TRACE_CHANNEL_CONFIG& old = trace_.appliedConfig;
-  auto reset = [&](int i) {
-    c.hide[i] = 0;
-    c.source[i] = static_cast<std::uint8_t>(i < analog ? 2 : 0);
-    c.flag_group[i] = 0;
-    c.trigger_flag[i] = 0;
-    c.edge[i] = 0;
-    c.amplitude[i] = 0;
-    c.position[i] = 0;
-    if (i < kTraceAnalogMax) {
-      c.function[i] = 0;
-      c.low_pass[i] = 0;
-      c.trigger_level[i] = 0;
-      c.y_division[i] = 1;
-    }
-  };
-  auto copy = [&](int i, int from) {
-    c.hide[i] = old.hide[from];
-    c.source[i] = old.source[from];
-    c.flag_group[i] = old.flag_group[from];
-    c.trigger_flag[i] = old.trigger_flag[from];
-    c.edge[i] = old.edge[from];
-    c.amplitude[i] = old.amplitude[from];
-    c.position[i] = old.position[from];
-    if (i < kTraceAnalogMax && from < kTraceAnalogMax) {
-      c.function[i] = old.function[from];
-      c.low_pass[i] = old.low_pass[from];
-      c.trigger_level[i] = old.trigger_level[from];
-      c.y_division[i] = old.y_division[from];
-    }
-  };
-  for (int i = std::min(a0, analog); i < kTraceChannelRows; ++i) reset(i);
-  c.analog_count = static_cast<std::int16_t>(analog);
-  c.digital_count = static_cast<std::int16_t>(digital);
-  for (int i = 0; i < kTraceChannelRows; ++i)
-    c.kind[i] = i < analog ? kTraceChannelAnalog : i < analog + digital ? kTraceChannelDigital : kTraceChannelUnused;
-  for (int i = std::min(a0, analog); i < analog + digital; ++i) {
-    if (i < analog) {
-      if (i < a0) copy(i, i);
-    } else if (i < analog + d0) {
-      copy(i, i + (a0 - analog));
-    }
-  }
-}

@@ -19,6 +19,7 @@
 #include "trace/engine/trace_engine.h"
 #include "traces/trace_channels.h"
 #include "traces/trace_state.h"
+#include "traces/trace_tables.h"
 
 constexpr int kHtmTraceSamples = 500;  // the amplifier's trace
 constexpr int kHtmDigitalLines = 8;    // lines of the parameter block
@@ -29,8 +30,7 @@ constexpr int kHtmTraceChannels = 5;   // channels a run records, analogue and d
 double HtmSamplingMs(int code);
 double HtmTimeAxisMs(int code);
 
-// The fields of a comma-separated line (the tables' and the language texts' lists).
-std::vector<std::string> HtmCommaFields(const std::string& line);
+inline std::vector<std::string> HtmCommaFields(const std::string& line) { return TraceCommaFields(line); }
 
 // The default configuration over `config` (fields it does not name stay), and
 // the default parameter block.
@@ -46,12 +46,13 @@ std::int16_t HtmLevelToAmp(int level, const TRACE_SIGNAL_SOURCE& source);
 // message the failure shows. A failed signal table keeps `table` as it was.
 int HtmParseSignalTable(const std::string& text, std::vector<TRACE_SIGNAL_SOURCE>& table, std::int32_t& count,
                         std::int16_t& list_mode);
-int HtmParseFlagTable(const std::string& text, std::vector<TRACE_DIGITAL_GROUP>& groups, std::int32_t& count);
+inline int HtmParseFlagTable(const std::string& text, std::vector<TRACE_DIGITAL_GROUP>& groups, std::int32_t& count) {
+  return TraceParseFlagTable(text, groups, count);
+}
 
-class CHtmChannelConfig {
+class CHtmChannelConfig : public CTraceChannelTables {
  public:
   explicit CHtmChannelConfig(SHtmTrace_Data& trace = gHtmTrace);
-  virtual ~CHtmChannelConfig() = default;
 
   // ---- The configuration file
   // Reads it (creates it with the defaults when missing, replaces a damaged
@@ -67,41 +68,13 @@ class CHtmChannelConfig {
   TrgSourceSettings TriggerSettings() const;
   void WriteSourceInf() const;
 
-  // New channel counts (0..5 each): rows below the smaller analogue count are
-  // kept, a digital row keeps the settings of the old digital row of its number.
-  void ChangeChannelCounts(int analog, int digital);
-
-  // ---- The tables
-  // Each re-reads its file; a missing signal table leaves the table as it was.
+  // Re-reads the signal table; a missing one leaves the table as it was.
   void ReadSignalTable();
-  void ReadFlagTable();
-  // The record of a source code, or null.
-  const TRACE_SIGNAL_SOURCE* LookupSignalSource(int code) const;
-  // Display names of the selectable sources, in table order; positions map to
-  // codes and back through the channel helper.
-  std::vector<std::string> GetSourceList() const;
-  std::vector<std::string> GetGroupList() const;
-  // Flag names of a group from bit 0 up, the unused and unnamed ones left out.
-  std::vector<std::string> GetFlagList(int group) const;
-  // Listed flags of the group below `bit`; the bit of the listed flag at a
-  // position (0 when there is none).
-  int FlagBitToIndex(int group, int bit) const;
-  int FlagIndexToBit(int group, int position) const;
-  // The name of bit 0..15 of a group; false for a bit or group out of range.
-  bool GetFlagName(int group, int bit, std::string& name) const;
 
-  CTraceChannelHelper& Channels() { return channels_; }
-  const CTraceChannelHelper& Channels() const { return channels_; }
   SHtmTrace_Data& Trace() const { return trace_; }
 
- protected:
-  // Points the channel helper at the tables and the configuration again.
-  void BindHelper();
-
  private:
-  bool FlagListed(int group, int bit) const;
   void SetDefaults(bool block);
 
   SHtmTrace_Data& trace_;
-  CTraceChannelHelper channels_;
 };

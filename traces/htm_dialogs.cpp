@@ -31,7 +31,9 @@ namespace {
 constexpr int kLeftEntries = 50;  // parameters 1-50 at the left, the rest at the right
 }  // namespace
 
-CHtmParamInfo::CHtmParamInfo(fw::CWnd* parent) : CUieScalableDlg(mqd9::IDD_HTM_PARAM_INFO, parent) {}
+CHtmParamInfo::CHtmParamInfo(fw::CWnd* parent) : CHtmParamInfo(mqd9::IDD_HTM_PARAM_INFO, gHtmTrace, parent) {}
+CHtmParamInfo::CHtmParamInfo(fw::UINT template_id, STrace_Data& trace, fw::CWnd* parent)
+    : CUieScalableDlg(template_id, parent), trace_(trace) {}
 
 void CHtmParamInfo::DoDataExchange(fw::CDataExchange* dx) {
   CUieScalableDlg::DoDataExchange(dx);
@@ -55,7 +57,7 @@ bool CHtmParamInfo::OnInitDialog() {
     list->InsertColumn(1, item.c_str(), fw::LVCFMT_LEFT, 180);
     list->InsertColumn(2, value.c_str(), fw::LVCFMT_LEFT, 79);
   }
-  if (const TRACE_PARAM_ENTRY* entries = gHtmTrace.paramEntries) {
+  if (const TRACE_PARAM_ENTRY* entries = trace_.paramEntries) {
     const bool scp = srvUieIniIntGet("Motiq", "Scp", 0) != 0;
     for (int i = 0; i < kTraceParamEntries; ++i) {
       const TRACE_PARAM_ENTRY entry = entries[i];

@@ -1,7 +1,7 @@
-// The historical channel grid's rows (the grid itself is the trace views'
-// common part, traces/trace_view_base.h): one row per channel of the
+// The channel grid's rows of both trace windows (the grid itself is the trace
+// views' common part, traces/trace_view_base.h): one row per channel of the
 // configuration, each cell prepared before its editor opens, and an accepted
-// text changing the configuration.
+// text changing the configuration (traces/trace_grid_rows.h).
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -11,6 +11,7 @@
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
 #include "traces/htm_view.h"
+#include "traces/trace_grid_rows.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ int IndexOf(const std::vector<std::string>& list, const std::string& item) {
 
 }  // namespace
 
-void CHtmView::RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) {
-  const TRACE_CHANNEL_CONFIG& c = T().config;
+void TraceGridRowTexts(const STraceGridHost& h, int row, std::vector<std::string>& cells, std::vector<bool>& grey) {
+  const TRACE_CHANNEL_CONFIG& c = h.trace.config;
   cells.assign(kColumnCount, std::string());
   grey.assign(kColumnCount, false);
   cells[kCh] = std::to_string(row + 1);
@@ -41,14 +42,14 @@ void CHtmView::RowTexts(int row, std::vector<std::string>& cells, std::vector<bo
   grey[kKind] = true;
   if (digital) {
     const int group = c.flag_group[row];
-    cells[kGroup] = group < T().flagGroupCount ? PrdGetText(T().flagTable[static_cast<std::size_t>(group)].group_name) : "0";
+    cells[kGroup] = group < h.trace.flagGroupCount ? PrdGetText(h.trace.flagTable[static_cast<std::size_t>(group)].group_name) : "0";
   } else {
     grey[kGroup] = true;
   }
   if (analog) {
-    if (const TRACE_SIGNAL_SOURCE* s = LookupSignalSource(c.source[row])) cells[kName] = PrdGetText(s->name);
+    if (const TRACE_SIGNAL_SOURCE* s = h.tables.LookupSignalSource(c.source[row])) cells[kName] = PrdGetText(s->name);
   } else if (digital) {
-    GetFlagName(c.flag_group[row], c.source[row], cells[kName]);
+    h.tables.GetFlagName(c.flag_group[row], c.source[row], cells[kName]);
   } else {
     grey[kName] = true;
   }
@@ -63,7 +64,7 @@ void CHtmView::RowTexts(int row, std::vector<std::string>& cells, std::vector<bo
   if (analog && row < kTraceAnalogMax) {
     cells[kLevel] = std::to_string(c.trigger_level[row]);
     std::string unit;
-    Channels().RawToPhysical(0, c.source[row], &unit, true);
+    h.tables.Channels().RawToPhysical(0, c.source[row], &unit, true);
     cells[kUnit] = unit;
     cells[kDiv] = std::to_string(c.y_division[row]);
   } else {
@@ -74,14 +75,15 @@ void CHtmView::RowTexts(int row, std::vector<std::string>& cells, std::vector<bo
 
 // ---- Editing ------------------------------------------------------------------------------------
 
-bool CHtmView::PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
-  const int row = m_wndGrid.GetRow() - 1, col = m_wndGrid.GetCol();
-  if (row < 0 || row >= RowCount()) return false;
-  const TRACE_CHANNEL_CONFIG& c = T().config;
+bool TraceGridPrepare(const STraceGridHost& h, fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
+  const int row = h.grid.GetRow() - 1, col = h.grid.GetCol();
+  if (row < 0 || row >= h.rows) return false;
+  const TRACE_CHANNEL_CONFIG& c = h.trace.config;
+  const CTraceChannelTables& t = h.tables;
   const bool analog = c.kind[row] == kTraceChannelAnalog, digital = c.kind[row] == kTraceChannelDigital;
   if (col >= kGroup && col <= kLevel) {
-    if (Running()) return false;
-    if (T().header.data_count != 0 && !ConfirmClear()) return false;
+    if (h.running) return false;
+    if (h.trace.header.data_count != 0 && !h.confirmClear()) return false;
   }
   auto fill = [editor](const std::vector<std::string>& items, const std::string& current) {
     auto* list = dynamic_cast<fw::CComboBox*>(editor);
@@ -92,19 +94,19 @@ bool CHtmView::PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
     list->SetCurSel(at >= 0 ? at : 0);
     return true;
   };
-  const std::string current = m_wndGrid.GetText();
+  const std::string current = h.grid.GetText();
   switch (col) {
-    case kGroup: return digital && fill(GetGroupList(), current);
+    case kGroup: return digital && fill(t.GetGroupList(), current);
     case kName:
-      if (analog) return fill(GetSourceList(), current);
-      if (digital) return fill(GetFlagList(c.flag_group[row]), current);
+      if (analog) return fill(t.GetSourceList(), current);
+      if (digital) return fill(t.GetFlagList(c.flag_group[row]), current);
       return false;
     case kEdge:
       if (!analog && !digital) return false;
       return fill(TextList(analog ? mqd9::IDS_TRACE_EDGES_ANALOG : mqd9::IDS_TRACE_EDGES_DIGITAL), current);
     case kLevel: {
       if (!analog) return false;
-      const TRACE_SIGNAL_SOURCE* s = LookupSignalSource(c.source[row]);
+      const TRACE_SIGNAL_SOURCE* s = t.LookupSignalSource(c.source[row]);
       const int low = s ? static_cast<int>(s->negative_divisor) : 0, high = s ? static_cast<int>(s->positive_divisor) : 0;
       if (editor)
         editor->SendMessage(CEditableGridEdit::kSetRangeMessage, static_cast<fw::WPARAM>(static_cast<std::uint32_t>(low)),
@@ -123,47 +125,47 @@ bool CHtmView::PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
   }
 }
 
-void CHtmView::CommitCell(const std::string& text) {
-  const int row = m_wndGrid.GetRow() - 1, col = m_wndGrid.GetCol();
-  if (row < 0 || row >= RowCount()) return;
-  SHtmTrace_Data& t = T();
+void TraceGridCommit(const STraceGridHost& h, const std::string& text) {
+  CEditableGrid& grid = h.grid;
+  const int row = grid.GetRow() - 1, col = grid.GetCol();
+  if (row < 0 || row >= h.rows) return;
+  STrace_Data& t = h.trace;
+  const CTraceChannelTables& tables = h.tables;
   TRACE_CHANNEL_CONFIG& c = t.config;
   const bool analog = c.kind[row] == kTraceChannelAnalog, digital = c.kind[row] == kTraceChannelDigital;
-  const bool reference = m_pDisplayFit && m_pDisplayFit->IsReferenceShown();
+  const bool reference = h.reference;
   bool changed = false;
   switch (col) {
     case kShown:
       c.hide[row] = text == " " ? 0 : 1;
       t.header.config.hide[row] = c.hide[row];
-      if (m_pMonSetting) m_pMonSetting->ApplyTimeAxis();
-      SyncLabelBar();
-      LayoutScrollBars();
+      h.displayChanged();
       return;
     case kGroup: {
       if (!digital) return;
-      const auto groups = GetGroupList();
+      const auto groups = tables.GetGroupList();
       const int group = IndexOf(groups, text);
       if (group < 0 || group == c.flag_group[row]) return;
       c.flag_group[row] = static_cast<std::uint8_t>(group);
-      const auto flags = GetFlagList(group);
+      const auto flags = tables.GetFlagList(group);
       // A group whose flags are all unused keeps the row's bit and shows no name.
-      if (!flags.empty()) c.source[row] = static_cast<std::uint8_t>(FlagIndexToBit(group, 0));
-      m_wndGrid.SetTextMatrix(row + 1, kName, flags.empty() ? std::string() : flags.front());
+      if (!flags.empty()) c.source[row] = static_cast<std::uint8_t>(tables.FlagIndexToBit(group, 0));
+      grid.SetTextMatrix(row + 1, kName, flags.empty() ? std::string() : flags.front());
       changed = true;
       break;
     }
     case kName:
       if (analog) {
-        const int position = IndexOf(GetSourceList(), text);
+        const int position = IndexOf(tables.GetSourceList(), text);
         if (position < 0) return;
-        const int code = Channels().SourceCode(position);
+        const int code = tables.Channels().SourceCode(position);
         if (code == c.source[row]) return;
         c.source[row] = static_cast<std::uint8_t>(code);
         if (row < kTraceAnalogMax) c.trigger_level[row] = 0;
       } else if (digital) {
-        const int position = IndexOf(GetFlagList(c.flag_group[row]), text);
+        const int position = IndexOf(tables.GetFlagList(c.flag_group[row]), text);
         if (position < 0) return;
-        c.source[row] = static_cast<std::uint8_t>(FlagIndexToBit(c.flag_group[row], position));
+        c.source[row] = static_cast<std::uint8_t>(tables.FlagIndexToBit(c.flag_group[row], position));
       } else {
         return;
       }
@@ -189,10 +191,10 @@ void CHtmView::CommitCell(const std::string& text) {
       if (!analog || row >= kTraceAnalogMax) return;
       // The range the editor was given when the cell opened.
       int low = 0, high = 0;
-      m_wndGrid.m_wndEdit.SendMessage(CEditableGridEdit::kGetRangeMessage, reinterpret_cast<fw::WPARAM>(&low),
+      grid.m_wndEdit.SendMessage(CEditableGridEdit::kGetRangeMessage, reinterpret_cast<fw::WPARAM>(&low),
                                       reinterpret_cast<fw::LPARAM>(&high));
       const int value = std::clamp(std::atoi(text.c_str()), std::min(low, high), std::max(low, high));
-      m_wndGrid.SetText(std::to_string(value));
+      grid.SetText(std::to_string(value));
       if (value == c.trigger_level[row]) return;
       c.trigger_level[row] = static_cast<std::int16_t>(value);
       changed = true;
@@ -208,13 +210,13 @@ void CHtmView::CommitCell(const std::string& text) {
         t.refConfig.y_division[row] = div;
         t.refHeader.config.y_division[row] = div;
       }
-      if (m_pMonSetting) m_pMonSetting->ApplyTimeAxis();
+      h.displayChanged();
       return;
     }
     case kPos: {
       const int lo = analog ? kAnalogSpinMax : kDigitalSpinMax, hi = analog ? kAnalogSpinMin : kDigitalSpinMin;
       const int value = std::clamp(std::atoi(text.c_str()), lo, hi);
-      m_wndGrid.SetText(std::to_string(value));
+      grid.SetText(std::to_string(value));
       if (value == c.position[row]) return;
       c.position[row] = static_cast<std::int16_t>(value);
       t.header.config.position[row] = c.position[row];
@@ -222,12 +224,39 @@ void CHtmView::CommitCell(const std::string& text) {
         t.refConfig.position[row] = c.position[row];
         t.refHeader.config.position[row] = c.position[row];
       }
-      if (m_pMonSetting) m_pMonSetting->ApplyTimeAxis();
+      h.displayChanged();
       return;
     }
     default: return;
   }
   if (!changed) return;
-  ApplySettingChange(&m_wndGrid);
-  FillChannelGrid(row + 1, col);
+  h.settingChanged();
+  h.refill(row + 1, col);
 }
+
+// ---- The historical view's grid -----------------------------------------------------------------
+
+STraceGridHost CHtmView::GridHost() {
+  return {m_wndGrid,
+          *this,
+          T(),
+          RowCount(),
+          Running(),
+          m_pDisplayFit && m_pDisplayFit->IsReferenceShown(),
+          [this] { return ConfirmClear(); },
+          [this] {
+            if (m_pMonSetting) m_pMonSetting->ApplyTimeAxis();
+            SyncLabelBar();
+            LayoutScrollBars();
+          },
+          [this] { ApplySettingChange(&m_wndGrid); },
+          [this](int r, int c) { FillChannelGrid(r, c); }};
+}
+
+void CHtmView::RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) {
+  TraceGridRowTexts(GridHost(), row, cells, grey);
+}
+bool CHtmView::PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
+  return TraceGridPrepare(GridHost(), editor, spin);
+}
+void CHtmView::CommitCell(const std::string& text) { TraceGridCommit(GridHost(), text); }

@@ -74,6 +74,8 @@ class CHtmMonSetting : public fw::CDialog {
 class CHtmCurrenttrace : public CTraceReadoutPage {
  public:
   CHtmCurrenttrace();
+  // The twin of another trace window: its template and ids.
+  CHtmCurrenttrace(fw::UINT template_id, const STraceReadoutPageIds& ids);
   bool OnInitDialog() override;
 
   // Rebuilds the page from the view's state and the remembered selection.
@@ -91,6 +93,8 @@ class CHtmCurrenttrace : public CTraceReadoutPage {
 
  protected:
   CTraceViewBase* HostView() const override;
+  // The shared trace state of the page's window.
+  virtual STrace_Data& Data() const;
 };
 
 // The reference-trace page (IDD 451): the readouts of the reference trace.
@@ -200,6 +204,8 @@ class CHtmComment : public CTraceComment {
 class CHtmParamInfo : public CUieScalableDlg {
  public:
   explicit CHtmParamInfo(fw::CWnd* parent = nullptr);
+  // The twin of another trace window: its template and the entries of its state.
+  CHtmParamInfo(fw::UINT template_id, STrace_Data& trace, fw::CWnd* parent);
   bool OnInitDialog() override;
   void OnOK() override;
   void OnSizeItems() override { ArrangeControls(); }
@@ -214,4 +220,7 @@ class CHtmParamInfo : public CUieScalableDlg {
 
  protected:
   void DoDataExchange(fw::CDataExchange* dx) override;
+
+ private:
+  STrace_Data& trace_;
 };

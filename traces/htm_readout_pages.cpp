@@ -32,7 +32,7 @@ CHtmView* View() { return gHtmTrace.view; }
 
 bool ReferenceShown(const CHtmView* v) { return v && v->ReferenceShown(); }
 
-void HideAllCursors(CHtmView* v) {
+void HideAllCursors(CTraceViewBase* v) {
   for (fw::DISPID id : {g::kVCursorShownA, g::kVCursorShownB, g::kHCursorShownA, g::kHCursorShownB})
     v->GSet(id, fw::Variant(false));
 }
@@ -42,23 +42,27 @@ void HideAllCursors(CHtmView* v) {
 // ---- The current-trace page ----------------------------------------------------------------------
 
 CHtmCurrenttrace::CHtmCurrenttrace() : CTraceReadoutPage(mqd9::IDD_HTM_CURRENT_TRACE, kCurrentIds) {}
+CHtmCurrenttrace::CHtmCurrenttrace(fw::UINT template_id, const STraceReadoutPageIds& ids)
+    : CTraceReadoutPage(template_id, ids) {}
+
+STrace_Data& CHtmCurrenttrace::Data() const { return gHtmTrace; }
 
 CTraceViewBase* CHtmCurrenttrace::HostView() const { return View(); }
 
 bool CHtmCurrenttrace::OnInitDialog() {
   fw::CDialog::OnInitDialog();
   SetField(ids_.name, {});
-  if (CHtmView* v = View(); v && v->GGet(g::kCurrentDrawn).ToBool()) Refresh();
+  if (CTraceViewBase* v = HostView(); v && v->GGet(g::kCurrentDrawn).ToBool()) Refresh();
   return true;
 }
 
 void CHtmCurrenttrace::Refresh() {
   if (!m_hWnd) return;
   BlankPage();
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   if (!v || !v->GGet(g::kCurrentDrawn).ToBool() || !v->HasSamples()) return;
-  std::int32_t* remembered = gHtmTrace.savedSelection;
-  const TRACE_CHANNEL_CONFIG& c = gHtmTrace.config;
+  std::int32_t* remembered = Data().savedSelection;
+  const TRACE_CHANNEL_CONFIG& c = Data().config;
   TraceFillCursorLists(&m_cmbKind, &m_cmbMoved);
   m_cmbKind.SetCurSel(remembered[0]);
   m_cmbKind.EnableWindow(true);
@@ -73,10 +77,10 @@ void CHtmCurrenttrace::Refresh() {
   FillChannels(TraceListedChannels(remembered[0], c.analog_count, c.digital_count), remembered[2]);
   m_cmbChannel.EnableWindow(true);
   int entry = Channel();
-  if (ReferenceShown(v) && v->m_pReference) {
-    ApplyCursorKind(v->m_pReference->CursorKind(), false);
-    ApplyMovedCursor(v->m_pReference->MovedCursor(), false);
-    entry = v->m_pReference->Channel();
+  if (CTraceReadoutPage* reference = v->ReferencePage(); v->ReferenceShown() && reference) {
+    ApplyCursorKind(reference->CursorKind(), false);
+    ApplyMovedCursor(reference->MovedCursor(), false);
+    entry = reference->Channel();
   } else {
     HideAllCursors(v);
     ApplyCursorKind(kCursorKindRestore, true);
@@ -86,25 +90,25 @@ void CHtmCurrenttrace::Refresh() {
 }
 
 void CHtmCurrenttrace::ApplyCursorKind(int kind, bool move) {
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   if (!v || !KindListEnabled()) return;
   ClearTimes();
   ClearMeanRms();
-  const TRACE_CHANNEL_CONFIG& c = gHtmTrace.config;
+  const TRACE_CHANNEL_CONFIG& c = Data().config;
   int previous = Channel();
   if (kind == kCursorKindRestore) {
-    const std::int32_t* remembered = gHtmTrace.savedSelection;
+    const std::int32_t* remembered = Data().savedSelection;
     kind = remembered[0];
     m_cmbKind.SetCurSel(kind);
     m_cmbMoved.SetCurSel(kind >= 0 ? remembered[1] : -1);
     m_cmbMoved.EnableWindow(TraceMovedChoosable(kind));
     previous = remembered[2];
-    if (move) View()->ApplyCursorBar(kind, remembered[1], TraceMovedChoosable(kind));
+    if (move) HostView()->ApplyCursorBar(kind, remembered[1], TraceMovedChoosable(kind));
   } else {
     if (kind < kCursorKindNone || kind >= kCursorKindCount) return;
     m_cmbKind.SetCurSel(kind);
     SelectMovedOfKind(kind);
-    if (move) View()->ApplyCursorBar(kind, TraceMovedOfKind(kind), false);
+    if (move) HostView()->ApplyCursorBar(kind, TraceMovedOfKind(kind), false);
   }
   FillChannels(TraceListedChannels(kind, c.analog_count, c.digital_count), previous);
   if (Channel() >= 0) ShowChannel(Channel());
@@ -117,7 +121,7 @@ void CHtmCurrenttrace::ApplyMovedCursor(int moved, bool move) {
   const int kind = CursorKind();
   if (!TraceMovedChoosable(kind) || moved < kMovedBoth || moved > kMovedB) return;
   m_cmbMoved.SetCurSel(moved);
-  if (move) View()->ApplyCursorBar(kind, moved, false);
+  if (move) HostView()->ApplyCursorBar(kind, moved, false);
 }
 
 void CHtmCurrenttrace::ShowChannel(int entry) {
@@ -133,12 +137,12 @@ void CHtmCurrenttrace::ShowChannel(int entry) {
   std::string unit;
   GetUnitText(entry + 1, unit);
   SetField(ids_.unit, unit);
-  if (CHtmView* v = View()) v->RefreshCursorReadouts();
+  if (CTraceViewBase* v = HostView()) v->RefreshCursorReadouts();
 }
 
 bool CHtmCurrenttrace::GetUnitText(int channel, std::string& text) const {
   text.clear();
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   if (!v || channel < 1 || channel > kTraceChannelRows) return false;
   const int unit = v->GGet(g::kUnitIndex[static_cast<std::size_t>(channel - 1)]).ToLong();
   if (unit < 1 || unit > 16) return false;
@@ -147,15 +151,15 @@ bool CHtmCurrenttrace::GetUnitText(int channel, std::string& text) const {
 }
 
 void CHtmCurrenttrace::OnSelchangeCursorKind() {
-  if (CHtmView* v = View()) v->CursorKindChosen(*this, CursorKind());
+  if (CTraceViewBase* v = HostView()) v->CursorKindChosen(*this, CursorKind());
 }
 
 void CHtmCurrenttrace::OnSelchangeMovedCursor() {
-  if (CHtmView* v = View()) v->MovedCursorChosen(*this, MovedCursor());
+  if (CTraceViewBase* v = HostView()) v->MovedCursorChosen(*this, MovedCursor());
 }
 
 void CHtmCurrenttrace::OnSelchangeChannel() {
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   if (!v) {
     ShowChannel(Channel());
     return;

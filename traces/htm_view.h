@@ -32,6 +32,7 @@
 #include "traces/htm_config.h"
 #include "traces/htm_pages.h"
 #include "traces/trace_docs.h"
+#include "traces/trace_grid_rows.h"
 #include "traces/trace_view_base.h"
 #include "uikit/small_controls.h"
 
@@ -129,6 +130,7 @@ class CHtmView : public CTraceViewBase, public CHtmChannelConfig {
 
  private:
   friend class CHtmViewAccess;
+  STraceGridHost GridHost();
   // Initial update.
   void PlaceFrame();
   void ResetGraphData();

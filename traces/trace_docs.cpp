@@ -19,6 +19,7 @@
 #include "trace/engine/trace_exports.h"
 #include "traces/htm_config.h"
 #include "traces/htm_view.h"
+#include "traces/rtm_view.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
 
@@ -26,7 +27,6 @@ FW_IMPLEMENT_DYNAMIC(CTraceFileDoc, fw::CDocument)
 FW_IMPLEMENT_DYNCREATE(CRtmDoc, CTraceFileDoc)
 FW_IMPLEMENT_DYNCREATE(CHtmDoc, CTraceFileDoc)
 FW_IMPLEMENT_DYNCREATE(CTraceDoc, fw::CDocument)
-FW_IMPLEMENT_DYNCREATE(CRtmView, fw::CView)
 
 namespace {
 

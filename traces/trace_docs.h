@@ -207,8 +207,3 @@ class CTraceDoc : public fw::CDocument, public IFrameTitleSource {
   CTraceFileDoc* docs_[2] = {};
 };
 
-class CRtmView : public fw::CView {
-  FW_DECLARE_DYNCREATE(CRtmView)
- public:
-  void OnDraw(fw::CDC*) override {}
-};

@@ -18,6 +18,7 @@
 #include "traces/trace_readouts.h"
 
 class CHtmView;
+class CRtmView;
 
 struct STrace_Data {
   TRACE_FILE_HEADER header{};           // the current trace: stored and loaded as a file's first 7984 bytes
@@ -45,6 +46,12 @@ struct STrace_Data {
   // Selections of the current-trace page (cursor kind, moved cursor, channel)
   // and, historical, the four cursor positions.
   std::int32_t savedSelection[7] = {};
+  // The installed tables of the kind's window: the signal sources and the
+  // digital flag groups (only the first flagGroupCount groups are complete).
+  std::vector<TRACE_SIGNAL_SOURCE> signalTable;
+  std::int32_t signalCount = 0;
+  std::vector<TRACE_DIGITAL_GROUP> flagTable;
+  std::int32_t flagGroupCount = 0;
 
   // Makes `paramEntries` show a copy of these entries.
   void ShowParams(const TRACE_PARAM_ENTRY (&entries)[kTraceParamEntries]);
@@ -60,6 +67,15 @@ struct SRtmTrace_Data : STrace_Data {
   std::int32_t lastCursorPos = 0;       // display count - 1
   std::uint32_t Cur_ColorA = 0;
   std::uint32_t Cur_ColorB = 0;
+  STrsPara_Data para{};             // the 30-byte parameter block, rebuilt before every start
+  std::uint8_t monitorBlock[24]{};  // handed to the engine at every start
+  // The [TRACE] values of the signal table: the engine's block value and the poll period.
+  std::int16_t engineBlock = 100;
+  std::int16_t pollMs = 50;
+  std::int32_t runCount = 0;        // starts, 1..100 and again from 1
+  std::int32_t firstStart = 0;      // a trace was started in this process
+  STraceColours colours;            // [RtmColor]
+  CRtmView* view = nullptr;         // the one real-time view, or null
 };
 
 // The historical trace's state, shared by the historical view, its pages, the
@@ -69,12 +85,6 @@ struct SHtmTrace_Data : STrace_Data {
   // The unit-label index (12 or 13) of the position sources, read from the
   // amplifier; 0 until read. Both windows' channel helpers use it.
   std::int32_t positionUnit = 0;
-  // The installed tables: the signal sources and the digital flag groups
-  // (only the first flagGroupCount groups are complete).
-  std::vector<TRACE_SIGNAL_SOURCE> signalTable;
-  std::int32_t signalCount = 0;
-  std::vector<TRACE_DIGITAL_GROUP> flagTable;
-  std::int32_t flagGroupCount = 0;
   STrsPara_Data para{};      // the 30-byte parameter block of the historical kind
   STrsPara_Data prevPara{};  // the block as a clear found it
   std::int32_t stopRequested = 0;  // STOP or a failed read: no re-arm, no report

@@ -24,7 +24,7 @@ using fw::Variant;
 
 namespace {
 
-constexpr std::uint32_t kGridColour = 0x338008;
+constexpr std::uint32_t kTvbFrameColour = 0x338008;
 constexpr std::uint32_t kOuterColour = 0xE0E0E0;
 constexpr int kGridColumns = 11;
 enum GridCol { kColCh = 0, kColShown, kColLine, kColKind, kColGroup, kColName, kColEdge, kColLevel, kColUnit, kColDiv, kColPos };
@@ -94,7 +94,7 @@ void CTraceViewBase::ApplyGraphStyle() {
   GSet(g::kBackColor, TraceInt(static_cast<int>(k.back)));
   ApplyCursorAStyle();
   ApplyCursorBStyle();
-  GSet(g::kFrameColor, TraceInt(static_cast<int>(kGridColour)));
+  GSet(g::kFrameColor, TraceInt(static_cast<int>(kTvbFrameColour)));
   GSet(g::kFrameStyle, TraceInt(1));
   GSet(g::kFontName, Variant(fw::LoadString(mqd9::IDS_PLD_PRINT_FONT)));
   GSet(g::kFontSize, TraceInt(90));

@@ -26,6 +26,7 @@
 #include "tests/support/test_paths.h"
 #include "tests/trace/engine/trace_fixture.h"
 #include "traces/htm_view.h"
+#include "traces/rtm_view.h"
 #include "traces/trace_docs.h"
 #include "traces/trace_state.h"
 #include "uikit/app_services.h"

@@ -1,0 +1,73 @@
+// The real-time trace window on screen: the empty view, a trace of the
+// emulated motor's speed while it jogs (the running view with its indicator,
+// the trace ended with the cursors on its last sample), the current-trace and
+// colour pages, the details hidden, and the parameter information.
+#include "emulator/signals.h"
+#include "tests/traces/trace_screens_fixture.h"
+#include "traces/rtm_view.h"
+
+namespace {
+
+using RtmScreens = TraceScreens;
+
+TEST_F(RtmScreens, ATraceOfAJogWithItsPages) {
+  auto* container = dynamic_cast<CTraceDoc*>(templates_[2]->OpenDocumentFile(nullptr));
+  ASSERT_NE(container, nullptr);
+  ASSERT_TRUE(container->SetTraceType(TRACE_TYPE_REALTIME));
+  CRtmView* v = gRtmTrace.view;
+  ASSERT_NE(v, nullptr);
+  v->GetParentFrame()->MoveWindow(0, 0, 1300, 840);
+  TRACE_CHANNEL_CONFIG& c = gRtmTrace.config;
+  v->SetChannelCounts(3, 1);
+  c.source[0] = emu::kMonSpeed;
+  c.source[1] = emu::kMonCommandSpeed;
+  c.source[2] = emu::kMonTorque;
+  c.time_axis_code = 3;  // a second per screen
+  c.amplitude[0] = c.amplitude[1] = c.amplitude[2] = 2;
+  c.position[0] = 2;
+  c.position[1] = 4;
+  c.position[2] = 6;
+  c.position[3] = 9;
+  v->ApplyChannelChange(nullptr);
+  Settle();
+  Shot(v->GetParentFrame(), "rtm_view_empty");
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 1);
+  Amp().UpdateState([](emu::AmpState& s) {
+    ASSERT_TRUE(emu::GoOffline(s));
+    emu::SetPcServo(s, true);
+    s.operating = emu::OperatingMode::kManual;
+    s.manual_speed = 2;
+    s.drive.jog_hold_us = 10'000'000;
+    emu::StartJog(s, 1);
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (gRtmTrace.record.count < 900 && std::chrono::steady_clock::now() < until) {
+    Amp().AdvanceClock(20'000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    fw::PumpUntilIdle();
+    v->OnTimer(CRtmView::kPollTimer);
+  }
+  Settle();
+  Shot(v->GetParentFrame(), "rtm_view_running");
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 0);
+  v->m_pCurrent->ApplyCursorKind(1, false);
+  v->m_pCurrent->ApplyMovedCursor(1, false);
+  v->MoveVCursorA(200);
+  v->MoveVCursorB(700);
+  v->RefreshCursorReadouts();
+  v->GRefresh(1);
+  for (int tab : {1, 5}) {
+    SelectTab(v, mqd9::IDC_RTM_TAB, tab);
+    Settle();
+    Shot(v->GetParentFrame(), tab == 1 ? "rtm_view_current_page" : "rtm_view_colour_page");
+  }
+  fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
+  Settle();
+  Shot(v->GetParentFrame(), "rtm_view_details_hidden");
+  fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
+  ShotModal(v, mqd9::IDC_RTM_PARAM_INFO, fw::IDOK, "rtm_param_info");
+}
+
+}  // namespace

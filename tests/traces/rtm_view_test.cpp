@@ -1,0 +1,249 @@
+// The real-time trace view in a trace window on the headless backend, with
+// the installed tables, the graph and grid controls, and the emulated
+// amplifier behind the real link: a trace of the motor's speed while the PC
+// jogs it, the trim after the post-trigger count, STOP, an engine error,
+// START's refusals, the grid's edits and the view selector.
+#include <chrono>
+#include <thread>
+
+#include "emulator/handlers.h"
+#include "emulator/signals.h"
+#include "onc/onc_manager.h"
+#include "platform/fw/input.h"
+#include "platform/ocx/graph.h"
+#include "platform/ocx/grid.h"
+#include "tests/link/packed.h"
+#include "tests/traces/traces_fixture.h"
+#include "link/texts/status_texts.h"
+#include "traces/rtm_view.h"
+
+namespace {
+
+class RtmViewTest : public TraceDocTest {
+ protected:
+  void SetUp() override {
+    TraceDocTest::SetUp();
+    ocx::RegisterGraphControl();
+    ocx::RegisterGridControl();
+    InstallDefinitionTables();
+    SetLine(Line::kDirectUsb);
+    gwCommActivity = 0;
+  }
+  void TearDown() override {
+    if (main_ && main_->m_hWnd) main_->DestroyWindow();
+    main_ = nullptr;
+    gwCommActivity = 0;
+    TraceDocTest::TearDown();
+  }
+
+  CRtmView* Open() {
+    main_->ShowWindow(fw::SW_SHOW);
+    container_ = dynamic_cast<CTraceDoc*>(trace_->OpenDocumentFile(nullptr));
+    EXPECT_NE(container_, nullptr);
+    if (!container_) return nullptr;
+    EXPECT_TRUE(container_->SetTraceType(TRACE_TYPE_REALTIME));
+    EXPECT_NE(gRtmTrace.view, nullptr);
+    return gRtmTrace.view;
+  }
+  // One analogue row of the speed (with a rising trigger at `level` when asked)
+  // and one of the command speed, 1 ms sampling.
+  static void SpeedRows(CRtmView* v, bool trigger, int level, int post) {
+    TRACE_CHANNEL_CONFIG& c = gRtmTrace.config;
+    v->SetChannelCounts(2, 0);
+    c.source[0] = emu::kMonSpeed;
+    c.source[1] = emu::kMonCommandSpeed;
+    c.edge[0] = trigger ? 1 : 0;
+    c.trigger_flag[0] = trigger ? 1 : 0;
+    c.trigger_level[0] = static_cast<std::int16_t>(level);
+    c.sampling_code = 0;
+    c.post_trigger = static_cast<std::int16_t>(post);
+    v->ApplyChannelChange(nullptr);
+  }
+  // The amplifier's time and the view's timer move on together until `done`.
+  bool RunUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      Amp().AdvanceClock(20'000);
+      Amp().Sync();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      session_->RunFor(20);
+    }
+    return true;
+  }
+  void Start(CRtmView* v) {
+    fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+    ASSERT_EQ(gRtmTrace.state, 1) << ::testing::PrintToString(BoxTexts());
+  }
+
+  CTraceDoc* container_ = nullptr;
+};
+
+TEST_F(RtmViewTest, AJogTraceTriggersOnTheSpeedAndEndsAfterThePostTriggerCount) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  SpeedRows(v, true, 1, 300);
+  Start(v);
+  EXPECT_TRUE(gwCommActivity & kCommRealTimeTrace);
+  EXPECT_EQ(v->GetDlgItem(mqd9::IDC_RTM_STATUS)->GetWindowText(), Text(mqd9::IDS_TRACE_STATUS_RUNNING));
+  // A second of the motor at rest, then the PC's jog.
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 1000; }));
+  Jog(2);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.state == 0; }));
+  EXPECT_EQ(BoxTexts().back(), Text(mqd9::IDS_RTM_POST_TRIGGER_DONE));
+  const TRACE_FILE_HEADER& h = gRtmTrace.header;
+  ASSERT_EQ(h.trigger_found, 1);
+  EXPECT_GE(h.trigger_index, 1000u);
+  EXPECT_EQ(h.trigger_channel, 1);
+  EXPECT_EQ(ByValue(gRtmTrace.record.count), h.trigger_index + 300 + 1);
+  EXPECT_EQ(h.data_count, ByValue(gRtmTrace.record.count));
+  EXPECT_EQ(h.format, 1);
+  EXPECT_EQ(h.trace_type, 1);
+  EXPECT_FALSE(gwCommActivity & kCommRealTimeTrace);
+  EXPECT_FALSE(v->LinkOpen());
+  // The speed rose through the trigger level at the trigger and the current-trace
+  // page shows the recorded speed at the cursors (both on the last sample).
+  const std::int16_t* speed = TrgArray(&gRtmTrace.record, 0);
+  const std::uint32_t at = h.trigger_index, last = h.data_count - 1;
+  EXPECT_LT(speed[at - 1], 1);
+  EXPECT_GE(speed[at], 1);
+  EXPECT_GT(speed[last], 0);
+  EXPECT_NEAR(speed[last], TrgArray(&gRtmTrace.record, 1)[last], 0.05 * speed[last] + 2);
+  EXPECT_EQ(v->m_nVCursorA, static_cast<int>(last));
+  v->m_pCurrent->ApplyCursorKind(1, true);
+  v->m_pCurrent->ShowChannel(0);
+  EXPECT_EQ(v->m_pCurrent->Field(mqd9::IDC_RTM_CUR_VALUE_A), std::to_string(speed[last]));
+  EXPECT_EQ(v->m_pCurrent->Field(mqd9::IDC_RTM_CUR_VALUE_B), std::to_string(speed[last]));
+}
+
+TEST_F(RtmViewTest, StopKeepsTheSamplesAndAnEngineStopErrorEndsTheTraceWithTheirText) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  SpeedRows(v, false, 0, 0);
+  Start(v);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 200; }));
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  EXPECT_EQ(gRtmTrace.state, 0);
+  EXPECT_GE(ByValue(gRtmTrace.record.count), 200u);
+  EXPECT_EQ(gRtmTrace.header.data_count, ByValue(gRtmTrace.record.count));
+  EXPECT_TRUE(v->GGet(ocx::graph::kCurrentDrawn).ToBool());
+  EXPECT_FALSE(gwCommActivity & kCommRealTimeTrace);
+  EXPECT_FALSE(v->LinkOpen());
+
+  // The engine reports the stop error bits: the trace stops as by the button, with text 13.
+  Backend().ClearBoxes();
+  Start(v);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 100; }));
+  TrgEngine().StopThread();
+  TrgEngine().trcsts = 0xD000;
+  session_->RunFor(200);
+  EXPECT_EQ(gRtmTrace.state, 0);
+  EXPECT_GE(ByValue(gRtmTrace.record.count), 100u);
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_EQ(BoxTexts().back(), srvPrd_ErrMsg_Text(static_cast<OncStatus>(13)));
+  EXPECT_FALSE(gwCommActivity & kCommRealTimeTrace);
+  EXPECT_FALSE(v->LinkOpen());
+}
+
+TEST_F(RtmViewTest, StartRefusesNoChannelsAndBothTriggerKinds) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  const struct {
+    int analog, digital;
+    bool both;
+    int message;
+  } cases[] = {{0, 0, false, mqd9::IDS_HTM_NO_CHANNEL}, {1, 1, true, mqd9::IDS_HTM_TRIGGER_BOTH_KINDS}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.message);
+    Backend().ClearBoxes();
+    v->SetChannelCounts(k.analog, k.digital);
+    gRtmTrace.config.trigger_flag[0] = gRtmTrace.config.trigger_flag[1] = k.both ? 1 : 0;
+    const std::size_t requests = Amp().RequestCount();
+    fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+    EXPECT_EQ(gRtmTrace.state, 0);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(k.message)}));
+    EXPECT_EQ(Amp().RequestCount(), requests) << "nothing sent";
+    EXPECT_FALSE(gwCommActivity & kCommRealTimeTrace);
+    EXPECT_EQ(v->m_wndStartStop.m_bPressed, 0);
+  }
+}
+
+TEST_F(RtmViewTest, TheGridKeepsOneAnalogueTriggerAndClampsTheLevel) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  v->SetChannelCounts(3, 2);
+  TRACE_CHANNEL_CONFIG& c = gRtmTrace.config;
+  c.source[0] = c.source[1] = 0x12;  // the torque command: limits 5000 and -5000
+  c.edge[0] = 2;
+  c.trigger_flag[0] = 1;
+  v->FillChannelGrid(1, 1);
+  const std::vector<std::string> edges = HtmCommaFields(Text(mqd9::IDS_TRACE_EDGES_ANALOG));
+  v->m_wndGrid.SetRow(2);
+  v->m_wndGrid.SetCol(6);
+  v->CommitCell(edges[1]);
+  EXPECT_EQ(c.edge[0], 0);
+  EXPECT_EQ(c.trigger_flag[0], 0);
+  EXPECT_EQ(c.edge[1], 1);
+  EXPECT_EQ(c.trigger_flag[1], 1);
+  EXPECT_EQ(v->m_wndGrid.GetTextMatrix(1, 6), Text(mqd9::IDS_CMP_UNUSED));
+  // Two digital rows keep their conditions together.
+  const std::vector<std::string> digital = HtmCommaFields(Text(mqd9::IDS_TRACE_EDGES_DIGITAL));
+  for (int row : {4, 5}) {
+    v->m_wndGrid.SetRow(row);
+    v->m_wndGrid.SetCol(6);
+    v->CommitCell(digital[row == 4 ? 3 : 1]);
+  }
+  EXPECT_EQ(c.edge[3], 3);
+  EXPECT_EQ(c.edge[4], 1);
+  // 99999 typed into a level of limits -5000..5000 is stored as 5000.
+  v->m_wndGrid.SetRow(2);
+  v->m_wndGrid.SetCol(7);
+  v->m_wndGrid.BeginEdit();
+  ASSERT_TRUE(v->m_wndGrid.m_bEditing);
+  v->m_wndGrid.m_wndEdit.SetWindowText("99999");
+  v->m_wndGrid.EndEdit();
+  EXPECT_EQ(c.trigger_level[1], 5000);
+  EXPECT_EQ(v->m_wndGrid.GetTextMatrix(2, 7), "5000");
+  // Fewer analogue rows: the digital rows keep their conditions on their new rows.
+  v->SetChannelCounts(2, 2);
+  EXPECT_EQ(c.kind[2], kTraceChannelDigital);
+  EXPECT_EQ(c.edge[2], 3);
+  EXPECT_EQ(c.edge[3], 1);
+}
+
+TEST_F(RtmViewTest, TheSelectorSwitchesToTheHistoricalViewAndBack) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  v->m_wndSelector.SetCurSel(1);
+  v->SendMessage(fw::WM_COMMAND, fw::MAKEWPARAM(mqd9::IDC_TRACE_VIEW_SELECTOR, fw::CBN_SELENDOK),
+                 static_cast<fw::LPARAM>(v->m_wndSelector.m_hWnd));
+  session_->Pump();
+  EXPECT_EQ(container_->GetTraceType(), TRACE_TYPE_HISTORICAL);
+  ASSERT_TRUE(container_->SetTraceType(TRACE_TYPE_REALTIME));
+  EXPECT_EQ(v->m_wndSelector.GetCurSel(), 0);
+  EXPECT_TRUE(v->IsWindowVisible());
+}
+
+// Closing the window writes the configuration and leaves no link open.
+TEST_F(RtmViewTest, ClosingWritesTheConfigurationAndClosesTheLink) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  SpeedRows(v, false, 0, 0);
+  gRtmTrace.config.time_axis_code = 5;
+  Start(v);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 40; }));
+  main_->DestroyWindow();
+  main_ = nullptr;
+  EXPECT_EQ(gRtmTrace.view, nullptr);
+  EXPECT_FALSE(TrgEngine().NetOpened());
+  EXPECT_FALSE(TrgEngine().ThreadRunning());
+  EXPECT_FALSE(gwCommActivity & kCommRealTimeTrace);
+  TRACE_CHANNEL_CONFIG c{};
+  const std::string bytes = Read("V9_MNTWAVE.DAT");
+  ASSERT_EQ(bytes.size(), sizeof c);
+  std::memcpy(static_cast<void*>(&c), bytes.data(), sizeof c);
+  EXPECT_EQ(c.time_axis_code, 5);
+  EXPECT_EQ(c.source[0], emu::kMonSpeed);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#pragma once
+// The real-time trace view `CRtmView` (form 373): where the user chooses up
+// to five analogue and five digital signals of the amplifier, starts a trace
+// that the trace engine records while the view polls it with timer 1, and
+// looks at the result in the graph (1621) with its cursors and the six tab
+// pages. It holds the channel grid (1966), the view selector of the trace
+// window with the blinking indicator in its place while a trace runs, and the
+// buttons START/STOP, screen copy, details, comment, parameter information
+// and save.
+//
+// What it shares with the historical view (the graph and its set-up, the
+// colours, the cursors and readouts, printing, the grid's common part, the
+// pages and the details area) is the base CTraceViewBase; the channel
+// configuration, the tables, the parameter block and the trigger settings
+// come from CRtmChannelConfig. The trace, the configuration and the header
+// live in gRtmTrace (the view is gRtmTrace.view while it exists); the view
+// lives in the trace window's container document (sub-document 0 is its CRtmDoc).
+//
+// The real-time trace moves nothing: it reads the amplifier's signals while
+// the amplifier does whatever it does. Everything runs on the user-interface
+// thread; the engine's trace thread fills the run buffer, and each poll takes
+// what it published into the trace record (the engine's handover).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/amplifier/connected_amplifier.h"
+#include "platform/fw/controls.h"
+#include "platform/fw/view.h"
+#include "traces/htm_pages.h"
+#include "traces/rtm_config.h"
+#include "traces/trace_docs.h"
+#include "traces/trace_grid_rows.h"
+#include "traces/trace_view_base.h"
+#include "uikit/small_controls.h"
+
+// The real-time twins of the historical pages.
+class CRtmCurrenttrace : public CHtmCurrenttrace {
+ public:
+  CRtmCurrenttrace();
+
+ protected:
+  CTraceViewBase* HostView() const override;
+  STrace_Data& Data() const override;
+};
+
+class CRtmColor : public CTraceColourPage {
+ public:
+  CRtmColor();
+
+ protected:
+  ITraceColourView* ColourView() const override;
+};
+
+class CRtmComment : public CTraceComment {
+ public:
+  explicit CRtmComment(fw::CWnd* parent = nullptr);
+};
+
+// The parameter entries of the real-time trace's header (template 460).
+class CRtmParamInfo : public CHtmParamInfo {
+ public:
+  explicit CRtmParamInfo(fw::CWnd* parent = nullptr);
+};
+
+// A page of the view that the next panels fill (the monitor setting, the
+// reference trace, the display fit, the FFT): an empty child dialog.
+class CRtmPlainPage : public fw::CDialog {
+ public:
+  explicit CRtmPlainPage(fw::UINT template_id) : fw::CDialog(template_id) {}
+  void OnOK() override {}
+  void OnCancel() override {}
+};
+
+class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
+  FW_DECLARE_DYNCREATE(CRtmView)
+ public:
+  static constexpr fw::UINT_PTR kPollTimer = 1;
+  static constexpr int kPageCount = 6;
+  static constexpr int kBlinkTicks = 10;
+
+  CRtmView();
+  ~CRtmView() override;
+
+  // ---- The framework's steps
+  void OnInitialUpdate() override;
+  void OnUpdate(fw::CView* sender, fw::LPARAM hint, fw::CObject* hint_object) override;
+  void DoDataExchange(fw::CDataExchange* dx) override;
+  void OnTimer(fw::UINT_PTR id) override;
+  void OnShowWindow(bool show, fw::UINT status) override;
+  void OnDestroy() override;
+
+  // ---- CTraceViewBase: the real-time window's answers
+  double SamplingMs() const override { return GetSamplingTime(); }
+  double TimeAxisMs() const override { return RtmTimeAxisMs(T().config.time_axis_code); }
+  bool Running() const override { return T().state != 0; }
+  const TRACE_SIGNAL_SOURCE* LookupSignalSource(int code) const override {
+    return CTraceChannelTables::LookupSignalSource(code);
+  }
+  bool GetFlagName(int group, int bit, std::string& name) const override {
+    return CTraceChannelTables::GetFlagName(group, bit, name);
+  }
+  int SourcePlace(const TRACE_SIGNAL_SOURCE& source) const override {
+    return static_cast<int>(&source - T().signalTable.data());
+  }
+  const CTraceChannelHelper& Channels() const override { return CTraceChannelTables::Channels(); }
+  CTraceFileDoc* TraceDoc() const override { return GetRtmDoc(); }
+  bool ReferenceShown() const override { return T().refShown != 0; }
+  CTraceReadoutPage* CurrentPage() const override { return m_pCurrent; }
+  CTraceReadoutPage* ReferencePage() const override { return nullptr; }
+  std::vector<ITraceCursorPage*> CursorPages() const override { return {m_pCurrent}; }
+  std::vector<TabPage> TabPages() const override;
+  void RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) override;
+  bool PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) override;
+  void CommitCell(const std::string& text) override;
+
+  // ---- Operations of the pages and the document
+  CRtmDoc* GetRtmDoc() const;
+  void SetTraceShown(bool shown);
+  // Asks 12080 while the header holds samples: false when the user cancels.
+  bool ConfirmClearTrace();
+  // New channel counts from the monitor-setting panel.
+  void SetChannelCounts(int analog, int digital);
+  // After a change of what is recorded: the block rebuilt, the trace reset,
+  // and unless the grid sent it, the grid refilled.
+  void ApplyChannelChange(fw::CWnd* sender);
+  void ResetTrace();
+  void RefreshChannelGrid(int row, int col) { FillChannelGrid(row, col); }
+  // Columns 4 to 7 greyed (and the monitor-setting panel off) while a trace runs.
+  void LockChannelSettings(bool lock);
+
+  // ---- The graph
+  void InitGraphStyle();
+  void ApplyGraphChannels(bool stored_bank, bool skip_check, bool refresh);
+  void UpdateGraphData();
+  void ApplyDisplaySettings();
+  void ClearGraph();
+  void SetGraphUnits();
+  void OnYOptimize() { if (!Running()) FitYAxes(); }
+  // The sample at the left of the graph into the header, the view and edit 1912.
+  void SetDisplayStart(std::int64_t start, std::int64_t delta);
+  void UpdateDisplayStart();
+  // Scroll ranges and cursors after a trace ended or was stopped.
+  void UpdateScrollRanges();
+  // The data count the cursors and bars work on.
+  std::uint32_t GetDataCount() const { return GetDisplayCount(); }
+
+  // ---- The run
+  int StartStopTrace();
+  void StopPolling();
+  bool OpenTraceLink();
+  void CloseTraceLink();
+  void BlinkIndicator(int mode);
+  void ShowErrorCode(int code);
+  void ReadAmpTraceOption();
+  void TrimToTrigger(std::uint16_t position, int post);
+  void FinishTraceHeader();
+  bool LinkOpen() const { return m_bLinkOpen != 0; }
+  int TransferMode() const;
+
+  // ---- Controls and pages
+  fw::CStatic m_wndIndicator;
+  fw::CEdit m_wndStatus;
+  CImageComboBox m_wndSelector;
+  CButtonST m_wndStartStop;
+  CRtmPlainPage* m_pMonSetting = nullptr;
+  CRtmCurrenttrace* m_pCurrent = nullptr;
+  CRtmPlainPage* m_pReference = nullptr;
+  CRtmPlainPage* m_pDisplayFit = nullptr;
+  CRtmPlainPage* m_pFft = nullptr;
+  CRtmColor* m_pColour = nullptr;
+
+  // ---- The run's state
+  std::int32_t m_bLinkOpen = 0;
+  std::int32_t m_bFirstDisplay = 0;
+  std::uint32_t m_nLastCount = 0;
+  std::uint16_t m_wTrcSts = 0, m_wTrgSts = 0, m_wTrgPos = 0, m_wTrgCh = 0;
+  std::int16_t m_bTrgMarked = 0;
+  std::int32_t m_nTimeAxisMs = 0;
+  int m_nBlink = 0;
+  bool m_bBlinkOther = false;
+  SPrdAmpIdentity_Data m_szSysCond{};
+  fw::CBitmap m_bmpIndicator, m_bmpIndicatorIdle;
+  // The engine's digital records while a trace runs.
+  std::int32_t m_nPositionUnit = 0;
+
+ private:
+  friend class CRtmViewAccess;
+  SRtmTrace_Data& T() const { return CRtmChannelConfig::Trace(); }
+  STraceGridHost GridHost();
+  void FitFrame();
+  void OnStartStop();
+  void OnSave();
+  void OnComment();
+  void OnParamInfo();
+  void OnViewSelect();
+  void ShowRunControls();
+  void SetStatus(int text_id);
+  // START's steps.
+  int StartTrace();
+  int FailStart(int message);
+  void StopTrace();
+  void Poll();
+  void EndTrace();
+  void ErrorEnding();
+  void TakeSnapshot();
+  void ReleaseRun();
+  void SaveCursorState();
+  // A zero-filled area for every array the graph may draw while no trace holds one.
+  std::vector<std::int16_t> zero_samples_;
+  std::vector<std::uint8_t> zero_bits_;
+};
