@@ -5,10 +5,11 @@
 // whether the loops vibrate under the gains it set.
 //
 // Excitation: 4096 samples every 0.5 ms, then 2048 every 0.25 ms. Each part
-// drives the motor with a multisine of its record's period (equal cosines on
-// the bins 1..2047 of 4096, then 512..1023 of 2048, Schroeder phases, peak the
-// asked torque in percent of the rated torque), started one period ahead of
-// its record so that the machine is in its periodic state. Meanwhile a soft
+// drives the motor with a sweep repeated with its record's period (a cosine
+// from 0 to 1000 Hz, then from 1000 to 2000 Hz, peak the asked torque in
+// percent of the rated torque), so that every frequency of its record's grid
+// is excited and nothing leaks between them; it starts a quarter of a second
+// ahead of its record so that the machine is in its periodic state. Meanwhile a soft
 // speed loop of its own (a quarter of the set speed gain, proportional only)
 // holds the motor and the notch filters are bypassed. What is recorded is the
 // motor's torque (the current's) averaged over the sample, in counts of 8192

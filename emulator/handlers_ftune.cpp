@@ -32,7 +32,6 @@
 // PC function.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 #include "emulator/ftune_excitation.h"
@@ -45,8 +44,7 @@ namespace {
 
 constexpr int kFtuRecord[2] = {4096, 2048};     // samples of the two parts
 constexpr int kFtuSampleSteps[2] = {10, 5};     // plant steps per sample: 0.5 ms, 0.25 ms
-constexpr int kFtuFirstBin[2] = {1, 512};
-constexpr int kFtuLastBin[2] = {2047, 1023};
+constexpr double kFtuBandHz[2][2] = {{0, 1000}, {1000, 2000}};
 constexpr int kFtuLeadSamples[2] = {500, 1000};  // 0.25 s each, before the record
 constexpr double kFtuSoftLoop = 0.25;
 constexpr double kFtuAccelUnit = 149.802811316957;
@@ -57,36 +55,12 @@ constexpr std::uint8_t kFtuReady = 0x80;           // the system condition's STR
 constexpr int kFtuBlockMax = 40;
 constexpr int kFtuPairsMax = 50;
 
-// The multisine of part p at the plant's step over one record, peak 1.
-const std::vector<double>& FtuMultisine(int p) {
-  static std::once_flag once[2];
-  static std::vector<double> table[2];
-  std::call_once(once[p], [p] {
-    const int m = kFtuRecord[p] * kFtuSampleSteps[p];
-    std::vector<double> cosines(static_cast<std::size_t>(m));
-    for (int j = 0; j < m; ++j) cosines[static_cast<std::size_t>(j)] = std::cos(2 * kPi * j / m);
-    std::vector<double>& u = table[p];
-    u.assign(static_cast<std::size_t>(m), 0.0);
-    const int bins = kFtuLastBin[p] - kFtuFirstBin[p] + 1;
-    for (int i = 0; i < bins; ++i) {
-      const int k = kFtuFirstBin[p] + i;
-      const double phase = -kPi * i * (i - 1) / bins;
-      const double cp = std::cos(phase), sp = std::sin(phase);
-      // cos(theta + phase) with theta = 2 pi k j / m; sin(theta) = cos(theta - pi / 2).
-      long long at = 0;
-      for (int j = 0; j < m; ++j) {
-        u[static_cast<std::size_t>(j)] += cp * cosines[static_cast<std::size_t>(at)] -
-                                          sp * cosines[static_cast<std::size_t>((at + 3 * m / 4) % m)];
-        at += k;
-        if (at >= m) at -= m;
-      }
-    }
-    double peak = 0;
-    for (double v : u) peak = std::max(peak, std::abs(v));
-    if (peak > 0)
-      for (double& v : u) v /= peak;
-  });
-  return table[p];
+// The excitation of part p at `t` seconds into its period: a cosine whose
+// frequency sweeps the part's band once a period, peak 1.
+double FtuSweep(int p, double t) {
+  const double period = kFtuRecord[p] * kFtuSampleSteps[p] * kPlantStep;
+  const double f0 = kFtuBandHz[p][0], f1 = kFtuBandHz[p][1];
+  return std::cos(2 * kPi * (f0 * t + (f1 - f0) * t * t / (2 * period)));
 }
 
 std::int16_t FtuCounts(double v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, -32767.0, 32767.0))); }
@@ -140,8 +114,6 @@ void FtuStartExcitation(AmpState& s, const Request& r, AnswerBody& b) {
   f.accel.fill(0);
   f.engaged = true;
   ++f.excitations;
-  FtuMultisine(0);
-  FtuMultisine(1);
   FtuHook(s);
   if (b.data.size() >= 8) {
     Put32(b.data, 0, static_cast<std::int32_t>(std::lround(p.RatedTorque() * 1000)));
@@ -274,11 +246,10 @@ void FtuExcitationStep(AmpState& s, PlantCommand& c) {
     f.torque_sum = 0;
     f.speed_at_sample = p.MotorSpeed();
   }
-  const std::vector<double>& u = FtuMultisine(f.part);
-  const long long period = static_cast<long long>(u.size());
+  const long long period = static_cast<long long>(kFtuRecord[f.part]) * kFtuSampleSteps[f.part];
   c.mode = LoopMode::kTorque;
   c.torque = -f.kv * p.SpeedFeedback();
-  c.injection = f.amplitude * u[static_cast<std::size_t>(f.step % period)];
+  c.injection = f.amplitude * FtuSweep(f.part, static_cast<double>(f.step % period) * kPlantStep);
   c.bypass_notches = true;
   // The loops take up where the motor stands when the excitation ends.
   d.command = static_cast<double>(p.EncoderPulses());
