@@ -3,6 +3,10 @@
 // every way a running action ends with the motor stopped, servo off and online.
 #include "tests/analysis/ftv_fixture.h"
 
+#include "link/amplifier/connected_amplifier.h"
+#include "link/core/generic_access.h"
+#include "trace/engine/trace_exports.h"
+
 namespace {
 
 TEST_F(FtvTest, AnalysisFindsThePlantsResonanceAndInertia) {
@@ -20,6 +24,79 @@ TEST_F(FtvTest, AnalysisFindsThePlantsResonanceAndInertia) {
   // Servo off and online at the end; the busy marks cleared.
   EXPECT_EQ(Tail(2), (std::vector<int>{10, 11}));
   ExpectSafe();
+}
+
+}  // namespace
+
+namespace {
+
+// One pattern run of the emulated station with the gains of velocity gain
+// `hz` (the notches as the amplifier has them): the checks of its trace.
+int PatternVibration(double hz) {
+  emu::Amplifier& amp = emu::InProcessAmplifier();
+  const double kv = 2 * 3.141592653589793 * hz;
+  double kp = 0, ti = 0, tf = 0;
+  ftCalc_Gains_Calc(12, 0.25, kv, &kp, &ti, &tf);
+  amp.UpdateState([&](emu::AmpState& s) {
+    emu::SetParamValue(s, emu::ParamNo(1, 55), kp);
+    emu::SetParamValue(s, emu::ParamNo(1, 56), hz);
+    emu::SetParamValue(s, emu::ParamNo(1, 57), ti);
+    emu::SetParamValue(s, emu::ParamNo(1, 59), tf);
+    EXPECT_TRUE(emu::GoOffline(s));
+    emu::SetPcServo(s, true);
+  });
+  EXPECT_EQ(TrgNetOpen(), 0);
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+  std::uint8_t data[40] = {1, 1, 3, 50, 0, 1};
+  std::uint8_t answer[128] = {};
+  EXPECT_EQ(srvPrd_Onc_General_Acs(station, 0x52, 0, 0x0E, 0, 0x01, 0x21, 40, data, 40, answer), 0);
+  amp.AdvanceClock(3'000'000);
+  amp.Sync();
+  const emu::AmpState st = amp.State();
+  EXPECT_FALSE(st.ftune.pattern);
+  std::vector<int> a(st.ftune.a.begin(), st.ftune.a.end()), b(st.ftune.b.begin(), st.ftune.b.end());
+  amp.UpdateState([](emu::AmpState& s) { emu::GoOnline(s); });
+  TrgNetClose();
+  double amplitude = 0, frequency = 0;
+  return ftCalc_StepResp_Chk(ftCalc_Vibration_Chk(a.data(), static_cast<int>(2.5 * 4096 / 1000)), b.data(), 30,
+                             &amplitude, &frequency);
+}
+
+TEST_F(FtvTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
+  CFineTuneView* v = Analysed();
+  ASSERT_NE(v, nullptr);
+  const std::vector<double> snapshot(std::begin(doc_->dSnapshot), std::end(doc_->dSnapshot));
+  const std::uint32_t runs_before = Amp().State().ftune.pattern_runs;
+  ASSERT_TRUE(Run(v, mqd9::IDC_FT_ADJUST));
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(doc_->nStep, FTSTEP_ADJUSTED);
+  EXPECT_EQ(Status(v), Text(mqd9::IDS_FINETUNE_ADJUSTMENT_DONE));
+  EXPECT_GT(Amp().State().ftune.pattern_runs, runs_before + 1);
+  EXPECT_EQ(doc_->m_Results[2].after, doc_->GetParam("1_56").GetValueText(0));
+  EXPECT_TRUE(WorkFileExists("fbdata1.txt"));
+  EXPECT_TRUE(WorkFileExists("updprm1.csv"));
+  ExpectSafe();
+  // The amplifier holds the snapshot again; the document keeps what was found.
+  const auto& names = CFineTuneDoc::GroupParams(CFineTuneDoc::kGroupResult);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::string n = names[k];
+    const int group = n[0] - '0', number = std::stoi(n.substr(2));
+    EXPECT_NEAR(AmpParam(group, number), snapshot[k], 1e-6) << n;
+  }
+  const double found = doc_->GetParam("1_56").Value;
+  // Writing the results puts them into the amplifier and reaches step 6.
+  Backend().ClearBoxes();
+  Backend().AnswerNextBox(fw::IDYES);
+  ASSERT_TRUE(Run(v, mqd9::IDC_FT_WRITE_RESULTS));
+  EXPECT_EQ(doc_->nStep, FTSTEP_WRITTEN);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(mqd9::IDS_FINETUNE_WRITE_RESULT_ASK),
+                                                  Text(mqd9::IDS_FINETUNE_PARAMS_WRITTEN)}));
+  EXPECT_DOUBLE_EQ(AmpParam(1, 56), found);
+  EXPECT_NEAR(AmpParam(4, 51), doc_->GetParam("4_51").Value, 1e-6);
+  // The gain found is quiet on the plant; the limit lies not far above it.
+  EXPECT_EQ(PatternVibration(found), 0);
+  EXPECT_NE(PatternVibration(2 * found), 0);
 }
 
 }  // namespace
