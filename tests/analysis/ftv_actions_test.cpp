@@ -3,6 +3,8 @@
 // every way a running action ends with the motor stopped, servo off and online.
 #include "tests/analysis/ftv_fixture.h"
 
+#include <functional>
+
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/generic_access.h"
 #include "trace/engine/trace_exports.h"
@@ -97,6 +99,106 @@ TEST_F(FtvTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
   // The gain found is quiet on the plant; the limit lies not far above it.
   EXPECT_EQ(PatternVibration(found), 0);
   EXPECT_NE(PatternVibration(2 * found), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every way a running analysis can end: the motor ends stopped, servo off and
+// online, the busy marks cleared; a stopped one writes no ftestalt.csv.
+TEST_F(FtvTest, EveryEndingOfARunningAnalysisLeavesTheMotorSafe) {
+  struct Case {
+    const char* name;
+    std::function<void(CFineTuneView*)> end;
+    bool window_stays;
+    bool completes;  // the analysis goes on to its end
+  } cases[] = {
+      {"a second press", [](CFineTuneView* v) { fw::input::Click(v, mqd9::IDC_FT_START_STOP); }, true, false},
+      {"Esc",
+       [](CFineTuneView* v) {
+         v->GetDlgItem(mqd9::IDC_FT_TORQUE)->SetFocus();
+         fw::input::Key(fw::VK_ESCAPE);
+       },
+       true, false},
+      {"the close box: refused while it runs",
+       [](CFineTuneView* v) { v->GetParentFrame()->SendMessage(fw::WM_CLOSE, 0, 0); }, true, true},
+      {"closing the document", [this](CFineTuneView*) { doc_->OnCloseDocument(); }, false, false},
+      {"the program's end", [this](CFineTuneView*) { app_->CloseAllDocuments(false); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFineTuneView* v = Open();
+    ASSERT_NE(v, nullptr);
+    Amp().ClearRequests();
+    Backend().ClearBoxes();
+    fw::input::Click(v, mqd9::IDC_FT_START_STOP);
+    // Into the torque blocks: the motor was excited, offline and servo on.
+    ASSERT_TRUE(session_->PumpUntil([this] {
+      const std::vector<int> seen = Entries();
+      return std::count(seen.begin(), seen.end(), 6) >= 20;
+    }));
+    EXPECT_TRUE(Amp().State().Offline());
+    EXPECT_TRUE(Amp().State().ServoOn());
+    EXPECT_NE(gwCommActivity & kCommFineTuning, 0);
+    c.end(v);
+    if (c.window_stays) {
+      ASSERT_TRUE(WaitIdle(v));
+      if (c.completes) {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_FINETUNE_RUNNING_CANNOT_CLOSE)});
+        EXPECT_EQ(doc_->nStep, FTSTEP_ANALYSED);
+      } else {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{FineTuneMessage(0, 16)});
+        EXPECT_EQ(Status(v), Text(mqd9::IDS_FINETUNE_STOPPED));
+        EXPECT_EQ(doc_->nStep, FTSTEP_START);
+        EXPECT_FALSE(WorkFileExists("ftestalt.csv"));
+        const std::vector<int> seen = Entries();
+        EXPECT_LT(std::count(seen.begin(), seen.end(), 6), 154);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 7), 0);
+      }
+    } else {
+      session_->Pump();
+    }
+    EXPECT_EQ(Tail(2), (std::vector<int>{10, 11}));
+    ExpectSafe();
+    if (c.window_stays) doc_->OnCloseDocument();
+  }
+}
+
+TEST_F(FtvTest, DroppedLineMidExcitationStillSendsServoOffAndOnline) {
+  CFineTuneView* v = Open();
+  ASSERT_NE(v, nullptr);
+  fw::input::Click(v, mqd9::IDC_FT_START_STOP);
+  ASSERT_TRUE(session_->PumpUntil([this] {
+    const std::vector<int> seen = Entries();
+    return std::count(seen.begin(), seen.end(), 6) >= 3;
+  }));
+  const std::size_t from = Amp().RequestCount();
+  Fault("drop:4");
+  ASSERT_TRUE(WaitIdle(v));
+  const std::vector<int> after = Entries(from);
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(std::vector<int>(after.end() - 2, after.end()), (std::vector<int>{10, 11}));
+  ASSERT_EQ(Backend().Boxes().size(), 1u);  // the link's error text
+  EXPECT_EQ(doc_->nStep, FTSTEP_START);
+  ExpectSafe();
+}
+
+TEST_F(FtvTest, StopDuringTheAdjustmentSwitchesBackAndRestores) {
+  CFineTuneView* v = Analysed();
+  ASSERT_NE(v, nullptr);
+  const double gain = AmpParam(1, 56);
+  const std::uint32_t runs = Amp().State().ftune.pattern_runs;
+  fw::input::Click(v, mqd9::IDC_FT_ADJUST);
+  ASSERT_TRUE(session_->PumpUntil([&] { return Amp().State().ftune.pattern_runs >= runs + 2; }));
+  EXPECT_EQ(v->GetDlgItem(mqd9::IDC_FT_ADJUST)->GetWindowText(), "調整STOP");
+  fw::input::Click(v, mqd9::IDC_FT_ADJUST);
+  ASSERT_TRUE(WaitIdle(v));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{FineTuneMessage(0, 16)});
+  EXPECT_EQ(doc_->nStep, FTSTEP_ANALYSED);
+  EXPECT_EQ(v->GetDlgItem(mqd9::IDC_FT_ADJUST)->GetWindowText(), "調整START");
+  EXPECT_DOUBLE_EQ(AmpParam(1, 56), gain);
+  ExpectSafe();
 }
 
 }  // namespace
