@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "analysis/fine_calc.h"
+#include "analysis/fine_tune_view.h"
 #include "editors/prm_data_set.h"
 #include "link/parameters/parameter_set.h"
 #include "link/texts/status_texts.h"
@@ -431,6 +432,12 @@ bool CFineTuneDoc::SaveModified() {
       return false;
   }
   return fw::CDocument::SaveModified();
+}
+
+void CFineTuneDoc::OnCloseDocument() {
+  for (fw::CView* v : GetViews())
+    if (auto* view = dynamic_cast<CFineTuneView*>(v)) view->StopAction();
+  fw::CDocument::OnCloseDocument();
 }
 
 void CFineTuneDoc::PreCloseFrame(fw::CFrameWnd* frame) {

@@ -106,6 +106,8 @@ class CFineTuneDoc : public fw::CDocument, public IFrameTitleSource {
   void Serialize(fw::CArchive&) override {}
   bool SaveModified() override;
   void PreCloseFrame(fw::CFrameWnd* frame) override;
+  // A running action of a view is stopped and waited out first (servo off and online sent).
+  void OnCloseDocument() override;
 
   // The record of a parameter named "g_nn"; a name without both parts, or
   // outside the set, throws std::invalid_argument.

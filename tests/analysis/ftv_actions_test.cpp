@@ -1,0 +1,204 @@
+// The fine-tuning window's actions against the emulated amplifier: the
+// analysis and the adjustment end to end, their refusals and failures, and
+// every way a running action ends with the motor stopped, servo off and online.
+#include "tests/analysis/ftv_fixture.h"
+
+#include <functional>
+
+#include "link/amplifier/connected_amplifier.h"
+#include "link/core/generic_access.h"
+#include "trace/engine/trace_exports.h"
+
+namespace {
+
+TEST_F(FtvTest, AnalysisFindsThePlantsResonanceAndInertia) {
+  CFineTuneView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(Run(v, mqd9::IDC_FT_START_STOP));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  EXPECT_EQ(doc_->nStep, FTSTEP_ANALYSED);
+  EXPECT_EQ(Status(v), Text(mqd9::IDS_FINETUNE_EXCITATION_DONE));
+  const emu::Mechanics m = Amp().State().drive.mechanics;
+  EXPECT_NEAR(doc_->GetParam("4_51").Value, m.resonance_hz, 0.05 * m.resonance_hz);
+  EXPECT_NEAR(doc_->GetParam("1_14").Value, m.load_ratio, 0.25 * m.load_ratio);
+  EXPECT_EQ(v->m_nDisplayCount, CFineTuneView::kDisplayPoints);
+  EXPECT_TRUE(WorkFileExists("ftestalt.csv"));
+  // Servo off and online at the end; the busy marks cleared.
+  EXPECT_EQ(Tail(2), (std::vector<int>{10, 11}));
+  ExpectSafe();
+}
+
+}  // namespace
+
+namespace {
+
+// One pattern run of the emulated station with the gains of velocity gain
+// `hz` (the notches as the amplifier has them): the checks of its trace.
+int PatternVibration(double hz) {
+  emu::Amplifier& amp = emu::InProcessAmplifier();
+  const double kv = 2 * 3.141592653589793 * hz;
+  double kp = 0, ti = 0, tf = 0;
+  ftCalc_Gains_Calc(12, 0.25, kv, &kp, &ti, &tf);
+  amp.UpdateState([&](emu::AmpState& s) {
+    emu::SetParamValue(s, emu::ParamNo(1, 55), kp);
+    emu::SetParamValue(s, emu::ParamNo(1, 56), hz);
+    emu::SetParamValue(s, emu::ParamNo(1, 57), ti);
+    emu::SetParamValue(s, emu::ParamNo(1, 59), tf);
+    EXPECT_TRUE(emu::GoOffline(s));
+    emu::SetPcServo(s, true);
+  });
+  EXPECT_EQ(TrgNetOpen(), 0);
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+  std::uint8_t data[40] = {1, 1, 3, 50, 0, 1};
+  std::uint8_t answer[128] = {};
+  EXPECT_EQ(srvPrd_Onc_General_Acs(station, 0x52, 0, 0x0E, 0, 0x01, 0x21, 40, data, 40, answer), 0);
+  amp.AdvanceClock(3'000'000);
+  amp.Sync();
+  const emu::AmpState st = amp.State();
+  EXPECT_FALSE(st.ftune.pattern);
+  std::vector<int> a(st.ftune.a.begin(), st.ftune.a.end()), b(st.ftune.b.begin(), st.ftune.b.end());
+  amp.UpdateState([](emu::AmpState& s) { emu::GoOnline(s); });
+  TrgNetClose();
+  double amplitude = 0, frequency = 0;
+  return ftCalc_StepResp_Chk(ftCalc_Vibration_Chk(a.data(), static_cast<int>(2.5 * 4096 / 1000)), b.data(), 30,
+                             &amplitude, &frequency);
+}
+
+TEST_F(FtvTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
+  CFineTuneView* v = Analysed();
+  ASSERT_NE(v, nullptr);
+  const std::vector<double> snapshot(std::begin(doc_->dSnapshot), std::end(doc_->dSnapshot));
+  const std::uint32_t runs_before = Amp().State().ftune.pattern_runs;
+  ASSERT_TRUE(Run(v, mqd9::IDC_FT_ADJUST));
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(doc_->nStep, FTSTEP_ADJUSTED);
+  EXPECT_EQ(Status(v), Text(mqd9::IDS_FINETUNE_ADJUSTMENT_DONE));
+  EXPECT_GT(Amp().State().ftune.pattern_runs, runs_before + 1);
+  EXPECT_EQ(doc_->m_Results[2].after, doc_->GetParam("1_56").GetValueText(0));
+  EXPECT_TRUE(WorkFileExists("fbdata1.txt"));
+  EXPECT_TRUE(WorkFileExists("updprm1.csv"));
+  ExpectSafe();
+  // The amplifier holds the snapshot again; the document keeps what was found.
+  const auto& names = CFineTuneDoc::GroupParams(CFineTuneDoc::kGroupResult);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::string n = names[k];
+    const int group = n[0] - '0', number = std::stoi(n.substr(2));
+    EXPECT_NEAR(AmpParam(group, number), snapshot[k], 1e-6) << n;
+  }
+  const double found = doc_->GetParam("1_56").Value;
+  // Writing the results puts them into the amplifier and reaches step 6.
+  Backend().ClearBoxes();
+  Backend().AnswerNextBox(fw::IDYES);
+  ASSERT_TRUE(Run(v, mqd9::IDC_FT_WRITE_RESULTS));
+  EXPECT_EQ(doc_->nStep, FTSTEP_WRITTEN);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(mqd9::IDS_FINETUNE_WRITE_RESULT_ASK),
+                                                  Text(mqd9::IDS_FINETUNE_PARAMS_WRITTEN)}));
+  EXPECT_DOUBLE_EQ(AmpParam(1, 56), found);
+  EXPECT_NEAR(AmpParam(4, 51), doc_->GetParam("4_51").Value, 1e-6);
+  // The gain found is quiet on the plant; the limit lies not far above it.
+  EXPECT_EQ(PatternVibration(found), 0);
+  EXPECT_NE(PatternVibration(2 * found), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every way a running analysis can end: the motor ends stopped, servo off and
+// online, the busy marks cleared; a stopped one writes no ftestalt.csv.
+TEST_F(FtvTest, EveryEndingOfARunningAnalysisLeavesTheMotorSafe) {
+  struct Case {
+    const char* name;
+    std::function<void(CFineTuneView*)> end;
+    bool window_stays;
+    bool completes;  // the analysis goes on to its end
+  } cases[] = {
+      {"a second press", [](CFineTuneView* v) { fw::input::Click(v, mqd9::IDC_FT_START_STOP); }, true, false},
+      {"Esc",
+       [](CFineTuneView* v) {
+         v->GetDlgItem(mqd9::IDC_FT_TORQUE)->SetFocus();
+         fw::input::Key(fw::VK_ESCAPE);
+       },
+       true, false},
+      {"the close box: refused while it runs",
+       [](CFineTuneView* v) { v->GetParentFrame()->SendMessage(fw::WM_CLOSE, 0, 0); }, true, true},
+      {"closing the document", [this](CFineTuneView*) { doc_->OnCloseDocument(); }, false, false},
+      {"the program's end", [this](CFineTuneView*) { app_->CloseAllDocuments(false); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFineTuneView* v = Open();
+    ASSERT_NE(v, nullptr);
+    Amp().ClearRequests();
+    Backend().ClearBoxes();
+    fw::input::Click(v, mqd9::IDC_FT_START_STOP);
+    // Into the torque blocks: the motor was excited, offline and servo on.
+    ASSERT_TRUE(session_->PumpUntil([this] {
+      const std::vector<int> seen = Entries();
+      return std::count(seen.begin(), seen.end(), 6) >= 20;
+    }));
+    EXPECT_TRUE(Amp().State().Offline());
+    EXPECT_TRUE(Amp().State().ServoOn());
+    EXPECT_NE(gwCommActivity & kCommFineTuning, 0);
+    c.end(v);
+    if (c.window_stays) {
+      ASSERT_TRUE(WaitIdle(v));
+      if (c.completes) {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_FINETUNE_RUNNING_CANNOT_CLOSE)});
+        EXPECT_EQ(doc_->nStep, FTSTEP_ANALYSED);
+      } else {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{FineTuneMessage(0, 16)});
+        EXPECT_EQ(Status(v), Text(mqd9::IDS_FINETUNE_STOPPED));
+        EXPECT_EQ(doc_->nStep, FTSTEP_START);
+        EXPECT_FALSE(WorkFileExists("ftestalt.csv"));
+        const std::vector<int> seen = Entries();
+        EXPECT_LT(std::count(seen.begin(), seen.end(), 6), 154);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 7), 0);
+      }
+    } else {
+      session_->Pump();
+    }
+    EXPECT_EQ(Tail(2), (std::vector<int>{10, 11}));
+    ExpectSafe();
+    if (c.window_stays) doc_->OnCloseDocument();
+  }
+}
+
+TEST_F(FtvTest, DroppedLineMidExcitationStillSendsServoOffAndOnline) {
+  CFineTuneView* v = Open();
+  ASSERT_NE(v, nullptr);
+  fw::input::Click(v, mqd9::IDC_FT_START_STOP);
+  ASSERT_TRUE(session_->PumpUntil([this] {
+    const std::vector<int> seen = Entries();
+    return std::count(seen.begin(), seen.end(), 6) >= 3;
+  }));
+  const std::size_t from = Amp().RequestCount();
+  Fault("drop:4");
+  ASSERT_TRUE(WaitIdle(v));
+  const std::vector<int> after = Entries(from);
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(std::vector<int>(after.end() - 2, after.end()), (std::vector<int>{10, 11}));
+  ASSERT_EQ(Backend().Boxes().size(), 1u);  // the link's error text
+  EXPECT_EQ(doc_->nStep, FTSTEP_START);
+  ExpectSafe();
+}
+
+TEST_F(FtvTest, StopDuringTheAdjustmentSwitchesBackAndRestores) {
+  CFineTuneView* v = Analysed();
+  ASSERT_NE(v, nullptr);
+  const double gain = AmpParam(1, 56);
+  const std::uint32_t runs = Amp().State().ftune.pattern_runs;
+  fw::input::Click(v, mqd9::IDC_FT_ADJUST);
+  ASSERT_TRUE(session_->PumpUntil([&] { return Amp().State().ftune.pattern_runs >= runs + 2; }));
+  EXPECT_EQ(v->GetDlgItem(mqd9::IDC_FT_ADJUST)->GetWindowText(), "調整STOP");
+  fw::input::Click(v, mqd9::IDC_FT_ADJUST);
+  ASSERT_TRUE(WaitIdle(v));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{FineTuneMessage(0, 16)});
+  EXPECT_EQ(doc_->nStep, FTSTEP_ANALYSED);
+  EXPECT_EQ(v->GetDlgItem(mqd9::IDC_FT_ADJUST)->GetWindowText(), "調整START");
+  EXPECT_DOUBLE_EQ(AmpParam(1, 56), gain);
+  ExpectSafe();
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#pragma once
+// The fine-tuning window in a private program folder: the headless backend,
+// the language module's texts and templates, the fine-tuning template, an MDI
+// main window, the work folder under the program folder, and the emulated
+// amplifier behind the real link (tests/trace/engine/trace_fixture.h). The
+// link's 10 ms waits move the emulator's clock on by as much, so the
+// excitation and the pattern runs take amplifier time, not a test's time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/fine_calc.h"
+#include "analysis/fine_tune_doc.h"
+#include "analysis/fine_tune_view.h"
+#include "emulator/handlers.h"
+#include "emulator/handlers_params.h"
+#include "link/core/transaction.h"
+#include "onc/onc_manager.h"
+#include "platform/fw/app.h"
+#include "platform/fw/doctemplate.h"
+#include "platform/fw/frame.h"
+#include "platform/fw/headless.h"
+#include "platform/fw/input.h"
+#include "platform/fw/resources.h"
+#include "platform/ocx/graph.h"
+#include "platform/win/module.h"
+#include "resources/mqd9/ids.h"
+#include "tests/support/test_paths.h"
+#include "tests/trace/engine/trace_fixture.h"
+#include "uikit/app_services.h"
+#include "uikit/frames.h"
+
+class FtvTest : public TraceTest {
+ protected:
+  void SetUp() override {
+    TraceTest::SetUp();
+    InstallDefinitionTables();
+    SetLine(Line::kDirectUsb);
+    Settings("");
+    Onc_SetWaitHook([](std::uint32_t ms) { Amp().AdvanceClock(static_cast<std::int64_t>(ms) * 1000); });
+    session_ = std::make_unique<fw::TestSession>();
+    module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");
+    ASSERT_NE(module_, 0);
+    fw::AfxSetResourceHandle(module_);
+    previous_app_ = fw::AfxGetApp();
+    app_ = std::make_unique<fw::CWinApp>("Test");
+    fw::AfxSetApp(app_.get());
+    ocx::RegisterGraphControl();
+    template_ = new fw::CMultiDocTemplate(mqd9::IDR_FINETUNE_DOC, FW_RUNTIME_CLASS(CFineTuneDoc),
+                                          FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFineTuneView));
+    app_->AddDocTemplate(template_);
+    srvUieSetAppServices({[this](const char*) -> fw::CDocTemplate* { return template_; },
+                          [](fw::CDocument*) { return std::string(); }, {}, {}, {}, {}});
+    main_ = new fw::CMDIFrameWnd;
+    app_->m_pMainWnd = main_;
+    ASSERT_TRUE(main_->CreateFrame("main", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1400, 900), nullptr, 0));
+    main_->ShowWindow(fw::SW_SHOW);
+    gwCommActivity = 0;
+  }
+
+  void TearDown() override {
+    if (main_ && main_->m_hWnd) main_->DestroyWindow();
+    main_ = nullptr;
+    srvUieSetAppServices({});
+    app_->m_pMainWnd = nullptr;
+    session_.reset();
+    fw::AfxSetApp(previous_app_);
+    app_.reset();
+    fw::AfxSetResourceHandle(0);
+    win::FreeModule(module_);
+    gwCommActivity = 0;
+    Onc_SetWaitHook(nullptr);
+    TraceTest::TearDown();
+  }
+
+  // "Motiq.INI": the work folder under the program folder, then `lines`.
+  void Settings(const std::string& lines) {
+    Write("Motiq.INI", "[FTSettings]\nWorkDir=" + Path("ftwork") + "\n" + lines);
+  }
+
+  // A new fine-tuning window; its view.
+  CFineTuneView* Open() {
+    doc_ = dynamic_cast<CFineTuneDoc*>(template_->OpenDocumentFile(nullptr));
+    if (!doc_) return nullptr;
+    for (fw::CView* v : doc_->GetViews())
+      if (auto* view = dynamic_cast<CFineTuneView*>(v)) return view;
+    return nullptr;
+  }
+
+  fw::HeadlessBackend& Backend() { return session_->backend(); }
+  std::vector<std::string> BoxTexts() {
+    std::vector<std::string> texts;
+    for (const auto& b : Backend().Boxes()) texts.push_back(b.text);
+    return texts;
+  }
+  static std::string Text(int id) { return fw::LoadString(static_cast<fw::UINT>(id)); }
+  static std::string Status(CFineTuneView* v) { return v->GetDlgItem(mqd9::IDC_FT_STATUS)->GetWindowText(); }
+  static bool Enabled(CFineTuneView* v, int id) { return v->GetDlgItem(id)->IsWindowEnabled(); }
+
+  // Presses a button and handles the worker's calls until its action has completed.
+  bool Run(CFineTuneView* v, int button) {
+    fw::input::Click(v, button);
+    return WaitIdle(v);
+  }
+  bool WaitIdle(CFineTuneView* v) {
+    return session_->PumpUntil([v] { return !v->ActionRunning(); }) && (session_->Pump(), true);
+  }
+  // An analysis from a fresh window: its view, at step 2.
+  CFineTuneView* Analysed() {
+    CFineTuneView* v = Open();
+    if (!v || !Run(v, mqd9::IDC_FT_START_STOP) || doc_->nStep != FTSTEP_ANALYSED) return nullptr;
+    return v;
+  }
+
+  // The fine-tuning requests since `from`, by the entry numbers of the
+  // excitation's script (0..11; 12 a pattern-run start, 13 a trace read, -1 others).
+  std::vector<int> Entries(std::size_t from = 0) {
+    std::vector<int> out;
+    const auto requests = Amp().Requests();
+    for (std::size_t i = from; i < requests.size(); ++i) {
+      const emu::Request r{requests[i]};
+      if (r.bytes.size() < 20) continue;
+      out.push_back(EntryOf(r));
+    }
+    return out;
+  }
+  static int EntryOf(const emu::Request& r) {
+    const int c = r.command(), k = r.mem_kind(), m = r.adr_mid(), h = r.adr_high();
+    if (c == 0x50 && k == 0x02 && m == 0 && h == 0x04) return 0;
+    if (c == 0x51 && k == 0x08 && m == 0 && h == 0x00) return 1;
+    if (c == 0x51 && k == 0x08 && m == 1 && h == 0x01) return 2;
+    if (c == 0x50 && k == 0x02 && m == 0 && h == 0x01) return 3;
+    if (c == 0x52 && k == 0x0E && m == 1 && h == 0x21) return r.data_at(2) == 0 ? 4 : r.data_at(2) == 3 ? 8 : 12;
+    if (c == 0x52 && k == 0x0E && h == 0x22) return 5;
+    if (c == 0x52 && k == 0x0E && h == 0x23) return 6;
+    if (c == 0x52 && k == 0x0E && h == 0x24) return 7;
+    if (c == 0x51 && k == 0x08 && m == 0 && h == 0x01) return 10;
+    if (c == 0x51 && k == 0x08 && m == 1 && h == 0x00) return 11;
+    if (c == 0x52 && k == 0x0E && h == 0x20) return 13;
+    return -1;
+  }
+  std::vector<int> Tail(std::size_t n) {
+    const std::vector<int> seen = Entries();
+    return seen.size() < n ? seen : std::vector<int>(seen.end() - static_cast<long>(n), seen.end());
+  }
+
+  // Stopped, servo off, online, nothing excited, the busy marks cleared.
+  static void ExpectSafe() {
+    Amp().AdvanceClock(200'000);
+    Amp().Sync();
+    const emu::AmpState s = Amp().State();
+    EXPECT_LT(std::abs(s.drive.plant.MotorSpeed()), 0.5);
+    EXPECT_FALSE(s.Offline());
+    EXPECT_FALSE(s.ServoOn());
+    EXPECT_FALSE(s.ftune.exciting);
+    EXPECT_EQ(gwCommActivity & kCommFineTuning, 0);
+  }
+
+  static double AmpParam(int group, int n) {
+    double v = 0;
+    Amp().UpdateState([&](emu::AmpState& s) { v = emu::ParamValue(s, emu::ParamNo(group, n)).value_or(-1); });
+    return v;
+  }
+  static bool WorkFileExists(const char* name) { return std::ifstream(ftCalc_WorkDir_Get() + "/" + name).good(); }
+
+  std::unique_ptr<fw::TestSession> session_;
+  win::ModuleHandle module_ = 0;
+  fw::CWinApp* previous_app_ = nullptr;
+  std::unique_ptr<fw::CWinApp> app_;
+  fw::CMultiDocTemplate* template_ = nullptr;
+  fw::CMDIFrameWnd* main_ = nullptr;
+  CFineTuneDoc* doc_ = nullptr;
+};
