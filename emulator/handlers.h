@@ -17,6 +17,8 @@
 //                         adjustment, Z-phase set, teaching
 //   handlers_sana.cpp     the servo analysis's excitation and its blocks (0x52 kind 0x0E)
 //   handlers_object.cpp   the object dictionary (memory kinds 0x29 and 0x2A, objects.h)
+//   handlers_easy.cpp     the easy mode's runs and status blocks, the older run
+//                         parameters of memory kind 3 (easy_run.h)
 // Parameters and positioning points get their own files (handlers_params.cpp,
 // handlers_points.cpp) with their installers added here and in InstallAll.
 #include <algorithm>
@@ -54,6 +56,7 @@ void InstallMonitorHandlers(Amplifier& amp);  // after the parameters' (it wraps
 void InstallTrialHandlers(Amplifier& amp);
 void InstallSanaHandlers(Amplifier& amp);
 void InstallObjectHandlers(Amplifier& amp);
+void InstallEasyHandlers(Amplifier& amp);
 inline void InstallAllHandlers(Amplifier& amp) {
   InstallModeHandlers(amp);
   InstallStatusHandlers(amp);
@@ -67,6 +70,7 @@ inline void InstallAllHandlers(Amplifier& amp) {
   InstallTrialHandlers(amp);
   InstallSanaHandlers(amp);
   InstallObjectHandlers(amp);
+  InstallEasyHandlers(amp);
 }
 
 // The answer data length a read asks for: the bytes wanted from STR1 on (the
