@@ -11,7 +11,7 @@
 // with its loops, runs, conditions and watchdogs emulator/drive.h, and what the
 // reads show of them emulator/signals.h, the trace recorder
 // emulator/trace_recorder.h. Memory kind 3 holds only the easy-tuning
-// parameters (easy_params). Left for later work: the rest of the older
+// parameters (easy_params, handlers_easy.cpp). Left for later work: the rest of the older
 // parameter memories (memory kinds 3, 4, 5, 6), whose reads answer
 // zero-filled data of the asked length.
 #include <array>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "emulator/drive.h"
+#include "emulator/easy_run.h"
 #include "emulator/ftune_excitation.h"
 #include "emulator/objects.h"
 #include "emulator/points.h"
@@ -189,6 +190,7 @@ struct AmpState {
 
   OperatingMode operating = OperatingMode::kNormal;
   std::uint8_t easy_operation = 0;  // last code 0x33 value: 0 stop, 2/3 tuning, 4 pattern
+  EasyRun easy;                     // the easy mode's runs (easy_run.h)
   ForcedMode forced = ForcedMode::kNone;
   bool pulse_output = false;        // forced pulse output running (kind 0x0D code 6)
   std::int16_t pulse_frequency = 0; // kind 0x0D code 5

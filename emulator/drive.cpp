@@ -246,9 +246,17 @@ void PatternStep(AmpState& s, std::int64_t t) {
   }
   double accel = 0, decel = 0;
   Accelerations(d, accel, decel);
-  if (d.profile.TowardPosition(d.target, PulsesPerSecond(d, d.settings.pattern_rpm), accel, decel, kPlantStep,
-                               d.command))
-    d.phase_until_us = t + std::max<std::int64_t>(kPlantStepUs, static_cast<std::int64_t>(d.settings.dwell_s * 1e6));
+  if (d.leg_accel_ms > 0) accel = decel = Rate(d, d.leg_accel_ms);
+  const double rpm = d.leg_rpm > 0 ? d.leg_rpm : d.settings.pattern_rpm;
+  if (d.profile.TowardPosition(d.target, PulsesPerSecond(d, rpm), accel, decel, kPlantStep, d.command)) {
+    ++d.legs;
+    if (d.leg_limit > 0 && d.legs >= d.leg_limit) {
+      EndRun(s);
+      return;
+    }
+    const double dwell = std::max(d.settings.dwell_s, d.leg_dwell_min_s);
+    d.phase_until_us = t + std::max<std::int64_t>(kPlantStepUs, static_cast<std::int64_t>(dwell * 1e6));
+  }
 }
 
 void PointStep(AmpState& s) {
@@ -726,6 +734,7 @@ void StartBackAndForth(AmpState& s) {
   EndRun(s);
   s.drive.run = Run::kBackAndForth;
   s.drive.phase = 0;
+  s.drive.legs = 0;
   PatternLeg(s);
   Derive(s);
 }

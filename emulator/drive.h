@@ -138,6 +138,12 @@ struct DriveState {
   double reference = 0;                        // the homing reference [pulses]
   std::uint8_t point = 0;                      // the point of a positioning run (1-based)
   double run_speed = 0, run_accel = 0, run_decel = 0;  // its speed [pulses/s] and rates [pulses/s^2]
+  // The back-and-forth run of the easy mode: its speed and acceleration time
+  // when they are not PA1_21 and PA1_37/38 (0: the parameters), its shortest
+  // dwell [s], the legs it runs (0: until stopped) and the legs done.
+  double leg_rpm = 0, leg_accel_ms = 0, leg_dwell_min_s = 0;
+  int leg_limit = 0;
+  int legs = 0;
   std::array<std::uint8_t, 24> point_image{};  // its image as the run took it
 
   // Monitors.

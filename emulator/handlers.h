@@ -17,6 +17,8 @@
 //                         adjustment, Z-phase set, teaching
 //   handlers_sana.cpp     the servo analysis's excitation and its blocks (0x52 kind 0x0E)
 //   handlers_object.cpp   the object dictionary (memory kinds 0x29 and 0x2A, objects.h)
+//   handlers_easy.cpp     the easy mode's runs and status blocks, the older run
+//                         parameters of memory kind 3 (easy_run.h)
 //   handlers_ftune.cpp    the fine-tuning excitation, its blocks and pattern runs (0x52 kind 0x0E)
 // Parameters and positioning points get their own files (handlers_params.cpp,
 // handlers_points.cpp) with their installers added here and in InstallAll.
@@ -55,6 +57,7 @@ void InstallMonitorHandlers(Amplifier& amp);  // after the parameters' (it wraps
 void InstallTrialHandlers(Amplifier& amp);
 void InstallSanaHandlers(Amplifier& amp);
 void InstallObjectHandlers(Amplifier& amp);
+void InstallEasyHandlers(Amplifier& amp);
 void InstallFtuneHandlers(Amplifier& amp);  // last: it wraps the system condition and a parameter read
 inline void InstallAllHandlers(Amplifier& amp) {
   InstallModeHandlers(amp);
@@ -69,6 +72,7 @@ inline void InstallAllHandlers(Amplifier& amp) {
   InstallTrialHandlers(amp);
   InstallSanaHandlers(amp);
   InstallObjectHandlers(amp);
+  InstallEasyHandlers(amp);
   InstallFtuneHandlers(amp);
 }
 

@@ -1,7 +1,7 @@
 // The amplifier's operating state: the mode commands of memory kind 8 (online
 // and offline, servo, test-run modes, jog, homing, positioning runs,
-// initialisations), the forced outputs of kind 0x0D, the easy-tuning
-// parameters of kind 3, and the reads that report that state: the status word
+// initialisations), the forced outputs of kind 0x0D, and the reads that
+// report that state (the easy mode is handlers_easy.cpp's): the status word
 // (0x53 kind 0x0B), the sequence mode and the operation state (kind 2). The
 // station's quirks (amp_state.h) bend the switches, the easy mode and the
 // initialisations.
@@ -38,7 +38,7 @@ enum ModeCode : std::uint8_t {
   kTraceParaInit = 0x21,
   kPlaceInit = 0x22,
   kAlarmHisInit = 0x23,
-  kEasy = 0x33,          // 1 enter easy mode, 0 stop, 2/3 tuning, 4 pattern, 255 other
+  kEasy = 0x33,          // the easy mode: handlers_easy.cpp
   kPulseClear = 0x35,    // 1 feedback, 0 command cumulative pulses
   kManualMode = 0x36,
   kSequenceTest = 0x37,
@@ -167,29 +167,6 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
       ++(v != 0 ? s.feedback_clears : s.command_clears);
       ClearPulseCounts(s, v != 0);
       break;
-    case kEasy:
-      if (v == 1) {
-        if (!s.Offline()) {
-          Refuse(b);
-          break;
-        }
-        if (s.quirks.easy_refused) {
-          b.str1 |= kStr1Error;
-          break;
-        }
-        s.operating = OperatingMode::kEasy;
-      } else if (s.operating != OperatingMode::kEasy) {
-        Refuse(b);
-        break;
-      }
-      s.easy_operation = v;
-      // Tuning and pattern operation run back and forth (PA1_20-23); stop ends it.
-      if (v >= 2 && v <= 4 && CanDrive(s)) {
-        StartBackAndForth(s);
-      } else if (v == 0 && s.drive.run == Run::kBackAndForth) {
-        StopRun(s);
-      }
-      break;
     case kManualMode:
       if (!s.Offline()) {
         Refuse(b);
@@ -231,7 +208,12 @@ void ForcedCommand(AmpState& s, const Request& r, AnswerBody& b) {
       }
       for (std::size_t i = 0; i < s.forced_pattern.size(); ++i)
         s.forced_pattern[i] = i < count ? r.data_at(2 + i) : 0;
-      std::memcpy(s.dout.data(), s.forced_pattern.data(), s.dout.size());
+      // Byte i is the code of OUT i + 1: 1 on, 2 off, 0 as it is.
+      for (std::size_t i = 0; i < 8; ++i) {
+        const auto bit = static_cast<std::uint8_t>(1u << i);
+        if (s.forced_pattern[i] == 1) s.dout[0] = static_cast<std::uint8_t>(s.dout[0] | bit);
+        if (s.forced_pattern[i] == 2) s.dout[0] = static_cast<std::uint8_t>(s.dout[0] & ~bit);
+      }
       break;
     case kForcedFz:
       if (s.forced != ForcedMode::kSignal) {
@@ -240,7 +222,8 @@ void ForcedCommand(AmpState& s, const Request& r, AnswerBody& b) {
       }
       s.forced_fz = r.data_at(2);
       s.ext_io[2] = 1;
-      s.ext_io[3] = static_cast<std::uint8_t>((s.ext_io[3] & ~1) | (s.forced_fz == 1 ? 1 : 0));
+      if (s.forced_fz == 1) s.ext_io[3] = static_cast<std::uint8_t>(s.ext_io[3] | 1);
+      if (s.forced_fz == 2) s.ext_io[3] = static_cast<std::uint8_t>(s.ext_io[3] & ~1);
       break;
     case kPulseFrequency:
       s.pulse_frequency = static_cast<std::int16_t>(r.adr_low() | (r.adr_mid() << 8));
@@ -264,31 +247,6 @@ void StatusRead(AmpState& s, const Request& r, AnswerBody& b) {
   b.data.assign(WantedData(r), 0);
   b.str1 = s.str1;
   if (s.init_left > 0 && s.quirks.init != InitOutcome::kEndless && --s.init_left == 0) EndInit(s);
-}
-
-// Easy-tuning parameters (memory kind 3, address low = count, middle = first
-// number, high 0 read / 1 write; 5 bytes each): reads give back what was
-// written. A write's data: the 16-bit byte count, then the values.
-void EasyParams(AmpState& s, const Request& r, AnswerBody& b) {
-  constexpr std::size_t kSize = 5;
-  const std::size_t count = r.adr_low();
-  if (r.adr_high() == 1) {
-    const std::size_t bytes = r.data_size() >= 2 ? std::min<std::size_t>(r.data_u16(), r.data_size() - 2) : 0;
-    if (count == 0 || bytes != count * kSize) {
-      Refuse(b);
-      return;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      auto& value = s.easy_params[static_cast<std::uint8_t>(r.adr_mid() + i)];
-      for (std::size_t k = 0; k < kSize; ++k) value[k] = r.data_at(2 + i * kSize + k);
-    }
-    return;
-  }
-  b.data.assign(WantedData(r), 0);
-  for (std::size_t i = 0; i < count && (i + 1) * kSize <= b.data.size(); ++i) {
-    const auto it = s.easy_params.find(static_cast<std::uint8_t>(r.adr_mid() + i));
-    if (it != s.easy_params.end()) std::copy(it->second.begin(), it->second.end(), b.data.begin() + i * kSize);
-  }
 }
 
 // Sequence mode (row 3): from STR1 on, byte 2 the control-mode code, 3 the
@@ -321,8 +279,6 @@ void OpStateRead(AmpState& s, const Request& r, AnswerBody& b) {
 void InstallModeHandlers(Amplifier& amp) {
   amp.SetKindHandler(kCmdWrite, 0x08, ModeCommand);
   amp.SetKindHandler(kCmdWrite, 0x0D, ForcedCommand);
-  amp.SetKindHandler(kCmdRead, 0x03, EasyParams);
-  amp.SetKindHandler(kCmdWrite, 0x03, EasyParams);
   for (std::uint8_t high : {std::uint8_t{0x03}, std::uint8_t{0x05}}) amp.SetHandler(kCmdProgram, 0x0B, high, StatusRead);
   amp.SetHandler(kCmdRead, 0x02, 0x01, SeqModeRead);
   amp.SetHandler(kCmdRead, 0x02, 0x13, OpStateRead);

@@ -1,5 +1,7 @@
 #include "monitor/onc_trial_dlgs.h"
 
+#include "monitor/onc_easy_dlgs.h"
+#include "monitor/onc_forced_dlgs.h"
 #include "monitor/onc_manu_drv_dlg.h"
 #include "monitor/onc_oneshot_dlgs.h"
 #include "monitor/onc_place_dlgs.h"
@@ -17,6 +19,12 @@ COncTrialDrvDlg* NewTrialDrvDlg(int mode, fw::CWnd* parent) {
     case kTrialModeZPhase: return new COncZOffsetDlg(parent);
     case kTrialModeFeedbackClear: return new COncFpClearDlg(parent);
     case kTrialModeCommandClear: return new COncCpClearDlg(parent);
+    case kTrialModeEasyTune1: return new COncEasyTuneDlg(parent);
+    case kTrialModePattern1: return new COncEasyDriveDlg(parent);
+    case kTrialModeEasyTune: return new COncEasyTune2Dlg(parent);
+    case kTrialModePattern: return new COncEasyDrive2Dlg(parent);
+    case kTrialModeSignalOutput: return new COncStsOutDlg(parent);
+    case kTrialModePulseOutput: return new COncPlsOutDlg(parent);
     case kTrialModeSequenceTest: return new COncNonMotorDlg(parent);
     case kTrialModeTeach: return new COncTeachDlg(parent);
     default: return nullptr;

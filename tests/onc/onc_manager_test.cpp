@@ -187,17 +187,24 @@ TEST_F(OncManagerTest, SequenceTestAndTeachAnswerWhetherTheAmplifierHasThem) {
   EXPECT_EQ(M().SetSequenceTest(1), -40);
 }
 
+// The run parameters of the older memory keep their digits and answer with
+// their own decimals (P35, P36: 3; P84, P85: 1; P86: 2), whatever flag a write carries.
 TEST_F(OncManagerTest, EasyTuningParametersReadBackAsWritten) {
-  const std::uint8_t first[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const std::uint8_t first[10] = {0x30, 2, 3, 4, 5, 0x10, 6, 7, 8, 9};
   EXPECT_EQ(M().WriteEasyParam(0, first), 0);
-  const std::uint8_t alone[5] = {0xA, 0xB, 0xC, 0xD, 0xE};
+  const std::uint8_t alone[5] = {0x30, 0x10, 0x11, 0x12, 0x13};
   EXPECT_EQ(M().WriteEasyParam(54, alone), 0);  // the second of set 0 alone
   std::uint8_t back[15] = {};
   EXPECT_EQ(M().ReadEasyParam(0, back), 0);
   EXPECT_EQ(std::vector<std::uint8_t>(back, back + 10),
-            (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 0xA, 0xB, 0xC, 0xD, 0xE}));
+            (std::vector<std::uint8_t>{0x30, 2, 3, 4, 5, 0x30, 0x10, 0x11, 0x12, 0x13}));
+  // Digits that are no BCD are refused.
+  const std::uint8_t bad[5] = {0x30, 0xA, 0xB, 0xC, 0xD};
+  EXPECT_NE(M().WriteEasyParam(54, bad), 0);
+  // The second set as the amplifier starts: 2.0 rev, 500.0 r/min, 1.00 s.
   EXPECT_EQ(M().ReadEasyParam(1, back), 0);
-  EXPECT_EQ(std::vector<std::uint8_t>(back, back + 15), std::vector<std::uint8_t>(15, 0));
+  EXPECT_EQ(std::vector<std::uint8_t>(back, back + 15),
+            (std::vector<std::uint8_t>{0x10, 0, 0, 0, 0x20, 0x10, 0, 0, 0x50, 0x00, 0x20, 0, 0, 0x01, 0x00}));
   // The second group of the basic parameters: four values of six bytes, written back unchanged.
   std::uint8_t basic[24] = {};
   EXPECT_EQ(M().ReadEasyParam2(1, basic), 0);

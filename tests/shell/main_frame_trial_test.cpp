@@ -82,10 +82,10 @@ TEST_F(FrameTrialTest, TheCommandsToggleTheDialogsWithTheirCheckMarks) {
   main_->OnTrialDrvDlg(jog);
   EXPECT_EQ(Update(jog).check, 0);
   ExpectSafeEnd("toggled");
-  // The dialogs not there yet keep their commands disabled.
-  for (int mode = kTrialModeEasyTune1; mode <= kTrialModePulseOutput; ++mode)
-    EXPECT_FALSE(*Update(motiq::ID_TRIAL_BASE + static_cast<fw::UINT>(mode)).enabled) << mode;
-  for (int mode : {kTrialModeHoming, kTrialModePositioning, kTrialModeSequenceTest, kTrialModeTeach})
+  // Every dialog is there: their commands are enabled.
+  for (int mode : {kTrialModeHoming, kTrialModePositioning, kTrialModeEasyTune1, kTrialModePattern1,
+                   kTrialModeEasyTune, kTrialModePattern, kTrialModeSignalOutput, kTrialModePulseOutput,
+                   kTrialModeSequenceTest, kTrialModeTeach})
     EXPECT_TRUE(*Update(motiq::ID_TRIAL_BASE + static_cast<fw::UINT>(mode)).enabled) << mode;
 }
 

@@ -1,0 +1,137 @@
+#pragma once
+// The easy-tuning dialogs (modes 13 and 11) and the pattern-operation
+// dialogs (modes 14 and 12). Each shows the amplifier's run parameters
+// (onc_easy_fields.h), lets the user write them, starts a run of the
+// amplifier's own (slow run, easy tuning or the pattern run repeated until
+// stopped) and polls its status block once a second. Modes 13 and 14 use the
+// extended parameters and the 20-byte status block, modes 11 and 12 the
+// older memory and the 10-byte block.
+//
+// Whatever the way of closing (the end button, Esc, the close box, the
+// menu, the program's end, the shell's stop of all test runs), a run this
+// dialog started is stopped (StopTrialDrv) before the amplifier leaves the
+// test-run mode; a status poll that fails in modes 13 and 14 stops it at once.
+//
+// Threads: user-interface thread only; the polls are window timers.
+#include <string>
+
+#include "monitor/onc_easy_fields.h"
+#include "monitor/onc_trial_dlg.h"
+#include "platform/fw/controls.h"
+#include "platform/fw/dc.h"
+
+// ---- Easy tuning ------------------------------------------------------------------------
+
+class COncEasyTuneBaseDlg : public COncTrialDrvDlg {
+  FW_DECLARE_DYNAMIC(COncEasyTuneBaseDlg)
+ public:
+  static constexpr fw::UINT_PTR kPollTimer = 3;
+  static constexpr fw::UINT kPollMs = 1000;
+  // Values of RunEasyOperation.
+  static constexpr int kRunSlow = 2, kRunTuning = 3;
+
+  EasyParamFields m_fields;
+  int m_nTuneKind = 1;  // 0 slow run, 1 easy tuning
+  int m_bRunning = 0;
+  int m_bMonitor = 1;
+  std::uint8_t m_byStartGain = 0;
+  fw::CAnimateCtrl m_animSmall, m_animPicture, m_animGain;
+  fw::CBitmap m_bmpSlow, m_bmpTuning;
+  std::string m_strAviTune2A, m_strAviTune2B, m_strAviTune3, m_strAviTune1A, m_strAviTune1;
+
+  void DoDataExchange(fw::CDataExchange* dx) override;
+  bool OnInitDialog() override;
+  void OnShowWindow(bool show, fw::UINT status) override;
+  void OnTimer(fw::UINT_PTR id) override;
+  fw::CBrush* OnCtlColor(fw::CDC* dc, fw::CWnd* wnd, fw::UINT ctl_color) override;
+  // Stops a run this dialog started, as the STOP click does.
+  bool StopTrialDrv() override;
+
+  bool Extended() const { return m_nMode == kTrialModeEasyTune; }
+  int GainMiddle() const { return Extended() ? 40 : 10; }
+
+ protected:
+  COncEasyTuneBaseDlg(fw::UINT template_id, int mode, fw::CWnd* parent);
+
+ private:
+  void SelectKind(int kind);
+  void OnStartStop();
+  void Start();
+  void Stop();
+  void OnMonitor();
+  void Poll();
+  void Ended();
+  int ReadStatus(std::uint8_t* block);
+};
+
+class COncEasyTune2Dlg : public COncEasyTuneBaseDlg {
+  FW_DECLARE_DYNAMIC(COncEasyTune2Dlg)
+ public:
+  explicit COncEasyTune2Dlg(fw::CWnd* parent);
+};
+
+class COncEasyTuneDlg : public COncEasyTuneBaseDlg {
+  FW_DECLARE_DYNAMIC(COncEasyTuneDlg)
+ public:
+  explicit COncEasyTuneDlg(fw::CWnd* parent);
+};
+
+// ---- Pattern operation ------------------------------------------------------------------
+
+class COncEasyDriveBaseDlg : public COncTrialDrvDlg {
+  FW_DECLARE_DYNAMIC(COncEasyDriveBaseDlg)
+ public:
+  static constexpr fw::UINT_PTR kTickTimer = 4;
+  static constexpr fw::UINT kTickMs = 1000;
+  static constexpr int kRunPattern = 4;
+  static constexpr int kElapsedMax = 359999;  // 99 : 59 : 59
+
+  // m_nStopState
+  static constexpr int kStopNone = 0, kStopAsked = 1, kStopReported = 2, kStopQuiet = 3;
+
+  EasyParamFields m_fields;
+  int m_bRunning = 0;
+  int m_bMonitor = 1;
+  int m_nStopState = kStopNone;
+  // 0 not decided, 1 never shown, 2 waiting for the warning bit, 3 on and
+  // hidden this second, 4 on and shown this second.
+  std::uint8_t m_byRegenState = 0;
+  int m_nElapsed = 0;
+  fw::CAnimateCtrl m_animSmall, m_animPicture;
+  std::string m_strAviTune1, m_strAviTune2C;
+
+  void DoDataExchange(fw::CDataExchange* dx) override;
+  bool OnInitDialog() override;
+  void OnShowWindow(bool show, fw::UINT status) override;
+  void OnTimer(fw::UINT_PTR id) override;
+  fw::CBrush* OnCtlColor(fw::CDC* dc, fw::CWnd* wnd, fw::UINT ctl_color) override;
+  // What the close does: asks (mode 14: OK/Cancel, Cancel lets the run go
+  // on and gives false), sends the stop and ends the display.
+  bool StopTrialDrv() override;
+
+  bool Extended() const { return m_nMode == kTrialModePattern; }
+  static std::string ElapsedText(int seconds);
+
+ protected:
+  COncEasyDriveBaseDlg(fw::UINT template_id, int mode, fw::CWnd* parent);
+
+ private:
+  void OnStartStop();
+  void OnMonitor();
+  void Tick();
+  void EndHandling();
+  void ShowRegen(bool on);
+  int ReadStatus(std::uint8_t* block);
+};
+
+class COncEasyDrive2Dlg : public COncEasyDriveBaseDlg {
+  FW_DECLARE_DYNAMIC(COncEasyDrive2Dlg)
+ public:
+  explicit COncEasyDrive2Dlg(fw::CWnd* parent);
+};
+
+class COncEasyDriveDlg : public COncEasyDriveBaseDlg {
+  FW_DECLARE_DYNAMIC(COncEasyDriveDlg)
+ public:
+  explicit COncEasyDriveDlg(fw::CWnd* parent);
+};

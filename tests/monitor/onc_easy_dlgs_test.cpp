@@ -1,0 +1,408 @@
+// Easy tuning and pattern operation against the emulated motor: the run
+// parameters read, checked, coloured and written; easy tuning to its end
+// with the inertia ratio the plant has; the slow run lowering the gain on a
+// ringing machine; the refusals of the start; the pattern run's stop
+// handshake, elapsed time and regeneration warning; and every way of closing
+// a running dialog, a dropped line among them, ending with the motor at rest,
+// the servo off and the amplifier online.
+#include <functional>
+
+#include "emulator/handlers_params.h"
+#include "monitor/onc_easy_dlgs.h"
+#include "onc/station_state.h"
+#include "tests/monitor/trial_fixture.h"
+
+namespace {
+
+using namespace mqd9;
+
+// Requests of memory kind 8 code 0x33 with value `v` among those so far.
+int EasySent(std::uint8_t v) {
+  int n = 0;
+  for (const emu::Bytes& r : emu::InProcessAmplifier().Requests())
+    n += r.size() >= 20 && r[10] == 0x51 && r[16] == 0x08 && r[19] == 0x33 && r[18] == v ? 1 : 0;
+  return n;
+}
+
+class EasyDlgsTest : public TrialDlgTest {
+ protected:
+  COncEasyTuneBaseDlg* Tune(int mode = kTrialModeEasyTune) { return static_cast<COncEasyTuneBaseDlg*>(Dlg(mode)); }
+  COncEasyDriveBaseDlg* Drive(int mode = kTrialModePattern) { return static_cast<COncEasyDriveBaseDlg*>(Dlg(mode)); }
+  std::string ItemText(COncTrialDrvDlg* d, int id) {
+    std::string t;
+    d->GetDlgItemText(id, t);
+    return t;
+  }
+  bool Enabled(COncTrialDrvDlg* d, int id) { return d->GetDlgItem(id)->IsWindowEnabled(); }
+  bool Visible(COncTrialDrvDlg* d, int id) { return d->GetDlgItem(id)->IsWindowVisible(); }
+  // Types `text` into the edit and moves the focus on, as a user leaving the field.
+  void Enter(COncTrialDrvDlg* d, int id, const std::string& text, int next) {
+    fw::input::SetFocus(d->GetDlgItem(id));
+    d->SetDlgItemText(id, text);
+    fw::input::SetFocus(d->GetDlgItem(next));
+  }
+  double Param(int group, int n) {
+    double v = 0;
+    Amp().UpdateState([&](emu::AmpState& st) { v = emu::ParamValue(st, emu::ParamNo(group, n)).value_or(-1); });
+    return v;
+  }
+  void SetParam(int group, int n, double value) {
+    Amp().UpdateState([&](emu::AmpState& s) { emu::SetParamValue(s, emu::ParamNo(group, n), value); });
+  }
+  // A short stroke and dwell, so that runs take little emulated time.
+  void ShortRuns() {
+    SetParam(1, 20, 0.5);
+    SetParam(1, 21, 1000);
+    SetParam(1, 22, 0.1);
+  }
+  // Polls until the dialog's run has ended (at most `seconds`).
+  template <typename Dlg>
+  void RunUntilIdle(Dlg* d, int seconds) {
+    for (int i = 0; i < seconds && d->m_bRunning; ++i) Run(1000);
+  }
+};
+
+TEST_F(EasyDlgsTest, OpeningShowsTheRunParametersOfTheAmplifier) {
+  ASSERT_TRUE(Open(kTrialModeEasyTune));
+  std::string caption;
+  Tune()->GetWindowText(caption);
+  EXPECT_EQ(caption, Text(IDS_EASY_CAPTION));
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_ACCEL), "100.0");
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_DECEL), "100.0");
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_STROKE), "2.00");
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_SPEED), "500.00");
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_TIMER), "1.000");
+  auto* direction = static_cast<fw::CComboBox*>(Tune()->GetDlgItem(IDC_EASY_DIRECTION));
+  EXPECT_EQ(direction->GetCount(), 3);
+  EXPECT_EQ(direction->GetCurSel(), 0);
+  // Easy tuning is chosen: its description, the speed writable, the acceleration not.
+  EXPECT_EQ(Tune()->m_nTuneKind, 1);
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_DESCRIPTION), Text(IDS_EASY_TUNING_INFO_PICTURE));
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_COUNT_LABEL), Text(IDS_EASY_COUNT_OF_25));
+  EXPECT_FALSE(Enabled(Tune(), IDC_EASY_MONITOR));
+  fw::input::Click(Tune(), IDC_EASY_SLOWRUN);
+  EXPECT_EQ(Tune()->m_nTuneKind, 0);
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_COUNT_LABEL), Text(IDS_EASY_COUNT_OF_ONE));
+  EXPECT_FALSE(Visible(Tune(), IDC_EASY_ACCEL_TIME));
+  fw::input::Click(Tune(), IDC_ONC_END_TIMED);
+  ExpectSafeEnd("opened");
+  // The first variant: the older memory's values, the station in the caption.
+  ASSERT_TRUE(Open(kTrialModeEasyTune1));
+  Tune(kTrialModeEasyTune1)->GetWindowText(caption);
+  EXPECT_EQ(caption, Text(IDS_EASY_CAPTION) + GetTargetAmpText(false));
+  EXPECT_EQ(ItemText(Tune(kTrialModeEasyTune1), IDC_EASY_ACCEL), "0.100");
+  EXPECT_EQ(ItemText(Tune(kTrialModeEasyTune1), IDC_EASY_STROKE), "2.0");
+  EXPECT_EQ(ItemText(Tune(kTrialModeEasyTune1), IDC_EASY_SPEED), "500.0");
+  EXPECT_EQ(ItemText(Tune(kTrialModeEasyTune1), IDC_EASY_TIMER), "1.00");
+  fw::input::Click(Tune(kTrialModeEasyTune1), IDC_ONC_END_TIMED);
+  ExpectSafeEnd("first variant");
+}
+
+// Mended: a field marked invalid is not sent for the amplifier to refuse;
+// the write stops there.
+TEST_F(EasyDlgsTest, InputIsCheckedColouredAndWrittenFieldByField) {
+  ASSERT_TRUE(Open(kTrialModeEasyTune));
+  EasyParamFields& f = Tune()->m_fields;
+  NewBoxes();
+  Enter(Tune(), IDC_EASY_STROKE, "abc", IDC_EASY_SPEED);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_EASY_BAD_INPUT)});
+  EXPECT_EQ(f.Colour(IDC_EASY_STROKE), static_cast<long>(fw::RGB(255, 0, 0)));
+  // Leaving it again with the same text says nothing more.
+  Enter(Tune(), IDC_EASY_STROKE, "abc", IDC_EASY_SPEED);
+  EXPECT_TRUE(NewBoxes().empty());
+  Amp().ClearRequests();
+  fw::input::Click(Tune(), IDC_EASY_WRITE);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_EASY_BAD_INPUT)});
+  EXPECT_EQ(Amp().RequestCount(), 0u);
+  // Valid input: its normal form, blue while it differs from the amplifier's.
+  Enter(Tune(), IDC_EASY_STROKE, "3.5", IDC_EASY_SPEED);
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_STROKE), "3.50");
+  EXPECT_EQ(f.Colour(IDC_EASY_STROKE), static_cast<long>(fw::RGB(0, 0, 255)));
+  Enter(Tune(), IDC_EASY_TIMER, "1", IDC_EASY_SPEED);
+  EXPECT_EQ(f.Colour(IDC_EASY_TIMER), 0);  // the same as the amplifier's 1.000
+  fw::input::SelectItem(Tune()->GetDlgItem(IDC_EASY_DIRECTION), 2);
+  fw::input::SetFocus(Tune()->GetDlgItem(IDC_EASY_SPEED));
+  fw::input::Click(Tune(), IDC_EASY_WRITE);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_EASY_PARAMS_WRITTEN)});
+  EXPECT_DOUBLE_EQ(Param(1, 20), 3.5);
+  EXPECT_DOUBLE_EQ(Param(1, 23), 2);
+  EXPECT_EQ(f.Colour(IDC_EASY_STROKE), 0);
+  EXPECT_EQ(f.ByControl(IDC_EASY_STROKE)->amp_text, "3.50");
+  // A write the amplifier refuses shows its text, marks the field and stops there.
+  SetParam(2, 74, 1);
+  Enter(Tune(), IDC_EASY_STROKE, "4", IDC_EASY_SPEED);
+  Enter(Tune(), IDC_EASY_SPEED, "600", IDC_EASY_STROKE);
+  fw::input::Click(Tune(), IDC_EASY_WRITE);
+  const std::vector<std::string> boxes = NewBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0], Text(IDS_EASY_PARAMS_WRITTEN));
+  EXPECT_EQ(f.Colour(IDC_EASY_STROKE), static_cast<long>(fw::RGB(255, 0, 0)));
+  EXPECT_EQ(f.Colour(IDC_EASY_SPEED), static_cast<long>(fw::RGB(0, 0, 255)));  // not reached
+  EXPECT_DOUBLE_EQ(Param(1, 20), 3.5);
+  SetParam(2, 74, 0);
+  fw::input::Click(Tune(), IDC_ONC_END_TIMED);
+  ExpectSafeEnd("written");
+}
+
+TEST_F(EasyDlgsTest, EasyTuningRunsToItsEndAndFindsThePlantsInertia) {
+  ShortRuns();
+  Amp().UpdateState([](emu::AmpState& s) { s.drive.mechanics.load_ratio = 3.0; });
+  ASSERT_TRUE(Open(kTrialModeEasyTune));
+  NewBoxes();
+  fw::input::Click(Tune(), IDC_EASY_START);
+  ASSERT_EQ(Tune()->m_bRunning, 1);
+  EXPECT_EQ(Tune()->m_byStartGain, 10);
+  EXPECT_FALSE(Enabled(Tune(), IDC_EASY_WRITE));
+  EXPECT_TRUE(Enabled(Tune(), IDC_EASY_MONITOR));
+  EXPECT_TRUE(Tune()->m_animSmall.IsPlaying() || !Tune()->m_animSmall.IsOpen());
+  Run(3000);
+  EXPECT_EQ(Now().drive.run, emu::Run::kBackAndForth);
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_INERTIA), "3.0");
+  RunUntilIdle(Tune(), 120);
+  EXPECT_EQ(Tune()->m_bRunning, 0);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_EASY_TUNING_DONE)});
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_PROGRESS), "100[%]");
+  EXPECT_EQ(ItemText(Tune(), IDC_EASY_GAIN), "20");  // up to PA1_19
+  EXPECT_EQ(Tune()->m_animGain.GetFrame(), 50);      // 10 up from the start
+  EXPECT_DOUBLE_EQ(Param(1, 15), 20);
+  EXPECT_NEAR(Param(1, 14), 3.0, 0.05);
+  EXPECT_TRUE(Enabled(Tune(), IDC_EASY_WRITE));
+  EXPECT_FALSE(Enabled(Tune(), IDC_EASY_MONITOR));
+  fw::input::Click(Tune(), IDC_ONC_END_TIMED);
+  ExpectSafeEnd("tuned");
+}
+
+TEST_F(EasyDlgsTest, ASlowRunOnARingingMachineLowersTheGainBelowFive) {
+  SetParam(1, 20, 0.2);
+  SetParam(1, 22, 0.1);
+  Amp().UpdateState([](emu::AmpState& s) { s.drive.mechanics.resonance_hz = 100; });
+  ASSERT_TRUE(Open(kTrialModeEasyTune));
+  fw::input::Click(Tune(), IDC_EASY_SLOWRUN);
+  NewBoxes();
+  fw::input::Click(Tune(), IDC_EASY_START);
+  ASSERT_EQ(Tune()->m_bRunning, 1);
+  Run(1000);
+  EXPECT_LT(std::abs(emu::SpeedRpm(Now())), 11);  // at 10 r/min
+  RunUntilIdle(Tune(), 60);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_EASY_SLOWRUN_NG3)});
+  EXPECT_LT(Param(1, 15), 5);
+  fw::input::Click(Tune(), IDC_ONC_END_TIMED);
+  ExpectSafeEnd("slow run");
+}
+
+TEST_F(EasyDlgsTest, TheStartIsRefusedForEachReasonTheTextNames) {
+  const std::vector<std::pair<const char*, std::function<void(emu::AmpState&)>>> reasons = {
+      {"BX on", [](emu::AmpState& s) { s.drive.conditions.free_run = true; }},
+      {"+OT", [](emu::AmpState& s) { s.drive.conditions.plus_ot = true; }},
+      {"tuning mode 2", [](emu::AmpState& s) { emu::SetParamValue(s, emu::ParamNo(1, 13), 2); }},
+      {"write prohibited", [](emu::AmpState& s) { emu::SetParamValue(s, emu::ParamNo(2, 74), 1); }},
+  };
+  for (const auto& [what, set] : reasons) {
+    SCOPED_TRACE(what);
+    FreshAmp();
+    ASSERT_TRUE(Open(kTrialModeEasyTune));
+    Amp().UpdateState(set);
+    NewBoxes();
+    fw::input::Click(Tune(), IDC_EASY_START);
+    EXPECT_EQ(Tune()->m_bRunning, 0);
+    EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_EASY_TUNING_NG1_START)});
+    EXPECT_NE(Now().drive.run, emu::Run::kBackAndForth);
+    Amp().UpdateState([](emu::AmpState& s) {
+      s.drive.conditions = emu::Conditions{};
+      emu::SetParamValue(s, emu::ParamNo(2, 74), 0);
+    });
+    fw::input::Click(Tune(), IDC_ONC_END_TIMED);
+    ExpectSafeEnd(what);
+  }
+}
+
+// Every close of a running dialog stops its run before the mode ends.
+TEST_F(EasyDlgsTest, EveryCloseStopsTheRunningEasyTuningAndPatternRun) {
+  for (int mode : {kTrialModeEasyTune, kTrialModeEasyTune1, kTrialModePattern, kTrialModePattern1}) {
+    COncTrialDrvDlg* dlg = Dlg(mode);
+    const int start = mode == kTrialModePattern || mode == kTrialModePattern1 ? IDC_PATTERN_START : IDC_EASY_START;
+    const std::vector<std::pair<const char*, std::function<void()>>> paths = {
+        {"end button", [&] { fw::input::Click(dlg, IDC_ONC_END_TIMED); }},
+        {"Esc",
+         [&] {
+           fw::input::SetFocus(dlg->GetDlgItem(start));
+           fw::input::Key(fw::VK_ESCAPE);
+         }},
+        {"close box", [&] { fw::input::Close(dlg); }},
+        {"menu command", [&] { GetTrialDlgHost().toggleTrialDlg(dlg); }},
+        {"all dialogs", [&] { dlg->HideTrialDlg(); }},
+        {"stop of all test runs, then all dialogs",
+         [&] {
+           dlg->StopTrialDrv();
+           EXPECT_NE(Now().drive.run, emu::Run::kBackAndForth);
+           dlg->HideTrialDlg();
+         }},
+    };
+    for (const auto& [what, close] : paths) {
+      SCOPED_TRACE(std::string(what) + " of mode " + std::to_string(mode));
+      ShortRuns();
+      ASSERT_TRUE(Open(mode));
+      fw::input::Click(dlg, start);
+      Run(1000);
+      ASSERT_EQ(Now().drive.run, emu::Run::kBackAndForth);
+      Amp().ClearRequests();
+      close();
+      EXPECT_EQ(EasySent(0), 1);
+      EXPECT_FALSE(dlg->IsWindowVisible());
+      ExpectSafeEnd(what);
+    }
+  }
+}
+
+// Mended: a failed poll sends the stop at once; while the line is down the
+// amplifier ends the run itself, and the close sends the stop it still owes.
+TEST_F(EasyDlgsTest, ALineDroppedDuringTheRunStopsItAndTheCloseStillEndsServoOff) {
+  Write("V9_SERVO.SET", SetupFile(20, 1));
+  ShortRuns();
+  for (int mode : {kTrialModeEasyTune, kTrialModePattern}) {
+    SCOPED_TRACE(mode);
+    COncTrialDrvDlg* dlg = Dlg(mode);
+    ASSERT_TRUE(Open(mode));
+    fw::input::Click(dlg, mode == kTrialModePattern ? IDC_PATTERN_START : IDC_EASY_START);
+    Run(1000);
+    Fault("no-answer");
+    Amp().ClearRequests();
+    NewBoxes();
+    Run(1000);
+    EXPECT_EQ(NewBoxes().size(), 1u);  // the poll's failure
+    EXPECT_GE(EasySent(0), 1);         // the stop went out at once
+    Run(7000);
+    EXPECT_NE(Now().drive.run, emu::Run::kBackAndForth);
+    Amp().SetFault(emu::Fault{});
+    Amp().ClearRequests();
+    fw::input::Close(dlg);
+    EXPECT_EQ(EasySent(0), 1);
+    ExpectSafeEnd("dropped line");
+  }
+}
+
+TEST_F(EasyDlgsTest, ThePatternRunsUntilStoppedAndTheHandshakeEndsIt) {
+  ShortRuns();
+  SetParam(1, 37, 2000);  // a long deceleration keeps it stopping for a while
+  SetParam(1, 38, 2000);
+  ASSERT_TRUE(Open(kTrialModePattern));
+  std::string caption;
+  Drive()->GetWindowText(caption);
+  EXPECT_EQ(caption, Text(IDS_PATTERN_CAPTION));
+  EXPECT_EQ(ItemText(Drive(), IDC_PATTERN_ACCEL), "2000.0");
+  fw::input::Click(Drive(), IDC_PATTERN_START);
+  ASSERT_EQ(Drive()->m_bRunning, 1);
+  EXPECT_EQ(ItemText(Drive(), IDC_PATTERN_ELAPSED), "00 : 00 : 00");
+  Run(3000);
+  EXPECT_EQ(ItemText(Drive(), IDC_PATTERN_ELAPSED), "00 : 00 : 03");
+  // Cancel to the question lets it go on.
+  NewBoxes();
+  Backend().AnswerNextBox(fw::IDCANCEL);
+  fw::input::Click(Drive(), IDC_PATTERN_START);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_PATTERN_END_ASK)});
+  EXPECT_EQ(Drive()->m_nStopState, COncEasyDriveBaseDlg::kStopNone);
+  Run(1000);
+  EXPECT_EQ(Now().drive.run, emu::Run::kBackAndForth);
+  // OK: the stop goes out; bits 7 and 6 hold the dialog stopping while the motor slows down.
+  fw::input::Click(Drive(), IDC_PATTERN_START);
+  EXPECT_EQ(Drive()->m_nStopState, COncEasyDriveBaseDlg::kStopAsked);
+  EXPECT_FALSE(Enabled(Drive(), IDC_PATTERN_START));
+  Run(1000);
+  if (Now().drive.run == emu::Run::kStopping) {
+    EXPECT_EQ(Drive()->m_nStopState, COncEasyDriveBaseDlg::kStopAsked);
+    EXPECT_FALSE(Enabled(Drive(), IDC_PATTERN_START));
+  }
+  NewBoxes();
+  RunUntilIdle(Drive(), 10);
+  EXPECT_EQ(Drive()->m_bRunning, 0);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_PATTERN_ENDED)});
+  EXPECT_TRUE(Enabled(Drive(), IDC_PATTERN_START));
+  EXPECT_TRUE(Enabled(Drive(), IDC_PATTERN_WRITE));
+  EXPECT_FALSE(Enabled(Drive(), IDC_PATTERN_MONITOR));
+  fw::input::Click(Drive(), IDC_ONC_END_TIMED);
+  ExpectSafeEnd("pattern stopped");
+}
+
+TEST_F(EasyDlgsTest, ElapsedTimeStopsAt99HoursAndAStopWithoutMonitorEndsOnTheNextTick) {
+  EXPECT_EQ(COncEasyDriveBaseDlg::ElapsedText(3 * 3600 + 25 * 60 + 7), "03 : 25 : 07");
+  ShortRuns();
+  ASSERT_TRUE(Open(kTrialModePattern));
+  fw::input::Click(Drive(), IDC_PATTERN_START);
+  Drive()->m_nElapsed = COncEasyDriveBaseDlg::kElapsedMax - 1;
+  Run(1000);
+  Run(1000);
+  EXPECT_EQ(ItemText(Drive(), IDC_PATTERN_ELAPSED), "99 : 59 : 59");
+  fw::input::Click(Drive(), IDC_PATTERN_MONITOR);
+  EXPECT_EQ(Drive()->m_bMonitor, 0);
+  EXPECT_EQ(ItemText(Drive(), IDC_PATTERN_MONITOR), Text(IDS_EASY_MONITOR_START));
+  fw::input::Click(Drive(), IDC_PATTERN_START);
+  Amp().ClearRequests();
+  NewBoxes();
+  Run(1000);
+  EXPECT_EQ(Drive()->m_bRunning, 0);
+  EXPECT_EQ(Amp().RequestCount(), 0u);  // nothing read
+  EXPECT_TRUE(NewBoxes().empty());      // ended without the report
+  fw::input::Click(Drive(), IDC_ONC_END_TIMED);
+  ExpectSafeEnd("monitor off");
+}
+
+TEST_F(EasyDlgsTest, EachModesRegenerationWarningRule) {
+  ShortRuns();
+  // Mode 14: shown as soon as the warning bit is set, then blinking.
+  Amp().UpdateState([](emu::AmpState& s) { s.easy.regen_limit_j = 1e-6; });
+  ASSERT_TRUE(Open(kTrialModePattern));
+  fw::input::Click(Drive(), IDC_PATTERN_START);
+  EXPECT_FALSE(Visible(Drive(), IDC_PATTERN_REGEN_TEXT));
+  int shown = 0, hidden = 0;
+  for (int i = 0; i < 6; ++i) {
+    Run(1000);
+    (Visible(Drive(), IDC_PATTERN_REGEN_TEXT) ? shown : hidden)++;
+  }
+  EXPECT_GE(shown, 2);
+  EXPECT_GE(hidden, 2);
+  Backend().AnswerNextBox(fw::IDOK);
+  fw::input::Click(Drive(), IDC_ONC_END_TIMED);
+  ExpectSafeEnd("mode 14 warning");
+  // Mode 12 with the check enabled at the first reading: shown from the tick after the bit.
+  ASSERT_TRUE(Open(kTrialModePattern1));
+  Amp().UpdateState([](emu::AmpState& s) { s.easy.regen_limit_j = 1e-6; });
+  fw::input::Click(Drive(kTrialModePattern1), IDC_PATTERN_START);
+  Run(1000);
+  EXPECT_EQ(Drive(kTrialModePattern1)->m_byRegenState, 2);
+  for (int i = 0; i < 6 && Drive(kTrialModePattern1)->m_byRegenState < 3; ++i) Run(1000);
+  EXPECT_EQ(Drive(kTrialModePattern1)->m_byRegenState, 3);
+  EXPECT_FALSE(Visible(Drive(kTrialModePattern1), IDC_PATTERN_REGEN_TEXT));
+  Run(1000);
+  EXPECT_TRUE(Visible(Drive(kTrialModePattern1), IDC_PATTERN_REGEN_TEXT));
+  fw::input::Click(Drive(kTrialModePattern1), IDC_ONC_END_TIMED);
+  ExpectSafeEnd("mode 12 warning");
+  // Mode 12 on a station without the check: never shown.
+  Amp().UpdateState([](emu::AmpState& s) { s.easy.regen_limit_j = 0; });
+  ASSERT_TRUE(Open(kTrialModePattern1));
+  fw::input::Click(Drive(kTrialModePattern1), IDC_PATTERN_START);
+  Run(3000);
+  EXPECT_EQ(Drive(kTrialModePattern1)->m_byRegenState, 1);
+  EXPECT_FALSE(Visible(Drive(kTrialModePattern1), IDC_PATTERN_REGEN_TEXT));
+  fw::input::Click(Drive(kTrialModePattern1), IDC_ONC_END_TIMED);
+  ExpectSafeEnd("mode 12 no check");
+}
+
+// A ringing machine ends the pattern with end flag bit 2: mode 12 names the
+// resonance, mode 14 reports the plain end.
+TEST_F(EasyDlgsTest, EndFlagBitTwoIsTheResonanceInMode12Only) {
+  ShortRuns();
+  Amp().UpdateState([](emu::AmpState& s) { s.drive.mechanics.resonance_hz = 100; });
+  for (const auto& [mode, text] : {std::pair{kTrialModePattern1, IDS_PATTERN_RESONANCE},
+                                   std::pair{kTrialModePattern, IDS_PATTERN_ENDED}}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(Open(mode));
+    fw::input::Click(Drive(mode), IDC_PATTERN_START);
+    NewBoxes();
+    RunUntilIdle(Drive(mode), 20);
+    EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(text)});
+    fw::input::Click(Drive(mode), IDC_ONC_END_TIMED);
+    ExpectSafeEnd("resonance");
+  }
+}
+
+}  // namespace

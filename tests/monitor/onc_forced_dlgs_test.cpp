@@ -1,0 +1,171 @@
+// The forced output dialogs against the emulated amplifier: the OUT signals
+// a model has, the FZ output of a general-interface amplifier, the blocks the
+// ON and OFF buttons send and the lamps that follow; the pulse frequency's
+// range and its 16-bit form; and every close of the forced pulse dialog
+// leaving no pulses going.
+#include <functional>
+
+#include "emulator/handlers_params.h"
+#include "monitor/onc_forced_dlgs.h"
+#include "tests/monitor/trial_fixture.h"
+
+namespace {
+
+using namespace mqd9;
+
+// Requests of memory kind 0x0D with code `code` so far.
+int ForcedSent(std::uint8_t code) {
+  int n = 0;
+  for (const emu::Bytes& r : emu::InProcessAmplifier().Requests())
+    n += r.size() >= 20 && r[10] == 0x51 && r[16] == 0x0D && r[19] == code ? 1 : 0;
+  return n;
+}
+
+class ForcedDlgsTest : public TrialDlgTest {
+ protected:
+  COncStsOutDlg* Sts() { return static_cast<COncStsOutDlg*>(Dlg(kTrialModeSignalOutput)); }
+  COncPlsOutDlg* Pls() { return static_cast<COncPlsOutDlg*>(Dlg(kTrialModePulseOutput)); }
+  bool Enabled(COncTrialDrvDlg* d, int id) { return d->GetDlgItem(id)->IsWindowEnabled(); }
+  std::string ItemText(COncTrialDrvDlg* d, int id) {
+    std::string t;
+    d->GetDlgItemText(id, t);
+    return t;
+  }
+  void Kinds(std::uint8_t model, std::uint8_t amp) {
+    Amp().UpdateState([&](emu::AmpState& s) {
+      s.sys_condition[1] = model;
+      s.sys_condition[11] = amp;
+    });
+  }
+  // OK to the forced-output question.
+  bool OpenForced(int mode) { return Open(mode, {fw::IDOK}); }
+  const fw::CBitmap* Lamp(int out) { return Sts()->m_lamps[static_cast<std::size_t>(out - 1)].GetBitmap(); }
+};
+
+TEST_F(ForcedDlgsTest, TheOutSignalCountsByKindAndOutsideTheTable) {
+  EXPECT_EQ(OutSignalCountAt(0), 5);
+  EXPECT_EQ(OutSignalCountAt(1), 2);
+  EXPECT_EQ(OutSignalCountAt(12), 32);
+  EXPECT_EQ(OutSignalCountAt(31), 7);
+  EXPECT_EQ(OutSignalCountAt(59), 32);
+  // Mended: a kind beyond the table allows no forced output instead of reading past it.
+  EXPECT_EQ(OutSignalCountAt(60), 0);
+  EXPECT_EQ(OutSignalCountAt(255 * 10 + 255), 0);
+  EXPECT_EQ(OutSignalCountAt(-1), 0);
+}
+
+TEST_F(ForcedDlgsTest, AModelOfKindOneHasTwoOutSignals) {
+  Kinds(0, 1);
+  ASSERT_TRUE(OpenForced(kTrialModeSignalOutput));
+  EXPECT_EQ(gnOutSignalIndex, 1);
+  for (int out = 1; out <= 8; ++out) EXPECT_EQ(Enabled(Sts(), kStsOutRadio[out - 1]), out <= 2) << out;
+  EXPECT_NE(ItemText(Sts(), kStsOutText[0]), "");
+  EXPECT_EQ(ItemText(Sts(), kStsOutText[2]), "");
+  EXPECT_EQ(Lamp(1), &Sts()->m_bmpOff);
+  EXPECT_EQ(Lamp(3), nullptr);
+  fw::input::Click(Sts(), IDC_ONC_END);
+  ExpectSafeEnd("kind 1");
+}
+
+TEST_F(ForcedDlgsTest, TheFzOutputOfKindZeroFollowsPa398) {
+  for (const auto& [value, available] : {std::pair{28.0, true}, std::pair{0.0, false}}) {
+    SCOPED_TRACE(value);
+    FreshAmp();
+    Amp().UpdateState([&](emu::AmpState& s) { emu::SetParamValue(s, emu::ParamNo(3, 98), value); });
+    ASSERT_TRUE(OpenForced(kTrialModeSignalOutput));
+    EXPECT_EQ(ItemText(Sts(), kStsOutRadio[7]), "FZ");
+    EXPECT_EQ(Enabled(Sts(), kStsOutRadio[7]), available);
+    EXPECT_FALSE(Enabled(Sts(), kStsOutRadio[5]));  // OUT 6 and 7: beyond the five
+    fw::input::Click(Sts(), IDC_ONC_END);
+    ExpectSafeEnd("FZ");
+  }
+}
+
+TEST_F(ForcedDlgsTest, OnAndOffSendTheirBlocksAndTheLampsFollow) {
+  ASSERT_TRUE(OpenForced(kTrialModeSignalOutput));
+  EXPECT_TRUE(theOncManager.GetStsOutMode());
+  EXPECT_EQ(Now().forced, emu::ForcedMode::kSignal);
+  // OUT 3 on, then off: the OFF block is 00 00 02 00 00 00 00 00 and 24 zeros.
+  fw::input::Click(Sts(), kStsOutRadio[2]);
+  fw::input::Click(Sts(), IDC_STSOUT_ON);
+  EXPECT_EQ(Now().dout[0] & 0x04, 0x04);
+  EXPECT_EQ(Lamp(3), &Sts()->m_bmpOn);
+  fw::input::Click(Sts(), IDC_STSOUT_OFF);
+  std::array<std::uint8_t, 32> off{};
+  off[2] = 2;
+  EXPECT_EQ(Now().forced_pattern, off);
+  EXPECT_EQ(Now().dout[0] & 0x04, 0);
+  EXPECT_EQ(Lamp(3), &Sts()->m_bmpOff);
+  // FZ on a kind-0 amplifier: only the 3-byte block with code 1.
+  fw::input::Click(Sts(), kStsOutRadio[7]);
+  Amp().ClearRequests();
+  fw::input::Click(Sts(), IDC_STSOUT_ON);
+  EXPECT_EQ(ForcedSent(4), 0);
+  EXPECT_EQ(ForcedSent(7), 1);
+  EXPECT_EQ(Now().forced_fz, 1);
+  EXPECT_EQ(Lamp(8), &Sts()->m_bmpOn);
+  fw::input::Click(Sts(), IDC_ONC_END);
+  EXPECT_FALSE(theOncManager.GetStsOutMode());
+  ExpectSafeEnd("forced OUT");
+}
+
+TEST_F(ForcedDlgsTest, TheFrequencyIsLimitedAndSentAsSixteenBits) {
+  ASSERT_TRUE(OpenForced(kTrialModePulseOutput));
+  EXPECT_TRUE(Enabled(Pls(), IDC_PLSOUT_SET));
+  EXPECT_FALSE(Enabled(Pls(), IDC_PLSOUT_Z_ON));
+  Pls()->SetDlgItemText(IDC_PLSOUT_FREQUENCY, "-1");
+  EXPECT_EQ(Pls()->m_nFrequency, -1);
+  EXPECT_EQ(Pls()->m_spin.GetPos32(), -1);
+  fw::input::Click(Pls(), IDC_PLSOUT_SET);
+  EXPECT_EQ(Now().pulse_frequency, -1);
+  EXPECT_EQ(Amp().Requests().back()[17], 0xFF);
+  EXPECT_EQ(Amp().Requests().back()[18], 0xFF);
+  NewBoxes();
+  Pls()->SetDlgItemText(IDC_PLSOUT_FREQUENCY, "2000");
+  EXPECT_EQ(NewBoxes().size(), 1u);  // the exchange's range prompt
+  EXPECT_EQ(Pls()->m_nFrequency, -1);
+  // The spin's step goes into the edit through the hidden button.
+  Pls()->SetDlgItemText(IDC_PLSOUT_FREQUENCY, "10");
+  fw::input::SpinStep(Pls()->GetDlgItem(IDC_PLSOUT_SPIN), true);
+  Session().Pump();
+  EXPECT_EQ(ItemText(Pls(), IDC_PLSOUT_FREQUENCY), "11");
+  EXPECT_EQ(Pls()->m_nFrequency, 11);
+  fw::input::Click(Pls(), IDC_ONC_END);
+  ExpectSafeEnd("frequency");
+}
+
+// Mended: every close stops the pulses (Esc and the close box sent nothing).
+TEST_F(ForcedDlgsTest, EveryCloseOfTheForcedPulseDialogStopsThePulses) {
+  const std::vector<std::pair<const char*, std::function<void()>>> paths = {
+      {"close button", [this] { fw::input::Click(Pls(), IDC_ONC_END); }},
+      {"Esc",
+       [this] {
+         fw::input::SetFocus(Pls()->GetDlgItem(IDC_PLSOUT_Z_ON));
+         fw::input::Key(fw::VK_ESCAPE);
+       }},
+      {"close box", [this] { fw::input::Close(Pls()); }},
+      {"menu command", [this] { GetTrialDlgHost().toggleTrialDlg(Pls()); }},
+      {"stop of all test runs, then all dialogs",
+       [this] {
+         Pls()->StopTrialDrv();
+         EXPECT_FALSE(Now().pulse_output);
+         Pls()->HideTrialDlg();
+       }},
+  };
+  for (const auto& [what, close] : paths) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(OpenForced(kTrialModePulseOutput));
+    fw::input::Click(Pls(), IDC_PLSOUT_Z);
+    fw::input::Click(Pls(), IDC_PLSOUT_Z_ON);
+    ASSERT_TRUE(Now().pulse_output);
+    Amp().UpdateState([](emu::AmpState& s) { s.pulse_frequency = 500; });
+    close();
+    EXPECT_FALSE(Pls()->IsWindowVisible());
+    EXPECT_FALSE(Now().pulse_output);
+    EXPECT_EQ(Now().pulse_frequency, 0);
+    EXPECT_FALSE(theOncManager.GetPulseOutMode());
+    ExpectSafeEnd(what);
+  }
+}
+
+}  // namespace
