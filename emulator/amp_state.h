@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "emulator/drive.h"
@@ -138,6 +139,21 @@ struct SafetyParamDef {
   bool bcd = false;
 };
 
+// Faults of the safety relay (v9amp --safety-fault), so that each failure the
+// safety loader reports can be reached.
+enum class SafetyFault : std::uint8_t {
+  kNone,
+  kBadSequence,  // the answer's sequence byte is not the request's + 1
+  kBadCrc,       // the answer's CRC is wrong
+  kRefuseWrite,  // parameter writes are refused
+  kRefuseStore,  // the store is refused
+  kDrop,         // the relay fails the request: the link reports a failed exchange
+  kSkewWrite,    // a parameter is written as one more than asked
+};
+// "bad-sequence", "bad-crc", "refuse-write", "refuse-store", "drop" or
+// "skew-write", each with an optional "@K": the fault begins after K requests.
+bool ParseSafetyFault(std::string_view text, SafetyFault& fault, std::uint32_t& after);
+
 // The safety function's parameters, reached through the safety relay (memory
 // kind 0x28): a request of 10 bytes written, an answer of 12 bytes read.
 struct SafetyStore {
@@ -156,6 +172,8 @@ struct SafetyStore {
   // no table every number 1-99 is taken without a range.
   bool table_loaded = false;
   std::map<std::uint8_t, SafetyParamDef> defs;
+  SafetyFault fault = SafetyFault::kNone;
+  std::uint32_t fault_after = 0;  // requests answered normally before the fault begins
 };
 
 // Highest parameter number of the safety function.

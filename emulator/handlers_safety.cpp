@@ -22,7 +22,8 @@
 // hidden flag, picture): they start at their initial values, numbers outside
 // the table are refused, and so are writes outside a parameter's range (a BCD
 // row takes BCD digits only). An initialisation writes the initial values.
-// Without a table every number 1-99 is taken, starting at 0.
+// Without a table every number 1-99 is taken, starting at 0. The faults of
+// SafetyStore::fault spoil the answers from the request after fault_after on.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -138,6 +139,10 @@ bool InRange(const SafetyStore& st, std::uint8_t c, std::uint32_t v) {
   return value >= d.min && value <= d.max;
 }
 
+bool SafetyFaultActive(const SafetyStore& st, SafetyFault kind) {
+  return st.fault == kind && st.requests > st.fault_after;
+}
+
 // Carries out one request; returns the status byte and sets the value.
 std::uint8_t Execute(SafetyStore& st, const std::uint8_t* q, std::uint32_t& value) {
   const std::uint16_t crc = win::Crc16Modbus(q, 8);
@@ -165,9 +170,10 @@ std::uint8_t Execute(SafetyStore& st, const std::uint8_t* q, std::uint32_t& valu
       }
       if (!st.logged_in) return kRefused;
       if (b == 1) {
-        if (!ValidParam(st, c) || !InRange(st, c, v)) return kRefused;
-        st.written[c] = v;
-        value = v;
+        if (!ValidParam(st, c) || !InRange(st, c, v) || SafetyFaultActive(st, SafetyFault::kRefuseWrite))
+          return kRefused;
+        st.written[c] = SafetyFaultActive(st, SafetyFault::kSkewWrite) ? v + 1 : v;
+        value = st.written[c];
         return 0;
       }
       if (b == 100 && c == 0) {
@@ -189,7 +195,7 @@ std::uint8_t Execute(SafetyStore& st, const std::uint8_t* q, std::uint32_t& valu
       }
       return kRefused;
     case 4:  // store
-      if (!st.logged_in) return kRefused;
+      if (!st.logged_in || SafetyFaultActive(st, SafetyFault::kRefuseStore)) return kRefused;
       for (const auto& [n, w] : st.written) st.stored[n] = w;
       st.written.clear();
       if (st.password_pending) st.password = st.new_password;
@@ -209,6 +215,10 @@ void RelayWrite(AmpState& s, const Request& r, AnswerBody& b) {
     Refuse(b);
     return;
   }
+  if (SafetyFaultActive(st, SafetyFault::kDrop)) {
+    Refuse(b);
+    return;
+  }
   const std::uint8_t* q = r.data() + 2;
   std::uint32_t value = 0;
   const std::uint8_t status = Execute(st, q, value);
@@ -223,6 +233,8 @@ void RelayWrite(AmpState& s, const Request& r, AnswerBody& b) {
   const std::uint16_t crc = win::Crc16Modbus(a.data() + 2, 8);
   a[10] = static_cast<std::uint8_t>(crc >> 8);
   a[11] = static_cast<std::uint8_t>(crc & 0xFF);
+  if (SafetyFaultActive(st, SafetyFault::kBadSequence)) ++a[3];
+  if (SafetyFaultActive(st, SafetyFault::kBadCrc)) a[11] = static_cast<std::uint8_t>(~a[11]);
 }
 
 // Row 100: the answer to the last request, as many bytes as asked.
@@ -232,6 +244,31 @@ void RelayRead(AmpState& s, const Request& r, AnswerBody& b) {
 }
 
 }  // namespace
+
+bool ParseSafetyFault(std::string_view text, SafetyFault& fault, std::uint32_t& after) {
+  static constexpr std::pair<std::string_view, SafetyFault> kKinds[] = {
+      {"none", SafetyFault::kNone},           {"bad-sequence", SafetyFault::kBadSequence},
+      {"bad-crc", SafetyFault::kBadCrc},      {"refuse-write", SafetyFault::kRefuseWrite},
+      {"refuse-store", SafetyFault::kRefuseStore}, {"drop", SafetyFault::kDrop},
+      {"skew-write", SafetyFault::kSkewWrite}};
+  const std::size_t at = text.find('@');
+  const std::string_view name = text.substr(0, at);
+  std::uint32_t k = 0;
+  if (at != std::string_view::npos) {
+    const std::string digits(text.substr(at + 1));
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0' || v > 1000000) return false;
+    k = static_cast<std::uint32_t>(v);
+  }
+  for (const auto& [n, kind] : kKinds) {
+    if (n != name) continue;
+    fault = kind;
+    after = k;
+    return true;
+  }
+  return false;
+}
 
 void InstallSafetyHandlers(Amplifier& amp) {
   amp.SetHandler(kCmdWrite, 0x28, 0x01, RelayWrite);

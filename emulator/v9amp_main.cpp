@@ -22,7 +22,8 @@ namespace {
 
 const char* const kUsage =
     "Usage: v9amp [--tcp[=PORT]] [--pty] [--line=FORMAT] [--stations=LIST] [--fault=FAULT] [--quirks=LIST]\n"
-    "             [--pace=BAUD[:FRAME]] [--host-move] [--alarm=CODE[:AFTER[:FOR]]] [--help]\n"
+    "             [--pace=BAUD[:FRAME]] [--host-move] [--alarm=CODE[:AFTER[:FOR]]] [--safety-fault=FAULT]\n"
+    "             [--help]\n"
     "\n"
     "Emulates VELTA9 servo amplifiers with their motors for the engineering tool's link.\n"
     "\n"
@@ -48,6 +49,10 @@ const char* const kUsage =
     "  --alarm=CODE[:AFTER[:FOR]]  raise alarm CODE (1-255) on every station AFTER\n"
     "                    seconds after the start (default 0) and clear it FOR seconds\n"
     "                    later (default: it stays until the tool's alarm reset)\n"
+    "  --safety-fault=FAULT[@K]  spoil the safety relay's answers after K requests: bad-sequence,\n"
+    "                    bad-crc, refuse-write (parameter writes), refuse-store, drop (the link\n"
+    "                    reports a failed exchange) or skew-write (a parameter is written as one\n"
+    "                    more than asked)\n"
     "  --help            show this text\n"
     "\n"
     "Each amplifier starts online with the servo off, no alarm, an empty alarm history,\n"
@@ -86,6 +91,8 @@ int main(int argc, char** argv) {
   bool pty = false;
   long port = 0;
   emu::Fault fault;
+  emu::SafetyFault safety_fault = emu::SafetyFault::kNone;
+  std::uint32_t safety_fault_after = 0;
   std::optional<emu::Quirks> quirks;
   emu::LinePacing pacing;
   emu::LineFormat line;
@@ -132,6 +139,11 @@ int main(int argc, char** argv) {
         return 2;
       }
       fault = *f;
+    } else if (a.rfind("--safety-fault=", 0) == 0) {
+      if (!emu::ParseSafetyFault(a.substr(15), safety_fault, safety_fault_after)) {
+        std::fprintf(stderr, "v9amp: unknown safety fault '%s'\n", argv[i] + 15);
+        return 2;
+      }
     } else if (a.rfind("--quirks=", 0) == 0) {
       quirks = emu::ParseQuirks(a.substr(9));
       if (!quirks) {
@@ -184,6 +196,11 @@ int main(int argc, char** argv) {
   amp.SetClock(emu::SteadyMicros);  // the motors move in real time
   if (!stations.empty()) amp.SetStations(stations);
   amp.SetFault(fault);
+  for (const std::uint8_t station : amp.Stations())
+    amp.UpdateState(station, [&](emu::AmpState& s) {
+      s.safety.fault = safety_fault;
+      s.safety.fault_after = safety_fault_after;
+    });
   if (quirks)
     for (const std::uint8_t station : amp.Stations())
       amp.UpdateState(station, [&](emu::AmpState& s) { emu::ApplyQuirks(s, *quirks); });

@@ -3,6 +3,7 @@
 // units (see mqd9/dialogs.cpp for the form).
 #include "platform/fw/messages.h"
 #include "resources/wdl/detail/tables.h"
+#include "resources/mqd9/ids.h"
 #include "resources/wdl/ids.h"
 
 namespace rsc::wdl {
@@ -54,10 +55,23 @@ constexpr win::ResDialogItem kBasicSettings[] = {
     {fw::IDCANCEL, K::kPushButton, "Exit(&X)", kPush, 125, 70, 50, 14},
 };
 
+// The progress dialog of the transfers: the clip above the text and the bar;
+// its control numbers are those of the shared progress dialog.
+constexpr win::ResDialogItem kProgress[] = {
+    {::mqd9::IDC_PROGRESS_CLIP, K::kAnimation, nullptr, st::kHidden | st::kAnimCenter | st::kAnimTransparent, 7, 6,
+     172, 30},
+    {::mqd9::IDC_PROGRESS_TEXT, K::kStatic, "しばらくお待ち下さい", st::kAlignCenter, 7, 41, 172, 9},
+    {::mqd9::IDC_PROGRESS_BAR, K::kProgress, nullptr, st::kBorder, 7, 53, 172, 9},
+    {fw::IDOK, K::kDefPushButton, "OK", st::kHidden, 7, 70, 50, 14},
+    {fw::IDCANCEL, K::kPushButton, "ｷｬﾝｾﾙ", kPush, 68, 70, 50, 14},
+};
+
 constexpr win::ResDialog kDialogTable[] = {
     {IDD_FORM, "", st::kDialogChild, 0, 0, 400, 358, kFont, 9, kForm, Count(kForm)},
     {IDD_BASIC_SETTINGS, "基本設定", st::kDialogModalFrame | st::kDialogSysMenu, 0, 0, 185, 92, kFont, 9, kBasicSettings,
      Count(kBasicSettings)},
+    {IDD_PROGRESS, "通信中", st::kDialogModalFrame | st::kDialogSysMenu, 0, 0, 186, 91, kFont, 9, kProgress,
+     Count(kProgress)},
 };
 
 }  // namespace

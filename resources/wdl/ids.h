@@ -8,6 +8,7 @@ namespace wdl {
 // Services of Plug-in shell, online command manager and UI kit
 constexpr int IDS_PROGRESS_CLOSE = 416;
 constexpr int IDS_PROGRESS_DONE = 417;
+constexpr int IDD_PROGRESS = 248;  // its controls are numbered as the plug-in's progress dialog
 
 // Safety loader start-up, file check, log and shutdown
 constexpr int IDP_OLE_INIT_FAILED = 100;
