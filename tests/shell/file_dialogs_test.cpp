@@ -56,13 +56,14 @@ std::vector<int> FileNewOffers(fw::HeadlessBackend& backend, fw::CWnd* parent) {
 // opened empty windows.
 TEST_F(FileDialogsTest, TheNewDocumentListLeavesOutTheWindowsStillToCome) {
   Write("V9_SERVO.SET", SetupFile("VEL"));
+  // The real-time window is built: offered unless its switch is off.
+  EXPECT_EQ(FileNewOffers(Backend(), frame_), (std::vector<int>{0, 3, 4, 5, 7}));
+  const V9::ScopedWindowBuilt realtime(V9::WindowKind::kRealtimeTrace, false);
   EXPECT_EQ(FileNewOffers(Backend(), frame_), (std::vector<int>{0, 3, 5, 7}));
   {
     const V9::ScopedWindowBuilt analysis(V9::WindowKind::kServoAnalysis, false);
     EXPECT_EQ(FileNewOffers(Backend(), frame_), (std::vector<int>{0, 3, 5}));
   }
-  const V9::ScopedWindowBuilt realtime(V9::WindowKind::kRealtimeTrace, true);
-  EXPECT_EQ(FileNewOffers(Backend(), frame_), (std::vector<int>{0, 3, 4, 5, 7}));
 }
 
 TEST_F(FileDialogsTest, TheNewDocumentListByModelKindAndOpenWindows) {

@@ -128,7 +128,7 @@ TEST_F(MainFrameTest, CommandsOfWindowsStillToComeAreDisabledUntilTheirSwitchIsO
   for (fw::UINT id : {motiq::ID_MON1_HISTORICAL, motiq::ID_CREATE_SDP, motiq::ID_CREATE_PLD, motiq::ID_SETUP_AMPSEARCH,
                       motiq::ID_MENU_MON2, motiq::ID_TOOL_CAPACITY})
     EXPECT_TRUE(V9::CMainFrame::CommandReady(id)) << id;
-  EXPECT_FALSE(V9::WindowBuiltForExt(".v9r"));
+  EXPECT_TRUE(V9::WindowBuiltForExt(".v9r"));
   EXPECT_TRUE(V9::WindowBuiltForExt(".V9H"));
   EXPECT_TRUE(V9::WindowBuiltForExt(".V9P"));
   EXPECT_TRUE(V9::WindowBuiltForExt(".mn2"));

@@ -235,8 +235,6 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
   } kDead[] = {
       {32813, "View > tool bar"},
       {32817, "Tools > safety loader (not installed)"},
-      {32809, "Monitor > real-time trace"},
-      {32811, "the real-time trace's detail"},
       {32807, "Test run > fine tuning"},
   };
   std::string script;
@@ -251,13 +249,13 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
   EXPECT_FALSE(run.Has("box ")) << run.Text();
   // What has its window stays enabled: among them the new-window, amplifier-type
   // and data-source dialogs of File > New, the type command, the Edit commands,
-  // the communication setup and check, monitor 2, the servo analysis and the
-  // no-move diagnosis.
+  // the communication setup and check, monitor 2, the servo analysis, the
+  // no-move diagnosis and the real-time trace with its detail command.
   std::string live_script;
-  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u, 32815u, 32927u})
+  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u, 32815u, 32927u, 32809u, 32811u})
     live_script += "update " + std::to_string(id) + "\n";
   const MotiqRun live = Run(live_script);
-  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u, 32815u, 32927u})
+  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u, 32815u, 32927u, 32809u, 32811u})
     EXPECT_TRUE(live.Has("update " + std::to_string(id) + " enabled")) << id << "\n" << live.Text();
 }
 
