@@ -132,8 +132,9 @@ void EasySettle(AmpState& s) {
   e.end_flags = gain < kEasyLowGain ? kEasyNg3 : kEasyDone;
 }
 
-int EasyGainNow(const AmpState& s) {
+int EasyGainNow(AmpState& s) {
   const EasyRun& e = s.easy;
+  if (e.kind == 0) return static_cast<int>(EasyParam(s, 1, 15, 10));  // nothing run yet
   if (e.gains.empty()) return e.start_gain;
   const int runs = s.drive.legs / 2;
   if (runs == 0 && e.kind != 4) return e.start_gain;
@@ -199,19 +200,22 @@ void EasyStatus(AmpState& s, const Request& r, AnswerBody& b, bool extended) {
   const int halves = std::min(d.legs, 255);
   const double thermal = std::clamp(d.load_sq, 0.0, 1.6);  // 1 = 100 %
   const double accel_ms = e.kind == 3 ? e.accel_ms : d.settings.accel_ms;
+  // Easy tuning knows the machine's inertia after its first run.
+  double ratio = e.kind == 0 ? EasyParam(s, 1, 14, 5) : e.inertia_ratio;
+  if (e.kind == 3 && d.legs >= 2) ratio = d.applied_mechanics.load_ratio;
   block[0] = e.end_flags;
   if (extended) {
     block[1] = EasyOpFlags(s);
     block[2] = static_cast<std::uint8_t>(halves);
     block[3] = static_cast<std::uint8_t>(EasyGainNow(s));
-    EasyPut16(block, 4, e.inertia_ratio * 64);
+    EasyPut16(block, 4, ratio * 64);
     EasyPut16(block, 6, thermal * 4096);
     EasyPut16(block, 8, e.kind == 4 ? d.settings.dwell_s * 1000 : accel_ms * 10);
     EasyPut16(block, 10, std::sqrt(std::max(d.effective_sq, 0.0)) * 8191 / 3.0);
   } else {
     block[1] = static_cast<std::uint8_t>(e.kind == 4 ? halves : halves / 2);
     block[2] = static_cast<std::uint8_t>(EasyGainNow(s));
-    EasyPut16(block, 3, e.inertia_ratio * 256);
+    EasyPut16(block, 3, ratio * 256);
     EasyPut16(block, 5, thermal * 4096);
     EasyPut16(block, 7, e.kind == 4 ? d.settings.dwell_s * 1000 : accel_ms);
     block[9] = EasyOpFlags(s);

@@ -107,6 +107,7 @@ void COncEasyTuneBaseDlg::OnShowWindow(bool show, fw::UINT status) {
     KillTimer(kPollTimer);
     return;
   }
+  if (!m_bShown) return;  // only a dialog opened in its test-run mode talks to the amplifier
   m_bRunning = 0;
   SetWindowText(EasyCaption(IDS_EASY_CAPTION, !Extended()));
   CheckRadioButton(IDC_EASY_SLOWRUN, IDC_EASY_TUNING, m_nTuneKind == 0 ? IDC_EASY_SLOWRUN : IDC_EASY_TUNING);
@@ -316,6 +317,7 @@ void COncEasyDriveBaseDlg::OnShowWindow(bool show, fw::UINT status) {
     KillTimer(kTickTimer);
     return;
   }
+  if (!m_bShown) return;  // only a dialog opened in its test-run mode talks to the amplifier
   m_bRunning = 0;
   SetWindowText(EasyCaption(IDS_PATTERN_CAPTION, !Extended()));
   CheckDlgButton(IDC_PATTERN_RADIO, fw::BST_CHECKED);

@@ -98,8 +98,10 @@ bool COncStsOutDlg::OnInitDialog() {
   if (!m_bmpOn.LoadBitmap(IDB_MNT2_OUTPUT_ON) || !m_bmpOff.LoadBitmap(IDB_MNT2_OUTPUT_OFF))
     srvUieWarnBoxId(IDS_FORCED_INIT_FAILED);
   std::memset(m_byAssign, 0, sizeof m_byAssign);
+  // The definitions are read when the window shows (each refresh reads them
+  // for the connected amplifier): at the main frame's creation the language
+  // files need not be in place yet.
   m_pPara = std::make_unique<SPrdNewPara_Data>();
-  srvPrd_NewParaIni_Rd(gnOutModelKind, gnOutAmpKind, 0, m_pPara.get(), false);
   return true;
 }
 
@@ -116,7 +118,8 @@ void COncStsOutDlg::CloseLink() {
 
 void COncStsOutDlg::OnShowWindow(bool show, fw::UINT status) {
   COncTrialDrvDlg::OnShowWindow(show, status);
-  if (!show) return;
+  // Only a dialog opened in its test-run mode talks to the amplifier.
+  if (!show || !m_bShown) return;
   std::uint8_t cond[kForcedSysConditionSize] = {};
   m_bFzAvailable = false;
   if (OpenLink()) {
@@ -247,7 +250,8 @@ void COncPlsOutDlg::DoDataExchange(fw::CDataExchange* dx) {
 
 void COncPlsOutDlg::OnShowWindow(bool show, fw::UINT status) {
   COncTrialDrvDlg::OnShowWindow(show, status);
-  if (!show) return;
+  // Only a dialog opened in its test-run mode talks to the amplifier.
+  if (!show || !m_bShown) return;
   if (ForcedOpenLink() != 0) return;
   m_bLinkOpen = 1;
   std::uint8_t cond[kForcedSysConditionSize] = {};

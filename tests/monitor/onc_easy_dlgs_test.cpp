@@ -270,7 +270,9 @@ TEST_F(EasyDlgsTest, ALineDroppedDuringTheRunStopsItAndTheCloseStillEndsServoOff
     NewBoxes();
     Run(1000);
     EXPECT_EQ(NewBoxes().size(), 1u);  // the poll's failure
-    EXPECT_GE(EasySent(0), 1);         // the stop went out at once
+    // The stop was tried at once; it did not get through, so the dialog still owes it.
+    const int running = mode == kTrialModePattern ? Drive()->m_bRunning : Tune()->m_bRunning;
+    EXPECT_EQ(running, 1);
     Run(7000);
     EXPECT_NE(Now().drive.run, emu::Run::kBackAndForth);
     Amp().SetFault(emu::Fault{});
@@ -307,12 +309,12 @@ TEST_F(EasyDlgsTest, ThePatternRunsUntilStoppedAndTheHandshakeEndsIt) {
   fw::input::Click(Drive(), IDC_PATTERN_START);
   EXPECT_EQ(Drive()->m_nStopState, COncEasyDriveBaseDlg::kStopAsked);
   EXPECT_FALSE(Enabled(Drive(), IDC_PATTERN_START));
+  NewBoxes();
   Run(1000);
   if (Now().drive.run == emu::Run::kStopping) {
     EXPECT_EQ(Drive()->m_nStopState, COncEasyDriveBaseDlg::kStopAsked);
     EXPECT_FALSE(Enabled(Drive(), IDC_PATTERN_START));
   }
-  NewBoxes();
   RunUntilIdle(Drive(), 10);
   EXPECT_EQ(Drive()->m_bRunning, 0);
   EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_PATTERN_ENDED)});

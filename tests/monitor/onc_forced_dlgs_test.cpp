@@ -71,7 +71,10 @@ TEST_F(ForcedDlgsTest, TheFzOutputOfKindZeroFollowsPa398) {
   for (const auto& [value, available] : {std::pair{28.0, true}, std::pair{0.0, false}}) {
     SCOPED_TRACE(value);
     FreshAmp();
-    Amp().UpdateState([&](emu::AmpState& s) { emu::SetParamValue(s, emu::ParamNo(3, 98), value); });
+    Amp().UpdateState([&](emu::AmpState& s) {
+      s.sys_condition[12] = 1;  // the I/O option, which has the FZ output
+      emu::SetParamValue(s, emu::ParamNo(3, 98), value);
+    });
     ASSERT_TRUE(OpenForced(kTrialModeSignalOutput));
     EXPECT_EQ(ItemText(Sts(), kStsOutRadio[7]), "FZ");
     EXPECT_EQ(Enabled(Sts(), kStsOutRadio[7]), available);
@@ -82,6 +85,7 @@ TEST_F(ForcedDlgsTest, TheFzOutputOfKindZeroFollowsPa398) {
 }
 
 TEST_F(ForcedDlgsTest, OnAndOffSendTheirBlocksAndTheLampsFollow) {
+  Amp().UpdateState([](emu::AmpState& s) { s.sys_condition[12] = 1; });
   ASSERT_TRUE(OpenForced(kTrialModeSignalOutput));
   EXPECT_TRUE(theOncManager.GetStsOutMode());
   EXPECT_EQ(Now().forced, emu::ForcedMode::kSignal);

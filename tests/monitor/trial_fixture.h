@@ -33,6 +33,10 @@ class TrialDlgTest : public OncTest {
       fs::copy_file(bin / "RSC" / m, root_ / "RSC" / m, fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(v9test::SourceDir()) / "resources/lang/user.ini", root_ / "RSC/user.ini",
                   fs::copy_options::overwrite_existing);
+    // The easy dialogs' clips, installed beside the program.
+    for (const char* clip : {"EasyTune1.avi", "EasyTune1_A.avi", "EasyTune2_A.avi", "EasyTune2_B.avi",
+                             "EasyTune2_C.avi", "EasyTune3.avi"})
+      fs::copy_file(bin / clip, root_ / clip, fs::copy_options::overwrite_existing);
     // The dialogs talk through the plug-in's one manager: each test starts it afresh.
     theOncManager.~COncManager();
     new (&theOncManager) COncManager();

@@ -87,8 +87,8 @@ TEST_F(MainFrameTest, CellColoursFromTheSettings) {
 
 TEST_F(MainFrameTest, CommandsWhoseWindowsComeLaterAreDisabled) {
   V9::CMainFrame& f = Create();
-  // The easy tuning, pattern operation and forced-output dialogs (modes 11 to 16).
-  for (fw::UINT id = 32799; id <= 32804; ++id) EXPECT_FALSE(*Update(id, &V9::CMainFrame::OnUpdateTrialDrvDlg).enabled) << id;
+  // The easy tuning, pattern operation and forced-output dialogs (modes 11 to 16) are there now.
+  for (fw::UINT id = 32799; id <= 32804; ++id) EXPECT_TRUE(*Update(id, &V9::CMainFrame::OnUpdateTrialDrvDlg).enabled) << id;
   EXPECT_FALSE(*Update(32774, &V9::CMainFrame::OnUpdateSetupConnection).enabled);
   EXPECT_FALSE(*Update(32784, &V9::CMainFrame::OnUpdateScp).enabled);
   EXPECT_FALSE(*Update(32869, &V9::CMainFrame::OnUpdateViewInfo).enabled);

@@ -212,7 +212,8 @@ TEST_F(OncCmdTest, StdParaInitAllStopsAtTheFirstFailure) {
 // output; both end only with a power cycle.
 TEST_F(OncCmdTest, ForcedOutputModesLastUntilThePowerIsCycled) {
   std::uint8_t ans[2] = {};
-  std::uint8_t pattern[32] = {0x05, 0x00, 0x00, 0x80};
+  // The codes of OUT 1 to 8: OUT 1 and 3 on, OUT 4 off, the others as they are.
+  std::uint8_t pattern[32] = {0x01, 0x00, 0x01, 0x02};
   // A pattern outside the signal mode is refused.
   ASSERT_EQ(srvPrd_Onc_General_Acs2(1, 0x51, 0, 0x0D, 0, 1, 4, 0, nullptr, 32, pattern, 2, ans), kOncSuccess);
   EXPECT_EQ(OncSigned(srvPrd_Onc_STR_ERR_Chk(ans)), -27);
@@ -222,7 +223,7 @@ TEST_F(OncCmdTest, ForcedOutputModesLastUntilThePowerIsCycled) {
   EXPECT_EQ(srvPrd_Onc_STR_ERR_Chk(ans), kOncSuccess);
   std::uint8_t io[10] = {};
   ASSERT_EQ(Onc_DiDo_Rd2(1, 10, io), kOncSuccess);
-  EXPECT_EQ(Bytes(io + 6, io + 10), (Bytes{0x05, 0x00, 0x00, 0x80}));
+  EXPECT_EQ(Bytes(io + 6, io + 10), (Bytes{0x05, 0x00, 0x00, 0x00}));
   Amp().PowerCycle();
   EXPECT_EQ(State().forced, emu::ForcedMode::kNone);
 }
