@@ -174,8 +174,8 @@ void CFineTuneView::OnInitialUpdate() {
   // 6. The graph's colours.
   LoadGraphColors();
   // 7. The debug mode.
-  const bool debug = srvUieIniIntGet("Motiq", "FTTest", 0) != 0;
-  if (debug) {
+  debug_ = srvUieIniIntGet("Motiq", "FTTest", 0) != 0;
+  if (debug_) {
     for (int id : kFtvDebugShown)
       if (CWnd* w = GetDlgItem(id)) {
         w->EnableWindow(true);
@@ -269,8 +269,11 @@ void CFineTuneView::EnableControls() {
   if (!doc || !m_hWnd) return;
   const int step = doc->nStep;
   if (step >= 0 && step <= 6)
-    for (const FtvEnableRow& row : kFtvEnabling)
-      if (CWnd* w = GetDlgItem(row.id)) w->EnableWindow(row.on[step] != 0);
+    for (const FtvEnableRow& row : kFtvEnabling) {
+      // Without the debug mode the mode radios stay disabled: the excitation runs in normal mode.
+      const bool mode = row.id == mqd9::IDC_FT_MODE_NORMAL || row.id == mqd9::IDC_FT_MODE_UP_DOWN;
+      if (CWnd* w = GetDlgItem(row.id)) w->EnableWindow(row.on[step] != 0 && (debug_ || !mode));
+    }
   ShowAction();
 }
 

@@ -176,4 +176,5 @@ class CFineTuneView : public fw::CFormView {
   bool link_opened_ = false;
   int port_cookie_ = 0;
   bool initial_done_ = false;
+  bool debug_ = false;  // [Motiq] FTTest: the debug controls are there
 };

@@ -7,8 +7,12 @@
 void UieFitParentFrame(fw::CScrollView* view) {
   fw::CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
   if (!frame) return;
-  frame->RecalcLayout();
-  view->ResizeParentToFit(false);
+  // Twice: a frame smaller than the form first fits a client area less the
+  // scroll bars, which go once it is large enough; the second fit is exact.
+  for (int pass = 0; pass < 2; ++pass) {
+    frame->RecalcLayout();
+    view->ResizeParentToFit(false);
+  }
   // The area the frame lives in: the main window's document area (a child
   // frame's coordinates), else its client area.
   fw::CWnd* main = fw::AfxGetMainWnd();
