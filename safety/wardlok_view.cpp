@@ -17,6 +17,7 @@
 #include "resources/wdl/ids.h"
 #include "safety/basic_settings.h"
 #include "safety/image_view.h"
+#include "safety/main_frame.h"
 #include "safety/maintenance_code.h"
 #include "safety/messages.h"
 #include "safety/presentation.h"
@@ -117,8 +118,6 @@ bool CWardlokView::LoadParameterTable() {
 
 void CWardlokView::OnInitialUpdate() {
   CFormView::OnInitialUpdate();
-  if (fw::CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
-  ResizeParentToFit(true);
   sender.callback = &CWardlokView::OnCommandExchanged;
   sender.callbackContext = this;
   LoadParameterTable();
@@ -128,6 +127,8 @@ void CWardlokView::OnInitialUpdate() {
   gridEventsEnabled = 1;
   SetUiState(0);
   ArrangeControls();
+  // The frame fits its form row to the form as laid out (its width stays the frame's own).
+  if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) frame->FitToForm();
   m_edtPassword.LimitText(4);
   m_edtPassword.SetPasswordChar('*');
   PostMessage(kStartReadMessage);

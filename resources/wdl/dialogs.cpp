@@ -18,8 +18,9 @@ constexpr std::uint32_t kLabel = st::kVCenter;
 
 // The form above the picture pane: the file and settings buttons with the
 // password, the three grids under their captions, the amplifier buttons and
-// the hidden editor of the setting column. The form lays the grids and the
-// buttons below them out to the grids' cells.
+// the hidden editor of the setting column (its own checks take digits and the
+// decimal point). The form lays the grids and the buttons below them out to
+// the grids' cells.
 constexpr win::ResDialogItem kForm[] = {
     {IDC_FORM_IMPORT, K::kPushButton, "ｲﾝﾎﾟｰﾄ(&I)...", kPush, 7, 7, 60, 14},
     {IDC_FORM_EXPORT, K::kPushButton, "ｴｸｽﾎﾟｰﾄ(&E)...", kPush, 71, 7, 60, 14},
@@ -37,8 +38,7 @@ constexpr win::ResDialogItem kForm[] = {
     {IDC_FORM_CHANGE, K::kPushButton, "変更(&C)", kPush, 234, 318, 60, 14},
     {IDC_FORM_SAVE, K::kPushButton, "保存(&S)", kPush, 298, 318, 60, 14},
     {IDC_FORM_EXIT, K::kPushButton, "Exit(&X)", kPush, 334, 338, 60, 14},
-    {IDC_FORM_CELL_EDITOR, K::kEdit, nullptr,
-     st::kHidden | st::kBorder | st::kEditAutoHScroll | st::kEditNumber, 7, 338, 40, 12},
+    {IDC_FORM_CELL_EDITOR, K::kEdit, nullptr, st::kHidden | st::kBorder | st::kEditAutoHScroll, 7, 338, 40, 12},
 };
 
 // Basic settings: the initialisation with its value, or a new password.
