@@ -343,6 +343,8 @@ void CWardlokView::OnDraw(fw::CDC* dc) {
     fw::CRect r = grid->GetWindowRect();
     ScreenToClient(&r);
     r.OffsetRect(scrolled.x, scrolled.y);
+    // The pen straddles the grid's edge: half of it shows outside, the grid covers the rest.
+    r.InflateRect(kFrameWidth / 2, kFrameWidth / 2);
     fw::CPen pen(fw::PS_SOLID, kFrameWidth, static_cast<fw::COLORREF>(colour));
     fw::CPen* old_pen = dc->SelectObject(&pen);
     fw::CGdiObject* old_brush = dc->SelectStockObject(fw::NULL_BRUSH);

@@ -8,6 +8,7 @@
 
 #include "emulator/amplifier.h"
 #include "link/amplifier/link_reset.h"
+#include "platform/fw/dc.h"
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/input.h"
@@ -451,6 +452,20 @@ TEST_F(WardlokFormTest, TheGridsAreSizedFromTheirCellsAndTheButtonsFollowThem) {
   EXPECT_EQ(rect(wdl::IDC_FORM_READ).top, settings.bottom + 10);
   EXPECT_EQ(rect(wdl::IDC_FORM_EXIT).top, rect(wdl::IDC_FORM_READ).bottom + 10);
   EXPECT_EQ(view->GetTotalSize().cy, rect(wdl::IDC_FORM_EXIT).bottom + 5);
+  // An 8-pixel frame in each grid's colour around each grid.
+  const fw::PaintResult painted = fw::PaintWindow(view);
+  const std::pair<int, fw::COLORREF> frames[] = {{wdl::IDC_FORM_SETTINGS_GRID, 0x60A0A0},
+                                                 {wdl::IDC_FORM_CONFIRM1_GRID, 0x6060C0},
+                                                 {wdl::IDC_FORM_CONFIRM2_GRID, 0xC06060}};
+  for (const auto& [id, colour] : frames) {
+    fw::CRect around = rect(id);
+    around.InflateRect(4, 4);  // half the pen outside the grid
+    bool found = false;
+    for (const fw::DrawOp& op : painted.ops)
+      found = found || (op.kind == fw::DrawKind::kRectangle && op.rect == around && op.pen.width == 8 &&
+                        op.pen.color == colour);
+    EXPECT_TRUE(found) << id;
+  }
 }
 
 }  // namespace
