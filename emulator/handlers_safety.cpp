@@ -216,7 +216,7 @@ void RelayWrite(AmpState& s, const Request& r, AnswerBody& b) {
     return;
   }
   if (SafetyFaultActive(st, SafetyFault::kDrop)) {
-    Refuse(b);
+    b.end_code = kEndNotTaken;  // the exchange fails on the link
     return;
   }
   const std::uint8_t* q = r.data() + 2;

@@ -48,6 +48,13 @@ bool CMainFrame::OnCreateClient(fw::CREATESTRUCT*, fw::CCreateContext* context) 
     m_wndSplitter.DestroyWindow();
     return false;
   }
+  FitToForm();
+  if (auto* form = dynamic_cast<fw::CView*>(m_wndSplitter.GetPane(0, 0))) SetActiveView(form, false);
+  splitterReady = 1;
+  return true;
+}
+
+void CMainFrame::FitToForm() {
   const int h = FormHeight();
   m_wndSplitter.SetRowInfo(0, h, h);
   m_wndSplitter.SetRowInfo(1, kPictureRowHeight, 0);
@@ -57,9 +64,6 @@ bool CMainFrame::OnCreateClient(fw::CREATESTRUCT*, fw::CCreateContext* context) 
   const fw::CRect client = GetClientRect();
   SetWindowPos(nullptr, 0, 0, GetWindowRect().Width(), h + kPictureRowHeight - client.top,
                fw::SWP_NOMOVE | fw::SWP_NOZORDER);
-  if (auto* form = dynamic_cast<fw::CView*>(m_wndSplitter.GetPane(0, 0))) SetActiveView(form, false);
-  splitterReady = 1;
-  return true;
 }
 
 void CMainFrame::OnSize(fw::UINT type, int cx, int cy) {

@@ -28,8 +28,12 @@ class CMainFrame : public fw::CFrameWnd {
   void OnSize(fw::UINT type, int cx, int cy) override;
   bool PreTranslateMessage(fw::MSG* msg) override;
 
-  // The form's total height in pixels (its template's).
+  // The form's total height in pixels (its template's, then as its layout
+  // leaves it).
   int FormHeight() const;
+  // The form's row at the form's height, the picture's at 155 pixels, the
+  // outer height to match; the width stays.
+  void FitToForm();
 
   fw::CStatusBar m_wndStatusBar;
   CFixedSplitterWnd m_wndSplitter;

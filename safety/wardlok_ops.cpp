@@ -26,7 +26,7 @@ class CWloProgressDlg : public CUieProgressDlg {
 
   bool OnInitDialog() override {
     const bool focus = CUieProgressDlg::OnInitDialog();
-    HideCancel();
+    HideCancel(true);
     return focus;
   }
   void OnCancel() override {
@@ -39,15 +39,15 @@ class CWloProgressDlg : public CUieProgressDlg {
     if (before != kUieProgressCompleted && m_nState == kUieProgressCompleted) {
       SetDlgItemText(mqd9::IDC_PROGRESS_TEXT, fw::LoadString(wdl::IDS_PROGRESS_DONE));
       if (fw::CWnd* cancel = GetDlgItem(fw::IDCANCEL)) cancel->SetWindowText(fw::LoadString(wdl::IDS_PROGRESS_CLOSE));
-      HideCancel();
+      HideCancel(false);  // enabled (as the base left it), so that the closing can press it
     }
   }
 
  private:
-  void HideCancel() {
+  void HideCancel(bool disable) {
     if (fw::CWnd* cancel = GetDlgItem(fw::IDCANCEL)) {
       cancel->ShowWindow(fw::SW_HIDE);
-      cancel->EnableWindow(false);
+      if (disable) cancel->EnableWindow(false);
     }
   }
 };

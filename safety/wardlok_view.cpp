@@ -17,6 +17,7 @@
 #include "resources/wdl/ids.h"
 #include "safety/basic_settings.h"
 #include "safety/image_view.h"
+#include "safety/main_frame.h"
 #include "safety/maintenance_code.h"
 #include "safety/messages.h"
 #include "safety/presentation.h"
@@ -117,8 +118,6 @@ bool CWardlokView::LoadParameterTable() {
 
 void CWardlokView::OnInitialUpdate() {
   CFormView::OnInitialUpdate();
-  if (fw::CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
-  ResizeParentToFit(true);
   sender.callback = &CWardlokView::OnCommandExchanged;
   sender.callbackContext = this;
   LoadParameterTable();
@@ -128,6 +127,8 @@ void CWardlokView::OnInitialUpdate() {
   gridEventsEnabled = 1;
   SetUiState(0);
   ArrangeControls();
+  // The frame fits its form row to the form as laid out (its width stays the frame's own).
+  if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) frame->FitToForm();
   m_edtPassword.LimitText(4);
   m_edtPassword.SetPasswordChar('*');
   PostMessage(kStartReadMessage);
@@ -342,6 +343,8 @@ void CWardlokView::OnDraw(fw::CDC* dc) {
     fw::CRect r = grid->GetWindowRect();
     ScreenToClient(&r);
     r.OffsetRect(scrolled.x, scrolled.y);
+    // The pen straddles the grid's edge: half of it shows outside, the grid covers the rest.
+    r.InflateRect(kFrameWidth / 2, kFrameWidth / 2);
     fw::CPen pen(fw::PS_SOLID, kFrameWidth, static_cast<fw::COLORREF>(colour));
     fw::CPen* old_pen = dc->SelectObject(&pen);
     fw::CGdiObject* old_brush = dc->SelectStockObject(fw::NULL_BRUSH);

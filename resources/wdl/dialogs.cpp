@@ -18,8 +18,9 @@ constexpr std::uint32_t kLabel = st::kVCenter;
 
 // The form above the picture pane: the file and settings buttons with the
 // password, the three grids under their captions, the amplifier buttons and
-// the hidden editor of the setting column. The form lays the grids and the
-// buttons below them out to the grids' cells.
+// the hidden editor of the setting column (its own checks take digits and the
+// decimal point). The form lays the grids and the buttons below them out to
+// the grids' cells.
 constexpr win::ResDialogItem kForm[] = {
     {IDC_FORM_IMPORT, K::kPushButton, "ｲﾝﾎﾟｰﾄ(&I)...", kPush, 7, 7, 60, 14},
     {IDC_FORM_EXPORT, K::kPushButton, "ｴｸｽﾎﾟｰﾄ(&E)...", kPush, 71, 7, 60, 14},
@@ -27,18 +28,17 @@ constexpr win::ResDialogItem kForm[] = {
     {fw::IDC_STATIC, K::kStatic, "ﾊﾟｽﾜｰﾄﾞ(&P):", kLabel | st::kAlignRight, 262, 7, 48, 14},
     {IDC_FORM_PASSWORD, K::kEdit, nullptr,
      st::kTabStop | st::kBorder | st::kEditAutoHScroll | st::kEditNumber | st::kEditPassword, 314, 7, 40, 14},
-    {IDC_FORM_SETTINGS_LABEL, K::kStatic, "ﾊﾟﾗﾒｰﾀ設定(&A):", kLabel, 7, 28, 80, 10},
-    {IDC_FORM_SETTINGS_GRID, K::kOutside, "Grid", st::kTabStop, 7, 40, 302, 270},
-    {IDC_FORM_CONFIRM1_LABEL, K::kStatic, "確認1:", kLabel, 314, 28, 38, 10},
-    {IDC_FORM_CONFIRM1_GRID, K::kOutside, "Grid", st::kTabStop, 314, 40, 38, 270},
-    {IDC_FORM_CONFIRM2_LABEL, K::kStatic, "確認2:", kLabel, 356, 28, 38, 10},
-    {IDC_FORM_CONFIRM2_GRID, K::kOutside, "Grid", st::kTabStop, 356, 40, 38, 270},
+    {IDC_FORM_SETTINGS_LABEL, K::kStatic, "ﾊﾟﾗﾒｰﾀ設定(&A):", kLabel, 7, 28, 264, 10},
+    {IDC_FORM_SETTINGS_GRID, K::kOutside, "Grid", st::kTabStop, 7, 40, 264, 270},
+    {IDC_FORM_CONFIRM1_LABEL, K::kStatic, "確認1:", kLabel, 278, 28, 38, 10},
+    {IDC_FORM_CONFIRM1_GRID, K::kOutside, "Grid", st::kTabStop, 278, 40, 38, 270},
+    {IDC_FORM_CONFIRM2_LABEL, K::kStatic, "確認2:", kLabel, 324, 28, 38, 10},
+    {IDC_FORM_CONFIRM2_GRID, K::kOutside, "Grid", st::kTabStop, 324, 40, 38, 270},
     {IDC_FORM_READ, K::kPushButton, "読み出し(&R)", kPush, 170, 318, 60, 14},
     {IDC_FORM_CHANGE, K::kPushButton, "変更(&C)", kPush, 234, 318, 60, 14},
     {IDC_FORM_SAVE, K::kPushButton, "保存(&S)", kPush, 298, 318, 60, 14},
     {IDC_FORM_EXIT, K::kPushButton, "Exit(&X)", kPush, 334, 338, 60, 14},
-    {IDC_FORM_CELL_EDITOR, K::kEdit, nullptr,
-     st::kHidden | st::kBorder | st::kEditAutoHScroll | st::kEditNumber, 7, 338, 40, 12},
+    {IDC_FORM_CELL_EDITOR, K::kEdit, nullptr, st::kHidden | st::kBorder | st::kEditAutoHScroll, 7, 338, 40, 12},
 };
 
 // Basic settings: the initialisation with its value, or a new password.

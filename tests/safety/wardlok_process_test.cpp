@@ -1,6 +1,9 @@
 // The safety loader as a real process, headless: one instance at a time
 // through the mutex, a killed instance's mutex taken over, a damaged
-// installed file refused with message 433, the log folder made at start.
+// installed file refused with message 433, the log folder made at start; and
+// with the plug-in's relay in a headless motiq and the amplifier emulator
+// v9amp: the start-up read, and a fault of the relay, which ends the program
+// after its message without a question.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +107,55 @@ class WardlokProcess {
   std::string text_;
 };
 
+// A helper program (v9amp, motiq) for one test; its first output line is kept.
+class HelperProcess {
+ public:
+  HelperProcess(const std::string& exe, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    if (::posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    out_ = out[0];
+  }
+  ~HelperProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      pollfd p{out_, POLLIN, 0};
+      // A few seconds to stop as asked, then no more.
+      for (int i = 0; i < 50 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) ::poll(&p, 0, 100);
+      if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+      }
+    }
+    if (out_ >= 0) ::close(out_);
+  }
+  HelperProcess(const HelperProcess&) = delete;
+  HelperProcess& operator=(const HelperProcess&) = delete;
+  // The first line of its output ("" when none came within 20 s).
+  std::string FirstLine() {
+    std::string line;
+    char c = 0;
+    pollfd p{out_, POLLIN, 0};
+    while (::poll(&p, 1, 20000) > 0 && ::read(out_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
 class WardlokProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,17 +172,56 @@ class WardlokProcessTest : public ::testing::Test {
             "ALLUSERSPROFILE=" + (root_ / "all").string(), "LANG=C.UTF-8"};
   }
   void TearDown() override {
+    motiq_.reset();
+    amp_.reset();
     std::error_code ec;
     wfs::remove_all(root_, ec);
     wfs::remove_all(runtime_, ec);
   }
   wfs::path LogFolder() const { return root_ / "all/Vantor Verirevu/SAFETY Servobench for VELTA9"; }
 
+  // v9amp (with `fault` of its safety relay, none when empty) and a headless
+  // motiq whose plug-in relays the pipe to it; false when either did not start.
+  bool StartRelay(const std::string& fault) {
+    const wfs::path bin = v9test::BinDir();
+    std::vector<std::string> amp_args{"--tcp=0"};
+    if (!fault.empty()) amp_args.push_back("--safety-fault=" + fault);
+    amp_ = std::make_unique<HelperProcess>((bin / "v9amp").string(), amp_args, std::vector<std::string>{});
+    const std::string line = amp_->FirstLine();
+    int port = 0;
+    if (std::sscanf(line.c_str(), "tcp 127.0.0.1:%d", &port) != 1) return false;
+    const wfs::path shell = root_ / "shell";
+    wfs::create_directories(shell / "RSC");
+    for (const char* m : {"mqd90411.DLL", "Oth90411.DLL", "prd90411.DLL", "LangIdSheet.ini"})
+      wfs::copy_file(bin / "RSC" / m, shell / "RSC" / m);
+    wfs::copy_file(wfs::path(v9test::SourceDir()) / "resources/lang/user.ini", shell / "RSC/user.ini");
+    wfs::copy_file(bin / "REGISTRY.INI", shell / "REGISTRY.INI");
+    std::vector<std::string> env = env_;
+    env.push_back("V9_QLI_TARGET=tcp:127.0.0.1:" + std::to_string(port));
+    motiq_ = std::make_unique<HelperProcess>(
+        (bin / "motiq").string(),
+        std::vector<std::string>{"--headless", "--program-folder", shell.string(), "--plugin",
+                                 (bin / "libV9_Bench.so").string()},
+        env);
+    // The pipe is there once the plug-in's main frame is.
+    for (int i = 0; i < 200; ++i) {
+      std::error_code ec;
+      for (const auto& e : wfs::directory_iterator(runtime_, ec))
+        if (e.path().filename().string().find("WDLComChannel") != std::string::npos) return true;
+      ::poll(nullptr, 0, 100);
+    }
+    return false;
+  }
+
+  std::unique_ptr<HelperProcess> amp_, motiq_;
+
   wfs::path root_, runtime_;
   std::vector<std::string> env_;
 };
 
 TEST_F(WardlokProcessTest, ASecondInstanceEndsSilentlyAndTheFirstClosesOnSigterm) {
+  // With the plug-in's relay, so that the first one's start-up read succeeds.
+  ASSERT_TRUE(StartRelay("")) << "v9amp or motiq did not start";
   WardlokProcess first(root_, env_);
   ASSERT_TRUE(first.Started());
   ASSERT_TRUE(first.WaitForLine("ready")) << first.Output();
@@ -137,9 +229,11 @@ TEST_F(WardlokProcessTest, ASecondInstanceEndsSilentlyAndTheFirstClosesOnSigterm
   WardlokProcess second(root_, env_);
   EXPECT_EQ(second.Wait(), 1);
   EXPECT_EQ(second.Output(), "end 1\n");  // no box, no window
+  ASSERT_TRUE(first.WaitForLine("state 1")) << first.Output();
   first.Signal(SIGTERM);
   EXPECT_EQ(first.Wait(), 0);
-  EXPECT_EQ(first.Output().find("box "), std::string::npos) << first.Output();
+  // No failure's box (the exit question, answered OK, is the only one).
+  EXPECT_EQ(first.Output().find("box 0030"), std::string::npos) << first.Output();
 }
 
 TEST_F(WardlokProcessTest, AKilledInstancesMutexIsTakenOver) {
@@ -173,6 +267,28 @@ TEST_F(WardlokProcessTest, AChangedInstalledFileGives433AndEnds) {
   ASSERT_TRUE(mended.WaitForLine("ready")) << mended.Output();
   mended.Signal(SIGTERM);
   EXPECT_EQ(mended.Wait(), 0);
+}
+
+TEST_F(WardlokProcessTest, TheStartUpReadGoesThroughThePluginsRelayToTheAmplifier) {
+  ASSERT_TRUE(StartRelay("")) << "v9amp or motiq did not start";
+  WardlokProcess loader(root_, env_);
+  ASSERT_TRUE(loader.Started());
+  ASSERT_TRUE(loader.WaitForLine("state 1")) << loader.Output();  // read, waiting for the login
+  EXPECT_EQ(loader.Output().find("box "), std::string::npos) << loader.Output();
+  loader.Signal(SIGTERM);
+  EXPECT_EQ(loader.Wait(), 0);
+}
+
+TEST_F(WardlokProcessTest, AFaultOfTheRelayShowsItsMessageAndEndsWithoutAQuestion) {
+  ASSERT_TRUE(StartRelay("bad-crc")) << "v9amp or motiq did not start";
+  WardlokProcess loader(root_, env_);
+  ASSERT_TRUE(loader.Started());
+  EXPECT_EQ(loader.Wait(), 0);
+  const std::string& out = loader.Output();
+  const std::string crc(reinterpret_cast<const char*>(u8"box 0030 サーボアンプとの通信中にCRCエラーを検出しました。"));
+  EXPECT_NE(out.find(crc), std::string::npos) << out;
+  EXPECT_EQ(out.find("state 1"), std::string::npos) << out;
+  EXPECT_EQ(out.find(reinterpret_cast<const char*>(u8"終了します")), std::string::npos) << out;  // no exit question
 }
 
 }  // namespace

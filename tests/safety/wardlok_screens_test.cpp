@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "emulator/amplifier.h"
+#include "link/amplifier/link_reset.h"
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/input.h"
 #include "platform/ocx/grid.h"
@@ -15,6 +17,7 @@
 #include "safety/main_frame.h"
 #include "safety/wardlok_doc.h"
 #include "safety/wardlok_view.h"
+#include "shell/wdl_com_server.h"
 #include "tests/platform/fw/qt/fixture.h"
 
 namespace {
@@ -74,6 +77,74 @@ TEST_F(WardlokScreensTest, TheWindowWithAPictureAndTheBasicSettings) {
   fw::qt::SetModalObserver(nullptr);
   EXPECT_TRUE(shown);
   doc->OnCloseDocument();
+}
+
+// The form after the start-up read and a login, with an edited setting, one
+// flagged out of its range and the picture of the selected row; and the
+// progress dialog of the read.
+TEST_F(WardlokScreensTest, TheFormWithTheAmplifiersValuesAndTheProgressDialog) {
+  namespace sfs = std::filesystem;
+  const sfs::path bin = v9test::BinDir(), folder = SuiteFolder();
+  sfs::create_directories(folder / "RSC/SFParameterInfo/0411");
+  for (const char* f : {"RSC/V9_SFP000411.tbl", "amp2pc.avi", "pc2amp.avi"})
+    sfs::copy_file(bin / f, folder / f, sfs::copy_options::overwrite_existing);
+  for (const auto& e : sfs::directory_iterator(bin / "RSC/SFParameterInfo/0411"))
+    sfs::copy_file(e.path(), folder / "RSC/SFParameterInfo/0411" / e.path().filename(),
+                   sfs::copy_options::overwrite_existing);
+  ::unsetenv("V9_QLI_TARGET");
+  PrdLink_Reset();
+  emu::InProcessAmplifier().Reset();
+  CWDLComServer server;
+  server.SetWait([](std::uint32_t) {});
+  ASSERT_TRUE(server.Start(nullptr));
+
+  int progress = 0;
+  fw::qt::SetModalObserver([&](fw::CWnd* d) {
+    if (progress++ == 0) {
+      fw::qt::Sync();
+      Shot(d, "wardlok_progress");
+    }
+  });
+  auto* tmpl = new fw::CSingleDocTemplate(wdl::IDR_MAINFRAME, FW_RUNTIME_CLASS(CWardlokDoc),
+                                          FW_RUNTIME_CLASS(CMainFrame), FW_RUNTIME_CLASS(CWardlokView));
+  fwqt_test::App().AddDocTemplate(tmpl);
+  fw::CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+  ASSERT_NE(doc, nullptr);
+  auto* frame = dynamic_cast<CMainFrame*>(fwqt_test::App().m_pMainWnd);
+  ASSERT_NE(frame, nullptr);
+  auto* view = dynamic_cast<CWardlokView*>(frame->m_wndSplitter.GetPane(0, 0));
+  ASSERT_NE(view, nullptr);
+  frame->ShowWindow(fw::SW_SHOWNORMAL);
+  fw::PumpUntilIdle();  // the start-up read
+  EXPECT_EQ(progress, 1);
+  EXPECT_EQ(static_cast<CWardlokDoc*>(doc)->uiState, 1);
+  fw::qt::Sync();
+  Shot(frame, "wardlok_form_read");
+
+  view->m_edtPassword.SetWindowText("0000");
+  view->OnPasswordEntered();
+  EXPECT_EQ(static_cast<CWardlokDoc*>(doc)->uiState, 3);
+  CWardlokDoc* wdoc = static_cast<CWardlokDoc*>(doc);
+  const SfParamEntry sf05 = wdoc->GetEntries()[static_cast<std::size_t>(wdoc->FindEntryByName("SF05"))];
+  const SfParamEntry sf03 = wdoc->GetEntries()[static_cast<std::size_t>(wdoc->FindEntryByName("SF03"))];
+  view->m_grdSettings.SetTextMatrix(sf05.gridRow, CWardlokView::kSettingColumn, "2500");
+  view->OnSettingEdited(CWardlokView::kSettingColumn, sf05.gridRow, "2500");
+  view->m_grdSettings.SetTextMatrix(sf03.gridRow, CWardlokView::kSettingColumn, "99");
+  view->OnSettingEdited(CWardlokView::kSettingColumn, sf03.gridRow, "99");
+  view->m_grdSettings.SetRow(sf05.gridRow);
+  fw::PumpUntilIdle();
+  fw::qt::Sync();
+  const QImage form = Shot(frame, "wardlok_form_edited");
+  EXPECT_FALSE(form.isNull());
+  auto* picture = dynamic_cast<CImageView*>(frame->m_wndSplitter.GetPane(1, 0));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->Image().IsNull());
+  fw::qt::SetModalObserver(nullptr);
+  wdoc->abortFlag = 1;  // no exit question
+  doc->OnCloseDocument();
+  server.Stop();
+  PrdLink_Reset();
+  emu::InProcessAmplifier().Reset();
 }
 
 }  // namespace
