@@ -272,6 +272,30 @@ constexpr auto kTraceSelectRealTime = Pixmap<112, 16>(
     },
     {{'o', 0xFF303840}, {'b', 0xFF102018}, {'w', 0xFF40E040}, {'c', 0xFFD0D040}, {'r', 0xFFFF3030}, {'t', 0xFF000000}});
 
+
+// The real-time indicator's other image while a trace runs: the same words
+// on grey, the screen unlit, so that the indicator blinks between the two.
+constexpr auto kRtmIndicatorIdle = Pixmap<112, 16>(
+    {
+        "................................................................................................................",
+        ".oooooooooooooooooo.............................................................................................",
+        ".oddddddddddddddddo.............................................................................................",
+        ".oddllddddddddllddo.............................................................................................",
+        ".oddddddddddddddddo....tttt..ttttt..ttt..t...........ttttt..ttt..t...t.ttttt....................................",
+        ".odlddlddddddlddldo....t...t.t.....t...t.t.............t.....t...tt.tt.t........................................",
+        ".oddddddddddddddddo....t...t.t.....t...t.t.............t.....t...t.t.t.t........................................",
+        ".odddddldddddddddlo....tttt..tttt..ttttt.t.....ttttt...t.....t...t.t.t.tttt.....................................",
+        ".oldddddddddldddddo....t.t...t.....t...t.t.............t.....t...t...t.t........................................",
+        ".oddddddddddddddddo....t..t..t.....t...t.t.............t.....t...t...t.t........................................",
+        ".oddddddlddlddddddo....t...t.ttttt.t...t.ttttt.........t....ttt..t...t.ttttt....................................",
+        ".oddddddddddddddddo.............................................................................................",
+        ".odddddddlldddddddo.............................................................................................",
+        ".oddddddddddddddddo.............................................................................................",
+        ".oooooooooooooooooo.............................................................................................",
+        "................................................................................................................",
+    },
+    {{'o', 0xFF303840}, {'.', 0xFFB4B4B4}, {'d', 0xFF707478}, {'l', 0xFF9CA0A4}, {'t', 0xFF000000}});
+
 // Its historical item: the amplifier's stored trace around its trigger line.
 constexpr auto kTraceSelectHistorical = Pixmap<112, 16>(
     {
@@ -401,10 +425,15 @@ constexpr win::ResBitmap kOwnBitmaps[] = {
      gSeqTestDisplay},
     {IDB_SEQTEST_POWER_OFF, kTrialPictureSizes[kSeqTestPowerOff].width, kTrialPictureSizes[kSeqTestPowerOff].height,
      gSeqTestPowerOff},
+    {IDB_EASY_PATTERN, kTrialPictureSizes[kEasyPattern].width, kTrialPictureSizes[kEasyPattern].height, gEasyPattern},
+    {IDB_EASY_TUNING, kTrialPictureSizes[kEasyTuning].width, kTrialPictureSizes[kEasyTuning].height, gEasyTuning},
+    {IDB_EASY_SLOWRUN, kTrialPictureSizes[kEasySlowRun].width, kTrialPictureSizes[kEasySlowRun].height, gEasySlowRun},
+    {IDB_EASY_REGEN, kTrialPictureSizes[kEasyRegen].width, kTrialPictureSizes[kEasyRegen].height, gEasyRegen},
     {IDB_CMP_FOLDERS, kCompareImageSide * kCompareFolderImageCount, kCompareImageSide, gCompareFolderImages.data()},
     {IDB_CMP_RESULTS, kCompareImageSide * kCompareResultImageCount, kCompareImageSide, gCompareResultImages.data()},
     {IDB_TRACE_SELECT_REALTIME, 112, 16, kTraceSelectRealTime.data()},
     {IDB_TRACE_SELECT_HISTORICAL, 112, 16, kTraceSelectHistorical.data()},
+    {IDB_RTM_INDICATOR_IDLE, 112, 16, kRtmIndicatorIdle.data()},
     {IDB_TRACE_STATUS_BLINK, 112, 16, kTraceStatusBlink.data()},
     {IDB_MNT2_LAMP_LIT, kMnt2LampWidth, kMnt2LampHeight, gMnt2LampLit.data()},
     {IDB_MNT2_LAMP_IDLE, kMnt2LampWidth, kMnt2LampHeight, gMnt2LampIdle.data()},

@@ -5,6 +5,7 @@
 #include "monitor/onc_trial_dlg.h"
 
 #include <initializer_list>
+#include <string>
 #include "onc/onc_manager.h"
 #include "platform/fw/controls.h"
 #include "resources/mqd9/ids.h"
@@ -84,6 +85,7 @@ TEST_F(TrialScreens, TheEasyAndForcedOutputDialogs) {
       {kTrialModeEasyTune, "trial_easy_tuning"},  {kTrialModeEasyTune1, "trial_easy_tuning_first"},
       {kTrialModePattern, "trial_pattern"},       {kTrialModePattern1, "trial_pattern_first"},
       {kTrialModeSignalOutput, "trial_forced_out"}, {kTrialModePulseOutput, "trial_forced_pulses"},
+      {kTrialModeEasyTune, "trial_easy_slow_run"},
   };
   for (const Screen& s : screens) {
     SCOPED_TRACE(s.name);
@@ -105,13 +107,20 @@ TEST_F(TrialScreens, TheEasyAndForcedOutputDialogs) {
         combo->SetCurSel(0);
       }
     }
+    const bool slow = std::string(s.name) == "trial_easy_slow_run";
     if (tune) {
-      dlg->CheckRadioButton(IDC_EASY_SLOWRUN, IDC_EASY_TUNING, IDC_EASY_TUNING);
+      auto* t = static_cast<COncEasyTuneBaseDlg*>(dlg);
+      dlg->CheckRadioButton(IDC_EASY_SLOWRUN, IDC_EASY_TUNING, slow ? IDC_EASY_SLOWRUN : IDC_EASY_TUNING);
       dlg->SetDlgItemText(IDC_EASY_DESCRIPTION,
-                          LoadString(extended ? IDS_EASY_TUNING_INFO_PICTURE : IDS_EASY_TUNING_INFO));
-      dlg->SetDlgItemText(IDC_EASY_COUNT_LABEL, LoadString(IDS_EASY_COUNT_OF_25));
+                          LoadString(slow ? IDS_EASY_SLOWRUN_INFO_PICTURE
+                                          : (extended ? IDS_EASY_TUNING_INFO_PICTURE : IDS_EASY_TUNING_INFO)));
+      dlg->SetDlgItemText(IDC_EASY_COUNT_LABEL, LoadString(slow ? IDS_EASY_COUNT_OF_ONE : IDS_EASY_COUNT_OF_25));
+      static_cast<CStatic*>(dlg->GetDlgItem(IDC_EASY_BITMAP))->SetBitmap(slow ? &t->m_bmpSlow : &t->m_bmpTuning);
+      if (slow)
+        for (int id : {IDC_EASY_ACCEL_LABEL, IDC_EASY_ACCEL_UNIT, IDC_EASY_ACCEL_TIME})
+          dlg->GetDlgItem(id)->ShowWindow(SW_HIDE);
       for (const auto& [id, text] : std::initializer_list<std::pair<int, const char*>>{
-               {IDC_EASY_RUNS, "12"}, {IDC_EASY_GAIN, "17"}, {IDC_EASY_INERTIA, extended ? "4.0" : "4.00"},
+               {IDC_EASY_RUNS, slow ? "1" : "12"}, {IDC_EASY_GAIN, "17"}, {IDC_EASY_INERTIA, extended ? "4.0" : "4.00"},
                {IDC_EASY_THERMAL, extended ? "35" : "35.20"}, {IDC_EASY_ACCEL_TIME, extended ? "16.5" : "0.017"},
                {IDC_EASY_TORQUE, "48.20"}, {IDC_EASY_PROGRESS, "48[%]終了"}})
         dlg->SetDlgItemText(id, text);
@@ -148,9 +157,9 @@ TEST_F(TrialScreens, TheEasyAndForcedOutputDialogs) {
     const std::string bin = std::string(v9test::BinDir()) + "/";
     if (tune) {
       auto* t = static_cast<COncEasyTuneBaseDlg*>(dlg);
-      t->m_animPicture.Open((bin + "EasyTune2_B.avi").c_str());
+      t->m_animPicture.Open((bin + (slow ? "EasyTune2_A.avi" : "EasyTune2_B.avi")).c_str());
       t->m_animPicture.Seek(23);
-      t->m_animSmall.Open((bin + "EasyTune1.avi").c_str());
+      t->m_animSmall.Open((bin + (slow ? "EasyTune1_A.avi" : "EasyTune1.avi")).c_str());
       t->m_animSmall.Seek(2);
       t->m_animGain.Open((bin + "EasyTune3.avi").c_str());
       t->m_animGain.Seek(static_cast<UINT>(EasyGainFrame(17, 10, t->GainMiddle())));

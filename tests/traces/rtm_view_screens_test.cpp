@@ -1,5 +1,6 @@
 // The real-time trace window on screen: the empty view, a trace of the
-// emulated motor's speed while it jogs (the running view with its indicator,
+// emulated motor's speed while it jogs (the running view with its indicator
+// in both of its images,
 // the trace ended with the cursors on its last sample), the current-trace and
 // colour pages, the details hidden, and the parameter information.
 #include "emulator/signals.h"
@@ -48,8 +49,14 @@ TEST_F(RtmScreens, ATraceOfAJogWithItsPages) {
     fw::PumpUntilIdle();
     v->OnTimer(CRtmView::kPollTimer);
   }
+  // The indicator blinks between its two images while the trace runs.
+  v->BlinkIndicator(1);
   Settle();
   Shot(v->GetParentFrame(), "rtm_view_running");
+  for (int i = 0; i < CRtmView::kBlinkTicks; ++i) v->BlinkIndicator(0);
+  ASSERT_TRUE(v->m_bBlinkOther);
+  Settle();
+  Shot(v->GetParentFrame(), "rtm_view_running_blink");
   fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
   ASSERT_EQ(gRtmTrace.state, 0);
   v->m_pCurrent->ApplyCursorKind(1, false);

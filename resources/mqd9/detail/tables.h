@@ -34,19 +34,22 @@ enum ParamPicture { kParamGearRatio, kParamLowPass, kParamNotch, kParamVibSup, k
                     kParamPictureCount };
 extern const std::uint32_t gParamPictures[kParamPictureCount][kParamPictureWidth * kParamPictureHeight];
 
-// The test-run dialogs' pictures (draw/trial.cpp), each of its own size.
+// The test-run dialogs' pictures (draw/trial.cpp), each of its own size: the
+// sequence test's five, then the easy dialogs' runs over time (pattern run,
+// easy tuning, slow run) and the regenerative resistor of their warning.
 enum TrialPicture { kSeqTestOverview, kSeqTestController, kSeqTestAmplifier, kSeqTestDisplay, kSeqTestPowerOff,
-                    kTrialPictureCount };
+                    kEasyPattern, kEasyTuning, kEasySlowRun, kEasyRegen, kTrialPictureCount };
 struct TrialPictureSize {
   int width, height;
 };
-constexpr TrialPictureSize kTrialPictureSizes[kTrialPictureCount] = {{200, 64}, {64, 48}, {64, 48}, {64, 48},
-                                                                     {64, 48}};
+constexpr TrialPictureSize kTrialPictureSizes[kTrialPictureCount] = {
+    {200, 64}, {64, 48}, {64, 48}, {64, 48}, {64, 48}, {128, 64}, {128, 64}, {128, 64}, {32, 32}};
 // Their pixels, one table each, by the names the build writes them under.
 constexpr const char* kTrialPictureSymbols[kTrialPictureCount] = {
-    "gSeqTestOverview", "gSeqTestController", "gSeqTestAmplifier", "gSeqTestDisplay", "gSeqTestPowerOff"};
+    "gSeqTestOverview", "gSeqTestController", "gSeqTestAmplifier", "gSeqTestDisplay", "gSeqTestPowerOff",
+    "gEasyPattern",     "gEasyTuning",        "gEasySlowRun",      "gEasyRegen"};
 extern const std::uint32_t gSeqTestOverview[], gSeqTestController[], gSeqTestAmplifier[], gSeqTestDisplay[],
-    gSeqTestPowerOff[];
+    gSeqTestPowerOff[], gEasyPattern[], gEasyTuning[], gEasySlowRun[], gEasyRegen[];
 
 // The compare windows' strips of 16 x 16 pictures (bitmaps_compare.cpp): the
 // folder tree's twelve and the result list's three.
