@@ -82,8 +82,12 @@ CShellFrame::~CShellFrame() {
 }
 
 void CShellFrame::MapPluginCommands() {
-  // The handlers keep a pointer to their row of the constant table (a copy of
-  // its member pointers made the compiler see uninitialised bytes).
+  // The handlers keep a pointer to their row of the constant table. GCC 12
+  // under the sanitizers at -O1 still takes the member-pointer call through
+  // that row for a read of uninitialised bytes (it sees neither a copy nor
+  // the row initialised): a false report, silenced for these lines alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
   for (const PlainCommand& c : kPlainCommands) {
     const PlainCommand* row = &c;
     MapCommand(c.id, [this, row] {
@@ -94,6 +98,7 @@ void CShellFrame::MapPluginCommands() {
       if (!PluginCommandReady(plugin_, row->id)) ui->Enable(false);
     });
   }
+#pragma GCC diagnostic pop
   MapCommandRange(ID_TRIAL_FIRST, ID_TRIAL_LAST, [this](fw::UINT id) {
     if (plugin_frame_) plugin_frame_->OnTrialDrvDlg(id);
   });
