@@ -54,18 +54,24 @@ const std::vector<double>& Multisine(int run) {
     }
     std::vector<double>& u = table[run];
     u.assign(static_cast<std::size_t>(m), 0.0);
-    double peak = 0;
-    for (int j = 0; j < m; ++j) {
-      double v = 0;
-      for (int i = 0; i < bins; ++i) {
+    // Bin by bin, each sample's sum taking the bins in the same order; the
+    // table indexes k j mod m and k j + 3 m / 4 mod m step on by k (the
+    // first start of the slowest run computes about 13 million terms, under
+    // the amplifier's lock, and a division per term made its answer late).
+    for (int i = 0; i < bins; ++i) {
+      const int k = kFirstBin + i;
+      const double c = cos_phase[static_cast<std::size_t>(i)], sn = sin_phase[static_cast<std::size_t>(i)];
+      int at = 0, shifted = 3 * m / 4;
+      for (int j = 0; j < m; ++j) {
         // cos(theta + phase) with theta = 2 pi k j / m; sin(theta) = cos(theta - pi / 2).
-        const long long at = static_cast<long long>(kFirstBin + i) * j % m;
-        v += cos_phase[static_cast<std::size_t>(i)] * cosines[static_cast<std::size_t>(at)] -
-             sin_phase[static_cast<std::size_t>(i)] * cosines[static_cast<std::size_t>((at + 3 * m / 4) % m)];
+        u[static_cast<std::size_t>(j)] +=
+            c * cosines[static_cast<std::size_t>(at)] - sn * cosines[static_cast<std::size_t>(shifted)];
+        if ((at += k) >= m) at -= m;
+        if ((shifted += k) >= m) shifted -= m;
       }
-      u[static_cast<std::size_t>(j)] = v;
-      peak = std::max(peak, std::abs(v));
     }
+    double peak = 0;
+    for (const double v : u) peak = std::max(peak, std::abs(v));
     if (peak > 0)
       for (double& v : u) v /= peak;
   });
