@@ -261,6 +261,38 @@ TEST_F(WardlokFormTest, TheSettingColumnsEditorTakesDigitsNormalisesAndKeepsTheC
   Edit(view, "SF03", "2");
   EXPECT_EQ(Entry(view, "SF03").setting, "2.00");
   EXPECT_EQ(State(view), 2);
+  // Read: the amplifier's values again, the settings kept.
+  emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.stored[5] = 4000; });
+  ExpectProgress();
+  fw::input::Click(view, wdl::IDC_FORM_READ);
+  Session().Pump();
+  EXPECT_EQ(Entry(view, "SF05").current, "4000");
+  EXPECT_EQ(Entry(view, "SF05").setting, "3000");
+  EXPECT_EQ(Entry(view, "SF03").setting, "2.00");
+  EXPECT_EQ(State(view), 2);
+}
+
+TEST_F(WardlokFormTest, ANewPasswordFromTheBasicSettingsAsksForANewLogin) {
+  CWardlokView* view = LoggedIn();
+  ASSERT_NE(view, nullptr);
+  Backend().OnModal(wdl::IDD_BASIC_SETTINGS, [&](fw::CWnd& d) {
+    fw::CWnd* edit = d.GetDlgItem(wdl::IDC_BASIC_NEW_PASSWORD);
+    EXPECT_EQ(static_cast<fw::CEdit*>(edit)->GetPasswordChar(), '*');
+    fw::input::Type(edit, "4321");
+    fw::input::Click(&d, fw::IDOK);
+  });
+  fw::input::Click(view, wdl::IDC_FORM_BASIC_SETTINGS);
+  Session().Pump();
+  EXPECT_EQ(Store().password, 0x4321);  // written and stored, past the form's guard
+  EXPECT_EQ(State(view), 1);
+  for (int id : CWardlokView::kStateControls)
+    EXPECT_EQ(view->GetDlgItem(id)->IsWindowEnabled(),
+              id == wdl::IDC_FORM_PASSWORD || id == wdl::IDC_FORM_BASIC_SETTINGS)
+        << id;
+  EXPECT_EQ(view->sender.callback, &CWardlokView::OnCommandExchanged);  // the guard is back
+  Login(view, "4321");
+  EXPECT_EQ(State(view), 3);
+  EXPECT_EQ(LogText().find("4321"), std::string::npos);
 }
 
 TEST_F(WardlokFormTest, ChangeWritesTheChangedSettingsReadsAllBackAndSaveStoresLogsAndRereads) {

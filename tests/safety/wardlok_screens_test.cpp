@@ -1,6 +1,7 @@
 // The safety loader's window and basic-settings dialog on screen (Qt's
 // offscreen platform), with their screenshots in <build>/screenshots/.
 #include <QImage>
+#include <stdlib.h>
 
 #include <filesystem>
 
@@ -92,6 +93,10 @@ TEST_F(WardlokScreensTest, TheFormWithTheAmplifiersValuesAndTheProgressDialog) {
     sfs::copy_file(e.path(), folder / "RSC/SFParameterInfo/0411" / e.path().filename(),
                    sfs::copy_options::overwrite_existing);
   ::unsetenv("V9_QLI_TARGET");
+  // A runtime folder of its own: no other test's pipe of the same name.
+  std::string runtime = (sfs::temp_directory_path() / "v9wardlok-qt-XXXXXX").string();
+  ASSERT_TRUE(::mkdtemp(runtime.data()));
+  ::setenv("V9_RUNTIME_DIR", runtime.c_str(), 1);
   PrdLink_Reset();
   emu::InProcessAmplifier().Reset();
   CWDLComServer server;
@@ -145,6 +150,9 @@ TEST_F(WardlokScreensTest, TheFormWithTheAmplifiersValuesAndTheProgressDialog) {
   server.Stop();
   PrdLink_Reset();
   emu::InProcessAmplifier().Reset();
+  ::unsetenv("V9_RUNTIME_DIR");
+  std::error_code ec;
+  sfs::remove_all(runtime, ec);
 }
 
 }  // namespace
