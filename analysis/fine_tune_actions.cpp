@@ -227,7 +227,6 @@ CFineTuneView::ExciteBytes CFineTuneView::ExciteSettings() {
     b.stroke = static_cast<std::uint8_t>(stroke >= 255 ? 255 : stroke <= 0 ? 0 : static_cast<int>(stroke));
     b.torque = static_cast<std::uint8_t>(m_nExciteTorque < 0 ? 0 : m_nExciteTorque > 255 ? 255 : m_nExciteTorque);
     b.disturbance = static_cast<std::uint8_t>(m_nDisturbance < 0 ? 0 : m_nDisturbance > 255 ? 255 : m_nDisturbance);
-    doc->nExciteMode = m_nExciteMode;
   });
   return b;
 }

@@ -49,7 +49,7 @@ std::uint32_t FteU32(const std::uint8_t* p) {
 
 int CFineTuneView::Excite() {
   CFineTuneDoc* doc = GetDocument();
-  if (bFileInput) {
+  if (CallOnUiThread([this] { return bFileInput != 0; })) {
     // The debug input: a file of the simulator takes the place of the excitation.
     const std::string chosen = CallOnUiThread([this] {
       CUieFileDialog dlg(true, "csv", nullptr, 0x1004, "PSIM Output data (*.csv)|*.csv||", this);

@@ -19,7 +19,7 @@ Switch g_switches[] = {
     {WindowKind::kMonitor2, ".MN2", true},
     {WindowKind::kObjectMonitor, ".V9O", true},
     {WindowKind::kNoMoveDiagnosis, ".NMV", true},
-    {WindowKind::kFineTuning, ".V9FT", false},
+    {WindowKind::kFineTuning, ".V9FT", true},
     {WindowKind::kServoAnalysis, ".V9B", true},
 };
 
