@@ -246,4 +246,52 @@ TEST_F(RtmViewTest, ClosingWritesTheConfigurationAndClosesTheLink) {
   EXPECT_EQ(c.source[0], emu::kMonSpeed);
 }
 
+// The mouse over the plot (left 50, right 550, 100 samples per screen from
+// sample 200) as a sample, and over a plot 512 high as a level, with the edges.
+TEST(RtmDragMapTest, XToSampleAndYToLevelGiveTheSampleLevelAndEdge) {
+  struct XCase {
+    int x, last_x, first, last, sample, edge, last_after;
+  };
+  const XCase xs[] = {
+      {300, -1, 200, 1000, 250, 0, 300},    // inside
+      {546, 300, 200, 1000, 299, 2, 546},   // within a step of the right edge
+      {52, 300, 200, 1000, 200, 1, 52},     // within a step of the left edge, moving left
+      {52, 40, 200, 1000, 200, 0, 52},      // there, moving right: no edge
+      {20, 60, 200, 1000, 200, 1, 20},      // left of the plot
+      {-10, -1, 200, 1000, 200, 1, 0},      // left of the graph: the last x stays at 0
+      {600, 500, 200, 1000, 300, 2, 600},   // right of the plot: a screen on
+      {600, 500, 200, 250, 250, 2, 600},    // ... at most the last sample
+      {540, 300, 950, 1000, 1000, 0, 540},  // inside, beyond the last sample
+  };
+  for (const XCase& c : xs) {
+    SRtmXMap map;
+    map.left = 50;
+    map.right = 550;
+    map.perScreen = 100;
+    map.first = c.first;
+    map.last = c.last;
+    int last_x = c.last_x, edge = -1;
+    EXPECT_EQ(RtmXToSample(map, c.x, last_x, edge), c.sample) << c.x << " after " << c.last_x;
+    EXPECT_EQ(edge, c.edge) << c.x << " after " << c.last_x;
+    EXPECT_EQ(last_x, c.last_after) << c.x;
+  }
+  struct YCase {
+    int font, y, last_y, level, edge, last_after;
+  };
+  const YCase ys[] = {
+      {12, 250, -1, 249, 0, 250},  // inside
+      {12, 0, 10, 0, 1, 0},        // the top, moving up
+      {12, 500, 400, 499, 0, 500},  // the bottom of the plot above the font
+      {12, 505, 400, 500, 2, 505},  // below it
+      {12, -3, 5, 0, 1, 0},         // above the graph
+      {0, 511, 400, 498, 2, 511},   // within a step of the bottom
+  };
+  for (const YCase& c : ys) {
+    int last_y = c.last_y, edge = -1;
+    EXPECT_EQ(RtmYToLevel(512, c.font, c.y, last_y, edge), c.level) << c.y;
+    EXPECT_EQ(edge, c.edge) << c.y;
+    EXPECT_EQ(last_y, c.last_after) << c.y;
+  }
+}
+
 }  // namespace
