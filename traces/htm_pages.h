@@ -101,6 +101,8 @@ class CHtmCurrenttrace : public CTraceReadoutPage {
 class CHtmReferencetrace : public CTraceReadoutPage {
  public:
   CHtmReferencetrace();
+  // The twin of another trace window: its template and ids.
+  CHtmReferencetrace(fw::UINT template_id, const STraceReadoutPageIds& ids);
   bool OnInitDialog() override;
 
   void Refresh();
@@ -116,6 +118,9 @@ class CHtmReferencetrace : public CTraceReadoutPage {
 
  protected:
   CTraceViewBase* HostView() const override;
+  virtual STrace_Data& Data() const;
+  // The reference's shift along the time axis, samples.
+  virtual std::int32_t XShift() const;
 };
 
 // The display-fit page (IDD 452): a trace file loaded as the reference behind

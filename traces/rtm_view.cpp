@@ -45,6 +45,20 @@ CRtmCurrenttrace::CRtmCurrenttrace() : CHtmCurrenttrace(mqd9::IDD_RTM_CURRENT_TR
 CTraceViewBase* CRtmCurrenttrace::HostView() const { return gRtmTrace.view; }
 STrace_Data& CRtmCurrenttrace::Data() const { return gRtmTrace; }
 
+constexpr STraceReadoutPageIds kRtmReferenceIds = {
+    mqd9::IDC_RTM_REF_KIND,    mqd9::IDC_RTM_REF_MOVED,   mqd9::IDC_RTM_REF_CHANNEL, mqd9::IDC_RTM_REF_NAME,
+    mqd9::IDC_RTM_REF_UNIT,    mqd9::IDC_RTM_REF_VALUE_A, mqd9::IDC_RTM_REF_VALUE_B, mqd9::IDC_RTM_REF_VALUE_BA,
+    mqd9::IDC_RTM_REF_MEAN,    mqd9::IDC_RTM_REF_RMS,     mqd9::IDC_RTM_REF_TIME_A,  mqd9::IDC_RTM_REF_TIME_B,
+    mqd9::IDC_RTM_REF_TIME_BA};
+
+CRtmReferencetrace::CRtmReferencetrace() : CHtmReferencetrace(mqd9::IDD_RTM_REFERENCE_TRACE, kRtmReferenceIds) {}
+CTraceViewBase* CRtmReferencetrace::HostView() const { return gRtmTrace.view; }
+STrace_Data& CRtmReferencetrace::Data() const { return gRtmTrace; }
+std::int32_t CRtmReferencetrace::XShift() const {
+  const CRtmView* v = gRtmTrace.view;
+  return v && v->m_pDisplayFit ? v->m_pDisplayFit->m_nXShift : 0;
+}
+
 CRtmDisplayfit::CRtmDisplayfit() : CHtmDisplayfit(mqd9::IDD_RTM_DISPLAY_FIT) {}
 CTraceViewBase* CRtmDisplayfit::HostView() const { return gRtmTrace.view; }
 STrace_Data& CRtmDisplayfit::Data() const { return gRtmTrace; }
@@ -70,7 +84,9 @@ void CRtmDisplayfit::RefreshOtherPages() {
   if (v->m_pFft && v->m_pFft->m_hWnd) v->m_pFft->Refresh();
 }
 
-void CRtmDisplayfit::RefreshReferencePage() {}
+void CRtmDisplayfit::RefreshReferencePage() {
+  if (CRtmView* v = gRtmTrace.view; v && v->m_pReference && v->m_pReference->m_hWnd) v->m_pReference->Refresh();
+}
 
 void CRtmDisplayfit::ClearParamEntries() {
   if (gRtmTrace.paramEntries)
@@ -84,6 +100,7 @@ STrace_Data& CRtmFft::Data() const { return gRtmTrace; }
 std::vector<ITraceCursorPage*> CRtmView::CursorPages() const {
   std::vector<ITraceCursorPage*> pages;
   if (m_pCurrent) pages.push_back(m_pCurrent);
+  if (m_pReference) pages.push_back(m_pReference);
   if (m_pFft) pages.push_back(m_pFft);
   return pages;
 }
@@ -117,7 +134,7 @@ CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.c
   }
   m_pMonSetting = new CRtmPlainPage(mqd9::IDD_RTM_MON_SETTING);
   m_pCurrent = new CRtmCurrenttrace;
-  m_pReference = new CRtmPlainPage(mqd9::IDD_RTM_REFERENCE_TRACE);
+  m_pReference = new CRtmReferencetrace;
   m_pDisplayFit = new CRtmDisplayfit;
   m_pFft = new CRtmFft;
   m_pColour = new CRtmColor;
@@ -169,7 +186,8 @@ CRtmView::~CRtmView() {
     if (page && page->m_hWnd) page->DestroyWindow();
     delete page;
   }
-  m_pMonSetting = m_pReference = nullptr;
+  m_pMonSetting = nullptr;
+  m_pReference = nullptr;
   m_pDisplayFit = nullptr;
   m_pFft = nullptr;
   m_pCurrent = nullptr;
@@ -446,6 +464,8 @@ void CRtmView::ResetTrace() {
   for (fw::CScrollBar* bar : {&m_wndTraceBar, &m_wndVCursorBar, &m_wndHCursorBar})
     if (bar->m_hWnd) bar->SetScrollPos(0);
   if (m_pCurrent && m_pCurrent->m_hWnd) m_pCurrent->Refresh();
+  if (m_pReference && m_pReference->m_hWnd) m_pReference->Refresh();
+  if (m_pFft && m_pFft->m_hWnd) m_pFft->Refresh();
   // The count's address is dropped (the name text of the original was this address).
   if (HasGraph()) m_wndGraph.SetAddress(g::kRealTimeCount, nullptr);
   GSet(g::kTriggerPosition, TraceInt(-1));

@@ -63,6 +63,17 @@ class CRtmParamInfo : public CHtmParamInfo {
   explicit CRtmParamInfo(fw::CWnd* parent = nullptr);
 };
 
+// The reference-trace page (template 455).
+class CRtmReferencetrace : public CHtmReferencetrace {
+ public:
+  CRtmReferencetrace();
+
+ protected:
+  CTraceViewBase* HostView() const override;
+  STrace_Data& Data() const override;
+  std::int32_t XShift() const override;
+};
+
 // The display-fit page (template 456): a .V9R file as the reference trace.
 class CRtmDisplayfit : public CHtmDisplayfit {
  public:
@@ -154,7 +165,7 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   CTraceFileDoc* TraceDoc() const override { return GetRtmDoc(); }
   bool ReferenceShown() const override { return T().refShown != 0; }
   CTraceReadoutPage* CurrentPage() const override { return m_pCurrent; }
-  CTraceReadoutPage* ReferencePage() const override { return nullptr; }
+  CTraceReadoutPage* ReferencePage() const override { return m_pReference; }
   std::vector<ITraceCursorPage*> CursorPages() const override;
   std::vector<TabPage> TabPages() const override;
   void RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) override;
@@ -220,7 +231,7 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   CButtonST m_wndStartStop;
   CRtmPlainPage* m_pMonSetting = nullptr;
   CRtmCurrenttrace* m_pCurrent = nullptr;
-  CRtmPlainPage* m_pReference = nullptr;
+  CRtmReferencetrace* m_pReference = nullptr;
   CRtmDisplayfit* m_pDisplayFit = nullptr;
   CRtmFft* m_pFft = nullptr;
   CRtmColor* m_pColour = nullptr;

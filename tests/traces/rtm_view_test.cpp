@@ -246,6 +246,60 @@ TEST_F(RtmViewTest, ClosingWritesTheConfigurationAndClosesTheLink) {
   EXPECT_EQ(c.source[0], emu::kMonSpeed);
 }
 
+// A recorded trace saved and loaded again as the reference: the reference
+// page is empty and disabled before, then offers its channels, drops the
+// digital one for the horizontal cursors, and its times follow the shift.
+TEST_F(RtmViewTest, AReferenceTraceIsReadOnTheReferencePageAndShiftedByTheDisplayFitPage) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  SpeedRows(v, false, 0, 0);
+  v->SetChannelCounts(2, 1);
+  v->ApplyChannelChange(nullptr);
+  CRtmReferencetrace& ref = *v->m_pReference;
+  ASSERT_TRUE(ref.m_hWnd);
+  EXPECT_FALSE(ref.KindListEnabled());
+  EXPECT_EQ(ref.m_cmbChannel.GetCount(), 0);
+  Start(v);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 300; }));
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 0);
+  const std::string file = Path("ref.V9R");
+  ASSERT_TRUE(v->GetRtmDoc()->OnSaveDocument(file.c_str()));
+  Backend().ClearBoxes();
+  Backend().OnFileDialog([file](fw::CFileDialog& d) { return d.Accept(file) ? fw::IDOK : fw::IDCANCEL; });
+  gRtmTrace.completedRead = 1;
+  Backend().AnswerNextBox(fw::IDOK);
+  v->m_pDisplayFit->OnLoadReference();
+  ASSERT_TRUE(v->m_pDisplayFit->IsReferenceShown());
+  EXPECT_TRUE(v->ReferenceShown());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_TRACE_CLEAR_CURRENT_ASK)});
+  EXPECT_TRUE(ref.KindListEnabled());
+  EXPECT_EQ(ref.CursorKind(), kCursorKindVA);
+  EXPECT_EQ(ref.m_cmbChannel.GetCount(), 3);
+  // Both horizontal cursors: the analogue channels only, the pair's control list on both.
+  ref.m_cmbKind.SetCurSel(kCursorKindHAB);
+  ref.SendMessage(fw::WM_COMMAND, fw::MAKEWPARAM(static_cast<fw::WORD>(mqd9::IDC_RTM_REF_KIND), fw::CBN_SELCHANGE), 0);
+  EXPECT_EQ(ref.m_cmbChannel.GetCount(), 2);
+  EXPECT_EQ(ref.MovedCursor(), kMovedBoth);
+  EXPECT_TRUE(ref.m_cmbMoved.IsWindowEnabled());
+  // Both vertical cursors on sample 100: a shift of 5 samples at 1 ms lowers the times by 5.
+  ref.m_cmbKind.SetCurSel(kCursorKindVAB);
+  ref.SendMessage(fw::WM_COMMAND, fw::MAKEWPARAM(static_cast<fw::WORD>(mqd9::IDC_RTM_REF_KIND), fw::CBN_SELCHANGE), 0);
+  v->MoveVCursorA(100);
+  v->MoveVCursorB(100);
+  ref.RefreshReadouts();
+  const double before = std::stod(ref.Field(mqd9::IDC_RTM_REF_TIME_A));
+  v->m_pDisplayFit->SetDlgItemText(mqd9::IDC_HTM_FIT_SHIFT, "5");
+  v->m_pDisplayFit->OnChangeXShift();
+  EXPECT_EQ(v->m_pDisplayFit->m_nXShift, 5);
+  EXPECT_DOUBLE_EQ(std::stod(ref.Field(mqd9::IDC_RTM_REF_TIME_A)), before - 5);
+  EXPECT_FALSE(ref.Field(mqd9::IDC_RTM_REF_VALUE_A).empty());
+  // Removing the reference empties the page again.
+  v->m_pDisplayFit->OnClearReference();
+  EXPECT_FALSE(v->ReferenceShown());
+  EXPECT_FALSE(ref.KindListEnabled());
+}
+
 // The mouse over the plot (left 50, right 550, 100 samples per screen from
 // sample 200) as a sample, and over a plot 512 high as a level, with the edges.
 TEST(RtmDragMapTest, XToSampleAndYToLevelGiveTheSampleLevelAndEdge) {
