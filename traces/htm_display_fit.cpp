@@ -26,16 +26,35 @@ STraceRefOverlay& CHtmDisplayfit::Overlay() {
   return overlay;
 }
 
-CHtmDisplayfit::CHtmDisplayfit() : fw::CDialog(mqd9::IDD_HTM_DISPLAY_FIT) {
-  MapNotify(fw::UDN_DELTAPOS, mqd9::IDC_HTM_FIT_SPIN, &CHtmView::AcceptNotify);
+CHtmDisplayfit::CHtmDisplayfit() : CHtmDisplayfit(mqd9::IDD_HTM_DISPLAY_FIT) {}
+
+CHtmDisplayfit::CHtmDisplayfit(fw::UINT template_id) : fw::CDialog(template_id) {
+  MapNotify(fw::UDN_DELTAPOS, mqd9::IDC_HTM_FIT_SPIN, &CTraceViewBase::AcceptNotify);
 }
 
-CHtmView* CHtmDisplayfit::View() const { return gHtmTrace.view; }
+CTraceViewBase* CHtmDisplayfit::HostView() const { return gHtmTrace.view; }
+STrace_Data& CHtmDisplayfit::Data() const { return gHtmTrace; }
+int CHtmDisplayfit::FileFilterText() const { return mqd9::IDS_TRACE_FILTER_V9H; }
+int CHtmDisplayfit::TraceKind() const { return kTrgKindHistorical; }
+void CHtmDisplayfit::ClearParamEntries() { CHtmParamInfo::ClearEntries(); }
+
+void CHtmDisplayfit::RefreshOtherPages() {
+  CHtmView* v = gHtmTrace.view;
+  if (!v) return;
+  if (v->m_pReference) v->m_pReference->Refresh();
+  if (v->m_pCurrent) v->m_pCurrent->Refresh();
+  if (v->m_pFft) v->m_pFft->Refresh();
+  if (v->m_pMonSetting) v->m_pMonSetting->Refresh();
+}
+
+void CHtmDisplayfit::RefreshReferencePage() {
+  if (CHtmView* v = gHtmTrace.view; v && v->m_pReference) v->m_pReference->Refresh();
+}
 
 bool CHtmDisplayfit::OnInitDialog() {
   fw::CDialog::OnInitDialog();
   if (m_wndSpin.m_hWnd) m_wndSpin.SetBuddy(GetDlgItem(mqd9::IDC_HTM_FIT_SHIFT));
-  m_bShown = 0;
+  SetReferenceShown(0);
   return true;
 }
 
@@ -55,26 +74,26 @@ bool CHtmDisplayfit::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
 void CHtmDisplayfit::Refresh() { UpdateShiftRange(); }
 
 void CHtmDisplayfit::OnLoadReference() {
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   if (!v) return;
-  SHtmTrace_Data& t = gHtmTrace;
-  const std::string filter = fw::LoadString(mqd9::IDS_TRACE_FILTER_V9H) + fw::LoadString(mqd9::IDS_APP_FILTER_ALL_FILES);
+  STrace_Data& t = Data();
+  const std::string filter = fw::LoadString(FileFilterText()) + fw::LoadString(mqd9::IDS_APP_FILTER_ALL_FILES);
   fw::CFileDialog dialog(true, nullptr, nullptr, fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT, filter.c_str(), this);
   if (dialog.DoModal() != fw::IDOK) {
-    m_bShown = 0;
+    SetReferenceShown(0);
     return;
   }
   const std::string path = dialog.GetPathName();
-  CHtmDoc* doc = v->GetHtmDoc();
+  CTraceFileDoc* doc = v->TraceDoc();
   if (!doc) {
     fw::ShowMessageBox(m_hWnd, fw::LoadString(mqd9::IDS_APP_UNKNOWN_FILE_KIND),
                        fw::LoadString(mqd9::IDS_APP_FILE_OPEN_ERROR).c_str(), fw::MB_OK | fw::MB_ICONINFORMATION, 0);
-    m_bShown = 0;
+    SetReferenceShown(0);
     return;
   }
   if (t.completedRead == 1 &&
       fw::AfxMessageBox(fw::LoadString(mqd9::IDS_TRACE_CLEAR_CURRENT_ASK).c_str(), fw::MB_OKCANCEL) != fw::IDOK) {
-    m_bShown = 0;
+    SetReferenceShown(0);
     return;
   }
   const std::string comment = t.comment;
@@ -86,17 +105,17 @@ void CHtmDisplayfit::OnLoadReference() {
   if (!current || !reference) {
     doc->ClearRefLoading();
     t.comment = comment;
-    m_bShown = 0;
+    SetReferenceShown(0);
     return;
   }
   // The file goes to the recent files; the document keeps the current trace's
   // name, which a save proposes, not the reference's.
   if (fw::CWinApp* app = fw::AfxGetApp()) app->AddToRecentFileList(path.c_str());
   SetReferenceOverlay(1);
-  m_bShown = 0;
+  SetReferenceShown(0);
   v->ShowCurrentTrace(true);
   v->OnUpdate(nullptr, 0, nullptr);
-  m_bShown = 1;
+  SetReferenceShown(1);
   // In reference display only the reference is drawn until a new trace arrives.
   v->ShowCurrentTrace(false);
   v->GRefresh(0);
@@ -120,27 +139,24 @@ void CHtmDisplayfit::OnLoadReference() {
   UpdateShiftRange();
   SetShiftText(0);
 
-  if (v->m_pReference) v->m_pReference->Refresh();
-  if (v->m_pCurrent) v->m_pCurrent->Refresh();
-  if (v->m_pFft) v->m_pFft->Refresh();
-  if (v->m_pMonSetting) v->m_pMonSetting->Refresh();
+  RefreshOtherPages();
   v->FillChannelGrid(-1, -1);
-  CHtmParamInfo::ClearEntries();
+  ClearParamEntries();
 }
 
 void CHtmDisplayfit::OnClearReference() {
-  CHtmView* v = View();
-  SHtmTrace_Data& t = gHtmTrace;
+  CTraceViewBase* v = HostView();
+  STrace_Data& t = Data();
   t.refHeader = TRACE_FILE_HEADER{};
   if (TrgArray(&t.refRecord, 0)) {
-    DeleteRefIDTraceArea(1, kTrgKindHistorical);
+    DeleteRefIDTraceArea(1, TraceKind());
     TrgEngine().FreeArrays(&t.refRecord);
   }
   t.refRecord = STrgTrace_Data{};
   t.refDigitalData = STrgDigital_Data{};
   t.refDigitalGlitch = STrgDigital_Data{};
   t.refConfig = TRACE_CHANNEL_CONFIG{};
-  m_bShown = 0;
+  SetReferenceShown(0);
   SetReferenceOverlay(0);
   if (!v) return;
   v->GRefresh(0);
@@ -148,49 +164,49 @@ void CHtmDisplayfit::OnClearReference() {
   v->MoveVCursorB(0);
   v->MoveHCursorA(0);
   v->MoveHCursorB(0);
-  if (v->m_pCurrent && v->m_pCurrent->m_cmbKind.m_hWnd) {
-    v->m_pCurrent->m_cmbKind.SetCurSel(-1);
-    v->m_pCurrent->OnSelchangeCursorKind();
+  if (CTraceReadoutPage* current = v->CurrentPage(); current && current->m_cmbKind.m_hWnd) {
+    current->m_cmbKind.SetCurSel(-1);
+    v->CursorKindChosen(*current, current->CursorKind());
   }
-  if (v->m_pReference) v->m_pReference->Refresh();
+  RefreshReferencePage();
   EnableShift(false);
   if (m_wndSpin.m_hWnd) m_wndSpin.SetPos(0);
 }
 
 void CHtmDisplayfit::OnChangeXShift() {
   if (!m_bShown) return;
-  const SHtmTrace_Data& t = gHtmTrace;
+  const STrace_Data& t = Data();
   const long long typed = std::strtoll(GetDlgItemText(mqd9::IDC_HTM_FIT_SHIFT).c_str(), nullptr, 10);
   const long long low = -static_cast<long long>(t.refHeader.data_count), high = t.header.data_count;
   m_nXShift = static_cast<std::int32_t>(std::clamp(std::clamp<long long>(typed, INT_MIN, INT_MAX), low, high));
   ApplyXShift();
-  if (CHtmView* v = View(); v && v->m_pReference) v->m_pReference->RefreshReadouts();
+  if (CTraceViewBase* v = HostView(); v && v->ReferencePage()) v->ReferencePage()->RefreshReadouts();
 }
 
 void CHtmDisplayfit::ApplyXShift() {
-  CHtmView* v = View();
-  Overlay().SetShift(v && v->HasGraph() ? &v->m_wndGraph : nullptr, m_nXShift);
+  CTraceViewBase* v = HostView();
+  RefOverlay().SetShift(v && v->HasGraph() ? &v->m_wndGraph : nullptr, m_nXShift);
   if (v) v->GRefresh(0);
 }
 
 void CHtmDisplayfit::UpdateShiftRange() {
   if (!m_wndSpin.m_hWnd || !m_wndSpin.IsWindowEnabled()) return;
-  const auto low = static_cast<std::int16_t>(-static_cast<std::int64_t>(gHtmTrace.refRecord.count));
-  const auto high = static_cast<std::int16_t>(gHtmTrace.record.count);
+  const auto low = static_cast<std::int16_t>(-static_cast<std::int64_t>(Data().refRecord.count));
+  const auto high = static_cast<std::int16_t>(Data().record.count);
   m_wndSpin.SetRange32(low, high);
 }
 
 void CHtmDisplayfit::SetReferenceOverlay(int count) {
-  SHtmTrace_Data& t = gHtmTrace;
-  STraceRefOverlay& o = Overlay();
+  STrace_Data& t = Data();
+  STraceRefOverlay& o = RefOverlay();
   o.Fill(count, t.refRecord, t.refDigitalData, t.refDigitalGlitch);
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   if (v && v->HasGraph()) o.WriteTo(v->m_wndGraph, true);
 }
 
 bool CHtmDisplayfit::CheckConditions() {
   if (!m_bShown) return true;
-  SHtmTrace_Data& t = gHtmTrace;
+  STrace_Data& t = Data();
   return TraceCheckConditions(t.config, t.header.config, t.refConfig, t.refHeader.config);
 }
 

@@ -3,6 +3,7 @@
 // analogue channels, and the FFT request of the samples between the vertical
 // cursors A and B.
 #include <algorithm>
+#include <vector>
 
 #include "platform/fw/ddx.h"
 #include "platform/fw/resources.h"
@@ -38,9 +39,11 @@ const SFftChannelSetters kSecondChannel = {&CFftJob::SetSigned2,   &CFftJob::Set
 
 }  // namespace
 
-CHtmFft::CHtmFft() : fw::CDialog(mqd9::IDD_HTM_FFT) {}
+CHtmFft::CHtmFft() : CHtmFft(mqd9::IDD_HTM_FFT) {}
+CHtmFft::CHtmFft(fw::UINT template_id) : fw::CDialog(template_id) {}
 
-CHtmView* CHtmFft::View() const { return gHtmTrace.view; }
+CTraceViewBase* CHtmFft::HostView() const { return gHtmTrace.view; }
+STrace_Data& CHtmFft::Data() const { return gHtmTrace; }
 
 void CHtmFft::DoDataExchange(fw::CDataExchange* dx) {
   fw::CDialog::DoDataExchange(dx);
@@ -69,7 +72,7 @@ bool CHtmFft::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
 }
 
 bool CHtmFft::Active() const {
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   return v && v->GGet(g::kCurrentDrawn).ToBool() && v->HasSamples();
 }
 
@@ -84,9 +87,9 @@ void CHtmFft::RefreshPage() {
   m_cmbChannel2.ResetContent();
   for (fw::CComboBox* list : {&m_cmbKind, &m_cmbMoved, &m_cmbChannel1, &m_cmbChannel2}) list->EnableWindow(false);
   if (fw::CWnd* run = GetDlgItem(mqd9::IDC_HTM_FFT_RUN)) run->EnableWindow(false);
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   if (!Active()) return;
-  const int analog = std::clamp<int>(gHtmTrace.config.analog_count, 0, kTraceAnalogMax);
+  const int analog = std::clamp<int>(Data().config.analog_count, 0, kTraceAnalogMax);
   std::vector<std::string> items = TraceChannelItems(analog, false);
   items.push_back(fw::LoadString(mqd9::IDS_TRACE_NONE));
   if (analog >= 1) {
@@ -101,9 +104,9 @@ void CHtmFft::RefreshPage() {
     m_cmbChannel2.EnableWindow(true);
   }
   m_cmbKind.EnableWindow(true);
-  if (v->m_pCurrent) {
-    ApplyCursorKind(v->m_pCurrent->CursorKind(), false);
-    ApplyMovedCursor(v->m_pCurrent->MovedCursor(), false);
+  if (CTraceReadoutPage* current = v->CurrentPage()) {
+    ApplyCursorKind(current->CursorKind(), false);
+    ApplyMovedCursor(current->MovedCursor(), false);
   }
 }
 
@@ -113,21 +116,21 @@ void CHtmFft::ApplyCursorKind(int kind, bool move) {
   m_cmbKind.SetCurSel(kind);
   m_cmbMoved.SetCurSel(TraceMovedOfKind(kind));
   m_cmbMoved.EnableWindow(TraceMovedChoosable(kind));
-  if (move) View()->ApplyCursorBar(kind, TraceMovedOfKind(kind), false);
+  if (move) HostView()->ApplyCursorBar(kind, TraceMovedOfKind(kind), false);
 }
 
 void CHtmFft::ApplyMovedCursor(int moved, bool move) {
   if (!m_hWnd || !Active() || !TraceMovedChoosable(CursorKind()) || moved < kMovedBoth || moved > kMovedB) return;
   m_cmbMoved.SetCurSel(moved);
-  if (move) View()->ApplyCursorBar(CursorKind(), moved, false);
+  if (move) HostView()->ApplyCursorBar(CursorKind(), moved, false);
 }
 
 void CHtmFft::OnSelchangeCursorKind() {
-  if (CHtmView* v = View()) v->CursorKindChosen(*this, CursorKind());
+  if (CTraceViewBase* v = HostView()) v->CursorKindChosen(*this, CursorKind());
 }
 
 void CHtmFft::OnSelchangeMovedCursor() {
-  if (CHtmView* v = View()) v->MovedCursorChosen(*this, m_cmbMoved.GetCurSel());
+  if (CTraceViewBase* v = HostView()) v->MovedCursorChosen(*this, m_cmbMoved.GetCurSel());
 }
 
 void CHtmFft::OnSelchangeChannel(fw::CComboBox& chosen, fw::CComboBox& other) {
@@ -138,9 +141,9 @@ void CHtmFft::OnSelchangeChannel(fw::CComboBox& chosen, fw::CComboBox& other) {
 }
 
 void CHtmFft::OnFft() {
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   if (!v) return;
-  const SHtmTrace_Data& t = gHtmTrace;
+  const STrace_Data& t = Data();
   CFftJob job;
   const int start = std::min(v->m_nVCursorA, v->m_nVCursorB), end = std::max(v->m_nVCursorA, v->m_nVCursorB);
   const int size = GetFftSize(this, CursorKind(), start, end);
@@ -148,8 +151,15 @@ void CHtmFft::OnFft() {
   job.SetStartIndex(start);
   job.SetEndIndex(end);
   job.SetFftSize(size);
-  job.SetSamplingTime(static_cast<float>(HtmSamplingMs(t.config.sampling_code)));
-  job.SetGapFlags(nullptr);
+  job.SetSamplingTime(static_cast<float>(v->SamplingMs()));
+  // The real-time trace marks its gap samples in bit 0 of the bank buffer; the historical one has none.
+  std::vector<std::uint16_t> gaps;
+  if (t.bankBuffer) {
+    const int stored = std::min<int>(end + 1, static_cast<int>(kTrgRealTimeCapacity));
+    gaps.assign(static_cast<std::size_t>(end) + 1, 0);
+    for (int i = 0; i < stored; ++i) gaps[static_cast<std::size_t>(i)] = t.bankBuffer[i] & 1;
+  }
+  job.SetGapFlags(gaps.empty() ? nullptr : gaps.data());
   const int analog = std::clamp<int>(t.config.analog_count, 0, kTraceAnalogMax);
   for (int n = 0; n < 2; ++n) {
     const int row = (n == 0 ? m_cmbChannel1 : m_cmbChannel2).GetCurSel();
@@ -159,7 +169,7 @@ void CHtmFft::OnFft() {
     const bool is_signed = s->signed_flag != 0;
     const STraceScale scale = TraceParseScale(s->scale_text);
     const auto format = static_cast<std::uint16_t>(TraceDisplayFormat(is_signed, scale.decimals));
-    const float ratio = CHtmView::GetAmplitudeRatio(t.config.y_zoom[row]);
+    const float ratio = CTraceViewBase::GetAmplitudeRatio(t.config.y_zoom[row]);
     const auto* samples = reinterpret_cast<const std::uint16_t*>(TrgArray(&t.record, row));
     const SFftChannelSetters& set = n == 0 ? kFirstChannel : kSecondChannel;
     (job.*set.is_signed)(is_signed ? 1 : 0);
@@ -172,5 +182,5 @@ void CHtmFft::OnFft() {
     (job.*set.high)(ratio * s->positive_divisor);
     (job.*set.samples)(samples);
   }
-  job.Run(0);
+  job.Run(FftSource());
 }

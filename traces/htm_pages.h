@@ -101,6 +101,8 @@ class CHtmCurrenttrace : public CTraceReadoutPage {
 class CHtmReferencetrace : public CTraceReadoutPage {
  public:
   CHtmReferencetrace();
+  // The twin of another trace window: its template and ids.
+  CHtmReferencetrace(fw::UINT template_id, const STraceReadoutPageIds& ids);
   bool OnInitDialog() override;
 
   void Refresh();
@@ -116,13 +118,19 @@ class CHtmReferencetrace : public CTraceReadoutPage {
 
  protected:
   CTraceViewBase* HostView() const override;
+  virtual STrace_Data& Data() const;
+  // The reference's shift along the time axis, samples.
+  virtual std::int32_t XShift() const;
 };
 
 // The display-fit page (IDD 452): a trace file loaded as the reference behind
-// the current trace, shifted along the time axis by the spin.
+// the current trace, shifted along the time axis by the spin. The twin of
+// another trace window gives its template, its view and trace state, its
+// file kind and its overlay.
 class CHtmDisplayfit : public fw::CDialog {
  public:
   CHtmDisplayfit();
+  explicit CHtmDisplayfit(fw::UINT template_id);
   bool OnInitDialog() override;
   void DoDataExchange(fw::CDataExchange* dx) override;
   bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
@@ -141,7 +149,7 @@ class CHtmDisplayfit : public fw::CDialog {
   // True unless a reference is shown that was taken under other conditions.
   bool CheckConditions();
   bool IsReferenceShown() const { return m_bShown != 0; }
-  void SetReferenceShown(int shown) { m_bShown = static_cast<std::uint8_t>(shown ? 1 : 0); }
+  virtual void SetReferenceShown(int shown) { m_bShown = static_cast<std::uint8_t>(shown ? 1 : 0); }
   // The graph reads the overlay whenever it draws: one for the process.
   static STraceRefOverlay& Overlay();
 
@@ -149,17 +157,32 @@ class CHtmDisplayfit : public fw::CDialog {
   std::uint8_t m_bShown = 0;
   fw::CSpinButtonCtrl m_wndSpin;
 
+ protected:
+  // The page's view (null while there is none) and its window's trace state.
+  virtual CTraceViewBase* HostView() const;
+  virtual STrace_Data& Data() const;
+  // The file filter of the window's trace files and the engine's trace kind.
+  virtual int FileFilterText() const;
+  virtual int TraceKind() const;
+  virtual STraceRefOverlay& RefOverlay() const { return Overlay(); }
+  // The other pages shown again after a reference was loaded.
+  virtual void RefreshOtherPages();
+  virtual void RefreshReferencePage();
+  // Empties the parameter-information page's entries.
+  virtual void ClearParamEntries();
+
  private:
-  CHtmView* View() const;
   void EnableShift(bool enable);
   void SetShiftText(std::int32_t shift);
 };
 
 // The FFT page (IDD 453): the FFT of one or two analogue channels between the
-// vertical cursors A and B.
+// vertical cursors A and B. The twin of another trace window gives its
+// template, its view and its trace state.
 class CHtmFft : public fw::CDialog, public ITraceCursorPage {
  public:
   CHtmFft();
+  explicit CHtmFft(fw::UINT template_id);
   bool OnInitDialog() override;
   void DoDataExchange(fw::CDataExchange* dx) override;
   bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
@@ -175,8 +198,13 @@ class CHtmFft : public fw::CDialog, public ITraceCursorPage {
 
   fw::CComboBox m_cmbKind, m_cmbMoved, m_cmbChannel1, m_cmbChannel2;
 
+ protected:
+  virtual CTraceViewBase* HostView() const;
+  virtual STrace_Data& Data() const;
+  // The window the FFT document is made for: 0 historical, 1 real-time.
+  virtual int FftSource() const { return 0; }
+
  private:
-  CHtmView* View() const;
   bool Active() const;
   void OnSelchangeCursorKind();
   void OnSelchangeMovedCursor();

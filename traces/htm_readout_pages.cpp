@@ -30,8 +30,6 @@ constexpr STraceReadoutPageIds kReferenceIds = {
 
 CHtmView* View() { return gHtmTrace.view; }
 
-bool ReferenceShown(const CHtmView* v) { return v && v->ReferenceShown(); }
-
 void HideAllCursors(CTraceViewBase* v) {
   for (fw::DISPID id : {g::kVCursorShownA, g::kVCursorShownB, g::kHCursorShownA, g::kHCursorShownB})
     v->GSet(id, fw::Variant(false));
@@ -171,8 +169,16 @@ void CHtmCurrenttrace::OnSelchangeChannel() {
 // ---- The reference-trace page --------------------------------------------------------------------
 
 CHtmReferencetrace::CHtmReferencetrace() : CTraceReadoutPage(mqd9::IDD_HTM_REFERENCE_TRACE, kReferenceIds) {}
+CHtmReferencetrace::CHtmReferencetrace(fw::UINT template_id, const STraceReadoutPageIds& ids)
+    : CTraceReadoutPage(template_id, ids) {}
 
 CTraceViewBase* CHtmReferencetrace::HostView() const { return View(); }
+STrace_Data& CHtmReferencetrace::Data() const { return gHtmTrace; }
+
+std::int32_t CHtmReferencetrace::XShift() const {
+  const CHtmView* v = View();
+  return v && v->m_pDisplayFit ? v->m_pDisplayFit->m_nXShift : 0;
+}
 
 bool CHtmReferencetrace::OnInitDialog() {
   fw::CDialog::OnInitDialog();
@@ -183,8 +189,9 @@ bool CHtmReferencetrace::OnInitDialog() {
 void CHtmReferencetrace::Refresh() {
   if (!m_hWnd) return;
   BlankPage();
-  if (!ReferenceShown(View())) return;
-  const TRACE_CHANNEL_CONFIG& r = gHtmTrace.refConfig;
+  CTraceViewBase* v = HostView();
+  if (!v || !v->ReferenceShown()) return;
+  const TRACE_CHANNEL_CONFIG& r = Data().refConfig;
   TraceFillCursorLists(&m_cmbKind, &m_cmbMoved);
   m_cmbKind.SetCurSel(kCursorKindVA);
   m_cmbKind.EnableWindow(true);
@@ -201,8 +208,8 @@ void CHtmReferencetrace::ApplyCursorKind(int kind, bool move) {
   ClearTimes();
   m_cmbKind.SetCurSel(kind);
   SelectMovedOfKind(kind);
-  if (move) View()->ApplyCursorBar(kind, TraceMovedOfKind(kind), false);
-  const TRACE_CHANNEL_CONFIG& r = gHtmTrace.refConfig;
+  if (move) HostView()->ApplyCursorBar(kind, TraceMovedOfKind(kind), false);
+  const TRACE_CHANNEL_CONFIG& r = Data().refConfig;
   FillChannels(TraceListedChannels(kind, r.analog_count, r.digital_count), Channel());
   if (Channel() >= 0) ShowChannel(Channel());
 }
@@ -211,7 +218,7 @@ void CHtmReferencetrace::ApplyMovedCursor(int moved, bool move) {
   if (!m_cmbMoved.m_hWnd || !m_cmbMoved.IsWindowEnabled() || moved < kMovedBoth || moved > kMovedB) return;
   ClearTimes();
   m_cmbMoved.SetCurSel(moved);
-  if (move) View()->ApplyCursorBar(CursorKind(), moved, false);
+  if (move) HostView()->ApplyCursorBar(CursorKind(), moved, false);
 }
 
 void CHtmReferencetrace::ShowChannel(int entry) {
@@ -222,11 +229,11 @@ void CHtmReferencetrace::ShowChannel(int entry) {
     }
     return;
   }
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   m_cmbChannel.SetCurSel(entry);
   SetField(ids_.name, m_cmbChannel.GetLBText(entry));
   std::string unit;
-  if (v && v->m_pCurrent) v->m_pCurrent->GetUnitText(entry + 1, unit);
+  if (auto* current = v ? dynamic_cast<CHtmCurrenttrace*>(v->CurrentPage()) : nullptr) current->GetUnitText(entry + 1, unit);
   SetField(ids_.unit, unit);
   RefreshReadouts();
   if (v) v->RefreshCursorReadouts();
@@ -234,22 +241,23 @@ void CHtmReferencetrace::ShowChannel(int entry) {
 
 void CHtmReferencetrace::RefreshReadouts() {
   if (!m_hWnd) return;
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   const int channel = Channel(), kind = CursorKind();
   ClearValues();
   if (!v || channel < 0 || channel >= kTraceChannelRows) return;
-  const int channel_kind = gHtmTrace.refConfig.kind[channel];
+  const int channel_kind = Data().refConfig.kind[channel];
   if (kind <= 0 || v->GGet(g::kRefShownCount).ToLong() <= 0) return;
   if (channel_kind != kTraceChannelAnalog && channel_kind != kTraceChannelDigital) return;
   ShowReadouts(channel, channel_kind == kTraceChannelAnalog);
 }
 
 bool CHtmReferencetrace::ShowReadouts(int channel, bool analog) {
-  CHtmView* v = View();
+  CTraceViewBase* v = HostView();
   if (!v) return false;
+  const STrace_Data& t = Data();
   const float ts = v->UpdateSamplingTime();
   const double screen = v->TimeAxisMs();
-  const std::int32_t shift = v->m_pDisplayFit ? v->m_pDisplayFit->m_nXShift : 0;
+  const std::int32_t shift = XShift();
   const float ta = static_cast<float>(v->GGet(g::kVCursorXA).ToDouble()) - static_cast<float>(shift) * ts;
   const float tb = static_cast<float>(v->GGet(g::kVCursorXB).ToDouble()) - static_cast<float>(shift) * ts;
   SetField(ids_.timeA, TraceTimeText(ta, screen));
@@ -259,7 +267,7 @@ bool CHtmReferencetrace::ShowReadouts(int channel, bool analog) {
   const int kind = CursorKind();
   const auto a = static_cast<std::uint16_t>(v->m_nVCursorA), b = static_cast<std::uint16_t>(v->m_nVCursorB);
   if (analog) {
-    const TRACE_SIGNAL_SOURCE* s = v->LookupSignalSource(gHtmTrace.refConfig.source[channel]);
+    const TRACE_SIGNAL_SOURCE* s = v->LookupSignalSource(t.refConfig.source[channel]);
     const int decimals = s ? TraceParseScale(s->scale_text).decimals : 0;
     std::string ta_text, tb_text;
     switch (kind) {
@@ -296,21 +304,21 @@ bool CHtmReferencetrace::ShowReadouts(int channel, bool analog) {
       default: ClearTimes(); return false;
     }
   }
-  const int line = channel - gHtmTrace.refConfig.analog_count;
+  const int line = channel - t.refConfig.analog_count;
   std::string text;
   switch (kind) {
     case kCursorKindVAB:
-      if (v->GetDigitalText(line, a, text, gHtmTrace.refDigitalData)) SetField(ids_.valueA, text);
-      if (v->GetDigitalText(line, b, text, gHtmTrace.refDigitalData)) SetField(ids_.valueB, text);
+      if (v->GetDigitalText(line, a, text, t.refDigitalData)) SetField(ids_.valueA, text);
+      if (v->GetDigitalText(line, b, text, t.refDigitalData)) SetField(ids_.valueB, text);
       SetField(ids_.valueBA, {});
       return true;
     case kCursorKindVA:
-      if (v->GetDigitalText(line, a, text, gHtmTrace.refDigitalData)) SetField(ids_.valueA, text);
+      if (v->GetDigitalText(line, a, text, t.refDigitalData)) SetField(ids_.valueA, text);
       SetField(ids_.timeB, {});
       SetField(ids_.timeBA, {});
       return true;
     case kCursorKindVB:
-      if (v->GetDigitalText(line, b, text, gHtmTrace.refDigitalData)) SetField(ids_.valueB, text);
+      if (v->GetDigitalText(line, b, text, t.refDigitalData)) SetField(ids_.valueB, text);
       SetField(ids_.timeA, {});
       SetField(ids_.timeBA, {});
       return true;
@@ -319,14 +327,14 @@ bool CHtmReferencetrace::ShowReadouts(int channel, bool analog) {
 }
 
 void CHtmReferencetrace::OnSelchangeCursorKind() {
-  if (CHtmView* v = View()) v->CursorKindChosen(*this, CursorKind());
+  if (CTraceViewBase* v = HostView()) v->CursorKindChosen(*this, CursorKind());
 }
 
 void CHtmReferencetrace::OnSelchangeMovedCursor() {
-  if (CHtmView* v = View()) v->MovedCursorChosen(*this, MovedCursor());
+  if (CTraceViewBase* v = HostView()) v->MovedCursorChosen(*this, MovedCursor());
 }
 
 void CHtmReferencetrace::OnSelchangeChannel() {
-  if (CHtmView* v = View()) v->ChannelChosen(*this, Channel());
+  if (CTraceViewBase* v = HostView()) v->ChannelChosen(*this, Channel());
   else ShowChannel(Channel());
 }

@@ -173,7 +173,7 @@ void CRtmView::ReleaseRun() {
 void CRtmView::OnStartStop() {
   const int result = StartStopTrace();
   if (result != 0) {
-    if (m_pCurrent && m_pCurrent->m_hWnd) m_pCurrent->Refresh();
+    RefreshPanels(false);
   } else if (m_wndStartStop.m_hWnd) {
     m_wndStartStop.m_bPressed = 0;
     m_wndStartStop.Invalidate();

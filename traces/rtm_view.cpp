@@ -45,6 +45,66 @@ CRtmCurrenttrace::CRtmCurrenttrace() : CHtmCurrenttrace(mqd9::IDD_RTM_CURRENT_TR
 CTraceViewBase* CRtmCurrenttrace::HostView() const { return gRtmTrace.view; }
 STrace_Data& CRtmCurrenttrace::Data() const { return gRtmTrace; }
 
+constexpr STraceReadoutPageIds kRtmReferenceIds = {
+    mqd9::IDC_RTM_REF_KIND,    mqd9::IDC_RTM_REF_MOVED,   mqd9::IDC_RTM_REF_CHANNEL, mqd9::IDC_RTM_REF_NAME,
+    mqd9::IDC_RTM_REF_UNIT,    mqd9::IDC_RTM_REF_VALUE_A, mqd9::IDC_RTM_REF_VALUE_B, mqd9::IDC_RTM_REF_VALUE_BA,
+    mqd9::IDC_RTM_REF_MEAN,    mqd9::IDC_RTM_REF_RMS,     mqd9::IDC_RTM_REF_TIME_A,  mqd9::IDC_RTM_REF_TIME_B,
+    mqd9::IDC_RTM_REF_TIME_BA};
+
+CRtmReferencetrace::CRtmReferencetrace() : CHtmReferencetrace(mqd9::IDD_RTM_REFERENCE_TRACE, kRtmReferenceIds) {}
+CTraceViewBase* CRtmReferencetrace::HostView() const { return gRtmTrace.view; }
+STrace_Data& CRtmReferencetrace::Data() const { return gRtmTrace; }
+std::int32_t CRtmReferencetrace::XShift() const {
+  const CRtmView* v = gRtmTrace.view;
+  return v && v->m_pDisplayFit ? v->m_pDisplayFit->m_nXShift : 0;
+}
+
+CRtmDisplayfit::CRtmDisplayfit() : CHtmDisplayfit(mqd9::IDD_RTM_DISPLAY_FIT) {}
+CTraceViewBase* CRtmDisplayfit::HostView() const { return gRtmTrace.view; }
+STrace_Data& CRtmDisplayfit::Data() const { return gRtmTrace; }
+int CRtmDisplayfit::FileFilterText() const { return mqd9::IDS_TRACE_FILTER_V9R; }
+int CRtmDisplayfit::TraceKind() const { return kTrgKindRealTime; }
+
+STraceRefOverlay& CRtmDisplayfit::RtmOverlay() {
+  // Process-wide: the real-time graph may draw from it at any time.
+  static STraceRefOverlay overlay;
+  return overlay;
+}
+
+void CRtmDisplayfit::SetReferenceShown(int shown) {
+  CHtmDisplayfit::SetReferenceShown(shown);
+  gRtmTrace.refShown = shown ? 1 : 0;
+}
+
+void CRtmDisplayfit::RefreshOtherPages() {
+  CRtmView* v = gRtmTrace.view;
+  if (!v) return;
+  RefreshReferencePage();
+  if (v->m_pCurrent && v->m_pCurrent->m_hWnd) v->m_pCurrent->Refresh();
+  if (v->m_pFft && v->m_pFft->m_hWnd) v->m_pFft->Refresh();
+}
+
+void CRtmDisplayfit::RefreshReferencePage() {
+  if (CRtmView* v = gRtmTrace.view; v && v->m_pReference && v->m_pReference->m_hWnd) v->m_pReference->Refresh();
+}
+
+void CRtmDisplayfit::ClearParamEntries() {
+  if (gRtmTrace.paramEntries)
+    std::memset(static_cast<void*>(gRtmTrace.paramEntries), 0, sizeof(TRACE_PARAM_ENTRY) * kTraceParamEntries);
+}
+
+CRtmFft::CRtmFft() : CHtmFft(mqd9::IDD_RTM_FFT) {}
+CTraceViewBase* CRtmFft::HostView() const { return gRtmTrace.view; }
+STrace_Data& CRtmFft::Data() const { return gRtmTrace; }
+
+std::vector<ITraceCursorPage*> CRtmView::CursorPages() const {
+  std::vector<ITraceCursorPage*> pages;
+  if (m_pCurrent) pages.push_back(m_pCurrent);
+  if (m_pReference) pages.push_back(m_pReference);
+  if (m_pFft) pages.push_back(m_pFft);
+  return pages;
+}
+
 CRtmColor::CRtmColor()
     : CTraceColourPage(mqd9::IDD_RTM_COLOUR,
                        {mqd9::IDC_RTM_COLOUR_CHANNEL, mqd9::IDC_RTM_COLOUR_CHANNEL_LINE, mqd9::IDC_RTM_COLOUR_Y_GRID,
@@ -61,6 +121,8 @@ CRtmParamInfo::CRtmParamInfo(fw::CWnd* parent) : CHtmParamInfo(mqd9::IDD_RTM_PAR
 // ---- Construction -------------------------------------------------------------------------------
 
 CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.colours, kRtmKind), CRtmChannelConfig(gRtmTrace) {
+  // Unknown until a drag moved the mouse.
+  m_nLastDragX = m_nLastDragY = -1;
   SRtmTrace_Data& t = T();
   t.refShown = 0;
   t.bankBuffer = nullptr;
@@ -72,9 +134,9 @@ CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.c
   }
   m_pMonSetting = new CRtmPlainPage(mqd9::IDD_RTM_MON_SETTING);
   m_pCurrent = new CRtmCurrenttrace;
-  m_pReference = new CRtmPlainPage(mqd9::IDD_RTM_REFERENCE_TRACE);
-  m_pDisplayFit = new CRtmPlainPage(mqd9::IDD_RTM_DISPLAY_FIT);
-  m_pFft = new CRtmPlainPage(mqd9::IDD_RTM_FFT);
+  m_pReference = new CRtmReferencetrace;
+  m_pDisplayFit = new CRtmDisplayfit;
+  m_pFft = new CRtmFft;
   m_pColour = new CRtmColor;
   t.para.word[0] = static_cast<std::uint16_t>(t.para.word[0] | 0x0080);
   ReadChannelConfig();
@@ -124,7 +186,10 @@ CRtmView::~CRtmView() {
     if (page && page->m_hWnd) page->DestroyWindow();
     delete page;
   }
-  m_pMonSetting = m_pReference = m_pDisplayFit = m_pFft = nullptr;
+  m_pMonSetting = nullptr;
+  m_pReference = nullptr;
+  m_pDisplayFit = nullptr;
+  m_pFft = nullptr;
   m_pCurrent = nullptr;
   m_pColour = nullptr;
   WriteChannelConfig();
@@ -270,9 +335,20 @@ void CRtmView::SetStatus(int text_id) {
 
 // ---- Document updates -----------------------------------------------------------------------------
 
+void CRtmView::RefreshPanels(bool with_reference) {
+  if (m_pCurrent && m_pCurrent->m_hWnd) m_pCurrent->Refresh();
+  if (with_reference && m_pDisplayFit) m_pDisplayFit->RefreshReferencePageNow();
+  if (m_pFft && m_pFft->m_hWnd) m_pFft->Refresh();
+  if (m_pDisplayFit && m_pDisplayFit->m_hWnd) m_pDisplayFit->Refresh();
+}
+
 void CRtmView::OnUpdate(fw::CView*, fw::LPARAM, fw::CObject*) {
   if (!m_hWnd) return;
   SRtmTrace_Data& t = T();
+  if (m_pDisplayFit && !m_pDisplayFit->CheckConditions()) {
+    fw::AfxMessageBox(fw::LoadString(mqd9::IDS_HTM_CONDITIONS_DIFFER).c_str(), fw::MB_OK);
+    return;
+  }
   // A loaded file's configuration copy is checked like the file's: a bad one takes the defaults.
   if (HasSamples() && !RtmConfigUsable(t.config)) {
     RtmDefaultConfig(t.config);
@@ -309,7 +385,7 @@ void CRtmView::OnUpdate(fw::CView*, fw::LPARAM, fw::CObject*) {
   GSet(g::kHCursorPosB, TraceInt(0));
   ApplyGraphChannels(true, false, true);
   SetDisplayStart(0, 0);
-  if (m_pCurrent && m_pCurrent->m_hWnd) m_pCurrent->Refresh();
+  RefreshPanels(!ReferenceShown());
   FillChannelGrid(-1, -1);
   GRefresh(1);
 }
@@ -379,6 +455,7 @@ void CRtmView::ResetTrace() {
   SetTraceShown(false);
   t.refRecord.count = 0;
   t.refShown = 0;
+  if (m_pDisplayFit) m_pDisplayFit->SetReferenceShown(0);
   m_nVCursorA = m_nVCursorB = m_nHCursorA = m_nHCursorB = 0;
   GSet(g::kVCursorXA, Variant(0.0f));
   GSet(g::kVCursorXB, Variant(0.0f));
@@ -387,6 +464,8 @@ void CRtmView::ResetTrace() {
   for (fw::CScrollBar* bar : {&m_wndTraceBar, &m_wndVCursorBar, &m_wndHCursorBar})
     if (bar->m_hWnd) bar->SetScrollPos(0);
   if (m_pCurrent && m_pCurrent->m_hWnd) m_pCurrent->Refresh();
+  if (m_pReference && m_pReference->m_hWnd) m_pReference->Refresh();
+  if (m_pFft && m_pFft->m_hWnd) m_pFft->Refresh();
   // The count's address is dropped (the name text of the original was this address).
   if (HasGraph()) m_wndGraph.SetAddress(g::kRealTimeCount, nullptr);
   GSet(g::kTriggerPosition, TraceInt(-1));
@@ -553,7 +632,7 @@ void CRtmView::UpdateScrollRanges() {
   m_nHCursorB = std::clamp<int>(t.savedSelection[6], 0, g::kHCursorMax);
   GSet(g::kHCursorPosA, TraceInt(m_nHCursorA));
   GSet(g::kHCursorPosB, TraceInt(m_nHCursorB));
-  if (m_pCurrent && m_pCurrent->m_hWnd) m_pCurrent->Refresh();
+  RefreshPanels(false);
   GRefresh(0);
 }
 

@@ -63,6 +63,50 @@ class CRtmParamInfo : public CHtmParamInfo {
   explicit CRtmParamInfo(fw::CWnd* parent = nullptr);
 };
 
+// The reference-trace page (template 455).
+class CRtmReferencetrace : public CHtmReferencetrace {
+ public:
+  CRtmReferencetrace();
+
+ protected:
+  CTraceViewBase* HostView() const override;
+  STrace_Data& Data() const override;
+  std::int32_t XShift() const override;
+};
+
+// The display-fit page (template 456): a .V9R file as the reference trace.
+class CRtmDisplayfit : public CHtmDisplayfit {
+ public:
+  CRtmDisplayfit();
+  // Also the view's reference-loaded flag.
+  void SetReferenceShown(int shown) override;
+  static STraceRefOverlay& RtmOverlay();
+
+ protected:
+  CTraceViewBase* HostView() const override;
+  STrace_Data& Data() const override;
+  int FileFilterText() const override;
+  int TraceKind() const override;
+  STraceRefOverlay& RefOverlay() const override { return RtmOverlay(); }
+  void RefreshOtherPages() override;
+  void RefreshReferencePage() override;
+  void ClearParamEntries() override;
+
+ public:
+  void RefreshReferencePageNow() { RefreshReferencePage(); }
+};
+
+// The FFT page (template 457) of the real-time trace.
+class CRtmFft : public CHtmFft {
+ public:
+  CRtmFft();
+
+ protected:
+  CTraceViewBase* HostView() const override;
+  STrace_Data& Data() const override;
+  int FftSource() const override { return 1; }
+};
+
 // A page of the view that the next panels fill (the monitor setting, the
 // reference trace, the display fit, the FFT): an empty child dialog.
 class CRtmPlainPage : public fw::CDialog {
@@ -71,6 +115,20 @@ class CRtmPlainPage : public fw::CDialog {
   void OnOK() override {}
   void OnCancel() override {}
 };
+
+// The mouse position in the graph as a sample or a horizontal-cursor level,
+// with the edge the mouse is at: 0 none, 1 the left (top) edge, 2 the right
+// (bottom) edge. `last` is the previous position (-1 unknown); it becomes
+// max(position, 0).
+struct SRtmXMap {
+  int left = 0, right = 0;  // the plot area's edges in the graph, pixels
+  int perScreen = 1;        // samples per screen
+  int first = 0;            // the first shown sample
+  int last = 0;             // the last sample
+};
+int RtmXToSample(const SRtmXMap& map, int x, int& last_x, int& edge);
+// `height` the graph's plot height, `font_px` the height of its font.
+int RtmYToLevel(int height, int font_px, int y, int& last_y, int& edge);
 
 class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   FW_DECLARE_DYNCREATE(CRtmView)
@@ -107,8 +165,8 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   CTraceFileDoc* TraceDoc() const override { return GetRtmDoc(); }
   bool ReferenceShown() const override { return T().refShown != 0; }
   CTraceReadoutPage* CurrentPage() const override { return m_pCurrent; }
-  CTraceReadoutPage* ReferencePage() const override { return nullptr; }
-  std::vector<ITraceCursorPage*> CursorPages() const override { return {m_pCurrent}; }
+  CTraceReadoutPage* ReferencePage() const override { return m_pReference; }
+  std::vector<ITraceCursorPage*> CursorPages() const override;
   std::vector<TabPage> TabPages() const override;
   void RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) override;
   bool PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) override;
@@ -125,6 +183,8 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   // and unless the grid sent it, the grid refilled.
   void ApplyChannelChange(fw::CWnd* sender);
   void ResetTrace();
+  // The current-trace, FFT and display-fit panels shown again (and the reference panel).
+  void RefreshPanels(bool with_reference);
   void RefreshChannelGrid(int row, int col) { FillChannelGrid(row, col); }
   // Columns 4 to 7 greyed (and the monitor-setting panel off) while a trace runs.
   void LockChannelSettings(bool lock);
@@ -144,6 +204,12 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   void UpdateScrollRanges();
   // The data count the cursors and bars work on.
   std::uint32_t GetDataCount() const { return GetDisplayCount(); }
+
+  // ---- Dragging the cursors
+  int XToSample(int x, int& edge);
+  int YToLevel(int y, int& edge);
+  void DragVertical(bool moving, int x, int kind, int moved) override;
+  void DragHorizontal(bool moving, int y) override;
 
   // ---- The run
   int StartStopTrace();
@@ -165,9 +231,9 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   CButtonST m_wndStartStop;
   CRtmPlainPage* m_pMonSetting = nullptr;
   CRtmCurrenttrace* m_pCurrent = nullptr;
-  CRtmPlainPage* m_pReference = nullptr;
-  CRtmPlainPage* m_pDisplayFit = nullptr;
-  CRtmPlainPage* m_pFft = nullptr;
+  CRtmReferencetrace* m_pReference = nullptr;
+  CRtmDisplayfit* m_pDisplayFit = nullptr;
+  CRtmFft* m_pFft = nullptr;
   CRtmColor* m_pColour = nullptr;
 
   // ---- The run's state

@@ -270,6 +270,10 @@ class CTraceViewBase : public fw::CFormView,
   void StepCursor(bool vertical, fw::UINT code, int pos);
   void ScrollTrace(fw::UINT code, int pos);
   void OnGraphMouse(int which, fw::DispArgs& args);
+  // A drag of the shown vertical cursors to graph x, of the horizontal ones to
+  // graph y (`moving`: a mouse move, which handles the plot's edges; else the release).
+  virtual void DragVertical(bool moving, int x, int kind, int moved);
+  virtual void DragHorizontal(bool moving, int y);
 
   STrace_Data& trace_;
   STraceColours& colours_;

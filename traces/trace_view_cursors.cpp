@@ -307,37 +307,43 @@ void CTraceViewBase::OnGraphMouse(int which, fw::DispArgs& args) {
   const bool vertical = kind >= 1 && kind <= 3;
   const bool horizontal = kind >= 4 && kind <= 6;
   if (!vertical && !horizontal) return;
-  if (vertical) {
-    const int left = GGet(g::kPlotLeft).ToLong(), right = GGet(g::kWidth).ToLong();
-    if (right <= left) return;
-    const double sampling = SamplingMs();
-    const int n = static_cast<int>(m_fStopTime / sampling) + 1;
-    const int last = static_cast<int>(GetDisplayCount()) - 1;
-    int sample = std::min(last, static_cast<int>(m_nScrollStart + n * double(x - left) / (right - left) + 0.5));
-    const double zone = double(right - left) / n;
-    if (which == g::kMouseMoveEvent && x >= right - zone) {
-      ScrollTrace(fw::SB_THUMBPOSITION, static_cast<int>(m_nScrollStart) + 2);
-      const int current = moved == 2 || kind == 3 ? m_nVCursorB : m_nVCursorA;
-      sample = std::min(last, current + 1);
-    } else if (which == g::kMouseMoveEvent && x <= left + zone && x <= m_nLastDragX) {
-      const int current = moved == 2 || kind == 3 ? m_nVCursorB : m_nVCursorA;
-      sample = std::max(0, current - 1);
-      if (m_nVCursorA <= static_cast<int>(m_nScrollStart) && m_nScrollStart > 0)
-        ScrollTrace(fw::SB_THUMBPOSITION, std::max(0, m_nVCursorA - 1));
-    }
-    m_nLastDragX = x;
-    StepCursor(true, fw::SB_THUMBPOSITION, std::max(0, sample));
-  } else {
-    const int font_h = 12;
-    const int h = GGet(g::kHeight).ToLong() - font_h;
-    if (h <= 0) return;
-    int position = static_cast<int>(500 - (double(h - y) / h * 500 + 0.5));
-    const double zone = h / 500.0;
-    if (which == g::kMouseMoveEvent && y <= zone) position -= 1;
-    if (which == g::kMouseMoveEvent && y >= h - zone) position += 1;
-    m_nLastDragY = y;
-    StepCursor(false, fw::SB_THUMBPOSITION, std::clamp(position, 0, g::kHCursorMax));
+  const bool moving = which == g::kMouseMoveEvent;
+  if (vertical) DragVertical(moving, x, kind, moved);
+  else DragHorizontal(moving, y);
+}
+
+void CTraceViewBase::DragVertical(bool moving, int x, int kind, int moved) {
+  const int left = GGet(g::kPlotLeft).ToLong(), right = GGet(g::kWidth).ToLong();
+  if (right <= left) return;
+  const double sampling = SamplingMs();
+  const int n = static_cast<int>(m_fStopTime / sampling) + 1;
+  const int last = static_cast<int>(GetDisplayCount()) - 1;
+  int sample = std::min(last, static_cast<int>(m_nScrollStart + n * double(x - left) / (right - left) + 0.5));
+  const double zone = double(right - left) / n;
+  if (moving && x >= right - zone) {
+    ScrollTrace(fw::SB_THUMBPOSITION, static_cast<int>(m_nScrollStart) + 2);
+    const int current = moved == 2 || kind == 3 ? m_nVCursorB : m_nVCursorA;
+    sample = std::min(last, current + 1);
+  } else if (moving && x <= left + zone && x <= m_nLastDragX) {
+    const int current = moved == 2 || kind == 3 ? m_nVCursorB : m_nVCursorA;
+    sample = std::max(0, current - 1);
+    if (m_nVCursorA <= static_cast<int>(m_nScrollStart) && m_nScrollStart > 0)
+      ScrollTrace(fw::SB_THUMBPOSITION, std::max(0, m_nVCursorA - 1));
   }
+  m_nLastDragX = x;
+  StepCursor(true, fw::SB_THUMBPOSITION, std::max(0, sample));
+}
+
+void CTraceViewBase::DragHorizontal(bool moving, int y) {
+  const int font_h = 12;
+  const int h = GGet(g::kHeight).ToLong() - font_h;
+  if (h <= 0) return;
+  int position = static_cast<int>(500 - (double(h - y) / h * 500 + 0.5));
+  const double zone = h / 500.0;
+  if (moving && y <= zone) position -= 1;
+  if (moving && y >= h - zone) position += 1;
+  m_nLastDragY = y;
+  StepCursor(false, fw::SB_THUMBPOSITION, std::clamp(position, 0, g::kHCursorMax));
 }
 
 // ---- Readouts ---------------------------------------------------------------------------------

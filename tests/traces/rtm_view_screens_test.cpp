@@ -7,6 +7,8 @@
 #include "tests/traces/trace_screens_fixture.h"
 #include "traces/rtm_view.h"
 
+#include <utility>
+
 namespace {
 
 using RtmScreens = TraceScreens;
@@ -65,11 +67,16 @@ TEST_F(RtmScreens, ATraceOfAJogWithItsPages) {
   v->MoveVCursorB(700);
   v->RefreshCursorReadouts();
   v->GRefresh(1);
-  for (int tab : {1, 5}) {
+  const std::pair<int, const char*> pages[] = {
+      {1, "rtm_view_current_page"}, {2, "rtm_view_reference_page_empty"}, {3, "rtm_view_display_fit_page"}, {4, "rtm_view_fft_page"}, {5, "rtm_view_colour_page"}};
+  for (const auto& [tab, name] : pages) {
     SelectTab(v, mqd9::IDC_RTM_TAB, tab);
     Settle();
-    Shot(v->GetParentFrame(), tab == 1 ? "rtm_view_current_page" : "rtm_view_colour_page");
+    Shot(v->GetParentFrame(), name);
   }
+  // The FFT page follows the cursor choice of the current-trace page.
+  EXPECT_EQ(v->m_pFft->CursorKind(), 1);
+  EXPECT_TRUE(v->m_pFft->m_cmbChannel1.IsWindowEnabled());
   fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
   Settle();
   Shot(v->GetParentFrame(), "rtm_view_details_hidden");

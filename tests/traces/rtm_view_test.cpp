@@ -246,4 +246,106 @@ TEST_F(RtmViewTest, ClosingWritesTheConfigurationAndClosesTheLink) {
   EXPECT_EQ(c.source[0], emu::kMonSpeed);
 }
 
+// A recorded trace saved and loaded again as the reference: the reference
+// page is empty and disabled before, then offers its channels, drops the
+// digital one for the horizontal cursors, and its times follow the shift.
+TEST_F(RtmViewTest, AReferenceTraceIsReadOnTheReferencePageAndShiftedByTheDisplayFitPage) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  SpeedRows(v, false, 0, 0);
+  v->SetChannelCounts(2, 1);
+  v->ApplyChannelChange(nullptr);
+  CRtmReferencetrace& ref = *v->m_pReference;
+  ASSERT_TRUE(ref.m_hWnd);
+  EXPECT_FALSE(ref.KindListEnabled());
+  EXPECT_EQ(ref.m_cmbChannel.GetCount(), 0);
+  Start(v);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 300; }));
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 0);
+  const std::string file = Path("ref.V9R");
+  ASSERT_TRUE(v->GetRtmDoc()->OnSaveDocument(file.c_str()));
+  Backend().ClearBoxes();
+  Backend().OnFileDialog([file](fw::CFileDialog& d) { return d.Accept(file) ? fw::IDOK : fw::IDCANCEL; });
+  gRtmTrace.completedRead = 1;
+  Backend().AnswerNextBox(fw::IDOK);
+  v->m_pDisplayFit->OnLoadReference();
+  ASSERT_TRUE(v->m_pDisplayFit->IsReferenceShown());
+  EXPECT_TRUE(v->ReferenceShown());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_TRACE_CLEAR_CURRENT_ASK)});
+  EXPECT_TRUE(ref.KindListEnabled());
+  EXPECT_EQ(ref.CursorKind(), kCursorKindVA);
+  EXPECT_EQ(ref.m_cmbChannel.GetCount(), 3);
+  // Both horizontal cursors: the analogue channels only, the pair's control list on both.
+  ref.m_cmbKind.SetCurSel(kCursorKindHAB);
+  ref.SendMessage(fw::WM_COMMAND, fw::MAKEWPARAM(static_cast<fw::WORD>(mqd9::IDC_RTM_REF_KIND), fw::CBN_SELCHANGE), 0);
+  EXPECT_EQ(ref.m_cmbChannel.GetCount(), 2);
+  EXPECT_EQ(ref.MovedCursor(), kMovedBoth);
+  EXPECT_TRUE(ref.m_cmbMoved.IsWindowEnabled());
+  // Both vertical cursors on sample 100: a shift of 5 samples at 1 ms lowers the times by 5.
+  ref.m_cmbKind.SetCurSel(kCursorKindVAB);
+  ref.SendMessage(fw::WM_COMMAND, fw::MAKEWPARAM(static_cast<fw::WORD>(mqd9::IDC_RTM_REF_KIND), fw::CBN_SELCHANGE), 0);
+  v->MoveVCursorA(100);
+  v->MoveVCursorB(100);
+  ref.RefreshReadouts();
+  const double before = std::stod(ref.Field(mqd9::IDC_RTM_REF_TIME_A));
+  v->m_pDisplayFit->SetDlgItemText(mqd9::IDC_HTM_FIT_SHIFT, "5");
+  v->m_pDisplayFit->OnChangeXShift();
+  EXPECT_EQ(v->m_pDisplayFit->m_nXShift, 5);
+  EXPECT_DOUBLE_EQ(std::stod(ref.Field(mqd9::IDC_RTM_REF_TIME_A)), before - 5);
+  EXPECT_FALSE(ref.Field(mqd9::IDC_RTM_REF_VALUE_A).empty());
+  // Removing the reference empties the page again.
+  v->m_pDisplayFit->OnClearReference();
+  EXPECT_FALSE(v->ReferenceShown());
+  EXPECT_FALSE(ref.KindListEnabled());
+}
+
+// The mouse over the plot (left 50, right 550, 100 samples per screen from
+// sample 200) as a sample, and over a plot 512 high as a level, with the edges.
+TEST(RtmDragMapTest, XToSampleAndYToLevelGiveTheSampleLevelAndEdge) {
+  struct XCase {
+    int x, last_x, first, last, sample, edge, last_after;
+  };
+  const XCase xs[] = {
+      {300, -1, 200, 1000, 250, 0, 300},    // inside
+      {546, 300, 200, 1000, 299, 2, 546},   // within a step of the right edge
+      {52, 300, 200, 1000, 200, 1, 52},     // within a step of the left edge, moving left
+      {52, 40, 200, 1000, 200, 0, 52},      // there, moving right: no edge
+      {20, 60, 200, 1000, 200, 1, 20},      // left of the plot
+      {-10, -1, 200, 1000, 200, 1, 0},      // left of the graph: the last x stays at 0
+      {600, 500, 200, 1000, 300, 2, 600},   // right of the plot: a screen on
+      {600, 500, 200, 250, 250, 2, 600},    // ... at most the last sample
+      {540, 300, 950, 1000, 1000, 0, 540},  // inside, beyond the last sample
+  };
+  for (const XCase& c : xs) {
+    SRtmXMap map;
+    map.left = 50;
+    map.right = 550;
+    map.perScreen = 100;
+    map.first = c.first;
+    map.last = c.last;
+    int last_x = c.last_x, edge = -1;
+    EXPECT_EQ(RtmXToSample(map, c.x, last_x, edge), c.sample) << c.x << " after " << c.last_x;
+    EXPECT_EQ(edge, c.edge) << c.x << " after " << c.last_x;
+    EXPECT_EQ(last_x, c.last_after) << c.x;
+  }
+  struct YCase {
+    int font, y, last_y, level, edge, last_after;
+  };
+  const YCase ys[] = {
+      {12, 250, -1, 249, 0, 250},  // inside
+      {12, 0, 10, 0, 1, 0},        // the top, moving up
+      {12, 500, 400, 499, 0, 500},  // the bottom of the plot above the font
+      {12, 505, 400, 500, 2, 505},  // below it
+      {12, -3, 5, 0, 1, 0},         // above the graph
+      {0, 511, 400, 498, 2, 511},   // within a step of the bottom
+  };
+  for (const YCase& c : ys) {
+    int last_y = c.last_y, edge = -1;
+    EXPECT_EQ(RtmYToLevel(512, c.font, c.y, last_y, edge), c.level) << c.y;
+    EXPECT_EQ(edge, c.edge) << c.y;
+    EXPECT_EQ(last_y, c.last_after) << c.y;
+  }
+}
+
 }  // namespace
