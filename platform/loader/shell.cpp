@@ -1,5 +1,6 @@
 #include "platform/loader/shell.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -28,8 +29,14 @@ namespace motiq {
 namespace {
 
 HeadlessShellBackend* g_headless = nullptr;
+// SIGTERM or SIGINT: the loop closes the main window as the user would, so a
+// test run or a tuning in progress is stopped and the amplifier left servo
+// off and online (the default action ended the process where it stood).
+std::atomic<bool> g_stop_signal{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 void OnStopSignal(int) {
+  g_stop_signal.store(true);
   if (g_headless) g_headless->StopRequest().store(true);
 }
 
@@ -82,8 +89,6 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
     fw::SetBackend(headless_backend.get());
     Out().SetOn(true);
     if (scripted) fw::SetClock(&manual_clock);
-    std::signal(SIGINT, &OnStopSignal);
-    std::signal(SIGTERM, &OnStopSignal);
     // Nobody asked for headless: say so, and how the run ends.
     if (options.presentation.empty() && !scripted)
       std::fprintf(stderr, "motiq: no display, running without windows (Ctrl+C ends it)\n");
@@ -98,6 +103,8 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
       std::fprintf(stderr, "motiq: %s (the controls draw through the model)\n", Transcript::Show(error).c_str());
   }
   fw::BindUiThread();
+  std::signal(SIGINT, &OnStopSignal);
+  std::signal(SIGTERM, &OnStopSignal);
   Out().Line("motiq: program folder " + folder + ", presentation " + presentation);
 
   // The shell's application is the process's application: it exists before
@@ -163,8 +170,10 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
         status = RunScript(options.script == "-" ? static_cast<std::istream&>(std::cin) : script_file, context);
       }
     } else {
+      // The loop's idle step comes at least once a second (the presentations
+      // wait for work in slices), so a stop signal is seen soon.
       fw::RunMessageLoop([&](long count) {
-        if (g_headless && g_headless->StopRequest().exchange(false))
+        if (g_stop_signal.exchange(false))
           if (CShellFrame* frame = ShellFrame()) frame->PostMessage(fw::WM_CLOSE);
         return app->OnIdle(count);
       });

@@ -1,6 +1,9 @@
 // Start-up, the loop's forwarding and the stop of the plug-in, through the
 // real loader shell.
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -326,3 +329,46 @@ TEST_F(MotiqTest, AFileOfUnknownKindOpensNoWindow) {
 }
 
 }  // namespace
+
+// SIGTERM ends the program through its main window's close, as the user's
+// close would (a test run or tuning stops there), not where it stood.
+TEST_F(MotiqTest, ASigtermClosesTheMainWindowAsTheUserWould) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const std::string motiq = std::string(v9test::BinDir()) + "/motiq";
+  const std::string folder = root_.string(), plugin = std::string(v9test::BinDir()) + "/libV9_Bench.so";
+  ::setenv("V9_RUNTIME_DIR", runtime_.c_str(), 1);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    ::close(out[0]);
+    ::execl(motiq.c_str(), "motiq", "--headless", "--program-folder", folder.c_str(), "--plugin", plugin.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::unsetenv("V9_RUNTIME_DIR");
+  ::close(out[1]);
+  ASSERT_GT(pid, 0);
+  FILE* in = ::fdopen(out[0], "r");
+  ASSERT_NE(in, nullptr);
+  MotiqRun run;
+  char buf[4096];
+  bool signalled = false;
+  while (std::fgets(buf, sizeof buf, in)) {
+    std::string line(buf);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    run.Add(line);
+    if (!signalled && line == "ready") {
+      ::kill(pid, SIGTERM);
+      signalled = true;
+    }
+  }
+  std::fclose(in);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(signalled) << run.Text();
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal\n" << run.Text();
+  EXPECT_EQ(WEXITSTATUS(status), 0) << run.Text();
+  ExpectInOrder(run, {"ready", "OnClose = 0", "library end: ExitInstance = 0", "plug-in unloaded"});
+}
