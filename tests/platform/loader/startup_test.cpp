@@ -228,7 +228,6 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
       {32817, "Tools > safety loader (not installed)"},
       {32809, "Monitor > real-time trace"},
       {32811, "the real-time trace's detail"},
-      {32807, "Test run > fine tuning"},
   };
   std::string script;
   for (const auto& c : kDead) script += "update " + std::to_string(c.id) + "\ncommand " + std::to_string(c.id) + "\n";
@@ -242,13 +241,15 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
   EXPECT_FALSE(run.Has("box ")) << run.Text();
   // What has its window stays enabled: among them the new-window, amplifier-type
   // and data-source dialogs of File > New, the type command, the Edit commands,
-  // the communication setup and check, monitor 2, the servo analysis and the
-  // no-move diagnosis.
+  // the communication setup and check, monitor 2, the servo analysis, the
+  // no-move diagnosis and the fine tuning.
   std::string live_script;
-  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u, 32815u, 32927u})
+  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u, 32815u, 32927u,
+                      32807u})
     live_script += "update " + std::to_string(id) + "\n";
   const MotiqRun live = Run(live_script);
-  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u, 32815u, 32927u})
+  for (unsigned id : {32810u, 57601u, 57600u, 32773u, 32782u, 32783u, 32785u, 32786u, 32772u, 32779u, 32812u, 32815u, 32927u,
+                      32807u})
     EXPECT_TRUE(live.Has("update " + std::to_string(id) + " enabled")) << id << "\n" << live.Text();
 }
 
