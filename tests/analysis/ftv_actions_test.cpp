@@ -202,3 +202,35 @@ TEST_F(FtvTest, StopDuringTheAdjustmentSwitchesBackAndRestores) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FtvTest, StepModeWaitsForGoBeforeEveryRun) {
+  Settings("[Motiq]\nFTTest=1\n");
+  CFineTuneView* v = Analysed();
+  ASSERT_NE(v, nullptr);
+  fw::input::Click(v, mqd9::IDC_FT_STEP_MODE);
+  ASSERT_EQ(v->bStepMode.load(), 1);
+  const std::uint32_t before = Amp().State().ftune.pattern_runs;
+  fw::input::Click(v, mqd9::IDC_FT_ADJUST);
+  const std::string paused = Text(mqd9::IDS_FINETUNE_PATTERN_PAUSED);
+  int pauses = 0;
+  while (v->ActionRunning()) {
+    ASSERT_TRUE(session_->PumpUntil([&] { return !v->ActionRunning() || Status(v) == paused; }));
+    if (!v->ActionRunning()) break;
+    ++pauses;
+    // Paused: no further run starts until GO.
+    const std::uint32_t runs = Amp().State().ftune.pattern_runs;
+    EXPECT_TRUE(Enabled(v, mqd9::IDC_FT_GO));
+    session_->Pump();
+    EXPECT_EQ(Amp().State().ftune.pattern_runs, runs);
+    fw::input::Click(v, mqd9::IDC_FT_GO);
+    ASSERT_TRUE(session_->PumpUntil([&] { return !v->ActionRunning() || Status(v) != paused; }));
+  }
+  session_->Pump();
+  EXPECT_EQ(doc_->nStep, FTSTEP_ADJUSTED);
+  EXPECT_EQ(static_cast<std::uint32_t>(pauses), Amp().State().ftune.pattern_runs - before);
+  ExpectSafe();
+}
+
+}  // namespace
