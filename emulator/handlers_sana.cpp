@@ -14,6 +14,7 @@
 //                     a block that does not lie within the 1024 samples.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <mutex>
 #include <vector>
 
@@ -36,39 +37,55 @@ constexpr std::uint8_t kBlockReady = 0x80, kBlockStroke = 0x40;
 constexpr std::size_t kBlockHeader = 3;  // count and two unused bytes, after STR1 and STR2
 constexpr int kBlockMax = 40;
 
-// The multisine of run r at the plant's step, one period, peak 1.
+// An inverse transform of kSanaSamples points in place (no scaling):
+// x[q] = sum over k of x[k] e^(2 pi i k q / kSanaSamples).
+void SanaInverseTransform(std::vector<std::complex<double>>& x) {
+  const std::size_t n = x.size();
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(x[i], x[j]);
+  }
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> step = std::polar(1.0, 2 * kPi / static_cast<double>(len));
+    for (std::size_t i = 0; i < n; i += len) {
+      std::complex<double> w = 1;
+      for (std::size_t k = 0; k < len / 2; ++k, w *= step) {
+        const std::complex<double> a = x[i + k], b = x[i + k + len / 2] * w;
+        x[i + k] = a + b;
+        x[i + k + len / 2] = a - b;
+      }
+    }
+  }
+}
+
+// The multisine of run r at the plant's step, one period, peak 1: the sum over
+// its bins k of cos(2 pi k j / m + phase_k), m = kSanaSamples x steps. With
+// j = q steps + r it is, for each r, an inverse transform over q of
+// e^(i (phase_k + 2 pi k r / m)): a few milliseconds, where the sum term by
+// term (13 million terms for the slowest run) made the first start's answer
+// late under a loaded machine or the sanitizers.
 const std::vector<double>& Multisine(int run) {
   static std::once_flag once[3];
   static std::vector<double> table[3];
   std::call_once(once[run], [run] {
+    static_assert((kSanaSamples & (kSanaSamples - 1)) == 0, "the transform takes a power of two");
     const int steps = static_cast<int>(kSamplingUs[run] / kPlantStepUs);
     const int m = kSanaSamples * steps;
-    std::vector<double> cosines(static_cast<std::size_t>(m));
-    for (int j = 0; j < m; ++j) cosines[static_cast<std::size_t>(j)] = std::cos(2 * kPi * j / m);
     const int bins = kLastBin[run] - kFirstBin + 1;
-    std::vector<double> cos_phase, sin_phase;
-    for (int k = kFirstBin; k <= kLastBin[run]; ++k) {
-      const double phase = -kPi * (k - kFirstBin) * (k - kFirstBin - 1) / bins;
-      cos_phase.push_back(std::cos(phase));
-      sin_phase.push_back(std::sin(phase));
-    }
     std::vector<double>& u = table[run];
     u.assign(static_cast<std::size_t>(m), 0.0);
-    // Bin by bin, each sample's sum taking the bins in the same order; the
-    // table indexes k j mod m and k j + 3 m / 4 mod m step on by k (the
-    // first start of the slowest run computes about 13 million terms, under
-    // the amplifier's lock, and a division per term made its answer late).
-    for (int i = 0; i < bins; ++i) {
-      const int k = kFirstBin + i;
-      const double c = cos_phase[static_cast<std::size_t>(i)], sn = sin_phase[static_cast<std::size_t>(i)];
-      int at = 0, shifted = 3 * m / 4;
-      for (int j = 0; j < m; ++j) {
-        // cos(theta + phase) with theta = 2 pi k j / m; sin(theta) = cos(theta - pi / 2).
-        u[static_cast<std::size_t>(j)] +=
-            c * cosines[static_cast<std::size_t>(at)] - sn * cosines[static_cast<std::size_t>(shifted)];
-        if ((at += k) >= m) at -= m;
-        if ((shifted += k) >= m) shifted -= m;
+    std::vector<std::complex<double>> x(kSanaSamples);
+    for (int r = 0; r < steps; ++r) {
+      std::fill(x.begin(), x.end(), std::complex<double>{});
+      for (int k = kFirstBin; k <= kLastBin[run]; ++k) {
+        const double phase = -kPi * (k - kFirstBin) * (k - kFirstBin - 1) / bins;
+        x[static_cast<std::size_t>(k)] = std::polar(1.0, phase + 2 * kPi * k * r / m);
       }
+      SanaInverseTransform(x);
+      for (int q = 0; q < kSanaSamples; ++q)
+        u[static_cast<std::size_t>(q * steps + r)] = x[static_cast<std::size_t>(q)].real();
     }
     double peak = 0;
     for (const double v : u) peak = std::max(peak, std::abs(v));

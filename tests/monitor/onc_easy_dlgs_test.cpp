@@ -257,7 +257,7 @@ TEST_F(EasyDlgsTest, EveryCloseStopsTheRunningEasyTuningAndPatternRun) {
 // Mended: a failed poll sends the stop at once; while the line is down the
 // amplifier ends the run itself, and the close sends the stop it still owes.
 TEST_F(EasyDlgsTest, ALineDroppedDuringTheRunStopsItAndTheCloseStillEndsServoOff) {
-  Write("V9_SERVO.SET", SetupFile(20, 1));
+  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
   ShortRuns();
   for (int mode : {kTrialModeEasyTune, kTrialModePattern}) {
     SCOPED_TRACE(mode);

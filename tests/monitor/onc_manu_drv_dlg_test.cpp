@@ -153,7 +153,7 @@ TEST_F(ManuDrvDlgTest, ForwardWhileReverseIsHeldStopsTheReverseFirst) {
 }
 
 TEST_F(ManuDrvDlgTest, ALineDroppedMidJogStopsTheMotorAndTheCloseStillEndsServoOff) {
-  Write("V9_SERVO.SET", SetupFile(20, 1));  // a lost answer costs little waiting
+  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
   ASSERT_TRUE(Open(kTrialModeManual));
   Jog()->m_btnForward.SetState(true);
   Run(600);
