@@ -31,12 +31,13 @@
 #include "platform/ocx/graph.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
+#include "tests/support/mdi_program.h"
 #include "tests/support/test_paths.h"
 #include "tests/trace/engine/trace_fixture.h"
 #include "uikit/app_services.h"
 #include "uikit/frames.h"
 
-class FtvTest : public TraceTest {
+class FtvTest : public TraceTest, protected v9test::MdiProgram {
  protected:
   void SetUp() override {
     TraceTest::SetUp();
@@ -45,35 +46,17 @@ class FtvTest : public TraceTest {
     Settings("");
     Onc_SetWaitHook([](std::uint32_t ms) { Amp().AdvanceClock(static_cast<std::int64_t>(ms) * 1000); });
     session_ = std::make_unique<fw::TestSession>();
-    module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");
-    ASSERT_NE(module_, 0);
-    fw::AfxSetResourceHandle(module_);
-    previous_app_ = fw::AfxGetApp();
-    app_ = std::make_unique<fw::CWinApp>("Test");
-    fw::AfxSetApp(app_.get());
     ocx::RegisterGraphControl();
     template_ = new fw::CMultiDocTemplate(mqd9::IDR_FINETUNE_DOC, FW_RUNTIME_CLASS(CFineTuneDoc),
                                           FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFineTuneView));
-    app_->AddDocTemplate(template_);
-    srvUieSetAppServices({[this](const char*) -> fw::CDocTemplate* { return template_; },
-                          [](fw::CDocument*) { return std::string(); }, {}, {}, {}, {}});
-    main_ = new fw::CMDIFrameWnd;
-    app_->m_pMainWnd = main_;
-    ASSERT_TRUE(main_->CreateFrame("main", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1400, 900), nullptr, 0));
-    main_->ShowWindow(fw::SW_SHOW);
+    ASSERT_TRUE(StartProgram({"Test", "main", fw::CRect(0, 0, 1400, 900)}, {template_}));
     gwCommActivity = 0;
   }
 
   void TearDown() override {
-    if (main_ && main_->m_hWnd) main_->DestroyWindow();
-    main_ = nullptr;
-    srvUieSetAppServices({});
-    app_->m_pMainWnd = nullptr;
+    CloseMainWindow();
     session_.reset();
-    fw::AfxSetApp(previous_app_);
-    app_.reset();
-    fw::AfxSetResourceHandle(0);
-    win::FreeModule(module_);
+    EndProgram();
     gwCommActivity = 0;
     Onc_SetWaitHook(nullptr);
     TraceTest::TearDown();
@@ -170,10 +153,6 @@ class FtvTest : public TraceTest {
   static bool WorkFileExists(const char* name) { return std::ifstream(ftCalc_WorkDir_Get() + "/" + name).good(); }
 
   std::unique_ptr<fw::TestSession> session_;
-  win::ModuleHandle module_ = 0;
-  fw::CWinApp* previous_app_ = nullptr;
-  std::unique_ptr<fw::CWinApp> app_;
   fw::CMultiDocTemplate* template_ = nullptr;
-  fw::CMDIFrameWnd* main_ = nullptr;
   CFineTuneDoc* doc_ = nullptr;
 };

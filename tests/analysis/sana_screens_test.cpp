@@ -3,9 +3,6 @@
 // page and its preview.
 #include <QWidget>
 #include <cmath>
-#include <chrono>
-#include <filesystem>
-#include <thread>
 
 #include "analysis/sana_doc.h"
 #include "analysis/sana_result.h"
@@ -58,13 +55,7 @@ class SanaScreens : public TraceTest, protected v9test::MdiProgram {
   }
   static void Settle() { v9test::SettleWindows(); }
   static bool RunUntilIdle(CSanaView* v) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (v->Measuring()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      if (!fw::PumpMessage()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    Settle();
-    return true;
+    return v9test::PumpWhile([v] { return v->Measuring(); });
   }
   static void Shot(fw::CWnd* wnd, const std::string& name) { EXPECT_TRUE(v9test::SaveShot(wnd, name)) << name; }
 
