@@ -31,13 +31,14 @@
 #include "platform/ocx/graph.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
+#include "tests/analysis/analysis_fixture.h"
 #include "tests/support/mdi_program.h"
 #include "tests/support/test_paths.h"
 #include "tests/trace/engine/trace_fixture.h"
 #include "uikit/app_services.h"
 #include "uikit/frames.h"
 
-class FtvTest : public TraceTest, protected v9test::MdiProgram {
+class FtvTest : public TraceTest, protected v9test::MdiProgram, protected AnalysisWindows {
  protected:
   void SetUp() override {
     TraceTest::SetUp();
@@ -76,12 +77,6 @@ class FtvTest : public TraceTest, protected v9test::MdiProgram {
     return nullptr;
   }
 
-  fw::HeadlessBackend& Backend() { return session_->backend(); }
-  std::vector<std::string> BoxTexts() {
-    std::vector<std::string> texts;
-    for (const auto& b : Backend().Boxes()) texts.push_back(b.text);
-    return texts;
-  }
   static std::string Text(int id) { return fw::LoadString(static_cast<fw::UINT>(id)); }
   static std::string Status(CFineTuneView* v) { return v->GetDlgItem(mqd9::IDC_FT_STATUS)->GetWindowText(); }
   static bool Enabled(CFineTuneView* v, int id) { return v->GetDlgItem(id)->IsWindowEnabled(); }
@@ -92,7 +87,7 @@ class FtvTest : public TraceTest, protected v9test::MdiProgram {
     return WaitIdle(v);
   }
   bool WaitIdle(CFineTuneView* v) {
-    return session_->PumpUntil([v] { return !v->ActionRunning(); }) && (session_->Pump(), true);
+    return HandleCallsWhile([v] { return v->ActionRunning(); });
   }
   // An analysis from a fresh window: its view, at step 2.
   CFineTuneView* Analysed() {
@@ -103,16 +98,7 @@ class FtvTest : public TraceTest, protected v9test::MdiProgram {
 
   // The fine-tuning requests since `from`, by the entry numbers of the
   // excitation's script (0..11; 12 a pattern-run start, 13 a trace read, -1 others).
-  std::vector<int> Entries(std::size_t from = 0) {
-    std::vector<int> out;
-    const auto requests = Amp().Requests();
-    for (std::size_t i = from; i < requests.size(); ++i) {
-      const emu::Request r{requests[i]};
-      if (r.bytes.size() < 20) continue;
-      out.push_back(EntryOf(r));
-    }
-    return out;
-  }
+  std::vector<int> Entries(std::size_t from = 0) { return ScriptEntries(Amp().Requests(), from, &EntryOf); }
   static int EntryOf(const emu::Request& r) {
     const int c = r.command(), k = r.mem_kind(), m = r.adr_mid(), h = r.adr_high();
     if (c == 0x50 && k == 0x02 && m == 0 && h == 0x04) return 0;
@@ -152,7 +138,6 @@ class FtvTest : public TraceTest, protected v9test::MdiProgram {
   }
   static bool WorkFileExists(const char* name) { return std::ifstream(ftCalc_WorkDir_Get() + "/" + name).good(); }
 
-  std::unique_ptr<fw::TestSession> session_;
   fw::CMultiDocTemplate* template_ = nullptr;
   CFineTuneDoc* doc_ = nullptr;
 };
