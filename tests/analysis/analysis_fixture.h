@@ -1,12 +1,16 @@
 #pragma once
 // What the servo analysis and fine-tuning windows' tests share: the headless
-// session with its message boxes, a worker's run waited out, and the script
-// entries the emulated amplifier received.
+// session with its message boxes, a worker's run waited out, the script
+// entries the emulated amplifier received, and the amplifier left safe.
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "emulator/amp_state.h"
 #include "emulator/amplifier.h"
 #include "platform/fw/headless.h"
 
@@ -35,6 +39,19 @@ class AnalysisWindows {
       out.push_back(entry_of(r));
     }
     return out;
+  }
+
+  // A moment later (the dynamic brake's) the motor stands, the servo is off
+  // and the amplifier online, as every ending must leave it; its state then.
+  static emu::AmpState ExpectStoppedServoOffOnline() {
+    emu::Amplifier& amp = emu::InProcessAmplifier();
+    amp.AdvanceClock(200'000);
+    amp.Sync();
+    const emu::AmpState s = amp.State();
+    EXPECT_LT(std::abs(s.drive.plant.MotorSpeed()), 0.5);
+    EXPECT_FALSE(s.Offline());
+    EXPECT_FALSE(s.ServoOn());
+    return s;
   }
 
   std::unique_ptr<fw::TestSession> session_;

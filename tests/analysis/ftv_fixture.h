@@ -121,12 +121,7 @@ class FtvTest : public TraceTest, protected v9test::MdiProgram, protected Analys
 
   // Stopped, servo off, online, nothing excited, the busy marks cleared.
   static void ExpectSafe() {
-    Amp().AdvanceClock(200'000);
-    Amp().Sync();
-    const emu::AmpState s = Amp().State();
-    EXPECT_LT(std::abs(s.drive.plant.MotorSpeed()), 0.5);
-    EXPECT_FALSE(s.Offline());
-    EXPECT_FALSE(s.ServoOn());
+    const emu::AmpState s = ExpectStoppedServoOffOnline();
     EXPECT_FALSE(s.ftune.exciting);
     EXPECT_EQ(gwCommActivity & kCommFineTuning, 0);
   }

@@ -114,13 +114,7 @@ class SanaTest : public TraceTest, protected v9test::MdiProgram, protected Analy
   }
   // Stopped, servo off, online: how every ending must leave the amplifier.
   static void ExpectSafe() {
-    // A moment later (the dynamic brake's) the motor stands and nothing excites it.
-    Amp().AdvanceClock(200'000);
-    Amp().Sync();
-    const emu::AmpState s = Amp().State();
-    EXPECT_LT(std::abs(s.drive.plant.MotorSpeed()), 0.5);
-    EXPECT_FALSE(s.Offline());
-    EXPECT_FALSE(s.ServoOn());
+    const emu::AmpState s = ExpectStoppedServoOffOnline();  // and nothing excites it
     EXPECT_FALSE(s.sana.running);
     EXPECT_EQ(gwCommActivity & kCommServoAnalysis, 0);
     EXPECT_EQ(SanaResult().nRunState.load(), kSanaIdle);
