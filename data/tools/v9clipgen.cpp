@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "rle_avi.h"
+
 namespace {
 
 constexpr int kWidth = 240, kHeight = 40, kFrames = 16;
@@ -96,150 +98,10 @@ Picture Scene(int frame, bool to_amplifier) {
   return p;
 }
 
-// One row as runs of equal pixels (at most 255 each).
-void EncodeRow(const std::uint8_t* row, std::vector<std::uint8_t>& out) {
-  for (int x = 0; x < kWidth;) {
-    int n = 1;
-    while (x + n < kWidth && n < 255 && row[x + n] == row[x]) ++n;
-    out.push_back(static_cast<std::uint8_t>(n));
-    out.push_back(row[x]);
-    x += n;
-  }
-}
-
-// A frame in 8-bit run-length form, bottom row first; rows equal to the
-// frame before are left out (the end-of-line mark passes over them).
-std::vector<std::uint8_t> EncodeFrame(const Picture& now, const Picture* before) {
-  std::vector<std::uint8_t> out;
-  for (int y = kHeight - 1; y >= 0; --y) {
-    const std::uint8_t* row = &now[y * kWidth];
-    if (!before || !std::equal(row, row + kWidth, &(*before)[y * kWidth])) EncodeRow(row, out);
-    out.push_back(0);
-    out.push_back(0);
-  }
-  out.push_back(0);
-  out.push_back(1);
-  return out;
-}
-
-struct Writer {
-  std::vector<std::uint8_t> b;
-  void U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  void U16(std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-  }
-  void Tag(const char* t) { b.insert(b.end(), t, t + 4); }
-  std::size_t Open(const char* tag, const char* list_type = nullptr) {
-    Tag(tag);
-    const std::size_t at = b.size();
-    U32(0);
-    if (list_type) Tag(list_type);
-    return at;
-  }
-  void Close(std::size_t at) {
-    const std::uint32_t size = static_cast<std::uint32_t>(b.size() - at - 4);
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
-    if (size & 1) b.push_back(0);
-  }
-};
-
 std::vector<std::uint8_t> Clip(bool to_amplifier) {
-  std::vector<std::vector<std::uint8_t>> frames;
-  Picture before;
-  for (int f = 0; f < kFrames; ++f) {
-    Picture now = Scene(f, to_amplifier);
-    frames.push_back(EncodeFrame(now, f ? &before : nullptr));
-    before = std::move(now);
-  }
-  std::size_t largest = 0;
-  for (const auto& f : frames) largest = std::max(largest, f.size());
-
-  Writer w;
-  const std::size_t riff = w.Open("RIFF", "AVI ");
-  const std::size_t hdrl = w.Open("LIST", "hdrl");
-  const std::size_t avih = w.Open("avih");
-  w.U32(kFrameUs);
-  w.U32(static_cast<std::uint32_t>(largest * 1000000 / kFrameUs));
-  w.U32(0);
-  w.U32(0x10);  // has an index
-  w.U32(kFrames);
-  w.U32(0);
-  w.U32(1);
-  w.U32(static_cast<std::uint32_t>(largest));
-  w.U32(kWidth);
-  w.U32(kHeight);
-  for (int i = 0; i < 4; ++i) w.U32(0);
-  w.Close(avih);
-  const std::size_t strl = w.Open("LIST", "strl");
-  const std::size_t strh = w.Open("strh");
-  w.Tag("vids");
-  w.Tag("mrle");
-  w.U32(0);
-  w.U16(0);
-  w.U16(0);
-  w.U32(0);
-  w.U32(kFrameUs / 1000);  // scale / rate = seconds per frame
-  w.U32(1000);
-  w.U32(0);
-  w.U32(kFrames);
-  w.U32(static_cast<std::uint32_t>(largest));
-  w.U32(0xFFFFFFFF);
-  w.U32(0);
-  w.U16(0);
-  w.U16(0);
-  w.U16(kWidth);
-  w.U16(kHeight);
-  w.Close(strh);
-  const std::size_t strf = w.Open("strf");
-  w.U32(40);
-  w.U32(kWidth);
-  w.U32(kHeight);
-  w.U16(1);
-  w.U16(8);
-  w.U32(1);  // run-length, 8 bits
-  w.U32(static_cast<std::uint32_t>(largest));
-  w.U32(0);
-  w.U32(0);
-  w.U32(kColours);
-  w.U32(kColours);
-  for (const auto& c : kPalette) {
-    w.b.push_back(c[2]);
-    w.b.push_back(c[1]);
-    w.b.push_back(c[0]);
-    w.b.push_back(0);
-  }
-  w.Close(strf);
-  w.Close(strl);
-  w.Close(hdrl);
-  const std::size_t movi = w.Open("LIST", "movi");
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> index;  // offset from "movi", size
-  for (const auto& f : frames) {
-    index.emplace_back(static_cast<std::uint32_t>(w.b.size() - (movi + 4)), static_cast<std::uint32_t>(f.size()));
-    const std::size_t chunk = w.Open("00dc");
-    w.b.insert(w.b.end(), f.begin(), f.end());
-    w.Close(chunk);
-  }
-  w.Close(movi);
-  const std::size_t idx1 = w.Open("idx1");
-  for (std::size_t i = 0; i < index.size(); ++i) {
-    w.Tag("00dc");
-    w.U32(i == 0 ? 0x10 : 0);  // the first frame is whole
-    w.U32(index[i].first);
-    w.U32(index[i].second);
-  }
-  w.Close(idx1);
-  w.Close(riff);
-  return w.b;
-}
-
-bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  std::vector<Picture> pictures;
+  for (int f = 0; f < kFrames; ++f) pictures.push_back(Scene(f, to_amplifier));
+  return rle_avi::Clip(kWidth, kHeight, kFrameUs, pictures, {kPalette, kColours});
 }
 
 }  // namespace
@@ -250,7 +112,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  if (!Write(folder + "/pc2amp.avi", Clip(true)) || !Write(folder + "/amp2pc.avi", Clip(false))) {
+  if (!rle_avi::Write(folder + "/pc2amp.avi", Clip(true)) || !rle_avi::Write(folder + "/amp2pc.avi", Clip(false))) {
     std::fprintf(stderr, "v9clipgen: cannot write the clips into %s\n", folder.c_str());
     return 1;
   }

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "rle_avi.h"
+
 namespace {
 
 enum : std::uint8_t { kBack, kInk, kMotor, kShaft, kAxis, kCurve, kDone, kLow, kMid, kHigh, kMark, kFace };
@@ -112,150 +114,11 @@ Picture Gain(int w, int h, int frame) {
   return p;
 }
 
-void EncodeRow(const std::uint8_t* row, int w, std::vector<std::uint8_t>& out) {
-  for (int x = 0; x < w;) {
-    int n = 1;
-    while (x + n < w && n < 255 && row[x + n] == row[x]) ++n;
-    out.push_back(static_cast<std::uint8_t>(n));
-    out.push_back(row[x]);
-    x += n;
-  }
-}
-
-std::vector<std::uint8_t> EncodeFrame(const Picture& now, const Picture* before) {
-  std::vector<std::uint8_t> out;
-  for (int y = now.h - 1; y >= 0; --y) {
-    const std::uint8_t* row = &now.px[static_cast<std::size_t>(y * now.w)];
-    if (!before || !std::equal(row, row + now.w, &before->px[static_cast<std::size_t>(y * now.w)]))
-      EncodeRow(row, now.w, out);
-    out.push_back(0);
-    out.push_back(0);
-  }
-  out.push_back(0);
-  out.push_back(1);
-  return out;
-}
-
-struct Writer {
-  std::vector<std::uint8_t> b;
-  void U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  void U16(std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-  }
-  void Tag(const char* t) { b.insert(b.end(), t, t + 4); }
-  std::size_t Open(const char* tag, const char* list_type = nullptr) {
-    Tag(tag);
-    const std::size_t at = b.size();
-    U32(0);
-    if (list_type) Tag(list_type);
-    return at;
-  }
-  void Close(std::size_t at) {
-    const std::uint32_t size = static_cast<std::uint32_t>(b.size() - at - 4);
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
-    if (size & 1) b.push_back(0);
-  }
-};
-
 std::vector<std::uint8_t> Clip(int w, int h, int count, std::uint32_t frame_us,
                                const std::function<Picture(int)>& draw) {
-  std::vector<std::vector<std::uint8_t>> frames;
-  Picture before(w, h);
-  for (int f = 0; f < count; ++f) {
-    Picture now = draw(f);
-    frames.push_back(EncodeFrame(now, f ? &before : nullptr));
-    before = std::move(now);
-  }
-  std::size_t largest = 0;
-  for (const auto& f : frames) largest = std::max(largest, f.size());
-  const auto uw = static_cast<std::uint32_t>(w), uh = static_cast<std::uint32_t>(h);
-  const auto frames_n = static_cast<std::uint32_t>(count);
-  Writer wr;
-  const std::size_t riff = wr.Open("RIFF", "AVI ");
-  const std::size_t hdrl = wr.Open("LIST", "hdrl");
-  const std::size_t avih = wr.Open("avih");
-  wr.U32(frame_us);
-  wr.U32(static_cast<std::uint32_t>(largest * 1000000 / frame_us));
-  wr.U32(0);
-  wr.U32(0x10);
-  wr.U32(frames_n);
-  wr.U32(0);
-  wr.U32(1);
-  wr.U32(static_cast<std::uint32_t>(largest));
-  wr.U32(uw);
-  wr.U32(uh);
-  for (int i = 0; i < 4; ++i) wr.U32(0);
-  wr.Close(avih);
-  const std::size_t strl = wr.Open("LIST", "strl");
-  const std::size_t strh = wr.Open("strh");
-  wr.Tag("vids");
-  wr.Tag("mrle");
-  wr.U32(0);
-  wr.U16(0);
-  wr.U16(0);
-  wr.U32(0);
-  wr.U32(frame_us / 1000);
-  wr.U32(1000);
-  wr.U32(0);
-  wr.U32(frames_n);
-  wr.U32(static_cast<std::uint32_t>(largest));
-  wr.U32(0xFFFFFFFF);
-  wr.U32(0);
-  wr.U16(0);
-  wr.U16(0);
-  wr.U16(static_cast<std::uint16_t>(w));
-  wr.U16(static_cast<std::uint16_t>(h));
-  wr.Close(strh);
-  const std::size_t strf = wr.Open("strf");
-  wr.U32(40);
-  wr.U32(uw);
-  wr.U32(uh);
-  wr.U16(1);
-  wr.U16(8);
-  wr.U32(1);
-  wr.U32(static_cast<std::uint32_t>(largest));
-  wr.U32(0);
-  wr.U32(0);
-  wr.U32(kColours);
-  wr.U32(kColours);
-  for (const auto& c : kPalette) {
-    wr.b.push_back(c[2]);
-    wr.b.push_back(c[1]);
-    wr.b.push_back(c[0]);
-    wr.b.push_back(0);
-  }
-  wr.Close(strf);
-  wr.Close(strl);
-  wr.Close(hdrl);
-  const std::size_t movi = wr.Open("LIST", "movi");
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> index;
-  for (const auto& f : frames) {
-    index.emplace_back(static_cast<std::uint32_t>(wr.b.size() - (movi + 4)), static_cast<std::uint32_t>(f.size()));
-    const std::size_t chunk = wr.Open("00dc");
-    wr.b.insert(wr.b.end(), f.begin(), f.end());
-    wr.Close(chunk);
-  }
-  wr.Close(movi);
-  const std::size_t idx1 = wr.Open("idx1");
-  for (std::size_t i = 0; i < index.size(); ++i) {
-    wr.Tag("00dc");
-    wr.U32(i == 0 ? 0x10 : 0);
-    wr.U32(index[i].first);
-    wr.U32(index[i].second);
-  }
-  wr.Close(idx1);
-  wr.Close(riff);
-  return wr.b;
-}
-
-bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  std::vector<rle_avi::Pixels> pictures;
+  for (int f = 0; f < count; ++f) pictures.push_back(draw(f).px);
+  return rle_avi::Clip(w, h, frame_us, pictures, {kPalette, kColours});
 }
 
 }  // namespace
@@ -283,7 +146,7 @@ int main(int argc, char** argv) {
       {"EasyTune3.avi", Clip(kGainW, kGainH, 81, 100000, [](int f) { return Gain(96, 20, f); })},
   };
   for (const auto& c : clips) {
-    if (!Write(folder + c.name, c.bytes)) {
+    if (!rle_avi::Write(folder + c.name, c.bytes)) {
       std::fprintf(stderr, "v9easyclipgen: cannot write %s into %s\n", c.name, argv[1]);
       return 1;
     }

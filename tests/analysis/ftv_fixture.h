@@ -31,12 +31,14 @@
 #include "platform/ocx/graph.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
+#include "tests/analysis/analysis_fixture.h"
+#include "tests/support/mdi_program.h"
 #include "tests/support/test_paths.h"
 #include "tests/trace/engine/trace_fixture.h"
 #include "uikit/app_services.h"
 #include "uikit/frames.h"
 
-class FtvTest : public TraceTest {
+class FtvTest : public TraceTest, protected v9test::MdiProgram, protected AnalysisWindows {
  protected:
   void SetUp() override {
     TraceTest::SetUp();
@@ -45,35 +47,17 @@ class FtvTest : public TraceTest {
     Settings("");
     Onc_SetWaitHook([](std::uint32_t ms) { Amp().AdvanceClock(static_cast<std::int64_t>(ms) * 1000); });
     session_ = std::make_unique<fw::TestSession>();
-    module_ = win::LoadModule(std::string(v9test::BinDir()) + "/RSC/mqd90411.DLL");
-    ASSERT_NE(module_, 0);
-    fw::AfxSetResourceHandle(module_);
-    previous_app_ = fw::AfxGetApp();
-    app_ = std::make_unique<fw::CWinApp>("Test");
-    fw::AfxSetApp(app_.get());
     ocx::RegisterGraphControl();
     template_ = new fw::CMultiDocTemplate(mqd9::IDR_FINETUNE_DOC, FW_RUNTIME_CLASS(CFineTuneDoc),
                                           FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFineTuneView));
-    app_->AddDocTemplate(template_);
-    srvUieSetAppServices({[this](const char*) -> fw::CDocTemplate* { return template_; },
-                          [](fw::CDocument*) { return std::string(); }, {}, {}, {}, {}});
-    main_ = new fw::CMDIFrameWnd;
-    app_->m_pMainWnd = main_;
-    ASSERT_TRUE(main_->CreateFrame("main", fw::WS_OVERLAPPEDWINDOW, fw::CRect(0, 0, 1400, 900), nullptr, 0));
-    main_->ShowWindow(fw::SW_SHOW);
+    ASSERT_TRUE(StartProgram({"Test", "main", fw::CRect(0, 0, 1400, 900)}, {template_}));
     gwCommActivity = 0;
   }
 
   void TearDown() override {
-    if (main_ && main_->m_hWnd) main_->DestroyWindow();
-    main_ = nullptr;
-    srvUieSetAppServices({});
-    app_->m_pMainWnd = nullptr;
+    CloseMainWindow();
     session_.reset();
-    fw::AfxSetApp(previous_app_);
-    app_.reset();
-    fw::AfxSetResourceHandle(0);
-    win::FreeModule(module_);
+    EndProgram();
     gwCommActivity = 0;
     Onc_SetWaitHook(nullptr);
     TraceTest::TearDown();
@@ -93,12 +77,6 @@ class FtvTest : public TraceTest {
     return nullptr;
   }
 
-  fw::HeadlessBackend& Backend() { return session_->backend(); }
-  std::vector<std::string> BoxTexts() {
-    std::vector<std::string> texts;
-    for (const auto& b : Backend().Boxes()) texts.push_back(b.text);
-    return texts;
-  }
   static std::string Text(int id) { return fw::LoadString(static_cast<fw::UINT>(id)); }
   static std::string Status(CFineTuneView* v) { return v->GetDlgItem(mqd9::IDC_FT_STATUS)->GetWindowText(); }
   static bool Enabled(CFineTuneView* v, int id) { return v->GetDlgItem(id)->IsWindowEnabled(); }
@@ -109,7 +87,7 @@ class FtvTest : public TraceTest {
     return WaitIdle(v);
   }
   bool WaitIdle(CFineTuneView* v) {
-    return session_->PumpUntil([v] { return !v->ActionRunning(); }) && (session_->Pump(), true);
+    return HandleCallsWhile([v] { return v->ActionRunning(); });
   }
   // An analysis from a fresh window: its view, at step 2.
   CFineTuneView* Analysed() {
@@ -120,16 +98,7 @@ class FtvTest : public TraceTest {
 
   // The fine-tuning requests since `from`, by the entry numbers of the
   // excitation's script (0..11; 12 a pattern-run start, 13 a trace read, -1 others).
-  std::vector<int> Entries(std::size_t from = 0) {
-    std::vector<int> out;
-    const auto requests = Amp().Requests();
-    for (std::size_t i = from; i < requests.size(); ++i) {
-      const emu::Request r{requests[i]};
-      if (r.bytes.size() < 20) continue;
-      out.push_back(EntryOf(r));
-    }
-    return out;
-  }
+  std::vector<int> Entries(std::size_t from = 0) { return ScriptEntries(Amp().Requests(), from, &EntryOf); }
   static int EntryOf(const emu::Request& r) {
     const int c = r.command(), k = r.mem_kind(), m = r.adr_mid(), h = r.adr_high();
     if (c == 0x50 && k == 0x02 && m == 0 && h == 0x04) return 0;
@@ -152,12 +121,7 @@ class FtvTest : public TraceTest {
 
   // Stopped, servo off, online, nothing excited, the busy marks cleared.
   static void ExpectSafe() {
-    Amp().AdvanceClock(200'000);
-    Amp().Sync();
-    const emu::AmpState s = Amp().State();
-    EXPECT_LT(std::abs(s.drive.plant.MotorSpeed()), 0.5);
-    EXPECT_FALSE(s.Offline());
-    EXPECT_FALSE(s.ServoOn());
+    const emu::AmpState s = ExpectStoppedServoOffOnline();
     EXPECT_FALSE(s.ftune.exciting);
     EXPECT_EQ(gwCommActivity & kCommFineTuning, 0);
   }
@@ -169,11 +133,6 @@ class FtvTest : public TraceTest {
   }
   static bool WorkFileExists(const char* name) { return std::ifstream(ftCalc_WorkDir_Get() + "/" + name).good(); }
 
-  std::unique_ptr<fw::TestSession> session_;
-  win::ModuleHandle module_ = 0;
-  fw::CWinApp* previous_app_ = nullptr;
-  std::unique_ptr<fw::CWinApp> app_;
   fw::CMultiDocTemplate* template_ = nullptr;
-  fw::CMDIFrameWnd* main_ = nullptr;
   CFineTuneDoc* doc_ = nullptr;
 };

@@ -30,13 +30,14 @@
 #include "platform/ocx/graph.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
+#include "tests/analysis/analysis_fixture.h"
 #include "tests/support/mdi_program.h"
 #include "tests/support/test_paths.h"
 #include "tests/trace/engine/trace_fixture.h"
 #include "uikit/app_services.h"
 #include "uikit/frames.h"
 
-class SanaTest : public TraceTest, protected v9test::MdiProgram {
+class SanaTest : public TraceTest, protected v9test::MdiProgram, protected AnalysisWindows {
  protected:
   void SetUp() override {
     TraceTest::SetUp();
@@ -72,12 +73,6 @@ class SanaTest : public TraceTest, protected v9test::MdiProgram {
     return nullptr;
   }
 
-  fw::HeadlessBackend& Backend() { return session_->backend(); }
-  std::vector<std::string> BoxTexts() {
-    std::vector<std::string> texts;
-    for (const auto& b : Backend().Boxes()) texts.push_back(b.text);
-    return texts;
-  }
   static std::string Text(int id) { return fw::LoadString(id); }
   static std::string Status(CSanaView* v) { return v->GetDlgItem(mqd9::IDC_SANA_STATUS)->GetWindowText(); }
 
@@ -87,21 +82,12 @@ class SanaTest : public TraceTest, protected v9test::MdiProgram {
     return WaitIdle(v);
   }
   bool WaitIdle(CSanaView* v) {
-    return session_->PumpUntil([v] { return !v->Measuring(); }) && (session_->Pump(), true);
+    return HandleCallsWhile([v] { return v->Measuring(); });
   }
 
   // The script entries the amplifier received since `from`, by their command,
   // memory kind and address (the entry numbers of the script; 0 any other request).
-  std::vector<int> Entries(std::size_t from = 0) {
-    std::vector<int> out;
-    const auto requests = Amp().Requests();
-    for (std::size_t i = from; i < requests.size(); ++i) {
-      const emu::Request r{requests[i]};
-      if (r.bytes.size() < 20) continue;
-      out.push_back(EntryOf(r));
-    }
-    return out;
-  }
+  std::vector<int> Entries(std::size_t from = 0) { return ScriptEntries(Amp().Requests(), from, &EntryOf); }
   static int EntryOf(const emu::Request& r) {
     const int c = r.command(), k = r.mem_kind(), m = r.adr_mid(), h = r.adr_high();
     if (c == 0x50 && k == 0x02 && m == 0 && h == 0x04) return 1;
@@ -128,13 +114,7 @@ class SanaTest : public TraceTest, protected v9test::MdiProgram {
   }
   // Stopped, servo off, online: how every ending must leave the amplifier.
   static void ExpectSafe() {
-    // A moment later (the dynamic brake's) the motor stands and nothing excites it.
-    Amp().AdvanceClock(200'000);
-    Amp().Sync();
-    const emu::AmpState s = Amp().State();
-    EXPECT_LT(std::abs(s.drive.plant.MotorSpeed()), 0.5);
-    EXPECT_FALSE(s.Offline());
-    EXPECT_FALSE(s.ServoOn());
+    const emu::AmpState s = ExpectStoppedServoOffOnline();  // and nothing excites it
     EXPECT_FALSE(s.sana.running);
     EXPECT_EQ(gwCommActivity & kCommServoAnalysis, 0);
     EXPECT_EQ(SanaResult().nRunState.load(), kSanaIdle);
@@ -147,7 +127,6 @@ class SanaTest : public TraceTest, protected v9test::MdiProgram {
     return ss.str();
   }
 
-  std::unique_ptr<fw::TestSession> session_;
   fw::CMultiDocTemplate* template_ = nullptr;
   CSanaDoc* doc_ = nullptr;
 };

@@ -3,9 +3,6 @@
 // page and its preview.
 #include <QWidget>
 #include <cmath>
-#include <chrono>
-#include <filesystem>
-#include <thread>
 
 #include "analysis/sana_doc.h"
 #include "analysis/sana_result.h"
@@ -23,8 +20,7 @@
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
 #include "tests/platform/fw/qt/fixture.h"
-#include "tests/support/mdi_program.h"
-#include "tests/support/screens.h"
+#include "tests/support/screen_program.h"
 #include "tests/support/test_paths.h"
 #include "tests/trace/engine/trace_fixture.h"
 #include "uikit/app_services.h"
@@ -32,7 +28,7 @@
 
 namespace {
 
-class SanaScreens : public TraceTest, protected v9test::MdiProgram {
+class SanaScreens : public TraceTest, protected v9test::ScreenProgram {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(v9test::InstallOffscreenBackend()); }
   void SetUp() override {
@@ -47,26 +43,15 @@ class SanaScreens : public TraceTest, protected v9test::MdiProgram {
     gwCommActivity = 0;
   }
   void TearDown() override {
-    CloseMainWindow();
-    fw::ShutdownWindows();
-    fw::qt::Sync();
-    EndProgram();
+    EndScreenProgram();
     SanaResult_Release(SanaResult());
     Onc_SetWaitHook(nullptr);
     gwCommActivity = 0;
     TraceTest::TearDown();
   }
-  static void Settle() { v9test::SettleWindows(); }
   static bool RunUntilIdle(CSanaView* v) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (v->Measuring()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      if (!fw::PumpMessage()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    Settle();
-    return true;
+    return v9test::PumpWhile([v] { return v->Measuring(); });
   }
-  static void Shot(fw::CWnd* wnd, const std::string& name) { EXPECT_TRUE(v9test::SaveShot(wnd, name)) << name; }
 
   fw::CMultiDocTemplate* template_ = nullptr;
 };

@@ -78,27 +78,32 @@ TEST(EasyFields, ItemTextsOfBothMemories) {
 
 // A checked text, packed and read back with the field's decimals, is the same text.
 TEST(EasyFields, NormalFormsGoRoundTheItemBytes) {
-  const char* samples[] = {"100.0", "0.0", "2.00", "500.00", "1.000"};
-  for (int i = 0; i < kEasyFieldCount2 - 1; ++i) {
-    const EasyFieldDef& d = kEasyFields2[i];
-    std::string text = samples[i];
-    ASSERT_EQ(CheckEasyInput(text, d.width, d.decimals, d.min, d.max), 0) << samples[i];
-    std::uint8_t item[6] = {static_cast<std::uint8_t>(d.decimals << 4)};
-    EasyTextToBcd5(text, item + 1);
-    std::string back;
-    EasyParam2Text(item, back);
-    EXPECT_EQ(back, text);
-  }
-  const char* old_samples[] = {"0.100", "9.999", "200.0", "5000.0", "5.00"};
-  for (int i = 0; i < kEasyFieldCount; ++i) {
-    const EasyFieldDef& d = kEasyFields[i];
-    std::string text = old_samples[i];
-    ASSERT_EQ(CheckEasyInput(text, d.width, d.decimals, d.min, d.max), 0) << old_samples[i];
-    std::uint8_t item[5] = {static_cast<std::uint8_t>(d.decimals << 4)};
-    EasyTextToBcd4(text, item + 1);
-    std::string back;
-    EasyParamText(item, back);
-    EXPECT_EQ(back, text);
+  const char* samples2[] = {"100.0", "0.0", "2.00", "500.00", "1.000"};
+  const char* samples[] = {"0.100", "9.999", "200.0", "5000.0", "5.00"};
+  struct Memory {
+    const EasyFieldDef* fields;
+    int count;
+    const char* const* samples;
+    bool extended;  // six-byte items with five BCD bytes
+  };
+  const Memory memories[] = {{kEasyFields2, kEasyFieldCount2 - 1, samples2, true},
+                             {kEasyFields, kEasyFieldCount, samples, false}};
+  for (const Memory& m : memories) {
+    for (int i = 0; i < m.count; ++i) {
+      const EasyFieldDef& d = m.fields[i];
+      std::string text = m.samples[i];
+      ASSERT_EQ(CheckEasyInput(text, d.width, d.decimals, d.min, d.max), 0) << m.samples[i];
+      std::uint8_t item[6] = {static_cast<std::uint8_t>(d.decimals << 4)};
+      std::string back;
+      if (m.extended) {
+        EasyTextToBcd5(text, item + 1);
+        EasyParam2Text(item, back);
+      } else {
+        EasyTextToBcd4(text, item + 1);
+        EasyParamText(item, back);
+      }
+      EXPECT_EQ(back, text);
+    }
   }
   std::uint8_t bcd[5] = {};
   EasyTextToBcd5("1234.5", bcd);

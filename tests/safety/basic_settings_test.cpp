@@ -18,37 +18,22 @@
 #include "safety/maintenance_code.h"
 #include "safety/wardlok_app.h"
 #include "shell/wdl_com_server.h"
-#include "tests/safety/safety_fixture.h"
+#include "tests/safety/relay_fixture.h"
 
 namespace {
 
 constexpr int kBasicTestCode = 9999;  // the emulator's maintenance access code
 
-class BasicSettingsTest : public SafetyTest {
+class BasicSettingsTest : public SafetyRelayTest {
  protected:
   void SetUp() override {
     SafetyTest::SetUp();
-    ::setenv("ALLUSERSPROFILE", (root_ / "all").c_str(), 1);
-    ::unsetenv("V9_QLI_TARGET");
-    PrdLink_Reset();
-    emu::InProcessAmplifier().Reset();
-    emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.password = 0x1234; });
-    server_.SetWait([](std::uint32_t) {});
-    ASSERT_TRUE(server_.Start(nullptr));
-    app_ = std::make_unique<CWardlokApp>();
-    ASSERT_TRUE(app_->OpenLog());
+    ASSERT_NO_FATAL_FAILURE(StartRelayAndApp());
   }
   void TearDown() override {
-    server_.Stop();
-    PrdLink_Reset();
-    qliExit();
-    emu::InProcessAmplifier().Reset();
-    app_.reset();
-    ::unsetenv("ALLUSERSPROFILE");
+    StopRelayAndApp();
     SafetyTest::TearDown();
   }
-  std::string LogText() const { return Read("all/Vantor Verirevu/SAFETY Servobench for VELTA9/Wardlok.log"); }
-  static emu::SafetyStore Store() { return emu::InProcessAmplifier().State().safety; }
   // The texts of the boxes shown, by id.
   std::vector<int> BoxIds() {
     std::vector<int> ids;
@@ -61,8 +46,6 @@ class BasicSettingsTest : public SafetyTest {
     return ids;
   }
 
-  CWDLComServer server_;
-  std::unique_ptr<CWardlokApp> app_;
   CWDLComSender sender_;
 };
 

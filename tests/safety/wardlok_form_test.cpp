@@ -21,37 +21,24 @@
 #include "safety/wardlok_app.h"
 #include "safety/wardlok_doc.h"
 #include "shell/wdl_com_server.h"
-#include "tests/safety/safety_fixture.h"
+#include "tests/safety/relay_fixture.h"
 
 namespace {
 
-class WardlokFormTest : public SafetyTest {
+class WardlokFormTest : public SafetyRelayTest {
  protected:
   void SetUp() override {
     SafetyTest::SetUp();
-    ::setenv("ALLUSERSPROFILE", (root_ / "all").c_str(), 1);
-    ::unsetenv("V9_QLI_TARGET");
     fs::copy_file(fs::path(v9test::BinDir()) / "RSC/V9_SFP000411.tbl", root_ / "RSC/V9_SFP000411.tbl");
-    PrdLink_Reset();
-    emu::InProcessAmplifier().Reset();
-    emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.password = 0x1234; });
-    server_.SetWait([](std::uint32_t) {});
-    ASSERT_TRUE(server_.Start(nullptr));
     ocx::RegisterGridControl();
-    app_ = std::make_unique<CWardlokApp>();
-    ASSERT_TRUE(app_->OpenLog());
+    ASSERT_NO_FATAL_FAILURE(StartRelayAndApp());
     previous_thread_ = fw::AfxGetThread();
     fw::AfxSetThread(app_.get());
   }
   void TearDown() override {
     if (app_ && app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
     fw::AfxSetThread(previous_thread_);
-    server_.Stop();
-    PrdLink_Reset();
-    qliExit();
-    emu::InProcessAmplifier().Reset();
-    app_.reset();
-    ::unsetenv("ALLUSERSPROFILE");
+    StopRelayAndApp();
     SafetyTest::TearDown();
   }
 
@@ -108,14 +95,12 @@ class WardlokFormTest : public SafetyTest {
     return i < 0 ? SfParamEntry{} : view->GetDocument()->GetEntries()[static_cast<std::size_t>(i)];
   }
   static int State(CWardlokView* view) { return view->GetDocument()->uiState; }
-  static emu::SafetyStore Store() { return emu::InProcessAmplifier().State().safety; }
   bool HasBox(int id) {
     for (const auto& box : Backend().Boxes())
       if (box.text == SplitWardlokMessage(id).box) return true;
     return false;
   }
   std::string StatusText() { return frame_ ? frame_->m_wndStatusBar.GetPaneText(0) : std::string(); }
-  std::string LogText() const { return Read("all/Vantor Verirevu/SAFETY Servobench for VELTA9/Wardlok.log"); }
   // The program ended as a failure ends it: the window gone, no exit question.
   void ExpectAborted() {
     Session().Pump();
@@ -126,8 +111,6 @@ class WardlokFormTest : public SafetyTest {
   }
   bool Alive() const { return app_->m_pMainWnd != nullptr; }
 
-  CWDLComServer server_;
-  std::unique_ptr<CWardlokApp> app_;
   fw::CWinThread* previous_thread_ = nullptr;
   CMainFrame* frame_ = nullptr;
   int progress_runs_ = 0;

@@ -41,16 +41,22 @@ class WardlokScreensTest : public fwqt_test::QtFixture {
     fw::AfxSetResourceHandle(0);
     win::FreeModule(module_);
   }
+  // The loader's window as the program opens it: its frame (null when the
+  // document did not open), `doc` its document.
+  static CMainFrame* OpenWindow(fw::CDocument*& doc) {
+    auto* tmpl = new fw::CSingleDocTemplate(wdl::IDR_MAINFRAME, FW_RUNTIME_CLASS(CWardlokDoc),
+                                            FW_RUNTIME_CLASS(CMainFrame), FW_RUNTIME_CLASS(CWardlokView));
+    fwqt_test::App().AddDocTemplate(tmpl);
+    doc = tmpl->OpenDocumentFile(nullptr);
+    return doc ? dynamic_cast<CMainFrame*>(fwqt_test::App().m_pMainWnd) : nullptr;
+  }
   win::ModuleHandle module_ = 0;
 };
 
 TEST_F(WardlokScreensTest, TheWindowWithAPictureAndTheBasicSettings) {
-  auto* tmpl = new fw::CSingleDocTemplate(wdl::IDR_MAINFRAME, FW_RUNTIME_CLASS(CWardlokDoc),
-                                          FW_RUNTIME_CLASS(CMainFrame), FW_RUNTIME_CLASS(CWardlokView));
-  fwqt_test::App().AddDocTemplate(tmpl);
-  fw::CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+  fw::CDocument* doc = nullptr;
+  CMainFrame* frame = OpenWindow(doc);
   ASSERT_NE(doc, nullptr);
-  auto* frame = dynamic_cast<CMainFrame*>(fwqt_test::App().m_pMainWnd);
   ASSERT_NE(frame, nullptr);
   auto* picture = dynamic_cast<CImageView*>(frame->m_wndSplitter.GetPane(1, 0));
   ASSERT_NE(picture, nullptr);
@@ -110,12 +116,9 @@ TEST_F(WardlokScreensTest, TheFormWithTheAmplifiersValuesAndTheProgressDialog) {
       Shot(d, "wardlok_progress");
     }
   });
-  auto* tmpl = new fw::CSingleDocTemplate(wdl::IDR_MAINFRAME, FW_RUNTIME_CLASS(CWardlokDoc),
-                                          FW_RUNTIME_CLASS(CMainFrame), FW_RUNTIME_CLASS(CWardlokView));
-  fwqt_test::App().AddDocTemplate(tmpl);
-  fw::CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+  fw::CDocument* doc = nullptr;
+  CMainFrame* frame = OpenWindow(doc);
   ASSERT_NE(doc, nullptr);
-  auto* frame = dynamic_cast<CMainFrame*>(fwqt_test::App().m_pMainWnd);
   ASSERT_NE(frame, nullptr);
   auto* view = dynamic_cast<CWardlokView*>(frame->m_wndSplitter.GetPane(0, 0));
   ASSERT_NE(view, nullptr);

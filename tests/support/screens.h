@@ -2,9 +2,11 @@
 // What the Qt screen tests of the plug-in's windows share: Qt's offscreen
 // platform with the Qt backend, the windows brought to rest, and screenshots
 // in <build>/screenshots/.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/fw/loop.h"
 #include "platform/fw/qt/qt.h"
@@ -31,6 +33,20 @@ inline void SettleWindows() {
     fw::PumpUntilIdle();
     fw::qt::Sync();
   }
+}
+
+// The messages handled while `busy` holds (a worker's run; a minute at the
+// most, a guard against a hang), then the windows brought to rest; false when
+// the minute ran out.
+template <class Busy>
+bool PumpWhile(Busy busy) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (busy()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    if (!fw::PumpMessage()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  SettleWindows();
+  return true;
 }
 
 // `wnd`'s picture as <ShotDir>/<name>.png; false when it could not be written.
