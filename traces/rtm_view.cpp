@@ -132,7 +132,7 @@ CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.c
     t.record = STrgTrace_Data{};
     t.header = TRACE_FILE_HEADER{};
   }
-  m_pMonSetting = new CRtmPlainPage(mqd9::IDD_RTM_MON_SETTING);
+  m_pMonSetting = new CRtmMonSetting;
   m_pCurrent = new CRtmCurrenttrace;
   m_pReference = new CRtmReferencetrace;
   m_pDisplayFit = new CRtmDisplayfit;
@@ -258,6 +258,11 @@ void CRtmView::OnInitialUpdate() {
   FitFrame();
   BuildPages();
   UpdateWaveNames();
+  if (m_pMonSetting && m_pMonSetting->IsDisplayPending()) {
+    ApplyDisplaySettings();
+    GRefresh(0);
+    m_pMonSetting->ClearDisplayPending();
+  }
   if (!HasSamples()) T().comment.clear();
   SetGraphUnits();
   if (!HasSamples()) ClearGraph();
@@ -386,8 +391,28 @@ void CRtmView::OnUpdate(fw::CView*, fw::LPARAM, fw::CObject*) {
   ApplyGraphChannels(true, false, true);
   SetDisplayStart(0, 0);
   RefreshPanels(!ReferenceShown());
+  if (m_pMonSetting && m_pMonSetting->m_hWnd) m_pMonSetting->Refresh();
   FillChannelGrid(-1, -1);
   GRefresh(1);
+}
+
+void CRtmView::SetPrintTriggerInfo() {
+  TRACE_CHANNEL_CONFIG& c = T().config;
+  for (int i = 0; i < kTraceChannelRows; ++i) {
+    int raw = 0;
+    if (i < c.analog_count && c.analog_count > 0 && c.trigger_flag[i] != 0) {
+      raw = c.trigger_level[i];
+      std::string unit;
+      if (const TRACE_SIGNAL_SOURCE* source = LookupSignalSource(c.source[i]))
+        Channels().RawToPhysical(raw, source->code, &unit, true);
+      // Integer division truncates toward zero: -1 prints 0, -10 prints -9.
+      c.print_trigger_value = static_cast<std::int16_t>((5 * raw + 3) / 5);
+      PrdSetText(c.print_trigger_unit, unit);
+    }
+    setWaveInfForPrintTrgInf(kTrgKindRealTime, i, c.kind[i], c.trigger_flag[i], c.edge[i], raw, c.print_trigger_value,
+                             PrdGetText(c.print_trigger_unit).c_str());
+  }
+  T().header.config = c;
 }
 
 void CRtmView::SetTraceShown(bool shown) {
@@ -406,8 +431,12 @@ STraceGridHost CRtmView::GridHost() {
           ReferenceShown(),
           [this] { return ConfirmClearTrace(); },
           [this] {
-            ApplyDisplaySettings();
-            GRefresh(1);
+            if (m_pMonSetting && m_pMonSetting->m_hWnd) {
+              m_pMonSetting->ApplyDisplay();
+            } else {
+              ApplyDisplaySettings();
+              GRefresh(1);
+            }
             SyncLabelBar();
             LayoutScrollBars();
           },
@@ -436,11 +465,13 @@ void CRtmView::ApplyChannelChange(fw::CWnd* sender) {
   BuildTraceParameter();
   ResetTrace();
   if (sender != &m_wndGrid) FillChannelGrid(-1, -1);
+  // The page shows a change that came from elsewhere (the grid, a caller).
+  if (m_pMonSetting && m_pMonSetting->m_hWnd && sender != m_pMonSetting) m_pMonSetting->Refresh();
 }
 
 void CRtmView::LockChannelSettings(bool lock) {
   SetGridColumnsGrey(lock);
-  if (m_pMonSetting && m_pMonSetting->m_hWnd) m_pMonSetting->EnableWindow(!lock);
+  if (m_pMonSetting && m_pMonSetting->m_hWnd) m_pMonSetting->EnableSettings(lock);
 }
 
 void CRtmView::ResetTrace() {

@@ -34,6 +34,8 @@
 #include "traces/trace_view_base.h"
 #include "uikit/small_controls.h"
 
+class CRtmView;
+
 // The real-time twins of the historical pages.
 class CRtmCurrenttrace : public CHtmCurrenttrace {
  public:
@@ -107,13 +109,50 @@ class CRtmFft : public CHtmFft {
   int FftSource() const override { return 1; }
 };
 
-// A page of the view that the next panels fill (the monitor setting, the
-// reference trace, the display fit, the FFT): an empty child dialog.
-class CRtmPlainPage : public fw::CDialog {
+// The monitor-setting page (template 376): the time per screen (also while a
+// trace runs), the sampling time with its measuring time, the channel counts
+// and the samples recorded after the trigger (0..1000), the position reset
+// and the Y optimisation. It edits the view's live configuration and its
+// header copy, and the reference's while one is shown; every change of what
+// is recorded asks the view first (12080 while samples are held).
+class CRtmMonSetting : public fw::CDialog {
  public:
-  explicit CRtmPlainPage(fw::UINT template_id) : fw::CDialog(template_id) {}
+  CRtmMonSetting();
+  bool OnInitDialog() override;
+  void DoDataExchange(fw::CDataExchange* dx) override;
+  bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
+  void OnHScroll(fw::UINT code, fw::UINT pos, fw::CScrollBar* bar) override;
   void OnOK() override {}
   void OnCancel() override {}
+
+  static constexpr unsigned kPostMax = 1000;
+
+  void Refresh();
+  void ShowSettings();
+  void FillCombos();
+  // Locked while a trace runs: the time per screen and the two buttons stay.
+  void EnableSettings(bool lock);
+  void ApplyDisplay();
+  bool IsDisplayPending() const { return m_bDisplayPending != 0; }
+  void ClearDisplayPending() { m_bDisplayPending = 0; }
+  // "%d [s]": 60000 samples at a sampling text, in whole seconds.
+  static std::string MeasuringTimeText(const std::string& sampling);
+
+  unsigned m_nPostTrigger = 0;
+  std::uint8_t m_bDisplayPending = 0;
+  bool m_bInSlider = false;
+
+ private:
+  CRtmView* View() const;
+  void ShowMeasuringTime();
+  void SetSlider(int value);
+  void OnTimeAxis();
+  void OnPositionReset();
+  void OnSampling();
+  void OnCounts(int changed);
+  void OnPostTriggerEdit();
+  // The pending flag around the display's rebuild, the graph and the display start.
+  void RebuildDisplay();
 };
 
 // The mouse position in the graph as a sample or a horizontal-cursor level,
@@ -197,6 +236,9 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   void ClearGraph();
   void SetGraphUnits();
   void OnYOptimize() { if (!Running()) FitYAxes(); }
+  // The trigger text of every row into the print information, the
+  // configuration into the header copy.
+  void SetPrintTriggerInfo();
   // The sample at the left of the graph into the header, the view and edit 1912.
   void SetDisplayStart(std::int64_t start, std::int64_t delta);
   void UpdateDisplayStart();
@@ -229,7 +271,7 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   fw::CEdit m_wndStatus;
   CImageComboBox m_wndSelector;
   CButtonST m_wndStartStop;
-  CRtmPlainPage* m_pMonSetting = nullptr;
+  CRtmMonSetting* m_pMonSetting = nullptr;
   CRtmCurrenttrace* m_pCurrent = nullptr;
   CRtmReferencetrace* m_pReference = nullptr;
   CRtmDisplayfit* m_pDisplayFit = nullptr;

@@ -68,7 +68,7 @@ TEST_F(RtmScreens, ATraceOfAJogWithItsPages) {
   v->RefreshCursorReadouts();
   v->GRefresh(1);
   const std::pair<int, const char*> pages[] = {
-      {1, "rtm_view_current_page"}, {2, "rtm_view_reference_page_empty"}, {3, "rtm_view_display_fit_page"}, {4, "rtm_view_fft_page"}, {5, "rtm_view_colour_page"}};
+      {0, "rtm_view_monitor_page"}, {1, "rtm_view_current_page"}, {2, "rtm_view_reference_page_empty"}, {3, "rtm_view_display_fit_page"}, {4, "rtm_view_fft_page"}, {5, "rtm_view_colour_page"}};
   for (const auto& [tab, name] : pages) {
     SelectTab(v, mqd9::IDC_RTM_TAB, tab);
     Settle();

@@ -15,6 +15,7 @@
 #include "tests/link/packed.h"
 #include "tests/traces/traces_fixture.h"
 #include "link/texts/status_texts.h"
+#include "trace/engine/trace_exports.h"
 #include "traces/rtm_view.h"
 
 namespace {
@@ -209,6 +210,84 @@ TEST_F(RtmViewTest, TheGridKeepsOneAnalogueTriggerAndClampsTheLevel) {
   EXPECT_EQ(c.kind[2], kTraceChannelDigital);
   EXPECT_EQ(c.edge[2], 3);
   EXPECT_EQ(c.edge[3], 1);
+}
+
+TEST_F(RtmViewTest, TheMonitorPageAsksBeforeDiscardingAndWritesTheConfiguration) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  CRtmMonSetting& page = *v->m_pMonSetting;
+  TRACE_CHANNEL_CONFIG& c = gRtmTrace.config;
+  auto* sampling = dynamic_cast<fw::CComboBox*>(page.GetDlgItem(mqd9::IDC_RTM_SAMPLING));
+  ASSERT_NE(sampling, nullptr);
+  ASSERT_EQ(sampling->GetCount(), 8);
+  EXPECT_EQ(page.GetDlgItem(mqd9::IDC_HTM_MEASURING_TIME)->GetWindowText(), "60 [s]");
+  // With samples held, Cancel at the question keeps the sampling time.
+  gRtmTrace.header.data_count = 10;
+  Backend().AnswerNextBox(fw::IDCANCEL);
+  fw::input::SelectItem(sampling, 7);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_HTM_CLEAR_TRACE_ASK)});
+  EXPECT_EQ(sampling->GetCurSel(), 0);
+  EXPECT_EQ(c.sampling_code, 0);
+  EXPECT_EQ(gRtmTrace.header.data_count, 10u) << "the trace stays";
+  Backend().AnswerNextBox(fw::IDOK);
+  fw::input::SelectItem(sampling, 7);
+  EXPECT_EQ(c.sampling_code, 7);
+  EXPECT_EQ(page.GetDlgItem(mqd9::IDC_HTM_MEASURING_TIME)->GetWindowText(), "12000 [s]");
+  EXPECT_EQ(gRtmTrace.header.data_count, 0u);
+
+  // The post-trigger count: 1500 is refused by the range check, 250 is taken.
+  fw::CWnd* edit = page.GetDlgItem(mqd9::IDC_RTM_POST_EDIT);
+  const int post = c.post_trigger;
+  Backend().ClearBoxes();
+  fw::input::Type(edit, "1500");
+  fw::input::SetFocus(sampling);
+  EXPECT_EQ(c.post_trigger, post);
+  EXPECT_EQ(Backend().Boxes().size(), 1u) << "the range message";
+  fw::input::Type(edit, "250");
+  fw::input::SetFocus(sampling);
+  EXPECT_EQ(c.post_trigger, 250);
+  EXPECT_EQ(dynamic_cast<fw::CSliderCtrl*>(page.GetDlgItem(mqd9::IDC_RTM_POST_SLIDER))->GetPos(), 250);
+  fw::input::SliderMove(page.GetDlgItem(mqd9::IDC_RTM_POST_SLIDER), 700);
+  EXPECT_EQ(c.post_trigger, 700);
+  EXPECT_EQ(edit->GetWindowText(), "700");
+
+  // Counts from the lists, then the position reset of two analogue and two digital rows.
+  fw::input::SelectItem(page.GetDlgItem(mqd9::IDC_HTM_ANALOG_COUNT), 2);
+  fw::input::SelectItem(page.GetDlgItem(mqd9::IDC_HTM_DIGITAL_COUNT), 2);
+  ASSERT_EQ(c.analog_count, 2);
+  ASSERT_EQ(c.digital_count, 2);
+  EXPECT_EQ(v->m_wndGrid.GetRows(), 5);
+  for (int i = 0; i < 4; ++i) c.position[i] = gRtmTrace.header.config.position[i] = 0;
+  fw::input::Click(&page, mqd9::IDC_HTM_GRAPH_RESET);
+  for (const TRACE_CHANNEL_CONFIG* k : {&c, &gRtmTrace.header.config})
+    EXPECT_EQ((std::vector<int>{k->position[0], k->position[1], k->position[2], k->position[3]}),
+              (std::vector<int>{1, 2, 6, 8}));
+  EXPECT_FALSE(page.IsDisplayPending());
+
+  // While a trace runs only the time per screen and the buttons are live; the time per screen works.
+  v->LockChannelSettings(true);
+  for (int id : {mqd9::IDC_RTM_SAMPLING, mqd9::IDC_RTM_POST_SLIDER, mqd9::IDC_RTM_POST_EDIT, mqd9::IDC_HTM_ANALOG_COUNT,
+                 mqd9::IDC_HTM_DIGITAL_COUNT})
+    EXPECT_FALSE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+  for (int id : {mqd9::IDC_HTM_TIME_AXIS, mqd9::IDC_HTM_GRAPH_RESET, mqd9::IDC_HTM_Y_FIT})
+    EXPECT_TRUE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+  fw::input::SelectItem(page.GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 3);
+  EXPECT_EQ(c.time_axis_code, 3);
+  EXPECT_EQ(gRtmTrace.header.config.time_axis_code, 3);
+  EXPECT_NEAR(v->GGet(ocx::graph::kShownWidth).ToDouble(), 1000 - 200, 1e-3) << "1 s per screen at 200 ms";
+  SWaveInf_Data info{};
+  getWaveInfForPrint(kTrgKindRealTime, &info);
+  EXPECT_STREQ(info.time_axis, "1000[ms]");
+  v->LockChannelSettings(false);
+  EXPECT_TRUE(page.GetDlgItem(mqd9::IDC_RTM_SAMPLING)->IsWindowEnabled());
+}
+
+TEST(RtmMonSettingTest, TheMeasuringTimeIsSixtyThousandSamplesInWholeSeconds) {
+  const struct {
+    const char* sampling;
+    const char* text;
+  } cases[] = {{"1ms", "60 [s]"}, {"200ms", "12000 [s]"}, {"5ms", "300 [s]"}};
+  for (const auto& k : cases) EXPECT_EQ(CRtmMonSetting::MeasuringTimeText(k.sampling), k.text) << k.sampling;
 }
 
 TEST_F(RtmViewTest, TheSelectorSwitchesToTheHistoricalViewAndBack) {
