@@ -143,7 +143,7 @@ CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.c
   ReadSignalTable();
   ReadDigitalFlagTable();
   TrgInit();
-  for (std::string& name : m_WaveNames.name) name.clear();
+  ClearWaveNames();
   m_bmpIndicator.LoadBitmap(mqd9::IDB_TRACE_SELECT_REALTIME);
   m_bmpIndicatorIdle.LoadBitmap(mqd9::IDB_RTM_INDICATOR_IDLE);
   zero_samples_.assign(kTrgRealTimeCapacity, 0);
@@ -155,7 +155,7 @@ CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.c
   t.savedSelection[2] = 0;
 
   MapCommand(mqd9::IDC_RTM_START_STOP, [this] { OnStartStop(); });
-  MapCommand(mqd9::IDC_RTM_NO_ACTION, [] {});
+  MapCommand(mqd9::IDC_RTM_SHOW_PRINT_INFO, [this] { ShowPrintInfo(); });
   MapCommand(mqd9::IDC_RTM_SAVE, [this] { OnSave(); });
   MapCommand(mqd9::IDC_RTM_SCREEN_COPY, [this] { srvPrd_WndClip_Copy(m_hWnd); });
   MapCommand(mqd9::IDC_RTM_Y_FIT, [this] { OnYOptimize(); });
@@ -681,11 +681,16 @@ void CRtmView::OnSave() {
 }
 
 void CRtmView::OnComment() {
-  CRtmComment dlg(this);
-  dlg.DoModal();
+  // A fresh dialog for every click.
+  if (!m_pComment) m_pComment = new CRtmComment(nullptr);
+  m_pComment->DoModal();
+  delete m_pComment;
+  m_pComment = nullptr;
 }
 
 void CRtmView::OnParamInfo() {
-  CRtmParamInfo dlg(this);
-  dlg.DoModal();
+  if (!m_pParamInfo) m_pParamInfo = new CRtmParamInfo(nullptr);
+  m_pParamInfo->DoModal();
+  delete m_pParamInfo;
+  m_pParamInfo = nullptr;
 }

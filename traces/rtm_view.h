@@ -20,6 +20,7 @@
 // the amplifier does whatever it does. Everything runs on the user-interface
 // thread; the engine's trace thread fills the run buffer, and each poll takes
 // what it published into the trace record (the engine's handover).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -194,8 +195,9 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   const TRACE_SIGNAL_SOURCE* LookupSignalSource(int code) const override {
     return CTraceChannelTables::LookupSignalSource(code);
   }
+  // The flag slot 15 - position of the group record the group's low byte gives.
   bool GetFlagName(int group, int bit, std::string& name) const override {
-    return CTraceChannelTables::GetFlagName(group, bit, name);
+    return CTraceChannelTables::GetFlagName(CTraceChannelHelper::ToByte(group), bit, name);
   }
   int SourcePlace(const TRACE_SIGNAL_SOURCE& source) const override {
     return static_cast<int>(&source - T().signalTable.data());
@@ -246,6 +248,33 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   void UpdateScrollRanges();
   // The data count the cursors and bars work on.
   std::uint32_t GetDataCount() const { return GetDisplayCount(); }
+
+  // ---- Printing and the print information
+  // The page count: n samples (the digital count when the header's copy has
+  // digital channels) of s ms over pages of w whole ms, rounded up.
+  std::int32_t ComputePageCount() override;
+  bool OnPreparePrinting(fw::CPrintInfo* info) override;
+  // The ten names from the configuration and the tables into the
+  // configuration and its header copy.
+  void UpdateWaveNames() override;
+  // The name of digital row `row` (1..10), shown in `wnd` when given.
+  void SetDigitalName(int row, fw::CWnd* wnd);
+  void SaveWaveNames(const std::string (&names)[kTraceChannelRows]);
+  void ClearWaveNames();
+  // Time stamp, time per screen, sampling time, conditions and trigger texts.
+  void SetPrintInfo();
+  // The print information in two message boxes (command 1864).
+  void ShowPrintInfo();
+  SWaveInf_Data m_printInfo{};
+  // The printout's state under its own names (held by the shared base).
+  std::int32_t& m_nPrintPages = m_nPageCount;
+  std::int32_t& m_nPrintPage = m_nCurPage;
+  std::int32_t& m_nPrintStartMs = m_nPrintStart;
+  std::int32_t& m_nPrintEndMs = m_nPrintEnd;
+  std::int32_t& m_nPrintRange = m_nPrintMode;
+  std::array<std::string, kTraceChannelRows>& m_strWaveName = m_WaveNames.name;
+  CRtmComment* m_pComment = nullptr;
+  CRtmParamInfo* m_pParamInfo = nullptr;
 
   // ---- Dragging the cursors
   int XToSample(int x, int& edge);

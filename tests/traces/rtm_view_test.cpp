@@ -8,6 +8,7 @@
 
 #include "emulator/handlers.h"
 #include "emulator/signals.h"
+#include "link/parameters/parameter_set.h"
 #include "onc/onc_manager.h"
 #include "platform/fw/input.h"
 #include "platform/ocx/graph.h"
@@ -280,6 +281,110 @@ TEST_F(RtmViewTest, TheMonitorPageAsksBeforeDiscardingAndWritesTheConfiguration)
   EXPECT_STREQ(info.time_axis, "1000[ms]");
   v->LockChannelSettings(false);
   EXPECT_TRUE(page.GetDlgItem(mqd9::IDC_RTM_SAMPLING)->IsWindowEnabled());
+}
+
+TEST_F(RtmViewTest, PrintPagesPrintLevelsAndThePrintInformationFollowTheTrace) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  SpeedRows(v, false, 0, 0);
+  fw::input::SelectItem(v->m_pMonSetting->GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 2);  // 500 ms per screen
+  Start(v);
+  // Save is refused while the trace runs, without the save-range dialog.
+  Backend().ClearBoxes();
+  fw::input::Click(v, mqd9::IDC_RTM_SAVE);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_TRACE_RUNNING_CANNOT_SAVE)});
+  EXPECT_EQ(Backend().ModalCount(), 0);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 1001; }));
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 0);
+
+  // Pages of 500 ms at 1 ms: 1,000 samples fill two, 1,001 need a third;
+  // with digital channels the digital count counts.
+  SRtmTrace_Data& t = gRtmTrace;
+  const std::uint32_t recorded = t.record.count;
+  const struct {
+    std::uint32_t samples, digital_samples;
+    int digital, pages;
+  } pages[] = {{1000, 0, 0, 2}, {1001, 0, 0, 3}, {1001, 1600, 1, 4}, {0, 0, 0, 0}};
+  for (const auto& k : pages) {
+    t.record.count = k.samples;
+    t.digitalData.count = k.digital_samples;
+    t.header.config.digital_count = static_cast<std::int16_t>(k.digital);
+    EXPECT_EQ(v->ComputePageCount(), k.pages) << k.samples << " " << k.digital_samples;
+  }
+  t.record.count = recorded;
+  t.digitalData.count = 0;
+  t.header.config.digital_count = 0;
+
+  // The print dialog refuses a range whose start is not before its end.
+  Backend().ClearBoxes();
+  Backend().OnModal(mqd9::IDD_PRINT_RANGE, [](fw::CWnd& dlg) {
+    fw::input::Click(&dlg, mqd9::IDC_PRINT_SELECTED);
+    dlg.SetDlgItemText(mqd9::IDC_PRINT_START, "300");
+    dlg.SetDlgItemText(mqd9::IDC_PRINT_END, "300");
+    fw::input::Click(&dlg, fw::IDOK);
+    EXPECT_TRUE(dlg.IsWindowVisible()) << "the dialog stays open";
+    fw::input::Click(&dlg, fw::IDCANCEL);
+  });
+  v->OnFilePrint();
+  EXPECT_EQ(Backend().ModalCount(), 1);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_PRINT_NO_RANGE)});
+  EXPECT_EQ(v->m_nPrintPages, static_cast<int>((recorded + 499) / 500)) << "the recorded ms over 500 ms pages";
+  // A preview straight from the view prints the displayed part as one page.
+  fw::CPrintInfo info;
+  info.m_bPreview = true;
+  v->OnBeginPrinting(nullptr, &info);
+  EXPECT_EQ(v->m_nPrintPages, 1);
+  EXPECT_EQ(v->m_nPrintRange, 2);
+  EXPECT_EQ(v->m_nPrintStartMs, static_cast<int>(v->GGet(ocx::graph::kShownLeft).ToDouble()));
+  EXPECT_EQ(v->m_nPrintEndMs, 0);
+  EXPECT_EQ(info.GetMaxPage(), 1u);
+
+  // Print levels: (5v + 3) / 5 toward zero; rows without a trigger keep the last level and unit.
+  TRACE_CHANNEL_CONFIG& c = t.config;
+  const struct {
+    int level, printed;
+  } levels[] = {{-1, 0}, {-10, -9}, {0, 0}, {37, 37}};
+  c.trigger_flag[0] = 1;
+  for (const auto& k : levels) {
+    c.trigger_level[0] = static_cast<std::int16_t>(k.level);
+    v->SetPrintTriggerInfo();
+    EXPECT_EQ(c.print_trigger_value, k.printed) << k.level;
+    EXPECT_EQ(t.header.config.print_trigger_value, k.printed);
+  }
+  const std::string unit = PrdGetText(c.print_trigger_unit);
+  EXPECT_FALSE(unit.empty());
+  c.trigger_flag[0] = 0;
+  v->SetPrintTriggerInfo();
+  EXPECT_EQ(c.print_trigger_value, 37);
+  EXPECT_EQ(PrdGetText(c.print_trigger_unit), unit);
+
+  // The print information: the stop wrote the texts and conditions; 1864 shows them.
+  Backend().ClearBoxes();
+  v->SendMessage(fw::WM_COMMAND, mqd9::IDC_RTM_SHOW_PRINT_INFO, 0);
+  const std::vector<std::string> boxes = BoxTexts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("500[ms]"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("1[ms]"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("CH-10 : 0"), std::string::npos) << boxes[1];
+}
+
+TEST_F(RtmViewTest, NamesComeFromTheTablesAndADigitalFlagAbove15HasNone) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  v->SetChannelCounts(1, 2);
+  TRACE_CHANNEL_CONFIG& c = gRtmTrace.config;
+  c.source[0] = emu::kMonSpeed;
+  c.source[1] = 3;
+  c.source[2] = 16;
+  v->UpdateWaveNames();
+  EXPECT_EQ(PrdGetText(c.wave_name[0]), PrdGetText(v->LookupSignalSource(emu::kMonSpeed)->name));
+  std::string flag;
+  ASSERT_TRUE(v->GetFlagName(c.flag_group[1], 3, flag));
+  EXPECT_EQ(PrdGetText(c.wave_name[1]), flag);
+  EXPECT_EQ(PrdGetText(gRtmTrace.header.config.wave_name[1]), flag);
+  EXPECT_EQ(PrdGetText(c.wave_name[2]), "");
+  EXPECT_EQ(PrdGetText(c.wave_name[3]), "");
 }
 
 TEST(RtmMonSettingTest, TheMeasuringTimeIsSixtyThousandSamplesInWholeSeconds) {
