@@ -3,7 +3,10 @@
 // in both of its images,
 // the trace ended with the cursors on its last sample), the current-trace and
 // colour pages, the details hidden, and the parameter information.
+#include <filesystem>
+
 #include "emulator/signals.h"
+#include "tests/platform/fw/qt/fixture.h"
 #include "tests/traces/trace_screens_fixture.h"
 #include "traces/rtm_view.h"
 
@@ -77,6 +80,19 @@ TEST_F(RtmScreens, ATraceOfAJogWithItsPages) {
   // The FFT page follows the cursor choice of the current-trace page.
   EXPECT_EQ(v->m_pFft->CursorKind(), 1);
   EXPECT_TRUE(v->m_pFft->m_cmbChannel1.IsWindowEnabled());
+  // Printed to PDF at 200 ms per screen: a page for each stretch of 200 ms,
+  // every text inside the printable area.
+  SelectTab(v, mqd9::IDC_RTM_TAB, 0);
+  fw::input::SelectItem(v->m_pMonSetting->GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 1);
+  const std::string pdf = v9test::ShotDir() + "/rtm_print.pdf";
+  std::filesystem::remove(pdf);
+  fw::qt::PrintNextJobToPdf(pdf);
+  v->OnFilePrintDirect();
+  ASSERT_TRUE(fw::qt::LastJobFileWritten());
+  EXPECT_EQ(v->m_nPrintPages, static_cast<int>((gRtmTrace.record.count + 199) / 200));
+  EXPECT_EQ(fwqt_test::ReadPdfPages(pdf).count, v->m_nPrintPages);
+  EXPECT_EQ(fwqt_test::PdfTextOutsidePrintableArea(pdf), std::vector<std::string>{});
+  fw::input::SelectItem(v->m_pMonSetting->GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 3);
   fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
   Settle();
   Shot(v->GetParentFrame(), "rtm_view_details_hidden");
