@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "emulator/signals.h"
+#include "link/texts/window_picture.h"
+#include "platform/win/clipboard.h"
 #include "tests/platform/fw/qt/fixture.h"
 #include "tests/traces/trace_screens_fixture.h"
 #include "traces/rtm_view.h"
@@ -93,6 +95,17 @@ TEST_F(RtmScreens, ATraceOfAJogWithItsPages) {
   EXPECT_EQ(fwqt_test::ReadPdfPages(pdf).count, v->m_nPrintPages);
   EXPECT_EQ(fwqt_test::PdfTextOutsidePrintableArea(pdf), std::vector<std::string>{});
   fw::input::SelectItem(v->m_pMonSetting->GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 3);
+
+  // The screen copy puts the view's picture on the clipboard, as the other views' copies do.
+  srvPrd_WndClip_SetCapture([](win::Hwnd w) { return fw::GetBackend().CaptureWindow(w); });
+  fw::input::Click(v, mqd9::IDC_RTM_SCREEN_COPY);
+  srvPrd_WndClip_SetCapture(nullptr);
+  const std::optional<win::ClipboardImage> copied = win::ClipboardGetImage();
+  ASSERT_TRUE(copied);
+  auto* widget = static_cast<QWidget*>(fw::qt::WidgetOf(v));
+  EXPECT_EQ(copied->width, widget->width());
+  EXPECT_LE(copied->height, widget->height());
+  EXPECT_GT(copied->height, 400);
   fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
   Settle();
   Shot(v->GetParentFrame(), "rtm_view_details_hidden");

@@ -4,6 +4,7 @@
 // jogs it, the trim after the post-trigger count, STOP, an engine error,
 // START's refusals, the grid's edits and the view selector.
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "emulator/handlers.h"
@@ -367,6 +368,65 @@ TEST_F(RtmViewTest, PrintPagesPrintLevelsAndThePrintInformationFollowTheTrace) {
   EXPECT_NE(boxes[0].find("500[ms]"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find("1[ms]"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[1].find("CH-10 : 0"), std::string::npos) << boxes[1];
+}
+
+TEST_F(RtmViewTest, SavingTheDisplayedPageStoresOneScreenFromTheDisplayStart) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  SpeedRows(v, false, 0, 0);
+  fw::input::SelectItem(v->m_pMonSetting->GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 1);  // 200 ms per screen
+  Start(v);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 600; }));
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 0);
+  v->SetDisplayStart(300, 0);
+  // Cancel in the save-range dialog changes nothing.
+  Backend().OnModal(mqd9::IDD_SAVE_TYPE, [](fw::CWnd& dlg) { fw::input::Click(&dlg, fw::IDCANCEL); });
+  fw::input::Click(v, mqd9::IDC_RTM_SAVE);
+  session_->RunFor(50);
+  EXPECT_EQ(gRtmTrace.config.save_range, 0);
+  EXPECT_TRUE(save_names_.empty());
+  // The displayed page: the document asks 12127 and writes one screen from sample 300.
+  const std::string file = Path("shown.V9R");
+  save_names_ = {file};
+  Backend().OnModal(mqd9::IDD_SAVE_TYPE, [](fw::CWnd& dlg) {
+    fw::input::Click(&dlg, mqd9::IDC_SAVE_TYPE_SHOWN);
+    fw::input::Click(&dlg, fw::IDOK);
+  });
+  Backend().ClearBoxes();
+  Backend().AnswerNextBox(fw::IDOK);
+  fw::input::Click(v, mqd9::IDC_RTM_SAVE);
+  session_->RunFor(50);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_TRACE_SAVE_SHOWN_PART_ASK)});
+  EXPECT_TRUE(save_names_.empty()) << "the save-as asked for the name";
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(gRtmTrace.header.data_count, 200u) << "one screen of 200 samples";
+  EXPECT_EQ(gRtmTrace.config.save_range, 0) << "a one-shot choice";
+}
+
+TEST_F(RtmViewTest, TheCommentAndParameterDialogsAreFreshForEveryClick) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  gRtmTrace.comment = "first";
+  const int before = Backend().ModalCount();
+  for (int click = 0; click < 2; ++click) {
+    Backend().OnModal(mqd9::IDD_RTM_COMMENT, [v](fw::CWnd& dlg) {
+      EXPECT_EQ(&dlg, v->m_pComment);
+      EXPECT_EQ(dlg.GetDlgItemText(mqd9::IDC_RTM_COMMENT_EDIT), "first");
+      dlg.SetDlgItemText(mqd9::IDC_RTM_COMMENT_EDIT, "changed");
+      fw::input::Click(&dlg, fw::IDCANCEL);
+    });
+    fw::input::Click(v, mqd9::IDC_RTM_COMMENT);
+    EXPECT_EQ(v->m_pComment, nullptr);
+    Backend().OnModal(mqd9::IDD_RTM_PARAM_INFO, [v](fw::CWnd& dlg) {
+      EXPECT_EQ(&dlg, v->m_pParamInfo);
+      fw::input::Click(&dlg, fw::IDOK);
+    });
+    fw::input::Click(v, mqd9::IDC_RTM_PARAM_INFO);
+    EXPECT_EQ(v->m_pParamInfo, nullptr);
+  }
+  EXPECT_EQ(Backend().ModalCount(), before + 4);
+  EXPECT_EQ(gRtmTrace.comment, "first");
 }
 
 TEST_F(RtmViewTest, NamesComeFromTheTablesAndADigitalFlagAbove15HasNone) {
