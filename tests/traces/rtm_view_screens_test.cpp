@@ -111,6 +111,19 @@ TEST_F(RtmScreens, ATraceOfAJogWithItsPages) {
   Shot(v->GetParentFrame(), "rtm_view_details_hidden");
   fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
   ShotModal(v, mqd9::IDC_RTM_PARAM_INFO, fw::IDOK, "rtm_param_info");
+  // The print dialog with its range: the displayed part chosen, the trace's length as the end.
+  bool shown = false;
+  fw::qt::SetModalObserver([&](fw::CWnd* dlg) {
+    fw::qt::Sync();
+    Shot(dlg, "rtm_print_dialog");
+    EXPECT_EQ(dlg->IsDlgButtonChecked(mqd9::IDC_PRINT_DISPLAYED), 1u);
+    EXPECT_EQ(dlg->GetDlgItemText(mqd9::IDC_PRINT_END), std::to_string(gRtmTrace.record.count));
+    shown = true;
+    fw::input::Click(dlg, fw::IDCANCEL);
+  });
+  v->OnFilePrint();
+  fw::qt::SetModalObserver(nullptr);
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace
