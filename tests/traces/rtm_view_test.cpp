@@ -538,6 +538,25 @@ TEST_F(RtmViewTest, AReferenceTraceIsReadOnTheReferencePageAndShiftedByTheDispla
   EXPECT_EQ(v->m_pDisplayFit->m_nXShift, 5);
   EXPECT_DOUBLE_EQ(std::stod(ref.Field(mqd9::IDC_RTM_REF_TIME_A)), before - 5);
   EXPECT_FALSE(ref.Field(mqd9::IDC_RTM_REF_VALUE_A).empty());
+  // A choice on the current-trace page shows here at once, without another cursor move.
+  CRtmCurrenttrace& cur = *v->m_pCurrent;
+  cur.m_cmbKind.SetCurSel(kCursorKindVA);
+  cur.SendMessage(fw::WM_COMMAND, fw::MAKEWPARAM(static_cast<fw::WORD>(mqd9::IDC_RTM_CUR_KIND), fw::CBN_SELCHANGE), 0);
+  EXPECT_EQ(ref.CursorKind(), kCursorKindVA);
+  EXPECT_FALSE(ref.Field(mqd9::IDC_RTM_REF_VALUE_A).empty());
+  EXPECT_TRUE(ref.Field(mqd9::IDC_RTM_REF_VALUE_B).empty());
+  // The monitor page edits the reference's configuration and header copy too.
+  CRtmMonSetting& mon = *v->m_pMonSetting;
+  mon.Refresh();
+  EXPECT_EQ(dynamic_cast<fw::CComboBox*>(mon.GetDlgItem(mqd9::IDC_HTM_DIGITAL_COUNT))->GetCurSel(),
+            gRtmTrace.refConfig.digital_count);
+  fw::input::SelectItem(mon.GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 4);
+  EXPECT_EQ(gRtmTrace.refConfig.time_axis_code, 4);
+  EXPECT_EQ(gRtmTrace.refHeader.config.time_axis_code, 4);
+  gRtmTrace.refConfig.position[2] = gRtmTrace.refHeader.config.position[2] = 0;
+  fw::input::Click(&mon, mqd9::IDC_HTM_GRAPH_RESET);
+  EXPECT_EQ(gRtmTrace.refConfig.position[2], gRtmTrace.refConfig.kind[2] == kTraceChannelDigital ? 6 : 3);
+  EXPECT_EQ(gRtmTrace.refHeader.config.position[2], gRtmTrace.refConfig.position[2]);
   // Removing the reference empties the page again.
   v->m_pDisplayFit->OnClearReference();
   EXPECT_FALSE(v->ReferenceShown());
