@@ -124,6 +124,24 @@ TEST_F(RtmScreens, ATraceOfAJogWithItsPages) {
   v->OnFilePrint();
   fw::qt::SetModalObserver(nullptr);
   EXPECT_TRUE(shown);
+
+  // The recorded trace read back as the reference behind itself: the reference page.
+  ASSERT_TRUE(v->GetRtmDoc()->OnSaveDocument(Path("shown.V9R").c_str()));
+  v->GetRtmDoc()->SetRefLoading();
+  ASSERT_TRUE(v->GetRtmDoc()->OnOpenDocument(Path("shown.V9R").c_str()));
+  v->GetRtmDoc()->ClearRefLoading();
+  v->m_pDisplayFit->SetReferenceShown(1);
+  v->m_pDisplayFit->SetReferenceOverlay(1);
+  v->m_pReference->Refresh();
+  v->m_pReference->ApplyCursorKind(kCursorKindVAB, false);
+  v->MoveVCursorA(200);
+  v->MoveVCursorB(700);
+  v->m_pReference->RefreshReadouts();
+  v->GRefresh(1);
+  SelectTab(v, mqd9::IDC_RTM_TAB, 2);
+  Settle();
+  Shot(v->GetParentFrame(), "rtm_view_reference_page");
+  EXPECT_FALSE(v->m_pReference->Field(mqd9::IDC_RTM_REF_VALUE_A).empty());
 }
 
 }  // namespace
