@@ -1,4 +1,5 @@
 // The real-time view's monitor-setting page.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
