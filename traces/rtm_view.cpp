@@ -82,6 +82,7 @@ void CRtmDisplayfit::RefreshOtherPages() {
   RefreshReferencePage();
   if (v->m_pCurrent && v->m_pCurrent->m_hWnd) v->m_pCurrent->Refresh();
   if (v->m_pFft && v->m_pFft->m_hWnd) v->m_pFft->Refresh();
+  if (v->m_pMonSetting && v->m_pMonSetting->m_hWnd) v->m_pMonSetting->Refresh();
 }
 
 void CRtmDisplayfit::RefreshReferencePage() {

@@ -547,7 +547,6 @@ TEST_F(RtmViewTest, AReferenceTraceIsReadOnTheReferencePageAndShiftedByTheDispla
   EXPECT_TRUE(ref.Field(mqd9::IDC_RTM_REF_VALUE_B).empty());
   // The monitor page edits the reference's configuration and header copy too.
   CRtmMonSetting& mon = *v->m_pMonSetting;
-  mon.Refresh();
   EXPECT_EQ(dynamic_cast<fw::CComboBox*>(mon.GetDlgItem(mqd9::IDC_HTM_DIGITAL_COUNT))->GetCurSel(),
             gRtmTrace.refConfig.digital_count);
   fw::input::SelectItem(mon.GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 4);
