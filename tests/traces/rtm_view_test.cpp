@@ -288,8 +288,13 @@ TEST_F(RtmViewTest, PrintPagesPrintLevelsAndThePrintInformationFollowTheTrace) {
   CRtmView* v = Open();
   ASSERT_NE(v, nullptr);
   SpeedRows(v, false, 0, 0);
-  fw::input::SelectItem(v->m_pMonSetting->GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 2);  // 500 ms per screen
   Start(v);
+  // The time per screen still works while the trace runs: 500 ms per screen at once.
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 100; }));
+  fw::input::SelectItem(v->m_pMonSetting->GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 2);
+  EXPECT_EQ(gRtmTrace.config.time_axis_code, 2);
+  EXPECT_NEAR(v->GGet(ocx::graph::kShownWidth).ToDouble(), 499, 1e-3);
+  EXPECT_EQ(gRtmTrace.state, 1);
   // Save is refused while the trace runs, without the save-range dialog.
   Backend().ClearBoxes();
   fw::input::Click(v, mqd9::IDC_RTM_SAVE);
