@@ -26,12 +26,8 @@ CHtmMonSetting::CHtmMonSetting() : fw::CDialog(mqd9::IDD_HTM_MON_SETTING) {}
 CHtmView* CHtmMonSetting::View() const { return gHtmTrace.view; }
 
 std::string CHtmMonSetting::MeasuringTimeText(const std::string& sampling) {
-  char* end = nullptr;
-  const double number = std::strtod(sampling.c_str(), &end);
-  const std::string unit = end ? std::string(end) : std::string();
-  const double seconds = unit == "ms" ? number * 500 / 1000 : number * 500 / 1000000;
   char text[64];
-  std::snprintf(text, sizeof text, "%f", seconds);
+  std::snprintf(text, sizeof text, "%f", TraceMeasuringSeconds(sampling, 500));
   std::string s = text;
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
@@ -45,15 +41,10 @@ bool CHtmMonSetting::OnInitDialog() {
 }
 
 void CHtmMonSetting::FillList(int id, int, int count, int selected) {
-  auto* list = dynamic_cast<fw::CComboBox*>(GetDlgItem(id));
-  if (!list) return;
-  list->ResetContent();
-  for (int i = 0; i < count; ++i) {
-    if (id == mqd9::IDC_HTM_TIME_AXIS) list->AddString(kTimeAxisItems[i]);
-    else if (id == mqd9::IDC_HTM_SAMPLING) list->AddString(kSamplingItems[i]);
-    else list->AddString(std::to_string(i).c_str());
-  }
-  list->SetCurSel(selected >= 0 && selected < count ? selected : (id == mqd9::IDC_HTM_SAMPLING ? -1 : 0));
+  const char* const* items = id == mqd9::IDC_HTM_TIME_AXIS ? kTimeAxisItems
+                             : id == mqd9::IDC_HTM_SAMPLING ? kSamplingItems
+                                                            : kTraceCountItems;
+  TraceFillCombo(*this, id, items, count, selected, id == mqd9::IDC_HTM_SAMPLING ? -1 : 0);
 }
 
 void CHtmMonSetting::ShowMeasuringTime() {
@@ -230,9 +221,7 @@ void CHtmMonSetting::OnTimeAxis() {
 void CHtmMonSetting::OnGraphReset() {
   const bool reference = View() && View()->m_pDisplayFit && View()->m_pDisplayFit->IsReferenceShown();
   for (TRACE_CHANNEL_CONFIG* c : {&gHtmTrace.config, reference ? &gHtmTrace.refConfig : nullptr}) {
-    if (!c) continue;
-    for (int i = 0; i < kTraceChannelRows; ++i)
-      c->position[i] = static_cast<std::int16_t>(c->kind[i] == kTraceChannelDigital ? 2 * i + 2 : i + 1);
+    if (c) TraceResetPositions(*c, kTraceChannelRows);
   }
   ApplyTimeAxis();
   if (View()) View()->FillChannelGrid(-1, -1);

@@ -348,6 +348,7 @@ void CRtmView::StopTrace() {
     RtmStationLock(false);
   }
   FinishTraceHeader();
+  SetPrintInfo();
   GRefresh(0);
   RtmActivity(false);
 }
@@ -431,6 +432,7 @@ void CRtmView::EndTrace() {
   if (HasSamples()) UpdateScrollRanges();
   else if (m_wndTraceBar.m_hWnd) m_wndTraceBar.EnableWindow(false);
   FinishTraceHeader();
+  SetPrintInfo();
   TakeSnapshot();
   GRefresh(0);
   RtmActivity(false);

@@ -82,6 +82,7 @@ void CRtmDisplayfit::RefreshOtherPages() {
   RefreshReferencePage();
   if (v->m_pCurrent && v->m_pCurrent->m_hWnd) v->m_pCurrent->Refresh();
   if (v->m_pFft && v->m_pFft->m_hWnd) v->m_pFft->Refresh();
+  if (v->m_pMonSetting && v->m_pMonSetting->m_hWnd) v->m_pMonSetting->Refresh();
 }
 
 void CRtmDisplayfit::RefreshReferencePage() {
@@ -132,7 +133,7 @@ CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.c
     t.record = STrgTrace_Data{};
     t.header = TRACE_FILE_HEADER{};
   }
-  m_pMonSetting = new CRtmPlainPage(mqd9::IDD_RTM_MON_SETTING);
+  m_pMonSetting = new CRtmMonSetting;
   m_pCurrent = new CRtmCurrenttrace;
   m_pReference = new CRtmReferencetrace;
   m_pDisplayFit = new CRtmDisplayfit;
@@ -143,7 +144,7 @@ CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.c
   ReadSignalTable();
   ReadDigitalFlagTable();
   TrgInit();
-  for (std::string& name : m_WaveNames.name) name.clear();
+  ClearWaveNames();
   m_bmpIndicator.LoadBitmap(mqd9::IDB_TRACE_SELECT_REALTIME);
   m_bmpIndicatorIdle.LoadBitmap(mqd9::IDB_RTM_INDICATOR_IDLE);
   zero_samples_.assign(kTrgRealTimeCapacity, 0);
@@ -155,7 +156,7 @@ CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.c
   t.savedSelection[2] = 0;
 
   MapCommand(mqd9::IDC_RTM_START_STOP, [this] { OnStartStop(); });
-  MapCommand(mqd9::IDC_RTM_NO_ACTION, [] {});
+  MapCommand(mqd9::IDC_RTM_SHOW_PRINT_INFO, [this] { ShowPrintInfo(); });
   MapCommand(mqd9::IDC_RTM_SAVE, [this] { OnSave(); });
   MapCommand(mqd9::IDC_RTM_SCREEN_COPY, [this] { srvPrd_WndClip_Copy(m_hWnd); });
   MapCommand(mqd9::IDC_RTM_Y_FIT, [this] { OnYOptimize(); });
@@ -258,6 +259,11 @@ void CRtmView::OnInitialUpdate() {
   FitFrame();
   BuildPages();
   UpdateWaveNames();
+  if (m_pMonSetting && m_pMonSetting->IsDisplayPending()) {
+    ApplyDisplaySettings();
+    GRefresh(0);
+    m_pMonSetting->ClearDisplayPending();
+  }
   if (!HasSamples()) T().comment.clear();
   SetGraphUnits();
   if (!HasSamples()) ClearGraph();
@@ -386,8 +392,28 @@ void CRtmView::OnUpdate(fw::CView*, fw::LPARAM, fw::CObject*) {
   ApplyGraphChannels(true, false, true);
   SetDisplayStart(0, 0);
   RefreshPanels(!ReferenceShown());
+  if (m_pMonSetting && m_pMonSetting->m_hWnd) m_pMonSetting->Refresh();
   FillChannelGrid(-1, -1);
   GRefresh(1);
+}
+
+void CRtmView::SetPrintTriggerInfo() {
+  TRACE_CHANNEL_CONFIG& c = T().config;
+  for (int i = 0; i < kTraceChannelRows; ++i) {
+    int raw = 0;
+    if (i < c.analog_count && c.analog_count > 0 && c.trigger_flag[i] != 0) {
+      raw = c.trigger_level[i];
+      std::string unit;
+      if (const TRACE_SIGNAL_SOURCE* source = LookupSignalSource(c.source[i]))
+        Channels().RawToPhysical(raw, source->code, &unit, true);
+      // Integer division truncates toward zero: -1 prints 0, -10 prints -9.
+      c.print_trigger_value = static_cast<std::int16_t>((5 * raw + 3) / 5);
+      PrdSetText(c.print_trigger_unit, unit);
+    }
+    setWaveInfForPrintTrgInf(kTrgKindRealTime, i, c.kind[i], c.trigger_flag[i], c.edge[i], raw, c.print_trigger_value,
+                             PrdGetText(c.print_trigger_unit).c_str());
+  }
+  T().header.config = c;
 }
 
 void CRtmView::SetTraceShown(bool shown) {
@@ -406,8 +432,12 @@ STraceGridHost CRtmView::GridHost() {
           ReferenceShown(),
           [this] { return ConfirmClearTrace(); },
           [this] {
-            ApplyDisplaySettings();
-            GRefresh(1);
+            if (m_pMonSetting && m_pMonSetting->m_hWnd) {
+              m_pMonSetting->ApplyDisplay();
+            } else {
+              ApplyDisplaySettings();
+              GRefresh(1);
+            }
             SyncLabelBar();
             LayoutScrollBars();
           },
@@ -436,11 +466,13 @@ void CRtmView::ApplyChannelChange(fw::CWnd* sender) {
   BuildTraceParameter();
   ResetTrace();
   if (sender != &m_wndGrid) FillChannelGrid(-1, -1);
+  // The page shows a change that came from elsewhere (the grid, a caller).
+  if (m_pMonSetting && m_pMonSetting->m_hWnd && sender != m_pMonSetting) m_pMonSetting->Refresh();
 }
 
 void CRtmView::LockChannelSettings(bool lock) {
   SetGridColumnsGrey(lock);
-  if (m_pMonSetting && m_pMonSetting->m_hWnd) m_pMonSetting->EnableWindow(!lock);
+  if (m_pMonSetting && m_pMonSetting->m_hWnd) m_pMonSetting->EnableSettings(lock);
 }
 
 void CRtmView::ResetTrace() {
@@ -650,11 +682,16 @@ void CRtmView::OnSave() {
 }
 
 void CRtmView::OnComment() {
-  CRtmComment dlg(this);
-  dlg.DoModal();
+  // A fresh dialog for every click.
+  if (!m_pComment) m_pComment = new CRtmComment(nullptr);
+  m_pComment->DoModal();
+  delete m_pComment;
+  m_pComment = nullptr;
 }
 
 void CRtmView::OnParamInfo() {
-  CRtmParamInfo dlg(this);
-  dlg.DoModal();
+  if (!m_pParamInfo) m_pParamInfo = new CRtmParamInfo(nullptr);
+  m_pParamInfo->DoModal();
+  delete m_pParamInfo;
+  m_pParamInfo = nullptr;
 }

@@ -20,6 +20,7 @@
 // the amplifier does whatever it does. Everything runs on the user-interface
 // thread; the engine's trace thread fills the run buffer, and each poll takes
 // what it published into the trace record (the engine's handover).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@
 #include "traces/trace_grid_rows.h"
 #include "traces/trace_view_base.h"
 #include "uikit/small_controls.h"
+
+class CRtmView;
 
 // The real-time twins of the historical pages.
 class CRtmCurrenttrace : public CHtmCurrenttrace {
@@ -107,13 +110,50 @@ class CRtmFft : public CHtmFft {
   int FftSource() const override { return 1; }
 };
 
-// A page of the view that the next panels fill (the monitor setting, the
-// reference trace, the display fit, the FFT): an empty child dialog.
-class CRtmPlainPage : public fw::CDialog {
+// The monitor-setting page (template 376): the time per screen (also while a
+// trace runs), the sampling time with its measuring time, the channel counts
+// and the samples recorded after the trigger (0..1000), the position reset
+// and the Y optimisation. It edits the view's live configuration and its
+// header copy, and the reference's while one is shown; every change of what
+// is recorded asks the view first (12080 while samples are held).
+class CRtmMonSetting : public fw::CDialog {
  public:
-  explicit CRtmPlainPage(fw::UINT template_id) : fw::CDialog(template_id) {}
+  CRtmMonSetting();
+  bool OnInitDialog() override;
+  void DoDataExchange(fw::CDataExchange* dx) override;
+  bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
+  void OnHScroll(fw::UINT code, fw::UINT pos, fw::CScrollBar* bar) override;
   void OnOK() override {}
   void OnCancel() override {}
+
+  static constexpr unsigned kPostMax = 1000;
+
+  void Refresh();
+  void ShowSettings();
+  void FillCombos();
+  // Locked while a trace runs: the time per screen and the two buttons stay.
+  void EnableSettings(bool lock);
+  void ApplyDisplay();
+  bool IsDisplayPending() const { return m_bDisplayPending != 0; }
+  void ClearDisplayPending() { m_bDisplayPending = 0; }
+  // "%d [s]": 60000 samples at a sampling text, in whole seconds.
+  static std::string MeasuringTimeText(const std::string& sampling);
+
+  unsigned m_nPostTrigger = 0;
+  std::uint8_t m_bDisplayPending = 0;
+  bool m_bInSlider = false;
+
+ private:
+  CRtmView* View() const;
+  void ShowMeasuringTime();
+  void SetSlider(int value);
+  void OnTimeAxis();
+  void OnPositionReset();
+  void OnSampling();
+  void OnCounts(int changed);
+  void OnPostTriggerEdit();
+  // The pending flag around the display's rebuild, the graph and the display start.
+  void RebuildDisplay();
 };
 
 // The mouse position in the graph as a sample or a horizontal-cursor level,
@@ -155,8 +195,9 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   const TRACE_SIGNAL_SOURCE* LookupSignalSource(int code) const override {
     return CTraceChannelTables::LookupSignalSource(code);
   }
+  // The flag slot 15 - position of the group record the group's low byte gives.
   bool GetFlagName(int group, int bit, std::string& name) const override {
-    return CTraceChannelTables::GetFlagName(group, bit, name);
+    return CTraceChannelTables::GetFlagName(CTraceChannelHelper::ToByte(group), bit, name);
   }
   int SourcePlace(const TRACE_SIGNAL_SOURCE& source) const override {
     return static_cast<int>(&source - T().signalTable.data());
@@ -197,6 +238,9 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   void ClearGraph();
   void SetGraphUnits();
   void OnYOptimize() { if (!Running()) FitYAxes(); }
+  // The trigger text of every row into the print information, the
+  // configuration into the header copy.
+  void SetPrintTriggerInfo();
   // The sample at the left of the graph into the header, the view and edit 1912.
   void SetDisplayStart(std::int64_t start, std::int64_t delta);
   void UpdateDisplayStart();
@@ -204,6 +248,33 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   void UpdateScrollRanges();
   // The data count the cursors and bars work on.
   std::uint32_t GetDataCount() const { return GetDisplayCount(); }
+
+  // ---- Printing and the print information
+  // The page count: n samples (the digital count when the header's copy has
+  // digital channels) of s ms over pages of w whole ms, rounded up.
+  std::int32_t ComputePageCount() override;
+  bool OnPreparePrinting(fw::CPrintInfo* info) override;
+  // The ten names from the configuration and the tables into the
+  // configuration and its header copy.
+  void UpdateWaveNames() override;
+  // The name of digital row `row` (1..10), shown in `wnd` when given.
+  void SetDigitalName(int row, fw::CWnd* wnd);
+  void SaveWaveNames(const std::string (&names)[kTraceChannelRows]);
+  void ClearWaveNames();
+  // Time stamp, time per screen, sampling time, conditions and trigger texts.
+  void SetPrintInfo();
+  // The print information in two message boxes (command 1864).
+  void ShowPrintInfo();
+  SWaveInf_Data m_printInfo{};
+  // The printout's state under its own names (held by the shared base).
+  std::int32_t& m_nPrintPages = m_nPageCount;
+  std::int32_t& m_nPrintPage = m_nCurPage;
+  std::int32_t& m_nPrintStartMs = m_nPrintStart;
+  std::int32_t& m_nPrintEndMs = m_nPrintEnd;
+  std::int32_t& m_nPrintRange = m_nPrintMode;
+  std::array<std::string, kTraceChannelRows>& m_strWaveName = m_WaveNames.name;
+  CRtmComment* m_pComment = nullptr;
+  CRtmParamInfo* m_pParamInfo = nullptr;
 
   // ---- Dragging the cursors
   int XToSample(int x, int& edge);
@@ -229,7 +300,7 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   fw::CEdit m_wndStatus;
   CImageComboBox m_wndSelector;
   CButtonST m_wndStartStop;
-  CRtmPlainPage* m_pMonSetting = nullptr;
+  CRtmMonSetting* m_pMonSetting = nullptr;
   CRtmCurrenttrace* m_pCurrent = nullptr;
   CRtmReferencetrace* m_pReference = nullptr;
   CRtmDisplayfit* m_pDisplayFit = nullptr;

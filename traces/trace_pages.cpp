@@ -1,5 +1,8 @@
 #include "traces/trace_pages.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/fw/ddx.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/msgbox.h"
@@ -285,4 +288,26 @@ void CTraceReadoutPage::ShowHCursorB() {
     v->GSet(g::kHCursorColorB, fw::Variant(static_cast<std::int32_t>(v->Colours().cursorB.color)));
     v->GCall(g::kPlaceHCursorB, {fw::Variant(std::int32_t{-1}), fw::Variant(std::int32_t{0})});
   }
+}
+
+// ---- What both monitor-setting pages do alike
+
+void TraceFillCombo(fw::CDialog& page, int id, const char* const* items, int count, int selected, int fallback) {
+  auto* list = dynamic_cast<fw::CComboBox*>(page.GetDlgItem(id));
+  if (!list) return;
+  list->ResetContent();
+  for (int i = 0; i < count; ++i) list->AddString(items[i]);
+  list->SetCurSel(selected >= 0 && selected < count ? selected : fallback);
+}
+
+void TraceResetPositions(TRACE_CHANNEL_CONFIG& config, int rows) {
+  for (int i = 0; i < std::clamp(rows, 0, kTraceChannelRows); ++i)
+    config.position[i] = static_cast<std::int16_t>(config.kind[i] == kTraceChannelDigital ? 2 * i + 2 : i + 1);
+}
+
+double TraceMeasuringSeconds(const std::string& sampling, long samples) {
+  char* end = nullptr;
+  const double number = std::strtod(sampling.c_str(), &end);
+  const std::string unit = end ? std::string(end) : std::string();
+  return unit == "ms" ? number * static_cast<double>(samples) / 1000 : number * static_cast<double>(samples) / 1000000;
 }

@@ -15,6 +15,7 @@
 #include "traces/trace_readouts.h"
 
 struct STrace_Data;
+struct TRACE_CHANNEL_CONFIG;
 struct STraceColourEntry;
 class CTraceViewBase;
 
@@ -191,3 +192,17 @@ class CTraceComment : public fw::CDialog {
   int edit_id_;
   STrace_Data& trace_;
 };
+
+// ---- What both monitor-setting pages do alike
+
+// Refills list `id` of `page` with `count` texts and selects `selected`, or
+// `fallback` when it is outside the list.
+// The channel-count lists' items.
+inline constexpr const char* kTraceCountItems[] = {"0", "1", "2", "3", "4", "5"};
+void TraceFillCombo(fw::CDialog& page, int id, const char* const* items, int count, int selected, int fallback);
+// The vertical positions of a position reset for the first `rows` channels:
+// channel i at i + 1, a digital one at 2i + 2.
+void TraceResetPositions(TRACE_CHANNEL_CONFIG& config, int rows);
+// The measuring time in seconds of `samples` samples at a sampling text
+// ("1ms", "500μs"): the number in ms when the unit is exactly "ms", else in μs.
+double TraceMeasuringSeconds(const std::string& sampling, long samples);

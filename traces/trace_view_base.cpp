@@ -306,11 +306,25 @@ std::int32_t CTraceViewBase::ComputePageCount() {
   return static_cast<std::int32_t>(std::ceil(samples * GetTraceSamplingMs() / page - 1e-4));
 }
 
+CMyPrintDialog* CTraceViewBase::NewPrintDialog() {
+  // No parent: the dialog reaches the view through SetTraceView.
+  auto* dlg = new CMyPrintDialog(kind_.printDialogKind, false, fw::PD_HIDEPRINTTOFILE | fw::PD_USEDEVMODECOPIESANDCOLLATE);
+  dlg->SetTraceView(this);
+  dlg->m_pd.nMinPage = 1;
+  dlg->m_pd.nMaxPage = 0xFFFF;
+  dlg->m_pd.Flags |= fw::PD_ENABLEPRINTTEMPLATE;
+  dlg->m_pd.lpPrintTemplateName = CMyPrintDialog::kTemplate;
+  if (dlg->GetDefaults()) {
+    dlg->m_devmode.dmOrientation = fw::DMORIENT_LANDSCAPE;
+    dlg->m_devmode.dmPaperSize = fw::DMPAPER_A4;
+  }
+  return dlg;
+}
+
 bool CTraceViewBase::OnPreparePrinting(fw::CPrintInfo* info) {
   if (m_nPrintEnd > 0) return DoPreparePrinting(info);
-  auto* dlg = new CMyPrintDialog(kind_.printDialogKind, false, 0x140000, this);
-  dlg->SetTraceView(this);
-  info->m_pPD = dlg;
+  if (info->m_pPD && info->owns_pd) delete info->m_pPD;
+  info->m_pPD = NewPrintDialog();
   info->owns_pd = true;
   m_nPageCount = ComputePageCount();
   info->SetMaxPage(static_cast<fw::UINT>(m_nPageCount));

@@ -118,7 +118,7 @@ class CTraceViewBase : public fw::CFormView,
   // The shown flags, positions and amplitudes of the rows and the Div of the analogue channels.
   void ApplyRowDisplay(const TRACE_CHANNEL_CONFIG& c);
   // The rows' names from the tables into the configuration, the header's copy and the print names.
-  void UpdateWaveNames();
+  virtual void UpdateWaveNames();
   // The graph's own Y fit of the channels, read back into the configuration,
   // the header's copy and the grid (nothing without samples).
   void FitYAxes();
@@ -221,8 +221,10 @@ class CTraceViewBase : public fw::CFormView,
   int GetPrintCursorKind() const override;
   std::string GetPrintUnitLabel(int unit_index) const override;
   // Pages of a print of the whole trace at the graph's page length.
-  std::int32_t ComputePageCount();
+  virtual std::int32_t ComputePageCount();
   bool OnPreparePrinting(fw::CPrintInfo* info) override;
+  // The print dialog of a trace view: template 348 with the time range, pages 1..65535, A4 landscape.
+  CMyPrintDialog* NewPrintDialog();
   void OnBeginPrinting(fw::CDC* dc, fw::CPrintInfo* info) override;
   void OnPrint(fw::CDC* dc, fw::CPrintInfo* info) override;
   void OnDraw(fw::CDC* dc) override;

@@ -3,7 +3,12 @@
 // in both of its images,
 // the trace ended with the cursors on its last sample), the current-trace and
 // colour pages, the details hidden, and the parameter information.
+#include <filesystem>
+
 #include "emulator/signals.h"
+#include "link/texts/window_picture.h"
+#include "platform/win/clipboard.h"
+#include "tests/platform/fw/qt/fixture.h"
 #include "tests/traces/trace_screens_fixture.h"
 #include "traces/rtm_view.h"
 
@@ -68,7 +73,7 @@ TEST_F(RtmScreens, ATraceOfAJogWithItsPages) {
   v->RefreshCursorReadouts();
   v->GRefresh(1);
   const std::pair<int, const char*> pages[] = {
-      {1, "rtm_view_current_page"}, {2, "rtm_view_reference_page_empty"}, {3, "rtm_view_display_fit_page"}, {4, "rtm_view_fft_page"}, {5, "rtm_view_colour_page"}};
+      {0, "rtm_view_monitor_page"}, {1, "rtm_view_current_page"}, {2, "rtm_view_reference_page_empty"}, {3, "rtm_view_display_fit_page"}, {4, "rtm_view_fft_page"}, {5, "rtm_view_colour_page"}};
   for (const auto& [tab, name] : pages) {
     SelectTab(v, mqd9::IDC_RTM_TAB, tab);
     Settle();
@@ -77,11 +82,66 @@ TEST_F(RtmScreens, ATraceOfAJogWithItsPages) {
   // The FFT page follows the cursor choice of the current-trace page.
   EXPECT_EQ(v->m_pFft->CursorKind(), 1);
   EXPECT_TRUE(v->m_pFft->m_cmbChannel1.IsWindowEnabled());
+  // Printed to PDF at 200 ms per screen: a page for each stretch of 200 ms,
+  // every text inside the printable area.
+  SelectTab(v, mqd9::IDC_RTM_TAB, 0);
+  fw::input::SelectItem(v->m_pMonSetting->GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 1);
+  const std::string pdf = v9test::ShotDir() + "/rtm_print.pdf";
+  std::filesystem::remove(pdf);
+  fw::qt::PrintNextJobToPdf(pdf);
+  v->OnFilePrintDirect();
+  ASSERT_TRUE(fw::qt::LastJobFileWritten());
+  EXPECT_EQ(v->m_nPrintPages, static_cast<int>((gRtmTrace.record.count + 199) / 200));
+  EXPECT_EQ(fwqt_test::ReadPdfPages(pdf).count, v->m_nPrintPages);
+  EXPECT_EQ(fwqt_test::PdfTextOutsidePrintableArea(pdf), std::vector<std::string>{});
+  fw::input::SelectItem(v->m_pMonSetting->GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 3);
+
+  // The screen copy puts the view's picture on the clipboard, as the other views' copies do.
+  srvPrd_WndClip_SetCapture([](win::Hwnd w) { return fw::GetBackend().CaptureWindow(w); });
+  fw::input::Click(v, mqd9::IDC_RTM_SCREEN_COPY);
+  srvPrd_WndClip_SetCapture(nullptr);
+  const std::optional<win::ClipboardImage> copied = win::ClipboardGetImage();
+  ASSERT_TRUE(copied);
+  auto* widget = static_cast<QWidget*>(fw::qt::WidgetOf(v));
+  EXPECT_EQ(copied->width, widget->width());
+  EXPECT_LE(copied->height, widget->height());
+  EXPECT_GT(copied->height, 400);
   fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
   Settle();
   Shot(v->GetParentFrame(), "rtm_view_details_hidden");
   fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
   ShotModal(v, mqd9::IDC_RTM_PARAM_INFO, fw::IDOK, "rtm_param_info");
+  // The print dialog with its range: the displayed part chosen, the trace's length as the end.
+  bool shown = false;
+  fw::qt::SetModalObserver([&](fw::CWnd* dlg) {
+    fw::qt::Sync();
+    Shot(dlg, "rtm_print_dialog");
+    EXPECT_EQ(dlg->IsDlgButtonChecked(mqd9::IDC_PRINT_DISPLAYED), 1u);
+    EXPECT_EQ(dlg->GetDlgItemText(mqd9::IDC_PRINT_END), std::to_string(gRtmTrace.record.count));
+    shown = true;
+    fw::input::Click(dlg, fw::IDCANCEL);
+  });
+  v->OnFilePrint();
+  fw::qt::SetModalObserver(nullptr);
+  EXPECT_TRUE(shown);
+
+  // The recorded trace read back as the reference behind itself: the reference page.
+  ASSERT_TRUE(v->GetRtmDoc()->OnSaveDocument(Path("shown.V9R").c_str()));
+  v->GetRtmDoc()->SetRefLoading();
+  ASSERT_TRUE(v->GetRtmDoc()->OnOpenDocument(Path("shown.V9R").c_str()));
+  v->GetRtmDoc()->ClearRefLoading();
+  v->m_pDisplayFit->SetReferenceShown(1);
+  v->m_pDisplayFit->SetReferenceOverlay(1);
+  v->m_pReference->Refresh();
+  v->m_pReference->ApplyCursorKind(kCursorKindVAB, false);
+  v->MoveVCursorA(200);
+  v->MoveVCursorB(700);
+  v->m_pReference->RefreshReadouts();
+  v->GRefresh(1);
+  SelectTab(v, mqd9::IDC_RTM_TAB, 2);
+  Settle();
+  Shot(v->GetParentFrame(), "rtm_view_reference_page");
+  EXPECT_FALSE(v->m_pReference->Field(mqd9::IDC_RTM_REF_VALUE_A).empty());
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 // jogs it, the trim after the post-trigger count, STOP, an engine error,
 // START's refusals, the grid's edits and the view selector.
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "emulator/handlers.h"
 #include "emulator/signals.h"
+#include "link/parameters/parameter_set.h"
 #include "onc/onc_manager.h"
 #include "platform/fw/input.h"
 #include "platform/ocx/graph.h"
@@ -15,6 +17,7 @@
 #include "tests/link/packed.h"
 #include "tests/traces/traces_fixture.h"
 #include "link/texts/status_texts.h"
+#include "trace/engine/trace_exports.h"
 #include "traces/rtm_view.h"
 
 namespace {
@@ -211,6 +214,252 @@ TEST_F(RtmViewTest, TheGridKeepsOneAnalogueTriggerAndClampsTheLevel) {
   EXPECT_EQ(c.edge[3], 1);
 }
 
+TEST_F(RtmViewTest, TheMonitorPageAsksBeforeDiscardingAndWritesTheConfiguration) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  CRtmMonSetting& page = *v->m_pMonSetting;
+  TRACE_CHANNEL_CONFIG& c = gRtmTrace.config;
+  auto* sampling = dynamic_cast<fw::CComboBox*>(page.GetDlgItem(mqd9::IDC_RTM_SAMPLING));
+  ASSERT_NE(sampling, nullptr);
+  ASSERT_EQ(sampling->GetCount(), 8);
+  EXPECT_EQ(page.GetDlgItem(mqd9::IDC_HTM_MEASURING_TIME)->GetWindowText(), "60 [s]");
+  // With samples held, Cancel at the question keeps the sampling time.
+  gRtmTrace.header.data_count = 10;
+  Backend().AnswerNextBox(fw::IDCANCEL);
+  fw::input::SelectItem(sampling, 7);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_HTM_CLEAR_TRACE_ASK)});
+  EXPECT_EQ(sampling->GetCurSel(), 0);
+  EXPECT_EQ(c.sampling_code, 0);
+  EXPECT_EQ(gRtmTrace.header.data_count, 10u) << "the trace stays";
+  Backend().AnswerNextBox(fw::IDOK);
+  fw::input::SelectItem(sampling, 7);
+  EXPECT_EQ(c.sampling_code, 7);
+  EXPECT_EQ(page.GetDlgItem(mqd9::IDC_HTM_MEASURING_TIME)->GetWindowText(), "12000 [s]");
+  EXPECT_EQ(gRtmTrace.header.data_count, 0u);
+
+  // The post-trigger count: 1500 is refused by the range check, 250 is taken.
+  fw::CWnd* edit = page.GetDlgItem(mqd9::IDC_RTM_POST_EDIT);
+  const int post = c.post_trigger;
+  Backend().ClearBoxes();
+  fw::input::Type(edit, "1500");
+  fw::input::SetFocus(sampling);
+  EXPECT_EQ(c.post_trigger, post);
+  EXPECT_EQ(Backend().Boxes().size(), 1u) << "the range message";
+  fw::input::Type(edit, "250");
+  fw::input::SetFocus(sampling);
+  EXPECT_EQ(c.post_trigger, 250);
+  EXPECT_EQ(dynamic_cast<fw::CSliderCtrl*>(page.GetDlgItem(mqd9::IDC_RTM_POST_SLIDER))->GetPos(), 250);
+  fw::input::SliderMove(page.GetDlgItem(mqd9::IDC_RTM_POST_SLIDER), 700);
+  EXPECT_EQ(c.post_trigger, 700);
+  EXPECT_EQ(edit->GetWindowText(), "700");
+
+  // Counts from the lists, then the position reset of two analogue and two digital rows.
+  fw::input::SelectItem(page.GetDlgItem(mqd9::IDC_HTM_ANALOG_COUNT), 2);
+  fw::input::SelectItem(page.GetDlgItem(mqd9::IDC_HTM_DIGITAL_COUNT), 2);
+  ASSERT_EQ(c.analog_count, 2);
+  ASSERT_EQ(c.digital_count, 2);
+  EXPECT_EQ(v->m_wndGrid.GetRows(), 5);
+  for (int i = 0; i < 4; ++i) c.position[i] = gRtmTrace.header.config.position[i] = 0;
+  fw::input::Click(&page, mqd9::IDC_HTM_GRAPH_RESET);
+  for (const TRACE_CHANNEL_CONFIG* k : {&c, &gRtmTrace.header.config})
+    EXPECT_EQ((std::vector<int>{k->position[0], k->position[1], k->position[2], k->position[3]}),
+              (std::vector<int>{1, 2, 6, 8}));
+  EXPECT_FALSE(page.IsDisplayPending());
+
+  // While a trace runs only the time per screen and the buttons are live; the time per screen works.
+  v->LockChannelSettings(true);
+  for (int id : {mqd9::IDC_RTM_SAMPLING, mqd9::IDC_RTM_POST_SLIDER, mqd9::IDC_RTM_POST_EDIT, mqd9::IDC_HTM_ANALOG_COUNT,
+                 mqd9::IDC_HTM_DIGITAL_COUNT})
+    EXPECT_FALSE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+  for (int id : {mqd9::IDC_HTM_TIME_AXIS, mqd9::IDC_HTM_GRAPH_RESET, mqd9::IDC_HTM_Y_FIT})
+    EXPECT_TRUE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+  fw::input::SelectItem(page.GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 3);
+  EXPECT_EQ(c.time_axis_code, 3);
+  EXPECT_EQ(gRtmTrace.header.config.time_axis_code, 3);
+  EXPECT_NEAR(v->GGet(ocx::graph::kShownWidth).ToDouble(), 1000 - 200, 1e-3) << "1 s per screen at 200 ms";
+  SWaveInf_Data info{};
+  getWaveInfForPrint(kTrgKindRealTime, &info);
+  EXPECT_STREQ(info.time_axis, "1000[ms]");
+  v->LockChannelSettings(false);
+  EXPECT_TRUE(page.GetDlgItem(mqd9::IDC_RTM_SAMPLING)->IsWindowEnabled());
+}
+
+TEST_F(RtmViewTest, PrintPagesPrintLevelsAndThePrintInformationFollowTheTrace) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  SpeedRows(v, false, 0, 0);
+  Start(v);
+  // The time per screen still works while the trace runs: 500 ms per screen at once.
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 100; }));
+  fw::input::SelectItem(v->m_pMonSetting->GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 2);
+  EXPECT_EQ(gRtmTrace.config.time_axis_code, 2);
+  EXPECT_NEAR(v->GGet(ocx::graph::kShownWidth).ToDouble(), 499, 1e-3);
+  EXPECT_EQ(gRtmTrace.state, 1);
+  // Save is refused while the trace runs, without the save-range dialog.
+  Backend().ClearBoxes();
+  fw::input::Click(v, mqd9::IDC_RTM_SAVE);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_TRACE_RUNNING_CANNOT_SAVE)});
+  EXPECT_EQ(Backend().ModalCount(), 0);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 1001; }));
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 0);
+
+  // Pages of 500 ms at 1 ms: 1,000 samples fill two, 1,001 need a third;
+  // with digital channels the digital count counts.
+  SRtmTrace_Data& t = gRtmTrace;
+  const std::uint32_t recorded = t.record.count;
+  const struct {
+    std::uint32_t samples, digital_samples;
+    int digital, pages;
+  } pages[] = {{1000, 0, 0, 2}, {1001, 0, 0, 3}, {1001, 1600, 1, 4}, {0, 0, 0, 0}};
+  for (const auto& k : pages) {
+    t.record.count = k.samples;
+    t.digitalData.count = k.digital_samples;
+    t.header.config.digital_count = static_cast<std::int16_t>(k.digital);
+    EXPECT_EQ(v->ComputePageCount(), k.pages) << k.samples << " " << k.digital_samples;
+  }
+  t.record.count = recorded;
+  t.digitalData.count = 0;
+  t.header.config.digital_count = 0;
+
+  // The print dialog refuses a range whose start is not before its end.
+  Backend().ClearBoxes();
+  Backend().OnModal(mqd9::IDD_PRINT_RANGE, [](fw::CWnd& dlg) {
+    fw::input::Click(&dlg, mqd9::IDC_PRINT_SELECTED);
+    dlg.SetDlgItemText(mqd9::IDC_PRINT_START, "300");
+    dlg.SetDlgItemText(mqd9::IDC_PRINT_END, "300");
+    fw::input::Click(&dlg, fw::IDOK);
+    EXPECT_TRUE(dlg.IsWindowVisible()) << "the dialog stays open";
+    fw::input::Click(&dlg, fw::IDCANCEL);
+  });
+  v->OnFilePrint();
+  EXPECT_EQ(Backend().ModalCount(), 1);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_PRINT_NO_RANGE)});
+  EXPECT_EQ(v->m_nPrintPages, static_cast<int>((recorded + 499) / 500)) << "the recorded ms over 500 ms pages";
+  // A preview straight from the view prints the displayed part as one page.
+  fw::CPrintInfo info;
+  info.m_bPreview = true;
+  v->OnBeginPrinting(nullptr, &info);
+  EXPECT_EQ(v->m_nPrintPages, 1);
+  EXPECT_EQ(v->m_nPrintRange, 2);
+  EXPECT_EQ(v->m_nPrintStartMs, static_cast<int>(v->GGet(ocx::graph::kShownLeft).ToDouble()));
+  EXPECT_EQ(v->m_nPrintEndMs, 0);
+  EXPECT_EQ(info.GetMaxPage(), 1u);
+
+  // Print levels: (5v + 3) / 5 toward zero; rows without a trigger keep the last level and unit.
+  TRACE_CHANNEL_CONFIG& c = t.config;
+  const struct {
+    int level, printed;
+  } levels[] = {{-1, 0}, {-10, -9}, {0, 0}, {37, 37}};
+  c.trigger_flag[0] = 1;
+  for (const auto& k : levels) {
+    c.trigger_level[0] = static_cast<std::int16_t>(k.level);
+    v->SetPrintTriggerInfo();
+    EXPECT_EQ(c.print_trigger_value, k.printed) << k.level;
+    EXPECT_EQ(t.header.config.print_trigger_value, k.printed);
+  }
+  const std::string unit = PrdGetText(c.print_trigger_unit);
+  EXPECT_FALSE(unit.empty());
+  c.trigger_flag[0] = 0;
+  v->SetPrintTriggerInfo();
+  EXPECT_EQ(c.print_trigger_value, 37);
+  EXPECT_EQ(PrdGetText(c.print_trigger_unit), unit);
+
+  // The print information: the stop wrote the texts and conditions; 1864 shows them.
+  Backend().ClearBoxes();
+  v->SendMessage(fw::WM_COMMAND, mqd9::IDC_RTM_SHOW_PRINT_INFO, 0);
+  const std::vector<std::string> boxes = BoxTexts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("500[ms]"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("1[ms]"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("CH-10 : 0"), std::string::npos) << boxes[1];
+}
+
+TEST_F(RtmViewTest, SavingTheDisplayedPageStoresOneScreenFromTheDisplayStart) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  SpeedRows(v, false, 0, 0);
+  fw::input::SelectItem(v->m_pMonSetting->GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 1);  // 200 ms per screen
+  Start(v);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 600; }));
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 0);
+  v->SetDisplayStart(300, 0);
+  // Cancel in the save-range dialog changes nothing.
+  Backend().OnModal(mqd9::IDD_SAVE_TYPE, [](fw::CWnd& dlg) { fw::input::Click(&dlg, fw::IDCANCEL); });
+  fw::input::Click(v, mqd9::IDC_RTM_SAVE);
+  session_->RunFor(50);
+  EXPECT_EQ(gRtmTrace.config.save_range, 0);
+  EXPECT_TRUE(save_names_.empty());
+  // The displayed page: the document asks 12127 and writes one screen from sample 300.
+  const std::string file = Path("shown.V9R");
+  save_names_ = {file};
+  Backend().OnModal(mqd9::IDD_SAVE_TYPE, [](fw::CWnd& dlg) {
+    fw::input::Click(&dlg, mqd9::IDC_SAVE_TYPE_SHOWN);
+    fw::input::Click(&dlg, fw::IDOK);
+  });
+  Backend().ClearBoxes();
+  Backend().AnswerNextBox(fw::IDOK);
+  fw::input::Click(v, mqd9::IDC_RTM_SAVE);
+  session_->RunFor(50);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_TRACE_SAVE_SHOWN_PART_ASK)});
+  EXPECT_TRUE(save_names_.empty()) << "the save-as asked for the name";
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(gRtmTrace.header.data_count, 200u) << "one screen of 200 samples";
+  EXPECT_EQ(gRtmTrace.config.save_range, 0) << "a one-shot choice";
+}
+
+TEST_F(RtmViewTest, TheCommentAndParameterDialogsAreFreshForEveryClick) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  gRtmTrace.comment = "first";
+  const int before = Backend().ModalCount();
+  for (int click = 0; click < 2; ++click) {
+    Backend().OnModal(mqd9::IDD_RTM_COMMENT, [v](fw::CWnd& dlg) {
+      EXPECT_EQ(&dlg, v->m_pComment);
+      EXPECT_EQ(dlg.GetDlgItemText(mqd9::IDC_RTM_COMMENT_EDIT), "first");
+      dlg.SetDlgItemText(mqd9::IDC_RTM_COMMENT_EDIT, "changed");
+      fw::input::Click(&dlg, fw::IDCANCEL);
+    });
+    fw::input::Click(v, mqd9::IDC_RTM_COMMENT);
+    EXPECT_EQ(v->m_pComment, nullptr);
+    Backend().OnModal(mqd9::IDD_RTM_PARAM_INFO, [v](fw::CWnd& dlg) {
+      EXPECT_EQ(&dlg, v->m_pParamInfo);
+      fw::input::Click(&dlg, fw::IDOK);
+    });
+    fw::input::Click(v, mqd9::IDC_RTM_PARAM_INFO);
+    EXPECT_EQ(v->m_pParamInfo, nullptr);
+  }
+  EXPECT_EQ(Backend().ModalCount(), before + 4);
+  EXPECT_EQ(gRtmTrace.comment, "first");
+}
+
+TEST_F(RtmViewTest, NamesComeFromTheTablesAndADigitalFlagAbove15HasNone) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  v->SetChannelCounts(1, 2);
+  TRACE_CHANNEL_CONFIG& c = gRtmTrace.config;
+  c.source[0] = emu::kMonSpeed;
+  c.source[1] = 3;
+  c.source[2] = 16;
+  v->UpdateWaveNames();
+  EXPECT_EQ(PrdGetText(c.wave_name[0]), PrdGetText(v->LookupSignalSource(emu::kMonSpeed)->name));
+  std::string flag;
+  ASSERT_TRUE(v->GetFlagName(c.flag_group[1], 3, flag));
+  EXPECT_EQ(PrdGetText(c.wave_name[1]), flag);
+  EXPECT_EQ(PrdGetText(gRtmTrace.header.config.wave_name[1]), flag);
+  EXPECT_EQ(PrdGetText(c.wave_name[2]), "");
+  EXPECT_EQ(PrdGetText(c.wave_name[3]), "");
+}
+
+TEST(RtmMonSettingTest, TheMeasuringTimeIsSixtyThousandSamplesInWholeSeconds) {
+  const struct {
+    const char* sampling;
+    const char* text;
+  } cases[] = {{"1ms", "60 [s]"}, {"200ms", "12000 [s]"}, {"5ms", "300 [s]"}};
+  for (const auto& k : cases) EXPECT_EQ(CRtmMonSetting::MeasuringTimeText(k.sampling), k.text) << k.sampling;
+}
+
 TEST_F(RtmViewTest, TheSelectorSwitchesToTheHistoricalViewAndBack) {
   CRtmView* v = Open();
   ASSERT_NE(v, nullptr);
@@ -294,6 +543,24 @@ TEST_F(RtmViewTest, AReferenceTraceIsReadOnTheReferencePageAndShiftedByTheDispla
   EXPECT_EQ(v->m_pDisplayFit->m_nXShift, 5);
   EXPECT_DOUBLE_EQ(std::stod(ref.Field(mqd9::IDC_RTM_REF_TIME_A)), before - 5);
   EXPECT_FALSE(ref.Field(mqd9::IDC_RTM_REF_VALUE_A).empty());
+  // A choice on the current-trace page shows here at once, without another cursor move.
+  CRtmCurrenttrace& cur = *v->m_pCurrent;
+  cur.m_cmbKind.SetCurSel(kCursorKindVA);
+  cur.SendMessage(fw::WM_COMMAND, fw::MAKEWPARAM(static_cast<fw::WORD>(mqd9::IDC_RTM_CUR_KIND), fw::CBN_SELCHANGE), 0);
+  EXPECT_EQ(ref.CursorKind(), kCursorKindVA);
+  EXPECT_FALSE(ref.Field(mqd9::IDC_RTM_REF_VALUE_A).empty());
+  EXPECT_TRUE(ref.Field(mqd9::IDC_RTM_REF_VALUE_B).empty());
+  // The monitor page edits the reference's configuration and header copy too.
+  CRtmMonSetting& mon = *v->m_pMonSetting;
+  EXPECT_EQ(dynamic_cast<fw::CComboBox*>(mon.GetDlgItem(mqd9::IDC_HTM_DIGITAL_COUNT))->GetCurSel(),
+            gRtmTrace.refConfig.digital_count);
+  fw::input::SelectItem(mon.GetDlgItem(mqd9::IDC_HTM_TIME_AXIS), 4);
+  EXPECT_EQ(gRtmTrace.refConfig.time_axis_code, 4);
+  EXPECT_EQ(gRtmTrace.refHeader.config.time_axis_code, 4);
+  gRtmTrace.refConfig.position[2] = gRtmTrace.refHeader.config.position[2] = 0;
+  fw::input::Click(&mon, mqd9::IDC_HTM_GRAPH_RESET);
+  EXPECT_EQ(gRtmTrace.refConfig.position[2], gRtmTrace.refConfig.kind[2] == kTraceChannelDigital ? 6 : 3);
+  EXPECT_EQ(gRtmTrace.refHeader.config.position[2], gRtmTrace.refConfig.position[2]);
   // Removing the reference empties the page again.
   v->m_pDisplayFit->OnClearReference();
   EXPECT_FALSE(v->ReferenceShown());
