@@ -1,10 +1,19 @@
 #include "platform/fw/qt/fonts.h"
 
+#if V9_QT_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "platform/fw/qt/text.h"
@@ -57,23 +66,44 @@ QString Fold(const QString& face) {
   return out;
 }
 
+// The thread that reads the fonts ahead (a pointer: a thread never waited
+// for must not end the program at its exit).
+std::mutex g_ahead_mu;
+std::thread* g_ahead = nullptr;
+
+void JoinAhead() {
+  std::lock_guard lock(g_ahead_mu);
+  if (!g_ahead) return;
+  g_ahead->join();
+  delete g_ahead;
+  g_ahead = nullptr;
+}
+
 using MetricsKey = std::tuple<QString, int, int, bool, int>;
 
+// What is kept of a font: its metrics, and its base units once asked for.
+struct Measured {
+  std::unique_ptr<QFontMetrics> metrics;
+  std::optional<CSize> base_units;
+};
+
 std::mutex g_mu;
-std::map<MetricsKey, std::unique_ptr<QFontMetrics>>& Cache() {
-  static auto* cache = new std::map<MetricsKey, std::unique_ptr<QFontMetrics>>;
+std::map<MetricsKey, Measured>& Cache() {
+  static auto* cache = new std::map<MetricsKey, Measured>;
   return *cache;
 }
 
-// Metrics of a font, kept: measuring is asked for often with few fonts.
-const QFontMetrics& MetricsOf(const LOGFONT& lf) {
+// A font's measures, kept: measuring is asked for often with few fonts (each
+// dialog of a template asks its font's base units again).
+Measured& MeasuredOf(const LOGFONT& lf) {
+  JoinAhead();
   const QFont f = ToQFont(lf);
   MetricsKey key{f.family(), f.pixelSize(), f.weight(), f.italic(), f.stretch()};
   auto& cache = Cache();
   auto it = cache.find(key);
-  if (it != cache.end()) return *it->second;
+  if (it != cache.end()) return it->second;
   if (cache.size() > 256) cache.clear();
-  return *cache.emplace(key, std::make_unique<QFontMetrics>(f)).first->second;
+  return cache.emplace(key, Measured{std::make_unique<QFontMetrics>(f), std::nullopt}).first->second;
 }
 
 }  // namespace
@@ -119,16 +149,51 @@ QFont DefaultGuiFont() {
 
 CSize MeasureText(const LOGFONT& lf, std::string_view cp932) {
   std::lock_guard lock(g_mu);
-  const QFontMetrics& fm = MetricsOf(lf);
+  const QFontMetrics& fm = *MeasuredOf(lf).metrics;
   const QString s = ToQ(cp932);
   return {fm.horizontalAdvance(s), fm.height()};
 }
 
 CSize BaseUnits(const LOGFONT& lf) {
   std::lock_guard lock(g_mu);
-  const QFontMetrics& fm = MetricsOf(lf);
-  const int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return {(w / 26 + 1) / 2, fm.height()};
+  Measured& m = MeasuredOf(lf);
+  if (!m.base_units) {
+    const int w = m.metrics->horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m.base_units = CSize{(w / 26 + 1) / 2, m.metrics->height()};
+  }
+  return *m.base_units;
 }
+
+namespace {
+
+// Runs fn on the thread ahead; without a thread to be had, nothing is read ahead.
+void StartAhead(void (*fn)()) {
+  std::lock_guard lock(g_ahead_mu);
+  if (g_ahead) return;
+  static const bool at_exit = std::atexit(&JoinAhead) == 0;
+  (void)at_exit;
+  try {
+    g_ahead = new std::thread(fn);
+  } catch (const std::system_error&) {
+    g_ahead = nullptr;
+  }
+}
+
+}  // namespace
+
+void ReadFontConfigurationAhead() {
+#if V9_QT_FONTCONFIG
+  // The toolkit takes the process's current configuration, this one.
+  StartAhead([] { FcInit(); });
+#endif
+}
+
+void ReadFaceListAhead() {
+  JoinAhead();
+  // The face list is the toolkit's, kept behind its own lock.
+  StartAhead([] { QFontDatabase::families(); });
+}
+
+void WaitForFontsAhead() { JoinAhead(); }
 
 }  // namespace fw::qt
