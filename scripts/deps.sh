@@ -3,7 +3,6 @@
 # Usage: deps.sh [extra packages...]
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev libkissfft-dev libpng-dev
-          libfontconfig-dev
           qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho "$@")
 missing=()
 for p in "${packages[@]}"; do

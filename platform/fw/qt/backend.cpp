@@ -626,10 +626,7 @@ Backend* CreateBackend(int* argc, char** argv) {
     // among them) must not be read as Qt's. Qt takes its settings from the
     // environment (QT_QPA_PLATFORM, DISPLAY...).
     if (argc && argv && *argc > 0 && argv[0]) g_argv[0] = argv[0];
-    // The fonts' files are read beside the toolkit's start (fonts.h).
-    ReadFontConfigurationAhead();
     g_app = new QApplication(g_argc, g_argv);
-    ReadFaceListAhead();
   } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     return nullptr;
   }
@@ -654,7 +651,6 @@ Backend* CreateBackend(int* argc, char** argv) {
 void DestroyBackend(Backend* backend) {
   auto* b = dynamic_cast<QtBackend*>(backend);
   if (!b) return;
-  WaitForFontsAhead();
   RemoveSystemClipboard();
   if (&GetBackend() == backend) SetBackend(nullptr);
   delete b;

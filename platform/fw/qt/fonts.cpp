@@ -1,19 +1,11 @@
 #include "platform/fw/qt/fonts.h"
 
-#if V9_QT_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
-
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <tuple>
 
 #include "platform/fw/qt/text.h"
@@ -66,19 +58,6 @@ QString Fold(const QString& face) {
   return out;
 }
 
-// The thread that reads the fonts ahead (a pointer: a thread never waited
-// for must not end the program at its exit).
-std::mutex g_ahead_mu;
-std::thread* g_ahead = nullptr;
-
-void JoinAhead() {
-  std::lock_guard lock(g_ahead_mu);
-  if (!g_ahead) return;
-  g_ahead->join();
-  delete g_ahead;
-  g_ahead = nullptr;
-}
-
 using MetricsKey = std::tuple<QString, int, int, bool, int>;
 
 // What is kept of a font: its metrics, and its base units once asked for.
@@ -96,7 +75,6 @@ std::map<MetricsKey, Measured>& Cache() {
 // A font's measures, kept: measuring is asked for often with few fonts (each
 // dialog of a template asks its font's base units again).
 Measured& MeasuredOf(const LOGFONT& lf) {
-  JoinAhead();
   const QFont f = ToQFont(lf);
   MetricsKey key{f.family(), f.pixelSize(), f.weight(), f.italic(), f.stretch()};
   auto& cache = Cache();
@@ -163,37 +141,5 @@ CSize BaseUnits(const LOGFONT& lf) {
   }
   return *m.base_units;
 }
-
-namespace {
-
-// Runs fn on the thread ahead; without a thread to be had, nothing is read ahead.
-void StartAhead(void (*fn)()) {
-  std::lock_guard lock(g_ahead_mu);
-  if (g_ahead) return;
-  static const bool at_exit = std::atexit(&JoinAhead) == 0;
-  (void)at_exit;
-  try {
-    g_ahead = new std::thread(fn);
-  } catch (const std::system_error&) {
-    g_ahead = nullptr;
-  }
-}
-
-}  // namespace
-
-void ReadFontConfigurationAhead() {
-#if V9_QT_FONTCONFIG
-  // The toolkit takes the process's current configuration, this one.
-  StartAhead([] { FcInit(); });
-#endif
-}
-
-void ReadFaceListAhead() {
-  JoinAhead();
-  // The face list is the toolkit's, kept behind its own lock.
-  StartAhead([] { QFontDatabase::families(); });
-}
-
-void WaitForFontsAhead() { JoinAhead(); }
 
 }  // namespace fw::qt

@@ -23,14 +23,4 @@ CSize MeasureText(const LOGFONT& lf, std::string_view cp932);
 // of the Latin letters and the character height.
 CSize BaseUnits(const LOGFONT& lf);
 
-// The font configuration's files and the toolkit's list of faces are read
-// once a process, milliseconds that the first measured text would wait for;
-// they are read on a thread of their own while the application starts.
-// ReadFontConfigurationAhead goes before the application exists (it needs
-// nothing of Qt's), ReadFaceListAhead once it exists (it joins the first).
-// Measuring text waits for both; WaitForFontsAhead does so at the end.
-void ReadFontConfigurationAhead();
-void ReadFaceListAhead();
-void WaitForFontsAhead();
-
 }  // namespace fw::qt
