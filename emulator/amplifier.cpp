@@ -450,9 +450,30 @@ void Amplifier::ClearTraffic() {
   traffic_ = LineTraffic{};
 }
 
+namespace {
+
+// Constant-initialised, so that a program's static start may set them first.
+std::mutex g_in_process_mu;
+std::int64_t (*g_in_process_clock)() = nullptr;  // guarded by g_in_process_mu
+Amplifier* g_in_process = nullptr;               // guarded, once made
+
+}  // namespace
+
 Amplifier& InProcessAmplifier() {
-  static Amplifier amplifier;
+  static Amplifier& amplifier = []() -> Amplifier& {
+    static Amplifier made;
+    std::lock_guard lock(g_in_process_mu);
+    if (g_in_process_clock) made.SetClock(g_in_process_clock);
+    g_in_process = &made;
+    return made;
+  }();
   return amplifier;
+}
+
+void SetInProcessClock(std::int64_t (*clock)()) {
+  std::lock_guard lock(g_in_process_mu);
+  g_in_process_clock = clock;
+  if (g_in_process) g_in_process->SetClock(clock ? Amplifier::Clock(clock) : Amplifier::Clock());
 }
 
 std::optional<std::vector<std::uint8_t>> ParseStations(std::string_view text) {

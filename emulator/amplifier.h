@@ -218,8 +218,12 @@ class Amplifier {
 };
 
 // The amplifier of this process that the communication library reaches when no
-// device is configured.
+// device is configured. It is made when first asked for.
 Amplifier& InProcessAmplifier();
+// The clock the amplifier of this process binds when it is made (nullptr: the
+// manual clock), bound at once when it is already made. A program's start
+// names it without making the amplifier, which many runs never reach.
+void SetInProcessClock(std::int64_t (*clock)());
 
 // Text form of the station list of v9amp ("1,2,5"): the numbers 1-254, or
 // nullopt when the text is not such a list.

@@ -24,6 +24,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,9 +103,15 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   return pid;
 }
 
-// The processor time of every thread of a process so far (ms), from the
-// scheduler's own accounting.
+// The processor time of a process so far (ms), every thread's, those that
+// already ended too (a thread that reads ahead at the start and ends before
+// the window appears still counts), from the scheduler's own accounting; the
+// threads' own figures where the process clock cannot be read.
 double ProcessorMs(pid_t pid) {
+  clockid_t clock;
+  timespec t{};
+  if (::clock_getcpuclockid(pid, &clock) == 0 && ::clock_gettime(clock, &t) == 0)
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   double ns = 0;
   DIR* d = ::opendir(tasks.c_str());

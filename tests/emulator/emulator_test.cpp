@@ -263,6 +263,18 @@ bool ReadMessage(int fd, qli_wire::Message& m) {
   return true;
 }
 
+// The clock a program names for the amplifier of its process binds when the
+// amplifier is made or, made already, at once; none gives the manual clock back.
+TEST(EmulatorInProcess, TakesTheClockItsProgramNames) {
+  emu::SetInProcessClock([]() -> std::int64_t { return 42'000'000; });
+  emu::Amplifier& amp = emu::InProcessAmplifier();
+  EXPECT_EQ(amp.Now(), 42'000'000);
+  emu::SetInProcessClock(nullptr);
+  amp.AdvanceClock(7);
+  EXPECT_NE(amp.Now(), 42'000'000);
+  amp.Reset();
+}
+
 TEST(EmulatorServer, TcpSkipsNoiseAndEchoesTheSequenceNumber) {
   emu::Amplifier amp;
   emu::Server server(amp);

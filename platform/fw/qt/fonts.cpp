@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 #include "platform/fw/qt/text.h"
@@ -59,21 +60,28 @@ QString Fold(const QString& face) {
 
 using MetricsKey = std::tuple<QString, int, int, bool, int>;
 
+// What is kept of a font: its metrics, and its base units once asked for.
+struct Measured {
+  std::unique_ptr<QFontMetrics> metrics;
+  std::optional<CSize> base_units;
+};
+
 std::mutex g_mu;
-std::map<MetricsKey, std::unique_ptr<QFontMetrics>>& Cache() {
-  static auto* cache = new std::map<MetricsKey, std::unique_ptr<QFontMetrics>>;
+std::map<MetricsKey, Measured>& Cache() {
+  static auto* cache = new std::map<MetricsKey, Measured>;
   return *cache;
 }
 
-// Metrics of a font, kept: measuring is asked for often with few fonts.
-const QFontMetrics& MetricsOf(const LOGFONT& lf) {
+// A font's measures, kept: measuring is asked for often with few fonts (each
+// dialog of a template asks its font's base units again).
+Measured& MeasuredOf(const LOGFONT& lf) {
   const QFont f = ToQFont(lf);
   MetricsKey key{f.family(), f.pixelSize(), f.weight(), f.italic(), f.stretch()};
   auto& cache = Cache();
   auto it = cache.find(key);
-  if (it != cache.end()) return *it->second;
+  if (it != cache.end()) return it->second;
   if (cache.size() > 256) cache.clear();
-  return *cache.emplace(key, std::make_unique<QFontMetrics>(f)).first->second;
+  return cache.emplace(key, Measured{std::make_unique<QFontMetrics>(f), std::nullopt}).first->second;
 }
 
 }  // namespace
@@ -119,16 +127,19 @@ QFont DefaultGuiFont() {
 
 CSize MeasureText(const LOGFONT& lf, std::string_view cp932) {
   std::lock_guard lock(g_mu);
-  const QFontMetrics& fm = MetricsOf(lf);
+  const QFontMetrics& fm = *MeasuredOf(lf).metrics;
   const QString s = ToQ(cp932);
   return {fm.horizontalAdvance(s), fm.height()};
 }
 
 CSize BaseUnits(const LOGFONT& lf) {
   std::lock_guard lock(g_mu);
-  const QFontMetrics& fm = MetricsOf(lf);
-  const int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return {(w / 26 + 1) / 2, fm.height()};
+  Measured& m = MeasuredOf(lf);
+  if (!m.base_units) {
+    const int w = m.metrics->horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m.base_units = CSize{(w / 26 + 1) / 2, m.metrics->height()};
+  }
+  return *m.base_units;
 }
 
 }  // namespace fw::qt

@@ -161,6 +161,9 @@ void QtBackend::RebuildMenuBar(View& v, const WindowView& ws) {
     v.menubar->setNativeMenuBar(false);
     v.menubar->setProperty("fw_part", true);
     v.menubar->setProperty("fw_foreign", true);
+    // The font before the first items: set later, it was handed on to every
+    // menu already made and their items measured again.
+    v.menubar->setFont(QApplication::font());
   }
   std::string shape = std::to_string(menu->GetSafeHmenu());
   Shape(menu, shape, 0);
