@@ -102,22 +102,10 @@ CHtmView::~CHtmView() {
   m_pFft = nullptr;
   m_pColour = nullptr;
   WriteConfigFile();
-  t.signalTable.clear();
-  t.signalCount = 0;
-  t.flagTable.clear();
-  t.flagGroupCount = 0;
+  t.ForgetTables();
   BindHelper();
   if (m_bLinkOpen) CloseLink();
-  if (TrgArray(&t.record, 0)) {
-    DeleteIDTraceArea(1, kTrgKindHistorical);
-    TrgEngine().FreeArrays(&t.record);
-    t.record = STrgTrace_Data{};
-  }
-  if (TrgArray(&t.refRecord, 0)) {
-    DeleteRefIDTraceArea(1, kTrgKindHistorical);
-    TrgEngine().FreeArrays(&t.refRecord);
-    t.refRecord = STrgTrace_Data{};
-  }
+  t.FreeAreas(kTrgKindHistorical);
   m_bmpBlink.DeleteObject();
   m_bmpIcon.DeleteObject();
   for (fw::CPictureHolder& p : m_LineSample) p.CreateEmpty();

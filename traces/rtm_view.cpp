@@ -194,22 +194,10 @@ CRtmView::~CRtmView() {
   m_pCurrent = nullptr;
   m_pColour = nullptr;
   WriteChannelConfig();
-  t.signalTable.clear();
-  t.signalCount = 0;
-  t.flagTable.clear();
-  t.flagGroupCount = 0;
+  t.ForgetTables();
   BindHelper();
   if (m_bLinkOpen) CloseTraceLink();
-  if (TrgArray(&t.record, 0)) {
-    DeleteIDTraceArea(1, kTrgKindRealTime);
-    TrgEngine().FreeArrays(&t.record);
-    t.record = STrgTrace_Data{};
-  }
-  if (TrgArray(&t.refRecord, 0)) {
-    DeleteRefIDTraceArea(1, kTrgKindRealTime);
-    TrgEngine().FreeArrays(&t.refRecord);
-    t.refRecord = STrgTrace_Data{};
-  }
+  t.FreeAreas(kTrgKindRealTime);
   t.bankBuffer = nullptr;
   m_bmpIndicator.DeleteObject();
   m_bmpIndicatorIdle.DeleteObject();

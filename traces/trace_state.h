@@ -55,6 +55,11 @@ struct STrace_Data {
 
   // Makes `paramEntries` show a copy of these entries.
   void ShowParams(const TRACE_PARAM_ENTRY (&entries)[kTraceParamEntries]);
+  // The installed tables let go (a closing view).
+  void ForgetTables();
+  // The current and the reference trace's areas of the engine's kind freed,
+  // and the records emptied (a closing view).
+  void FreeAreas(int kind);
 };
 
 // The real-time trace's state, owned by the real-time view.
