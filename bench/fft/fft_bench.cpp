@@ -25,41 +25,10 @@
 #include <vector>
 
 #include "bench/alloc_count.h"
+#include "bench/time_per_call.h"
 #include "trace/engine/fft_calc.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Nanoseconds per call of each of `runs`: batches of them taken in turn for
-// `seconds`, and the fastest batch of each, which a machine busy with other
-// work disturbs least.
-template <typename... Runs>
-std::array<double, sizeof...(Runs)> TimePerCall(double seconds, Runs&... runs) {
-  auto batch_size = [](auto& run) {
-    int n = 1;
-    for (;;) {
-      const auto t0 = Clock::now();
-      for (int i = 0; i < n; ++i) run();
-      if (std::chrono::duration<double>(Clock::now() - t0).count() > 0.005) return n;
-      n *= 2;
-    }
-  };
-  const std::array<int, sizeof...(Runs)> sizes{batch_size(runs)...};
-  std::array<double, sizeof...(Runs)> best;
-  best.fill(1e300);
-  auto batch = [](auto& run, int n, double& fastest) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) run();
-    fastest = std::min(fastest, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / n);
-  };
-  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-  for (int turns = 0; (Clock::now() < until || turns < 5) && turns < 100000; ++turns) {
-    std::size_t k = 0;
-    ((batch(runs, sizes[k], best[k]), ++k), ...);
-  }
-  return best;
-}
 
 // Two channels of 16-bit samples as the job converts them.
 std::vector<double> Channel(int N, double tone) {
@@ -180,8 +149,8 @@ int main(int argc, char** argv) {
     const long allocations = v9bench::g_allocations.load() - before;
     if (allocations != 0) ok = false;
 #ifdef V9_BENCH_FFTW
-    const auto [t_kiss, t_fftw] = TimePerCall(seconds, kiss_step, fftw_step);
-    const auto [t_calc, t_fftw_calc] = TimePerCall(seconds, kiss_calc, fftw_calc);
+    const auto [t_kiss, t_fftw] = v9bench::TimePerCallEach(seconds, kiss_step, fftw_step);
+    const auto [t_calc, t_fftw_calc] = v9bench::TimePerCallEach(seconds, kiss_calc, fftw_calc);
     const double ratio = t_kiss / t_fftw;
     std::printf("%6d  %12.2f %12.2f %6.2fx   %14.2f %14.2f %6.2fx   %ld (spectra agree within %.1e of the peak)\n", N,
                 t_kiss / 1000, t_fftw / 1000, ratio, t_calc / 1000, t_fftw_calc / 1000, t_calc / t_fftw_calc,
@@ -189,8 +158,8 @@ int main(int argc, char** argv) {
     if (N == 16384 && ratio > 2.5) ok = false;
     if (worst > 1e-5 * top) ok = false;
 #else
-    const auto [t_kiss] = TimePerCall(seconds, kiss_step);
-    const auto [t_calc] = TimePerCall(seconds, kiss_calc);
+    const double t_kiss = v9bench::TimePerCall(seconds, kiss_step);
+    const double t_calc = v9bench::TimePerCall(seconds, kiss_calc);
     std::printf("%6d  %12.2f   %14.2f   %ld\n", N, t_kiss / 1000, t_calc / 1000, allocations);
 #endif
   }

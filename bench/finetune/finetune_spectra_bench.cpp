@@ -21,30 +21,13 @@
 #include <vector>
 
 #include "analysis/fine_calc.h"
+#include "bench/time_per_call.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds per call: the fastest of batches of calls taken for `seconds`.
-template <typename Run>
-double TimePerCall(double seconds, Run& run) {
-  int n = 1;
-  for (;;) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) run();
-    if (std::chrono::duration<double>(Clock::now() - t0).count() > 0.005) break;
-    n *= 2;
-  }
-  double best = 1e300;
-  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-  for (int turns = 0; Clock::now() < until || turns < 5; ++turns) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) run();
-    best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / n);
-  }
-  return best;
-}
+using v9bench::TimePerCall;
 
 std::vector<double> Samples(unsigned seed, double scale) {
   std::vector<double> x(kFtSampleCount);

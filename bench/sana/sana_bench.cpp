@@ -25,31 +25,12 @@
 #include <vector>
 
 #include "analysis/sana_calc.h"
+#include "bench/time_per_call.h"
 #include "bench/alloc_count.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Nanoseconds per call: the fastest of batches taken for `seconds`.
-template <typename Run>
-double TimePerCall(double seconds, Run& run) {
-  int n = 1;
-  for (;;) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) run();
-    if (std::chrono::duration<double>(Clock::now() - t0).count() > 0.005) break;
-    n *= 2;
-  }
-  double best = 1e300;
-  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-  for (int turns = 0; (Clock::now() < until || turns < 5) && turns < 100000; ++turns) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) run();
-    best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / n);
-  }
-  return best;
-}
+using v9bench::TimePerCall;
 
 // A measurement's samples: broadband torque and a resonant answer.
 void Fill(SSanaSamples& s) {
