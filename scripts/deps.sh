@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when any is missing.
 # Usage: deps.sh [extra packages...]
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev libkissfft-dev libpng-dev
+packages=(cmake ninja-build g++ lld pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev libkissfft-dev libpng-dev
           qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho "$@")
 missing=()
 for p in "${packages[@]}"; do

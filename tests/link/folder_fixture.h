@@ -17,6 +17,17 @@
 #include "platform/win/paths.h"
 #include "tests/support/test_paths.h"
 
+// The lines of a text, without their line ends (CR LF or LF).
+inline std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 class PrdFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {

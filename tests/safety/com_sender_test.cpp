@@ -271,7 +271,7 @@ TEST_F(SafetyPipeTest, AServerRunAsAnotherUserIsRefusedBeforeAnythingIsWritten) 
 }
 
 // The plug-in's relay in this process, to the emulated amplifier over the real link.
-class SafetyRelayTest : public SafetyTest {
+class ComSenderRelayTest : public SafetyTest {
  protected:
   void SetUp() override {
     SafetyTest::SetUp();
@@ -291,7 +291,7 @@ class SafetyRelayTest : public SafetyTest {
   CWDLComServer server_;
 };
 
-TEST_F(SafetyRelayTest, TheLoginSendsTheDigitsAsBcdAndAReadGivesTheValue) {
+TEST_F(ComSenderRelayTest, TheLoginSendsTheDigitsAsBcdAndAReadGivesTheValue) {
   emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) {
     s.safety.password = 0x1234;
     s.safety.stored[4] = 7;
@@ -312,7 +312,7 @@ TEST_F(SafetyRelayTest, TheLoginSendsTheDigitsAsBcdAndAReadGivesTheValue) {
 
 // The emulated amplifier takes the installed table's parameters: their
 // initial values, their ranges (a BCD row only BCD digits), no other number.
-TEST_F(SafetyRelayTest, TheEmulatorsStoreTakesTheTablesNumbersAndRefusesValuesOutsideTheirRanges) {
+TEST_F(ComSenderRelayTest, TheEmulatorsStoreTakesTheTablesNumbersAndRefusesValuesOutsideTheirRanges) {
   fs::copy_file(fs::path(v9test::BinDir()) / "RSC/V9_SFP000411.tbl", root_ / "RSC/V9_SFP000411.tbl");
   emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.password = 0x1234; });
   CWDLComSender sender;

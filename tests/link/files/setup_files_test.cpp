@@ -25,17 +25,6 @@ const std::string kSetup =
     "1\n"
     "1\n";
 
-// The lines of a text, without their line ends (CR LF or LF).
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 class PrdSetupTest : public PrdFolderTest {};
 
 TEST_F(PrdSetupTest, ReadsEveryFieldOfTheSetupFile) {
@@ -149,7 +138,7 @@ TEST_F(PrdSetupTest, MissingSetupFileReadsAsTheDefaultsAndAnUnreadableOneIsNotRe
 // the default file the build installs with the writer's own lines in it.
 TEST_F(PrdSetupTest, AWriterCreatesAMissingFileWholeAsTheBuildInstallsIt) {
   InstallLanguages({0x0411}, 0x0411, "prd9", "prd9");  // the caption line
-  ASSERT_EQ(Lines(DefaultFile("V9_SERVO.SET")).size(), 12u);
+  ASSERT_EQ(TextLines(DefaultFile("V9_SERVO.SET")).size(), 12u);
   // Written as they are: the file is the default one.
   SPrdSup_Data defaults;
   Write("V9_SERVO.SET", DefaultFile("V9_SERVO.SET"));
@@ -171,7 +160,7 @@ TEST_F(PrdSetupTest, AWriterCreatesAMissingFileWholeAsTheBuildInstallsIt) {
   mine.Medium = 0;
   mine.TimeOut = 5000;
   ASSERT_EQ(srvPrd_SetOnc_Wt(mine), 0);
-  const auto lines = Lines(Read("V9_SERVO.SET"));
+  const auto lines = TextLines(Read("V9_SERVO.SET"));
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[2], "VEL, COM1,38400,5,5000,8,2,0,0");
   EXPECT_EQ(lines[4], "0,1,0");
@@ -184,7 +173,7 @@ TEST_F(PrdSetupTest, AWriterCreatesAMissingFileWholeAsTheBuildInstallsIt) {
   EXPECT_EQ(srvPrd_AmpData_Wt(2, 1, "x"), -17) << "row 1 of the new file holds station 1";
   EXPECT_FALSE(Exists("V9_SERVO.CON")) << "a refused write creates nothing";
   ASSERT_EQ(srvPrd_AmpData_Wt(2, 7, "press"), 0);
-  const auto rows = Lines(Read("V9_SERVO.CON"));
+  const auto rows = TextLines(Read("V9_SERVO.CON"));
   ASSERT_EQ(rows.size(), 34u);
   EXPECT_EQ(rows[3], "001,0,");
   EXPECT_EQ(rows[4], "007,0,press");
@@ -214,7 +203,7 @@ TEST_F(PrdSetupTest, CommunicationWriterRoundTripsAndKeepsTheLinesItDoesNotOwn) 
   s.ToolStartFlag = 1;
   ASSERT_EQ(srvPrd_SetOnc_Wt(s), 0);
 
-  const auto lines = Lines(Read("V9_SERVO.SET"));
+  const auto lines = TextLines(Read("V9_SERVO.SET"));
   ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[0], "SERVO");
   EXPECT_EQ(lines[1], "caption") << "without the language module the caption line stays";
@@ -258,7 +247,7 @@ TEST_F(PrdSetupTest, TextFieldsReadBackAsWritten) {
     std::strcpy(s.AddressText, c.text);
     std::strcpy(s.CustomText, c.text);
     ASSERT_EQ(srvPrd_SetOnc_Wt(s), 0);
-    EXPECT_EQ(Lines(Read("V9_SERVO.SET")).size(), 12u);
+    EXPECT_EQ(TextLines(Read("V9_SERVO.SET")).size(), 12u);
     SPrdSup_Data back;
     ASSERT_EQ(srvPrd_Set_Rd(back), 0);
     EXPECT_STREQ(back.AddressText, c.back);
@@ -273,7 +262,7 @@ TEST_F(PrdSetupTest, CommunicationWriterBoundsPortAndBaud) {
   s.BaudCode = 9;
   std::strcpy(s.AddressText, "line\nbreak");
   ASSERT_EQ(srvPrd_SetOnc_Wt(s), 0);
-  const auto lines = Lines(Read("V9_SERVO.SET"));
+  const auto lines = TextLines(Read("V9_SERVO.SET"));
   ASSERT_EQ(lines.size(), 12u) << "a line break in a text cannot add a line";
   EXPECT_EQ(lines[2].substr(0, 16), "LIN, COM1,38400,");
   EXPECT_EQ(lines[8], "line");
@@ -282,7 +271,7 @@ TEST_F(PrdSetupTest, CommunicationWriterBoundsPortAndBaud) {
 TEST_F(PrdSetupTest, ModelKindWritersKeepTheToolStartFlag) {
   Write("V9_SERVO.SET", kSetup);
   ASSERT_EQ(srvPrd_SetKisyu_Wt(1), 0);
-  auto lines = Lines(Read("V9_SERVO.SET"));
+  auto lines = TextLines(Read("V9_SERVO.SET"));
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[2], "ROR, COM3, 115200, 2, 1000, 8, 2, 0, 0");
   SPrdSup_Data s;
@@ -292,7 +281,7 @@ TEST_F(PrdSetupTest, ModelKindWritersKeepTheToolStartFlag) {
 
   Write("V9_SERVO.SET", "OLD FIRST LINE\n" + kSetup.substr(6));
   ASSERT_EQ(srvPrd_SetKisyu_Wt2(9, 4, 5, 6), 0);
-  lines = Lines(Read("V9_SERVO.SET"));
+  lines = TextLines(Read("V9_SERVO.SET"));
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0], "OLD FIRST LINE") << "the second writer keeps line 1";
   EXPECT_EQ(lines[2], "ETC, COM3, 115200, 2, 1000, 8, 2, 0, 0") << "an unknown kind is written as ETC";
@@ -300,7 +289,7 @@ TEST_F(PrdSetupTest, ModelKindWritersKeepTheToolStartFlag) {
   EXPECT_EQ(lines[11], "1");
 
   ASSERT_EQ(srvPrd_SetKisyu_Wt(5), 0);
-  EXPECT_EQ(Lines(Read("V9_SERVO.SET"))[0], "SERVO");
+  EXPECT_EQ(TextLines(Read("V9_SERVO.SET"))[0], "SERVO");
   ASSERT_EQ(srvPrd_Set_Rd(s), 0);
   EXPECT_EQ(s.ModelKind, 5);
   EXPECT_EQ(s.MotorType, 4);
@@ -310,11 +299,11 @@ TEST_F(PrdSetupTest, CaptionLineComesFromTheLanguageModule) {
   InstallLanguages({0x0411}, 0x0411, "prd9", "prd9");
   Write("V9_SERVO.SET", kSetup);
   ASSERT_EQ(srvPrd_SetKisyu_Wt(0), 0);
-  EXPECT_EQ(Lines(Read("V9_SERVO.SET"))[1], "[通信設定データ]");
+  EXPECT_EQ(TextLines(Read("V9_SERVO.SET"))[1], "[通信設定データ]");
   Write("V9_SERVO.SET", kSetup);
   SPrdSup_Data s;
   ASSERT_EQ(srvPrd_SetOnc_Wt(s), 0);
-  const auto lines = Lines(Read("V9_SERVO.SET"));
+  const auto lines = TextLines(Read("V9_SERVO.SET"));
   ASSERT_EQ(lines.size(), 12u) << "the caption adds no line";
   EXPECT_EQ(lines[1], "[通信設定データ]");
   EXPECT_TRUE(country_errors_.empty());
@@ -479,7 +468,7 @@ TEST_F(PrdConnectionTest, StationsAreUniqueAndInRange) {
   EXPECT_EQ(unused.station, 999);
   EXPECT_EQ(unused.name, "name, with comma") << "no name given keeps the name";
 
-  const auto lines = Lines(Read("V9_SERVO.CON"));
+  const auto lines = TextLines(Read("V9_SERVO.CON"));
   ASSERT_EQ(lines.size(), 34u);
   EXPECT_EQ(lines[0], "SERVO,3");
   EXPECT_EQ(lines[2], "000,0,USB");
@@ -489,7 +478,7 @@ TEST_F(PrdConnectionTest, StationsAreUniqueAndInRange) {
 
 TEST_F(PrdConnectionTest, KeepingTheStation) {
   ASSERT_EQ(srvPrd_AmpData_Wt(1, kPrdStationKeep, "renamed"), 0);
-  EXPECT_EQ(Lines(Read("V9_SERVO.CON"))[3], "001,1,renamed");
+  EXPECT_EQ(TextLines(Read("V9_SERVO.CON"))[3], "001,1,renamed");
   const std::string before = Read("V9_SERVO.CON");
   EXPECT_EQ(srvPrd_AmpData_Wt(1, kPrdStationKeep, nullptr), 0);
   EXPECT_EQ(Read("V9_SERVO.CON"), before);
@@ -512,7 +501,7 @@ TEST_F(PrdConnectionTest, RefreshAsksEachRowsOwnStation) {
   RowData unused = ReadRow(2, 1);
   EXPECT_EQ(unused.flag, 0);
   EXPECT_EQ(asked, (std::vector<int>{1, 5})) << "unused rows are not asked";
-  const auto lines = Lines(Read("V9_SERVO.CON"));
+  const auto lines = TextLines(Read("V9_SERVO.CON"));
   EXPECT_EQ(lines[3], "001,0,ﾌﾟﾚｽ1");
   EXPECT_EQ(lines[9], "005,1,seven");
 

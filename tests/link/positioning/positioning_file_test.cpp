@@ -11,16 +11,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 class PldFileTest : public PldFolderTest {
  public:
   using PrdFolderTest::Path;
@@ -136,7 +126,7 @@ TEST_F(PldFileTest, SecondLayoutRoundTrip) {
   // An acceleration or deceleration time beyond its six digits is refused:
   // the writer could not write it back as a value text.
   for (int field : {6, 7}) {
-    std::vector<std::string> lines = Lines(Bytes("ラインB.v9v"));
+    std::vector<std::string> lines = TextLines(Bytes("ラインB.v9v"));
     ASSERT_GT(lines.size(), 3u);
     std::vector<std::string> f;
     std::stringstream ss(lines[2]);
@@ -167,7 +157,7 @@ TEST_F(PldFileTest, FileLinesAreAsWritten) {
   ASSERT_EQ(srvPrd_ItiDatFil_Wt(Path("x.V9L").c_str(), *rec), 0);
   const std::string bytes = Read("x.V9L");
   EXPECT_NE(bytes.find("\r\n"), std::string::npos) << "CR LF line ends on disk";
-  const auto lines = Lines(bytes);
+  const auto lines = TextLines(bytes);
   ASSERT_EQ(lines.size(), 1u + 1u + 99u + 2u);
   EXPECT_EQ(lines[0],
             "SERVO,LIN,  , ,3,1,01,04,37,01,01,02,04,03,FFFE,03,05,50,08,00000009,FFFFFFFD,01,06,Vs-V1.20");
@@ -188,7 +178,7 @@ TEST_F(PldFileTest, FileLinesAreAsWritten) {
   PrdSetText(rec->Station, "012");
   PrdSetText(rec->AmpName, "ライン1,\"主\"");
   ASSERT_EQ(srvPrd_ItiDatFil_Wt(Path("x.V9L").c_str(), *rec), 0);
-  EXPECT_EQ(Lines(Read("x.V9L"))[0].rfind("SERVO,LIN, 012,\"ライン1,\"\"主\"\"\",3,1,", 0), 0u);
+  EXPECT_EQ(TextLines(Read("x.V9L"))[0].rfind("SERVO,LIN, 012,\"ライン1,\"\"主\"\"\",3,1,", 0), 0u);
   ASSERT_EQ(srvPrd_ItiDatFil_Rd(Path("x.V9L").c_str(), *back), 0);
   EXPECT_STREQ(back->AmpName, "ライン1,\"主\"");
   EXPECT_STREQ(back->Station, "012");
@@ -209,7 +199,7 @@ TEST_F(PldFileTest, AmpNameLineCarriesTheWindowName) {
   srvPrd_AmpName_Wt("第１ライン");
   ASSERT_EQ(srvPrd_ItiDatFil_Wt(Path("n.V9L").c_str(), *rec), 0);
   srvPrd_AmpName_Wt("");
-  const auto lines = Lines(Read("n.V9L"));
+  const auto lines = TextLines(Read("n.V9L"));
   ASSERT_EQ(lines.size(), 2u + 99u + 2u);
   EXPECT_EQ(lines[101], "ampname=第１ライン");
 
@@ -231,7 +221,7 @@ TEST_F(PldFileTest, AmpNameLineCarriesTheWindowName) {
   srvPrd_FileAmpName_Wt("第１ライン");
   PrdSetText(rec->Comment, "plain");
   ASSERT_EQ(srvPrd_ItiDatFil_Wt(Path("n.V9L").c_str(), *rec), 0);
-  EXPECT_EQ(Lines(Read("n.V9L"))[101], "plain");
+  EXPECT_EQ(TextLines(Read("n.V9L"))[101], "plain");
   srvPrd_FileAmpNameFlg_Wt(0);
   Write("bad.V9L", Read("n.V9L").substr(0, 3000));
   EXPECT_EQ(srvPrd_ItiDatFil_Rd(Path("bad.V9L").c_str(), *back), -5);
@@ -283,7 +273,7 @@ TEST_F(PldFileTest, CsvPathWritesTheExport) {
 }
 
 TEST_F(PldFileTest, OldVersionTagHasNoCaptionLine) {
-  std::vector<std::string> lines = Lines(GoodV9L());
+  std::vector<std::string> lines = TextLines(GoodV9L());
   // The tag is the last field of line 1.
   lines[0] = lines[0].substr(0, lines[0].rfind(',') + 1) + "V4-V1.3";
   std::string withCaption, withoutCaption;
@@ -306,7 +296,7 @@ TEST_F(PldFileTest, OldVersionTagHasNoCaptionLine) {
   // The second layout always skips line 2.
   auto tq = Sentinel<SPrdPldTq_Data>();
   ASSERT_EQ(srvPrd_ItiTqDatFil_Wt(Path("t.V9V").c_str(), *tq), 0);
-  std::vector<std::string> tl = Lines(Read("t.V9V"));
+  std::vector<std::string> tl = TextLines(Read("t.V9V"));
   tl[0] = tl[0].substr(0, tl[0].rfind(',') + 1) + "V4-V1.3";
   std::string tqOld;
   for (const auto& l : tl) tqOld += l + "\n";
@@ -316,7 +306,7 @@ TEST_F(PldFileTest, OldVersionTagHasNoCaptionLine) {
 }
 
 TEST_F(PldFileTest, DamagedFilesLeaveTheRecord) {
-  const std::vector<std::string> good = Lines(GoodV9L());
+  const std::vector<std::string> good = TextLines(GoodV9L());
   auto join = [](const std::vector<std::string>& lines) {
     std::string s;
     for (const auto& l : lines) s += l + "\n";
