@@ -40,7 +40,7 @@ endfunction()
 # static functions) must therefore differ between the sources of one target.
 # V9_UNITY=OFF compiles each source on its own.
 option(V9_UNITY "Compile the sources of each library and test program in batches" ON)
-set(V9_UNITY_BATCH 6 CACHE STRING "Sources per batch")
+set(V9_UNITY_BATCH 12 CACHE STRING "Sources per batch")
 # A test program's sources share most of their headers (GoogleTest's, Qt's,
 # the fixtures'), which take half of a batch's compile: larger batches read
 # them fewer times.

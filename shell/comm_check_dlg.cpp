@@ -53,8 +53,8 @@ const int* WidthsFor(int lang) {
 }
 
 // Baud and parity of a combination as codes of the setup record.
-int BaudCode(int baud) { return baud == 0 ? 2 : baud == 1 ? 1 : baud == 2 ? 0 : 6; }
-int ParityCode(int parity) { return parity == 0 ? 2 : parity == 1 ? 1 : 0; }
+int ComboBaudCode(int baud) { return baud == 0 ? 2 : baud == 1 ? 1 : baud == 2 ? 0 : 6; }
+int ComboParityCode(int parity) { return parity == 0 ? 2 : parity == 1 ? 1 : 0; }
 
 void SetCell(UieCommCheckRecord& rec, int col, const std::string& text) {
   std::memset(rec.cells[col], 0, sizeof rec.cells[col]);
@@ -217,8 +217,8 @@ std::uint16_t CUieCommCheckDlg::Try(const UieCommCheckRecord& rec, bool& opened)
   s.ComIndex = stored.ComIndex;
   s.RetryCount = 0;
   s.Medium = 1;
-  s.BaudCode = BaudCode(rec.baud);
-  s.ParityCode = ParityCode(rec.parity);
+  s.BaudCode = ComboBaudCode(rec.baud);
+  s.ParityCode = ComboParityCode(rec.parity);
   const int attempts = rec.stop_bits == 0 ? 1 : 2;
   OncStatus last = kOncNoAnswer;
   bool answered = false;

@@ -17,9 +17,9 @@
 
 namespace {
 
-thread_local bool tCsvMode = false;
+thread_local bool tPldCsvMode = false;
 
-constexpr std::uint8_t kNoMotor = 0xFF;
+constexpr std::uint8_t kPldNoMotor = 0xFF;
 
 // The number in a station text (leading blanks skipped), 0 when none.
 long StationNumber(const char* station, std::size_t width) {
@@ -50,7 +50,7 @@ std::string AmpModel(const PrdTexts& t, const R& rec) {
 template <typename R>
 std::string MotorModel(const PrdTexts& t, const R& rec) {
   const int m9 = rec.MotorCode9, m10 = rec.MotorCode10, m11 = rec.MotorCode11, m12 = rec.MotorCode12;
-  if (m9 == kNoMotor) return "KM* ****** - ***";
+  if (m9 == kPldNoMotor) return "KM* ****** - ***";
   const std::string m1 = t.Word(Id(prd9::IDS_MOTOR_SERIES_BASE, m9), 0);
   const std::string m2 = t.Word(Id(prd9::IDS_MOTOR_SERIES_BASE, m9), 1);
   int typeId = Id(m9 == 2 || m9 == 6 || m9 == 7 ? prd9::IDS_CAPACITY_400V_BASE : prd9::IDS_CAPACITY_BASE, m11);
@@ -281,8 +281,8 @@ bool PrdPld_TimerText(double stopTimer, int timerDecimals, std::string& text) {
 }
 bool PrdPld_TimeText(double time, std::string& text) { return ValueText(time, 1, 6, "%6.1f", text); }
 
-PrdPldPrintCsvScope::PrdPldPrintCsvScope() : previous_(tCsvMode) { tCsvMode = true; }
-PrdPldPrintCsvScope::~PrdPldPrintCsvScope() { tCsvMode = previous_; }
+PrdPldPrintCsvScope::PrdPldPrintCsvScope() : previous_(tPldCsvMode) { tPldCsvMode = true; }
+PrdPldPrintCsvScope::~PrdPldPrintCsvScope() { tPldCsvMode = previous_; }
 
 std::int16_t srvPrd_ItiDat_Ctl_Inf_Rd(const SPrdPld_Data& rec, int kind, std::int32_t& value, std::string& text) {
   return OncSigned(CtlInf(rec, kind, value, text));
@@ -304,10 +304,10 @@ std::int16_t srvPrd_ItiTqTitle_Rd(const SPrdPldTq_Data& rec, std::string& drive,
 }
 
 std::int16_t srvPrd_ItiDatPrint_mak(const SPrdPld_Data& rec, SPrdPldPrint_Data& block) {
-  return OncSigned(PrintMak(rec, block, tCsvMode));
+  return OncSigned(PrintMak(rec, block, tPldCsvMode));
 }
 std::int16_t srvPrd_ItiTqDatPrint_mak(const SPrdPldTq_Data& rec, SPrdPldTqPrint_Data& block) {
-  return OncSigned(PrintMak(rec, block, tCsvMode));
+  return OncSigned(PrintMak(rec, block, tPldCsvMode));
 }
 
 std::int16_t srvPrd_ItiDatCsvType_Wt(const char* path, const SPrdPld_Data& rec) {
