@@ -16,11 +16,11 @@ void Refuse(fw::CArchive& ar, int cause) {
   throw fw::CArchiveException(cause, ar.GetFile() ? ar.GetFile()->GetFilePath() : std::string());
 }
 
-// Rows move through one buffer each way: the words of all slots, row by row.
-// A block of rows read stays in the processor's near caches while its
-// columns are taken out of it.
+// Rows move through one buffer each way: the words of all slots, row by row;
+// a block is small enough to stay in the processor's near caches while its
+// columns are taken out of it, large enough that each read asks the system
+// for much (a system call costs as much as copying several kilobytes).
 constexpr std::uint32_t kRowsPerBlock = 8192;
-constexpr std::uint32_t kReadRowsPerBlock = 2048;
 // Words past a read block's rows that a group's last row may load (and drop).
 constexpr std::size_t kReadBlockSlack = 8;
 
@@ -102,11 +102,11 @@ void TraceFile_ReadRows(fw::CArchive& ar, const TRACE_FILE_HEADER& header, STrgT
   if (!fits) Refuse(ar, fw::CArchiveException::badIndex);
   // Not zero-filled: a block's words are read before they are used, only the
   // slack past the rows (loaded, never kept) is cleared.
-  const std::size_t words = static_cast<std::size_t>(std::min(count, kReadRowsPerBlock)) * n;
+  const std::size_t words = static_cast<std::size_t>(std::min(count, kRowsPerBlock)) * n;
   const std::unique_ptr<std::int16_t[]> block(new std::int16_t[words + kReadBlockSlack]);
   std::fill(block.get() + words, block.get() + words + kReadBlockSlack, std::int16_t{0});
   for (std::uint32_t row = 0; row < count;) {
-    const std::uint32_t rows = std::min(count - row, kReadRowsPerBlock);
+    const std::uint32_t rows = std::min(count - row, kRowsPerBlock);
     ar.ReadExact(block.get(), static_cast<fw::UINT>(rows * n * sizeof(std::int16_t)));
     TfSplitRows(n, target, row, block.get(), rows);
     row += rows;

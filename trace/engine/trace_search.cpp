@@ -128,38 +128,43 @@ void SepSplitOne(std::uint16_t w, std::uint8_t* const* arrays, std::uint32_t i) 
   }
 }
 
-// Samples [from, to) of the words into the twenty arrays in one pass: sixteen
-// samples at a time, their low and high bytes gathered once and each bit
-// plane taken out of them with a shift and a mask (bits 7 and 15 stored three
-// times), the samples past the last whole group one by one.
+// Samples [from, to) of the words into the twenty arrays, a chunk at a time:
+// the chunk's low and high bytes gathered once, then each array's bit plane
+// taken out of them with a shift and a mask, one array after the other (bits
+// 7 and 15 three times), so that the stores run along one array at a time;
+// the samples past the last group of sixteen one by one.
+#if defined(__SSE2__)
+constexpr std::uint32_t kSepChunk = 2048;
+void SepPlanes(const std::uint8_t* bytes, std::uint8_t* const* arrays, std::uint32_t at, std::uint32_t n) {
+  const __m128i one = _mm_set1_epi8(1);
+  for (int j = 0; j < kTrgDigitalArrays; ++j) {
+    const __m128i shift = _mm_cvtsi32_si128(std::min(j, 7));
+    std::uint8_t* to = arrays[j] + at;
+    for (std::uint32_t i = 0; i < n; i += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_and_si128(_mm_srl_epi16(b, shift), one));
+    }
+  }
+}
+#endif
+
 void SepSplitRun(const std::int16_t* words, std::uint8_t* const* arrays, std::uint32_t from, std::uint32_t to) {
   std::uint32_t i = from;
 #if defined(__SSE2__)
-  const __m128i low_byte = _mm_set1_epi16(0x00FF), one = _mm_set1_epi8(1);
-  for (; to - i >= 16; i += 16) {
-    const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
-    const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i + 8));
-    const __m128i bytes[2] = {_mm_packus_epi16(_mm_and_si128(w0, low_byte), _mm_and_si128(w1, low_byte)),
-                              _mm_packus_epi16(_mm_srli_epi16(w0, 8), _mm_srli_epi16(w1, 8))};
-#pragma GCC unroll 2
-    for (int half = 0; half < 2; ++half) {
-      std::uint8_t* const* a = arrays + half * kTrgDigitalArrays;
-      const __m128i b = bytes[half];
-      const auto store = [i](std::uint8_t* to_array, __m128i plane) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to_array + i), plane);
-      };
-      store(a[0], _mm_and_si128(b, one));
-      store(a[1], _mm_and_si128(_mm_srli_epi16(b, 1), one));
-      store(a[2], _mm_and_si128(_mm_srli_epi16(b, 2), one));
-      store(a[3], _mm_and_si128(_mm_srli_epi16(b, 3), one));
-      store(a[4], _mm_and_si128(_mm_srli_epi16(b, 4), one));
-      store(a[5], _mm_and_si128(_mm_srli_epi16(b, 5), one));
-      store(a[6], _mm_and_si128(_mm_srli_epi16(b, 6), one));
-      const __m128i top = _mm_and_si128(_mm_srli_epi16(b, 7), one);
-      store(a[7], top);
-      store(a[8], top);
-      store(a[9], top);
+  const __m128i low_byte = _mm_set1_epi16(0x00FF);
+  alignas(16) std::uint8_t low[kSepChunk], high[kSepChunk];
+  while (to - i >= 16) {
+    const std::uint32_t n = std::min(kSepChunk, (to - i) / 16 * 16);
+    for (std::uint32_t k = 0; k < n; k += 16) {
+      const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i + k));
+      const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i + k + 8));
+      _mm_store_si128(reinterpret_cast<__m128i*>(low + k),
+                      _mm_packus_epi16(_mm_and_si128(w0, low_byte), _mm_and_si128(w1, low_byte)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(high + k), _mm_packus_epi16(_mm_srli_epi16(w0, 8), _mm_srli_epi16(w1, 8)));
     }
+    SepPlanes(low, arrays, i, n);
+    SepPlanes(high, arrays + kTrgDigitalArrays, i, n);
+    i += n;
   }
 #endif
   for (; i < to; ++i) SepSplitOne(static_cast<std::uint16_t>(words[i]), arrays, i);
