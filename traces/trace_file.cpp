@@ -134,11 +134,16 @@ void TraceFile_ReadBankWords(fw::CArchive& ar, std::uint32_t count, std::uint16_
 std::string TraceFile_ReadComment(fw::CArchive& ar) {
   std::uint32_t length = 0;
   if (ar.Read(&length, sizeof length) != sizeof length) return {};
-  const fw::CFile* file = ar.GetFile();
-  const std::uint64_t size = file ? file->GetLength() : 0, at = file ? file->GetPosition() : 0;
-  if (at > size || length > size - at) return {};
-  std::string text(length, '\0');
-  if (length > 0 && ar.Read(text.data(), length) != length) return {};
+  // The text grows by what the file gives, a piece at a time, so that a
+  // length the file does not hold is never allocated (and the file's size is
+  // never asked for, which costs the system more than a small read).
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  std::string text;
+  while (text.size() < length) {
+    const std::size_t at = text.size(), piece = std::min<std::size_t>(length - at, kPiece);
+    text.resize(at + piece);
+    if (ar.Read(text.data() + at, static_cast<fw::UINT>(piece)) != piece) return {};
+  }
   return text;
 }
 
