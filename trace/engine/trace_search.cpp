@@ -134,7 +134,7 @@ void SepSplitOne(std::uint16_t w, std::uint8_t* const* arrays, std::uint32_t i) 
 // 7 and 15 three times), so that the stores run along one array at a time;
 // the samples past the last group of sixteen one by one.
 #if defined(__SSE2__)
-constexpr std::uint32_t kSepChunk = 2048;
+constexpr std::uint32_t kSepChunk = 8192;
 void SepPlanes(const std::uint8_t* bytes, std::uint8_t* const* arrays, std::uint32_t at, std::uint32_t n) {
   const __m128i one = _mm_set1_epi8(1);
   for (int j = 0; j < kTrgDigitalArrays; ++j) {
