@@ -1,7 +1,12 @@
 #include "traces/trace_file.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "trace/engine/trace_engine.h"
 
@@ -11,31 +16,50 @@ void Refuse(fw::CArchive& ar, int cause) {
   throw fw::CArchiveException(cause, ar.GetFile() ? ar.GetFile()->GetFilePath() : std::string());
 }
 
-// Rows move through one buffer each way: the words of all slots, row by row.
+// Rows move through one buffer each way: the words of all slots, row by row;
+// a block is small enough to stay in the processor's near caches while its
+// columns are taken out of it, large enough that each read asks the system
+// for much (a system call costs as much as copying several kilobytes).
 constexpr std::uint32_t kRowsPerBlock = 8192;
+// Words past a read block's rows that a group's last row may load (and drop).
+constexpr std::size_t kReadBlockSlack = 8;
 
-// One array's words of `rows` rows of N words: every N-th word of the block.
-// Runs of a fixed length over memory that does not overlap, which the
-// compiler turns into vector code.
-constexpr std::uint32_t kColumnRun = 64;
+// The words of `rows` rows of N words into N arrays from `row` on, one pass
+// over the block: eight rows at a time as an 8 x 8 word transpose (each row
+// loaded as eight words, of which the row's own N are kept), the rows past
+// the last whole group one by one.
 template <int N>
-void ColumnRun(std::int16_t* __restrict to, const std::int16_t* __restrict from) {
-  for (std::uint32_t r = 0; r < kColumnRun; ++r) to[r] = from[r * N];
-}
-template <int N>
-void CopyColumn(std::int16_t* to, const std::int16_t* from, std::uint32_t rows) {
+void TfSplitRows(std::int16_t* const* to, std::uint32_t row, const std::int16_t* from, std::uint32_t rows) {
   std::uint32_t r = 0;
-  for (; rows - r >= kColumnRun; r += kColumnRun) ColumnRun<N>(to + r, from + static_cast<std::size_t>(r) * N);
-  for (; r < rows; ++r) to[r] = from[static_cast<std::size_t>(r) * N];
+#if defined(__SSE2__)
+  for (; rows - r >= 8; r += 8) {
+    const std::int16_t* g = from + static_cast<std::size_t>(r) * N;
+    const auto row_words = [g](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + k * N)); };
+    const __m128i w[8] = {row_words(0), row_words(1), row_words(2), row_words(3),
+                          row_words(4), row_words(5), row_words(6), row_words(7)};
+    const __m128i a0 = _mm_unpacklo_epi16(w[0], w[1]), a1 = _mm_unpackhi_epi16(w[0], w[1]);
+    const __m128i a2 = _mm_unpacklo_epi16(w[2], w[3]), a3 = _mm_unpackhi_epi16(w[2], w[3]);
+    const __m128i a4 = _mm_unpacklo_epi16(w[4], w[5]), a5 = _mm_unpackhi_epi16(w[4], w[5]);
+    const __m128i a6 = _mm_unpacklo_epi16(w[6], w[7]), a7 = _mm_unpackhi_epi16(w[6], w[7]);
+    const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2), b2 = _mm_unpacklo_epi32(a1, a3);
+    const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6), b6 = _mm_unpacklo_epi32(a5, a7);
+    const __m128i column[6] = {_mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4), _mm_unpacklo_epi64(b1, b5),
+                               _mm_unpackhi_epi64(b1, b5), _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6)};
+#pragma GCC unroll 6
+    for (int k = 0; k < N; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(to[k] + row + r), column[k]);
+  }
+#endif
+  for (; r < rows; ++r)
+    for (int k = 0; k < N; ++k) to[k][row + r] = from[static_cast<std::size_t>(r) * N + k];
 }
-void CopyColumn(int n, std::int16_t* to, const std::int16_t* from, std::uint32_t rows) {
+void TfSplitRows(int n, std::int16_t* const* to, std::uint32_t row, const std::int16_t* from, std::uint32_t rows) {
   switch (n) {
-    case 1: CopyColumn<1>(to, from, rows); break;
-    case 2: CopyColumn<2>(to, from, rows); break;
-    case 3: CopyColumn<3>(to, from, rows); break;
-    case 4: CopyColumn<4>(to, from, rows); break;
-    case 5: CopyColumn<5>(to, from, rows); break;
-    default: CopyColumn<6>(to, from, rows); break;
+    case 1: std::copy(from, from + rows, to[0] + row); break;
+    case 2: TfSplitRows<2>(to, row, from, rows); break;
+    case 3: TfSplitRows<3>(to, row, from, rows); break;
+    case 4: TfSplitRows<4>(to, row, from, rows); break;
+    case 5: TfSplitRows<5>(to, row, from, rows); break;
+    default: TfSplitRows<6>(to, row, from, rows); break;
   }
 }
 
@@ -76,12 +100,15 @@ void TraceFile_ReadRows(fw::CArchive& ar, const TRACE_FILE_HEADER& header, STrgT
   bool fits = count <= record.capacity;
   for (int k = 0; k < n; ++k) fits = fits && target[k] != nullptr;
   if (!fits) Refuse(ar, fw::CArchiveException::badIndex);
-  std::vector<std::int16_t> block(static_cast<std::size_t>(std::min(count, kRowsPerBlock)) * n);
+  // Not zero-filled: a block's words are read before they are used, only the
+  // slack past the rows (loaded, never kept) is cleared.
+  const std::size_t words = static_cast<std::size_t>(std::min(count, kRowsPerBlock)) * n;
+  const std::unique_ptr<std::int16_t[]> block(new std::int16_t[words + kReadBlockSlack]);
+  std::fill(block.get() + words, block.get() + words + kReadBlockSlack, std::int16_t{0});
   for (std::uint32_t row = 0; row < count;) {
     const std::uint32_t rows = std::min(count - row, kRowsPerBlock);
-    ar.ReadExact(block.data(), static_cast<fw::UINT>(rows * n * sizeof(std::int16_t)));
-    // One array at a time: its words lie every n words in the block.
-    for (int k = 0; k < n; ++k) CopyColumn(n, target[k] + row, block.data() + k, rows);
+    ar.ReadExact(block.get(), static_cast<fw::UINT>(rows * n * sizeof(std::int16_t)));
+    TfSplitRows(n, target, row, block.get(), rows);
     row += rows;
   }
 }
@@ -107,11 +134,16 @@ void TraceFile_ReadBankWords(fw::CArchive& ar, std::uint32_t count, std::uint16_
 std::string TraceFile_ReadComment(fw::CArchive& ar) {
   std::uint32_t length = 0;
   if (ar.Read(&length, sizeof length) != sizeof length) return {};
-  const fw::CFile* file = ar.GetFile();
-  const std::uint64_t size = file ? file->GetLength() : 0, at = file ? file->GetPosition() : 0;
-  if (at > size || length > size - at) return {};
-  std::string text(length, '\0');
-  if (length > 0 && ar.Read(text.data(), length) != length) return {};
+  // The text grows by what the file gives, a piece at a time, so that a
+  // length the file does not hold is never allocated (and the file's size is
+  // never asked for, which costs the system more than a small read).
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  std::string text;
+  while (text.size() < length) {
+    const std::size_t at = text.size(), piece = std::min<std::size_t>(length - at, kPiece);
+    text.resize(at + piece);
+    if (ar.Read(text.data() + at, static_cast<fw::UINT>(piece)) != piece) return {};
+  }
   return text;
 }
 

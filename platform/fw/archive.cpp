@@ -25,6 +25,7 @@ bool CFile::Open(const char* path, UINT flags, CFileException* error) {
   try {
     file_ = win::OpenFile(path_, mode);
     if (file_ && (flags & modeCreate) && (flags & modeNoTruncate)) std::fseek(file_, 0, SEEK_SET);
+    if (file_ && (flags & osNoBuffer)) std::setvbuf(file_, nullptr, _IONBF, 0);
   } catch (const std::exception&) {
     file_ = nullptr;
   }

@@ -40,7 +40,10 @@ class CFile {
   enum OpenFlags : UINT {
     modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002, shareCompat = 0x0000, shareExclusive = 0x0010,
     shareDenyWrite = 0x0020, shareDenyRead = 0x0030, shareDenyNone = 0x0040, modeNoInherit = 0x0080,
-    modeCreate = 0x1000, modeNoTruncate = 0x2000, typeText = 0x4000, typeBinary = 0x8000
+    modeCreate = 0x1000, modeNoTruncate = 0x2000, typeText = 0x4000, typeBinary = 0x8000,
+    // No buffer between the file and its reader: each Read is one request to
+    // the system, for a reader that reads in large blocks of its own.
+    osNoBuffer = 0x10000
   };
   enum SeekPosition { begin = 0, current = 1, end = 2 };
 

@@ -518,4 +518,49 @@ TEST_F(TraceFileTest, ReferenceLoadFillsTheReferenceAndLeavesTheCurrentTrace) {
   doc->OnCloseDocument();
 }
 
+// The rows of a file into the record's arrays against a sample-by-sample
+// split, for every number of words a row can hold and counts on and beside
+// the groups and blocks the reader works in; nothing past the count is
+// written.
+TEST(TraceFileRows, EveryRowWidthSplitsIntoItsArraysUpToTheCount) {
+  constexpr std::uint32_t cap = kTrgRealTimeCapacity;
+  constexpr std::int16_t kUntouched = 0x5A5A;
+  const struct {
+    int analog, digital;
+  } widths[] = {{1, 0}, {2, 0}, {0, 1}, {4, 0}, {2, 1}, {5, 1}};
+  const std::uint32_t counts[] = {1, 7, 8, 9, 2047, 2048, 2049, 61437, cap};
+  std::vector<std::int16_t> arrays[kTrgChannels];
+  for (auto& a : arrays) a.resize(cap);
+  for (const auto& w : widths) {
+    int slots[kTrgChannels];
+    const int n = TraceFile_Slots(w.analog, w.digital, slots);
+    for (std::uint32_t count : counts) {
+      std::vector<std::int16_t> rows(static_cast<std::size_t>(count) * n);
+      for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::int16_t>(i * 40503u + count);
+      std::vector<fw::BYTE> bytes(rows.size() * 2);
+      std::memcpy(bytes.data(), rows.data(), bytes.size());
+      fw::CMemFile file(std::move(bytes));
+      fw::CArchive ar(&file, fw::CArchive::load);
+      TRACE_FILE_HEADER header{};
+      header.config.analog_count = static_cast<std::int16_t>(w.analog);
+      header.config.digital_count = static_cast<std::int16_t>(w.digital);
+      header.data_count = count;
+      STrgTrace_Data record{};
+      record.capacity = cap;
+      for (int c = 0; c < kTrgChannels; ++c) {
+        std::fill_n(arrays[c].begin(), std::min(cap, count + 16), kUntouched);
+        record.data[c] = arrays[c].data();
+      }
+      TraceFile_ReadRows(ar, header, record);
+      for (int k = 0; k < n; ++k) {
+        const std::int16_t* got = arrays[slots[k]].data();
+        std::uint32_t wrong = 0;
+        for (std::uint32_t r = 0; r < count; ++r) wrong += got[r] != rows[static_cast<std::size_t>(r) * n + k];
+        for (std::uint32_t r = count; r < std::min(cap, count + 16); ++r) wrong += got[r] != kUntouched;
+        EXPECT_EQ(wrong, 0u) << n << " words a row, " << count << " rows, slot " << k;
+      }
+    }
+  }
+}
+
 }  // namespace

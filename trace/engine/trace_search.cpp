@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "trace/engine/trace_engine.h"
 #include "trace/engine/trace_exports.h"
 
@@ -114,19 +118,56 @@ bool TwoSample(const std::int16_t* words, std::uint32_t b, std::uint32_t write, 
 
 // Bits 0-7 of a digital word go to arrays 0-7, bits 8-15 (the glitches) to
 // arrays 10-17, one byte (0 or 1) per sample; arrays 8, 9 and 18, 19 repeat
-// bits 7 and 15 (the caller copies them).
-void SplitOne(std::uint16_t w, std::uint8_t* const* arrays, std::uint32_t i) {
-  for (int j = 0; j < 8; ++j) {
-    arrays[j][i] = (w >> j) & 1;
-    arrays[kTrgDigitalArrays + j][i] = (w >> (8 + j)) & 1;
+// bits 7 and 15.
+void SepSplitOne(std::uint16_t w, std::uint8_t* const* arrays, std::uint32_t i) {
+  for (int half = 0; half < 2; ++half) {
+    std::uint8_t* const* a = arrays + half * kTrgDigitalArrays;
+    const unsigned byte = half == 0 ? w & 0xFFu : w >> 8;
+    for (int j = 0; j < 8; ++j) a[j][i] = static_cast<std::uint8_t>((byte >> j) & 1u);
+    a[8][i] = a[9][i] = a[7][i];
   }
 }
 
-// Bit j of 64 words into 64 bytes: a run of fixed length over memory that
-// does not overlap, which the compiler turns into vector code.
-constexpr std::uint32_t kPlaneRun = 64;
-void PlaneRun(std::uint8_t* __restrict plane, const std::int16_t* __restrict words, int j) {
-  for (std::uint32_t k = 0; k < kPlaneRun; ++k) plane[k] = static_cast<std::uint8_t>((static_cast<std::uint16_t>(words[k]) >> j) & 1);
+// Samples [from, to) of the words into the twenty arrays, a chunk at a time:
+// the chunk's low and high bytes gathered once, then each array's bit plane
+// taken out of them with a shift and a mask, one array after the other (bits
+// 7 and 15 three times), so that the stores run along one array at a time;
+// the samples past the last group of sixteen one by one.
+#if defined(__SSE2__)
+constexpr std::uint32_t kSepChunk = 8192;
+void SepPlanes(const std::uint8_t* bytes, std::uint8_t* const* arrays, std::uint32_t at, std::uint32_t n) {
+  const __m128i one = _mm_set1_epi8(1);
+  for (int j = 0; j < kTrgDigitalArrays; ++j) {
+    const __m128i shift = _mm_cvtsi32_si128(std::min(j, 7));
+    std::uint8_t* to = arrays[j] + at;
+    for (std::uint32_t i = 0; i < n; i += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_and_si128(_mm_srl_epi16(b, shift), one));
+    }
+  }
+}
+#endif
+
+void SepSplitRun(const std::int16_t* words, std::uint8_t* const* arrays, std::uint32_t from, std::uint32_t to) {
+  std::uint32_t i = from;
+#if defined(__SSE2__)
+  const __m128i low_byte = _mm_set1_epi16(0x00FF);
+  alignas(16) std::uint8_t low[kSepChunk], high[kSepChunk];
+  while (to - i >= 16) {
+    const std::uint32_t n = std::min(kSepChunk, (to - i) / 16 * 16);
+    for (std::uint32_t k = 0; k < n; k += 16) {
+      const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i + k));
+      const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i + k + 8));
+      _mm_store_si128(reinterpret_cast<__m128i*>(low + k),
+                      _mm_packus_epi16(_mm_and_si128(w0, low_byte), _mm_and_si128(w1, low_byte)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(high + k), _mm_packus_epi16(_mm_srli_epi16(w0, 8), _mm_srli_epi16(w1, 8)));
+    }
+    SepPlanes(low, arrays, i, n);
+    SepPlanes(high, arrays + kTrgDigitalArrays, i, n);
+    i += n;
+  }
+#endif
+  for (; i < to; ++i) SepSplitOne(static_cast<std::uint16_t>(words[i]), arrays, i);
 }
 
 int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* data, STrgDigital_Data* glitch) {
@@ -183,22 +224,12 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
     d->write = write;
     d->count = count;
   }
-  // The samples from `start` on, wrapping at the capacity: one bit plane at a
-  // time over each unbroken run of indices.
+  // The samples from `start` on, wrapping at the capacity: each unbroken run
+  // of indices in one pass.
   const std::uint32_t first = std::min(start, capacity);
   const std::uint32_t head = std::min(n, capacity - first), tail = n - head;
-  for (const auto& [from, to] : {std::pair{first, first + head}, std::pair{std::uint32_t{0}, tail}}) {
-    const std::uint32_t runs_end = from + (to - from) / kPlaneRun * kPlaneRun;
-    for (int j = 0; j < 16; ++j) {
-      std::uint8_t* plane = arrays[j < 8 ? j : kTrgDigitalArrays + j - 8];
-      for (std::uint32_t i = from; i < runs_end; i += kPlaneRun) PlaneRun(plane + i, words + i, j);
-    }
-    for (std::uint32_t i = runs_end; i < to; ++i) SplitOne(static_cast<std::uint16_t>(words[i]), arrays, i);
-    for (int half = 0; half < 2; ++half) {
-      const std::uint8_t* bit = arrays[half * kTrgDigitalArrays + 7];
-      for (int copy : {8, 9}) std::copy(bit + from, bit + to, arrays[half * kTrgDigitalArrays + copy] + from);
-    }
-  }
+  SepSplitRun(words, arrays, first, first + head);
+  SepSplitRun(words, arrays, 0, tail);
   if (zero_rest && n < capacity) {
     // Unwritten: [tail, first) when the run wrapped, else [0, first) and [first + head, capacity).
     const std::uint32_t end = first + head;

@@ -239,4 +239,53 @@ TEST_F(TraceSearch, SeparationSplitsEachLineAndItsGlitchIntoByteArrays) {
   EXPECT_EQ(TrgDigitalMemSeparation(&other, 6, &sized, &sized_glitch), 0);
 }
 
+// The separation against a sample-by-sample split, over runs whose lengths
+// fall on and beside the groups it works in, from index 0, from odd indices
+// and wrapping at the capacity; the arrays are kept from one case to the
+// next, so what a case does not write must come back zeroed.
+TEST_F(TraceSearch, SeparationMatchesASampleBySampleSplitOverAwkwardRuns) {
+  STrgTrace_Data rt = Record("R1");
+  ASSERT_EQ(GetTraceDataArea(1, &rt), 1);
+  constexpr std::uint32_t cap = kTrgRealTimeCapacity;
+  rt.capacity = cap;
+  std::int16_t* words = TrgArray(&rt, 5);
+  std::uint32_t seed = 12345;
+  for (std::uint32_t i = 0; i < cap; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    words[i] = static_cast<std::int16_t>(seed >> 8);
+  }
+  const struct {
+    std::uint32_t start, write, first_run, second_run;
+  } cases[] = {
+      {0, 0, 0, 0},         {0, 6, 7, 0},           {0, 7, 8, 0},          {0, 8, 9, 0},
+      {3, 63, 61, 0},       {0, cap - 1, cap, 0},   {0, 61436, 61437, 0},  {cap - 7, 0, 7, 1},
+      {cap - 1, 8, 1, 9},   {100, 99, cap - 100, 100},
+  };
+  for (const auto& c : cases) {
+    rt.start = c.start;
+    rt.write = c.write;
+    rt.count = c.first_run + c.second_run;
+    STrgDigital_Data data{}, glitch{};
+    ASSERT_EQ(TrgDigitalMemSeparation(&rt, 6, &data, &glitch), 1) << c.start << ".." << c.write;
+    EXPECT_EQ(ByValue(data.count), rt.count);
+    EXPECT_EQ(ByValue(glitch.start), c.start);
+    EXPECT_EQ(ByValue(glitch.write), c.write);
+    // The word each index should show: the record's where it is separated, else 0.
+    std::vector<std::uint16_t> shown(cap, 0);
+    for (std::uint32_t k = 0; k < c.first_run; ++k) shown[c.start + k] = static_cast<std::uint16_t>(words[c.start + k]);
+    for (std::uint32_t k = 0; k < c.second_run; ++k) shown[k] = static_cast<std::uint16_t>(words[k]);
+    const std::uint16_t* want = shown.data();
+    for (int a = 0; a < 2 * kTrgDigitalArrays; ++a) {
+      const bool is_glitch = a >= kTrgDigitalArrays;
+      const int bit = std::min(a % kTrgDigitalArrays, 7) + (is_glitch ? 8 : 0);
+      const std::uint8_t* got = ByValue((is_glitch ? glitch : data).bits[a % kTrgDigitalArrays]);
+      std::uint32_t wrong = 0, first_wrong = 0;
+      for (std::uint32_t i = 0; i < cap; ++i)
+        if (got[i] != ((want[i] >> bit) & 1) && wrong++ == 0) first_wrong = i;
+      EXPECT_EQ(wrong, 0u) << "array " << a << " of run " << c.start << ".." << c.write << ", first at " << first_wrong;
+    }
+  }
+  TrgEngine().FreeArrays(&rt);
+}
+
 }  // namespace
