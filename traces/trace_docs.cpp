@@ -100,35 +100,12 @@ void CTraceFileDoc::SerializeTrace(fw::CArchive& ar) {
   else LoadTrace(ar, false);
 }
 
-// The framework's open, with a file that has no buffer of its own: the trace
-// is read in a few large blocks, which a buffer would only split into more
-// reads of the system and copy once more.
-bool CTraceFileDoc::OpenUnbuffered(const char* path) {
-  fw::CFile file;
-  fw::CFileException fe(fw::CFileException::none, path ? path : "");
-  if (!file.Open(path, fw::CFile::modeRead | fw::CFile::shareDenyWrite | fw::CFile::osNoBuffer, &fe)) {
-    ReportSaveLoadException(path, std::make_exception_ptr(fe), false, fw::AFX_IDP_FAILED_TO_OPEN_DOC);
-    return false;
-  }
-  DeleteContents();
-  SetModifiedFlag(true);
-  try {
-    fw::CArchive ar(&file, fw::CArchive::load);
-    ar.m_pDocument = this;
-    Serialize(ar);
-  } catch (...) {
-    ReportSaveLoadException(path, std::current_exception(), false, fw::AFX_IDP_FAILED_TO_OPEN_DOC);
-    DeleteContents();
-    return false;
-  }
-  SetModifiedFlag(false);
-  return true;
-}
-
 bool CTraceFileDoc::OnOpenDocument(const char* path) {
   load_reported_ = false;
   const bool reference = m_bRefLoading != 0;
-  if (OpenUnbuffered(path)) return true;
+  // The trace is read in a few large blocks, which a buffer of the file would
+  // only split into more reads of the system and copy once more.
+  if (OpenDocumentFile(path, fw::CFile::osNoBuffer)) return true;
   (reference ? trace_.refHeader : trace_.header).data_count = 0;
   (reference ? trace_.refRecord : trace_.record).count = 0;
   return false;

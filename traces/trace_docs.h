@@ -106,8 +106,6 @@ class CTraceFileDoc : public fw::CDocument, public CChildDoc, public IFrameTitle
   virtual void ReportNoMemory(bool bank_buffer) {}
 
  private:
-  // The framework's open over a file without a buffer of its own.
-  bool OpenUnbuffered(const char* path);
   void SerializeTrace(fw::CArchive& ar);
   void StoreTrace(fw::CArchive& ar);
   void LoadTrace(fw::CArchive& ar, bool reference);

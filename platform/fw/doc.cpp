@@ -85,10 +85,12 @@ bool CDocument::OnNewDocument() {
   return true;
 }
 
-bool CDocument::OnOpenDocument(const char* path) {
+bool CDocument::OnOpenDocument(const char* path) { return OpenDocumentFile(path, 0); }
+
+bool CDocument::OpenDocumentFile(const char* path, UINT extra_open_flags) {
   CFile file;
   CFileException fe(CFileException::none, path ? path : "");
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &fe)) {
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | extra_open_flags, &fe)) {
     ReportSaveLoadException(path, std::make_exception_ptr(fe), false, AFX_IDP_FAILED_TO_OPEN_DOC);
     return false;
   }

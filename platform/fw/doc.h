@@ -44,6 +44,9 @@ class CDocument : public CCmdTarget {
   // ---- Life cycle
   virtual bool OnNewDocument();
   virtual bool OnOpenDocument(const char* path);
+  // OnOpenDocument's work with more open flags of CFile (as CFile::osNoBuffer
+  // for a document that reads in large blocks of its own).
+  bool OpenDocumentFile(const char* path, UINT extra_open_flags);
   virtual bool OnSaveDocument(const char* path);
   virtual void OnCloseDocument();
   virtual void DeleteContents();
