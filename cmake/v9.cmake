@@ -140,6 +140,11 @@ set(V9_TEST_COMPILE_OPTIONS)
 if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   set(V9_TEST_COMPILE_OPTIONS -O0 -g1)
 endif()
+if(V9_SANITIZE)
+  # The address checks of the tests' own code as calls instead of inline code:
+  # the same checks, a sixth less compile time for their many assertions.
+  list(APPEND V9_TEST_COMPILE_OPTIONS --param=asan-instrumentation-with-call-threshold=0)
+endif()
 
 # v9_test(<name> [SCREENS] [DEPS <targets>...] [SOURCES <files>...]): one
 # GoogleTest program. Without SOURCES its sources are the folder's *_test.cpp

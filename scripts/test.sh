@@ -19,4 +19,6 @@ if [ ! -f "$costs" ]; then
   mkdir -p "$(dirname "$costs")"
   { grep -v '^#' "$here/tests/test_costs.txt"; echo '---'; } >"$costs"
 fi
-ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600
+# Twice as many tests as cores: many of them spend their time waiting for the
+# link's answers and timeouts or for a second process.
+ctest --output-on-failure -j "$(( 2 * ${JOBS:-$(nproc)} ))" --timeout 600

@@ -99,10 +99,13 @@ class Lines {
 
   bool Next(std::string& line, std::size_t limit, bool* ended = nullptr) {
     if (!prdparse::ReadLine(f_, limit, line)) return false;
-    const bool lf = !line.empty() && line.back() == '\n';
-    if (lf) {
+    bool lf = !line.empty() && line.back() == '\n';
+    if (lf) line.pop_back();
+    // A CR ends the line before its LF, and also as the file's last byte: it
+    // is never part of a name or of the comment's text.
+    if (!line.empty() && line.back() == '\r' && (lf || std::feof(f_))) {
       line.pop_back();
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lf = true;
     }
     if (ended) *ended = lf;
     return true;
