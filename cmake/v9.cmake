@@ -13,6 +13,12 @@ if(V9_SANITIZE)
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     list(APPEND V9_COMPILE_OPTIONS -Og -g1)
   endif()
+elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  # Line tables (-g1) are what a crash's stack and a profile need; the full
+  # set of variables and types took a fifth of every optimised compile, and
+  # -O2 leaves most variables without a location anyway. CMAKE_BUILD_TYPE=Debug
+  # gives the full set.
+  list(APPEND V9_COMPILE_OPTIONS -g1)
 endif()
 
 # LLVM's linker where the machine has it: it links the test programs in about
@@ -171,8 +177,11 @@ function(v9_test name)
   if(V9_SANITIZE)
     # The records that mirror files and frames are packed; the assertions' macros
     # take their fields by reference, which is harmless on the machines we build
-    # for. The system's own code keeps the alignment check.
-    target_compile_options(${name} PRIVATE -fno-sanitize=alignment)
+    # for. The tests' own code also goes without the null and pointer-overflow
+    # checks, a quarter of its compile under the sanitizers: the address
+    # sanitizer itself reports an access through a null or a wrapped pointer
+    # where it happens. The system's own code keeps all three checks.
+    target_compile_options(${name} PRIVATE -fno-sanitize=alignment,null,pointer-overflow)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # v9testpaths (tests/support) holds the folders of the build.
