@@ -305,11 +305,11 @@ struct LockWatch {
   }
 };
 
-std::vector<std::string> tx_blocks;
+std::vector<std::string> g_tx_blocks;
 std::vector<std::pair<std::string, std::string>> g_last;
 void TxCaptureBlock(const char* row, std::int16_t status, int, const std::uint8_t*, int received_count,
-                  const std::uint8_t*) {
-  tx_blocks.push_back(std::string(row) + " " + std::to_string(status) + " " + std::to_string(received_count));
+                    const std::uint8_t*) {
+  g_tx_blocks.push_back(std::string(row) + " " + std::to_string(status) + " " + std::to_string(received_count));
 }
 void CaptureLast(std::string_view request, std::string_view result) {
   g_last.emplace_back(std::string(request), std::string(result));
@@ -332,7 +332,7 @@ TEST_F(OncTransactionTest, LockFileIsHeldAsSThenLeftFAndRemoved) {
 
 TEST_F(OncTransactionTest, LogLinesAndTheCommandBlockWhileLoggingIsOn) {
   g_lines.clear();
-  tx_blocks.clear();
+  g_tx_blocks.clear();
   g_last.clear();
   Onc_SetLogHooks({&CaptureLine, &TxCaptureBlock, &CaptureLast});
   SOncAns_Data answer;
@@ -340,7 +340,7 @@ TEST_F(OncTransactionTest, LogLinesAndTheCommandBlockWhileLoggingIsOn) {
   // Logging off: the transaction writes nothing (the unlock line, code 0, is
   // passed on and written by nobody).
   ASSERT_EQ(OncRequest(53, {0, 0}, answer), kOncSuccess);
-  EXPECT_TRUE(tx_blocks.empty());
+  EXPECT_TRUE(g_tx_blocks.empty());
   EXPECT_TRUE(g_last.empty());
   for (const auto& line : g_lines) EXPECT_EQ(line.second, 0) << line.first;
 
@@ -354,8 +354,8 @@ TEST_F(OncTransactionTest, LogLinesAndTheCommandBlockWhileLoggingIsOn) {
   ASSERT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain[0], "[ｱﾝﾌﾟへ]ｺﾏﾝﾄﾞ=0x51 ﾓｰﾄﾞ=0x00 ﾒ種別=0x08 adr(L)=0x00 adr(M)=0x01 adr(H)=0x23");
   EXPECT_EQ(plain[1], "復帰値=0 [ 0x0000 ] : STR1=0x04 : STR2=0x00\n");
-  ASSERT_EQ(tx_blocks.size(), 1u);
-  EXPECT_EQ(tx_blocks[0], "Onc_AlarmHis_Init 0 2");
+  ASSERT_EQ(g_tx_blocks.size(), 1u);
+  EXPECT_EQ(g_tx_blocks[0], "Onc_AlarmHis_Init 0 2");
   ASSERT_FALSE(g_last.empty());
   EXPECT_EQ(g_last.back().first, plain[0]);
   EXPECT_EQ(g_last.back().second, plain[1]);
