@@ -15,7 +15,10 @@
 // window or the program's end ask the action to stop; every ending, a failed
 // or dropped link too, sends servo off and online before it ends (the
 // excitation's entries 10 and 11, StopDrive after the adjustment). Closing
-// the window while an action runs is refused (the document asks first).
+// the window while an action runs is refused (the document asks first). A
+// window destroyed without its document's close (the main window destroyed)
+// stops its action before it lets go of the document: the adjustment's
+// restore works on the document's parameter set.
 //
 // Threads: the view runs on the user-interface thread; the worker runs the
 // actions. The worker changes controls, the graph and the document only
@@ -151,6 +154,7 @@ class CFineTuneView : public fw::CFormView {
 
  protected:
   void DoDataExchange(fw::CDataExchange* dx) override;
+  void PostNcDestroy() override;
 
  private:
   void OnEditKillFocus(int id);

@@ -80,12 +80,7 @@ TEST_F(FtvTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
   EXPECT_TRUE(WorkFileExists("updprm1.csv"));
   ExpectSafe();
   // The amplifier holds the snapshot again; the document keeps what was found.
-  const auto& names = CFineTuneDoc::GroupParams(CFineTuneDoc::kGroupResult);
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    const std::string n = names[k];
-    const int group = n[0] - '0', number = std::stoi(n.substr(2));
-    EXPECT_NEAR(AmpParam(group, number), snapshot[k], 1e-6) << n;
-  }
+  ExpectAmplifierHolds(snapshot);
   const double found = doc_->GetParam("1_56").Value;
   // Writing the results puts them into the amplifier and reaches step 6.
   Backend().ClearBoxes();
@@ -125,6 +120,8 @@ TEST_F(FtvTest, EveryEndingOfARunningAnalysisLeavesTheMotorSafe) {
        [](CFineTuneView* v) { v->GetParentFrame()->SendMessage(fw::WM_CLOSE, 0, 0); }, true, true},
       {"closing the document", [this](CFineTuneView*) { doc_->OnCloseDocument(); }, false, false},
       {"the program's end", [this](CFineTuneView*) { app_->CloseAllDocuments(false); }, false, false},
+      // The last case: no main window is left for another.
+      {"the main window destroyed", [this](CFineTuneView*) { CloseMainWindow(); }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +196,52 @@ TEST_F(FtvTest, StopDuringTheAdjustmentSwitchesBackAndRestores) {
   EXPECT_EQ(v->GetDlgItem(mqd9::IDC_FT_ADJUST)->GetWindowText(), "調整START");
   EXPECT_DOUBLE_EQ(AmpParam(1, 56), gain);
   ExpectSafe();
+}
+
+// The main window destroyed while the adjustment runs, or while it waits for
+// GO in step mode: the adjustment ends on its document, which is still there,
+// and nothing asks or tells once the window has gone. The amplifier holds its
+// parameters of before the adjustment again; the motor stands, servo off and
+// online.
+TEST_F(FtvTest, MainWindowDestroyedDuringTheAdjustmentRestoresTheAmplifier) {
+  const struct Case {
+    const char* name;
+    bool step_mode;
+  } cases[] = {{"a pattern run going", false}, {"paused before the first run", true}};
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) {
+      EndProgram();
+      ASSERT_TRUE(StartMain());
+    }
+    first = false;
+    Settings(c.step_mode ? "[Motiq]\nFTTest=1\n" : "");
+    CFineTuneView* v = Analysed();
+    ASSERT_NE(v, nullptr);
+    const std::vector<double> snapshot(std::begin(doc_->dSnapshot), std::end(doc_->dSnapshot));
+    const double gain = AmpParam(1, 56);
+    const std::uint32_t runs = Amp().State().ftune.pattern_runs;
+    if (c.step_mode) fw::input::Click(v, mqd9::IDC_FT_STEP_MODE);
+    fw::input::Click(v, mqd9::IDC_FT_ADJUST);
+    if (c.step_mode) {
+      const std::string paused = Text(mqd9::IDS_FINETUNE_PATTERN_PAUSED);
+      ASSERT_TRUE(session_->PumpUntil([&] { return Status(v) == paused; }));
+    } else {
+      ASSERT_TRUE(session_->PumpUntil([&] { return Amp().State().ftune.pattern_runs >= runs + 2; }));
+    }
+    EXPECT_TRUE(Amp().State().Offline());
+    EXPECT_TRUE(Amp().State().ServoOn());
+    EXPECT_NE(AmpParam(1, 56), gain);
+    Backend().ClearBoxes();
+    CloseMainWindow();
+    const std::uint32_t ended = Amp().State().ftune.pattern_runs;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    ExpectSafe();
+    ExpectAmplifierHolds(snapshot);
+    session_->Pump();
+    EXPECT_EQ(Amp().State().ftune.pattern_runs, ended);
+  }
 }
 
 }  // namespace

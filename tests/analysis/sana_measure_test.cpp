@@ -161,6 +161,8 @@ TEST_F(SanaTest, EveryEndingOfARunningMeasurementLeavesTheMotorSafe) {
          app_->CloseAllDocuments(false);
        },
        false, 0},
+      // The last case: no main window is left for another.
+      {"the main window destroyed", [this](CSanaView*) { CloseMainWindow(); }, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
