@@ -113,8 +113,13 @@ class CFineTuneView : public fw::CFormView {
   int PrepareDrive(int& error);
   int WaitReady(int& error);
   int ReadPatternTrace(int& error, std::int16_t* a, std::int16_t* b);
+  // Servo off, then online whatever the servo off gave: the status of the
+  // first request lost on the line, else 0.
   int StopDrive(int& error);
   void RestoreAmpParams();
+  // The ending sent again in a link use of its own, after the restore, when
+  // the adjustment's StopDrive lost a request.
+  void ResendDriveEnding();
 
   // The excitation's settings (mode byte, stroke limit, torque, disturbance)
   // from the run settings and PA1_20.
@@ -178,6 +183,7 @@ class CFineTuneView : public fw::CFormView {
   std::atomic<bool> busy_{false};  // the worker runs an action (from its wake-up to its completion)
   int station_ = 0;
   bool link_opened_ = false;
+  bool drive_ending_lost_ = false;  // the adjustment's StopDrive lost a request on the line
   int port_cookie_ = 0;
   bool initial_done_ = false;
   bool debug_ = false;  // [Motiq] FTTest: the debug controls are there

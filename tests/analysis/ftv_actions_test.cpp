@@ -244,6 +244,52 @@ TEST_F(FtvTest, MainWindowDestroyedDuringTheAdjustmentRestoresTheAmplifier) {
   }
 }
 
+// The line drops a few requests as the adjustment ends, from a pause in step
+// mode (no request is under way there): the run's start and the servo off
+// lost (both tries of each), or after a stop the servo off lost, or the servo
+// off and online both lost. Online goes out whatever the servo off gave, and
+// once the restore has got through (the line answers again) the ending goes
+// out again: the amplifier ends servo off and online, with its parameters of
+// before the adjustment.
+TEST_F(FtvTest, DroppedServoOffAtTheAdjustmentsEndStillEndsOnline) {
+  Settings("[Motiq]\nFTTest=1\n");
+  CFineTuneView* v = Analysed();
+  ASSERT_NE(v, nullptr);
+  const std::vector<double> snapshot(std::begin(doc_->dSnapshot), std::end(doc_->dSnapshot));
+  fw::input::Click(v, mqd9::IDC_FT_STEP_MODE);
+  const std::string paused = Text(mqd9::IDS_FINETUNE_PATTERN_PAUSED);
+  const struct Case {
+    const char* name;
+    const char* fault;
+    int button;
+    bool stopped;  // else the link's failure is told
+  } cases[] = {
+      {"GO: the run's start and the servo off lost", "drop:4", mqd9::IDC_FT_GO, false},
+      {"stopped: the servo off lost", "drop:2", mqd9::IDC_FT_ADJUST, true},
+      {"stopped: the servo off and online lost", "drop:4", mqd9::IDC_FT_ADJUST, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Backend().ClearBoxes();
+    fw::input::Click(v, mqd9::IDC_FT_ADJUST);
+    ASSERT_TRUE(session_->PumpUntil([&] { return Status(v) == paused; }));
+    EXPECT_TRUE(Amp().State().ServoOn());
+    const std::size_t from = Amp().RequestCount();
+    Fault(c.fault);
+    fw::input::Click(v, c.button);
+    ASSERT_TRUE(WaitIdle(v));
+    const std::vector<int> after = Entries(from);
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after.front(), c.stopped ? 10 : 12);
+    EXPECT_EQ(std::vector<int>(after.end() - 2, after.end()), (std::vector<int>{10, 11}));
+    ASSERT_EQ(Backend().Boxes().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0] == FineTuneMessage(0, 16), c.stopped);
+    EXPECT_EQ(doc_->nStep, FTSTEP_ANALYSED);
+    ExpectSafe();
+    ExpectAmplifierHolds(snapshot);
+  }
+}
+
 }  // namespace
 
 namespace {
