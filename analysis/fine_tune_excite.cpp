@@ -163,8 +163,9 @@ int CFineTuneView::RunExcitation(int& error) {
         break;
       }
       if (status != 0) {
-        // A failed exchange after the switch to offline still tries servo off and online once.
-        if (switching && e < kFteServoOff) {
+        // A failed exchange after the switch to offline, the servo off's or
+        // online's own too, still tries servo off and online once.
+        if (switching) {
           std::uint8_t scratch[128];
           Send(kFteScript[10], nullptr, kFteScript[10][7], scratch);
           Send(kFteScript[11], nullptr, kFteScript[11][7], scratch);

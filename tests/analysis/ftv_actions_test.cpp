@@ -181,6 +181,49 @@ TEST_F(FtvTest, DroppedLineMidExcitationStillSendsServoOffAndOnline) {
   ExpectSafe();
 }
 
+// The line loses the excitation's servo off (both tries, and both tries of
+// the one sent again) or its online: online still goes out, or the lost
+// ending goes out once more; the amplifier ends servo off and online.
+TEST_F(FtvTest, DroppedServoOffAtTheExcitationsEndStillEndsOnline) {
+  // A whole analysis shows where its ending lies among its requests.
+  Amp().Reset();
+  CFineTuneView* v = Open();
+  ASSERT_NE(v, nullptr);
+  std::size_t from = Amp().RequestCount();
+  ASSERT_TRUE(Run(v, mqd9::IDC_FT_START_STOP));
+  const long servo_off = RequestOffset(Amp().Requests(), from, &EntryOf, 10);
+  const long online = RequestOffset(Amp().Requests(), from, &EntryOf, 11);
+  ASSERT_GT(servo_off, 0);
+  ASSERT_EQ(online, servo_off + 1);
+  doc_->OnCloseDocument();
+  const struct Case {
+    const char* name;
+    long at;
+    int lost;
+  } cases[] = {
+      {"the servo off lost", servo_off, 2},
+      {"the servo off and the one sent again lost", servo_off, 4},
+      {"online lost", online, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Amp().Reset();
+    v = Open();
+    ASSERT_NE(v, nullptr);
+    Backend().ClearBoxes();
+    from = Amp().RequestCount();
+    Fault(("drop:" + std::to_string(c.lost) + "@" + std::to_string(c.at)).c_str());
+    ASSERT_TRUE(Run(v, mqd9::IDC_FT_START_STOP));
+    ASSERT_GT(Amp().RequestCount(), from + static_cast<std::size_t>(c.at));
+    EXPECT_EQ(EntryOf(emu::Request{Amp().Requests()[from + static_cast<std::size_t>(c.at)]}), c.at == online ? 11 : 10);
+    EXPECT_EQ(Tail(2), (std::vector<int>{10, 11}));
+    ASSERT_EQ(Backend().Boxes().size(), 1u);  // the link's error text
+    EXPECT_EQ(doc_->nStep, FTSTEP_START);
+    ExpectSafe();
+    doc_->OnCloseDocument();
+  }
+}
+
 TEST_F(FtvTest, StopDuringTheAdjustmentSwitchesBackAndRestores) {
   CFineTuneView* v = Analysed();
   ASSERT_NE(v, nullptr);
