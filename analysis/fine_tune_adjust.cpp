@@ -262,10 +262,10 @@ int CFineTuneView::AdjustLoop() {
     nLinkStatus = ReadPatternTrace(nError, a.data(), b.data());
     if (nLinkStatus != 0 || nError != 0) return 0;
     const std::string name = "d:\\fbdata" + std::to_string(i) + ".txt";
-    if (std::FILE* f = ftCalc_WorkFile_Open(name.c_str(), "w")) {
-      for (int k = 0; k < kTracePairs; ++k) std::fprintf(f, "%d, %d\n", a[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(k)]);
-      std::fclose(f);
-    }
+    std::string trace;
+    for (int k = 0; k < kTracePairs; ++k)
+      ftCalc_Printf(trace, "%d, %d\n", a[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(k)]);
+    ftCalc_WorkFile_Write(name.c_str(), trace);
     for (int k = 0; k < kTracePairs; ++k) {
       ai[static_cast<std::size_t>(k)] = a[static_cast<std::size_t>(k)];
       bi[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)];

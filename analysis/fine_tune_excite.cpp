@@ -2,7 +2,6 @@
 // acceleration blocks, and the debug file input (analysis/fine_tune_view.h).
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "analysis/fine_calc.h"
@@ -55,12 +54,8 @@ int CFineTuneView::Excite() {
       CUieFileDialog dlg(true, "csv", nullptr, 0x1004, "PSIM Output data (*.csv)|*.csv||", this);
       return dlg.DoModal() == IDOK ? dlg.GetPathName() : std::string();
     });
-    std::error_code ec;
-    const std::string dir = ftCalc_WorkDir_Get();
-    if (!chosen.empty() && !dir.empty())
-      std::filesystem::copy_file(win::ToFsPath(chosen), win::ToFsPath(dir) / "ftestalt.csv",
-                                 std::filesystem::copy_options::overwrite_existing, ec);
-    if (chosen.empty() || dir.empty() || ec) {
+    std::string samples;
+    if (chosen.empty() || !win::ReadFile(chosen, samples) || !ftCalc_WorkFile_Write("d:\\ftestalt.csv", samples)) {
       nError = 16;
       return 0;
     }

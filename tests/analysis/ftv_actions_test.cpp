@@ -7,6 +7,7 @@
 
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/generic_access.h"
+#include "platform/win/paths.h"
 #include "trace/engine/trace_exports.h"
 
 namespace {
@@ -78,6 +79,16 @@ TEST_F(FtvTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
   EXPECT_EQ(doc_->m_Results[2].after, doc_->GetParam("1_56").GetValueText(0));
   EXPECT_TRUE(WorkFileExists("fbdata1.txt"));
   EXPECT_TRUE(WorkFileExists("updprm1.csv"));
+  // The last run's trace file holds the amplifier's trace of that run, "%d, %d" lines ended by LF.
+  {
+    const emu::AmpState st = Amp().State();
+    std::string trace, bytes;
+    for (std::size_t k = 0; k < st.ftune.a.size(); ++k)
+      trace += std::to_string(st.ftune.a[k]) + ", " + std::to_string(st.ftune.b[k]) + "\n";
+    const std::string name = "fbdata" + std::to_string(st.ftune.pattern_runs - runs_before) + ".txt";
+    ASSERT_TRUE(win::ReadFile(ftCalc_WorkDir_Get() + "/" + name, bytes)) << name;
+    EXPECT_EQ(bytes, trace);
+  }
   ExpectSafe();
   // The amplifier holds the snapshot again; the document keeps what was found.
   ExpectAmplifierHolds(snapshot);
