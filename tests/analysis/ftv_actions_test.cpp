@@ -196,7 +196,9 @@ TEST_F(FtvTest, DroppedLineMidExcitationStillSendsServoOffAndOnline) {
 // the one sent again) or its online: online still goes out, or the lost
 // ending goes out once more; the amplifier ends servo off and online.
 TEST_F(FtvTest, DroppedServoOffAtTheExcitationsEndStillEndsOnline) {
-  // A whole analysis shows where its ending lies among its requests.
+  // A whole analysis shows where its ending lies among its requests; the
+  // answers get time enough that no retry of a late one shifts it.
+  SetLine(Line::kDirectUsb, 2000);
   Amp().Reset();
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
