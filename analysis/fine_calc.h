@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // ---- Frequency grid: 2560 points, 0.48828125 Hz apart up to 999.5 Hz, then
 // 1.953125 Hz apart from 1000 to 1998.05 Hz.
@@ -52,6 +53,13 @@ std::string ftCalc_WorkDir_Get();
 void ftCalc_WorkDir_Delete();
 // Opens a work file: "d:" in the name stands for the work folder ("d:\ftest3.txt").
 std::FILE* ftCalc_WorkFile_Open(const char* name, const char* mode);
+// Writes a work file whole (named as for ftCalc_WorkFile_Open), through a
+// temporary beside it and a rename: a write that fails or is cut short (the
+// program killed, the disk full) leaves the previous file as it was. The
+// bytes are the text's. 1 written, 0 not. Every work file is written so.
+int ftCalc_WorkFile_Write(const char* name, std::string_view text);
+// Appends printf output to the text of a work file.
+void ftCalc_Printf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Deletes the work files whose names match the pattern ('*', '?'), files
 // only, without recursion, never the marker; the number deleted.
 int ftCalc_WorkFiles_Delete(const char* pattern);

@@ -376,19 +376,17 @@ int Analyze() {
       st.fit[k] *= ftCalc_ResonanceFactor(W(k), res.wa, res.wm, res.zetaz, res.zetap);
   }
 
-  if (std::FILE* f = ftCalc_WorkFile_Open("d:\\ftest3.txt", "w")) {
-    std::fprintf(f, "Jrest = %f , Dest = %f , peaknum = %d\n", m.j, st.jm * m.d * 100.0, written);
-    for (int j = 0; j < written; ++j)
-      std::fprintf(f, "wa = %f , wm = %f , zetaz = %f , zetap = %f\n", found[j].wa, found[j].wm, found[j].zetaz,
-                   found[j].zetap);
-    std::fclose(f);
-  }
-  if (std::FILE* f = ftCalc_WorkFile_Open("d:\\ftestf.csv", "w")) {
-    std::fprintf(f, "freq , ftrq , facc , a/t , avg(a/t) , fitdata\n");
-    for (int k = 0; k < kFtGridPoints; ++k)
-      std::fprintf(f, "%f , %f , %f , %f, %f, %f\n", F(k), st.ftrq[k], st.facc[k], st.at[k], st.avg[k], st.fit[k]);
-    std::fclose(f);
-  }
+  std::string peaks;
+  ftCalc_Printf(peaks, "Jrest = %f , Dest = %f , peaknum = %d\n", m.j, st.jm * m.d * 100.0, written);
+  for (int j = 0; j < written; ++j)
+    ftCalc_Printf(peaks, "wa = %f , wm = %f , zetaz = %f , zetap = %f\n", found[j].wa, found[j].wm, found[j].zetaz,
+                  found[j].zetap);
+  ftCalc_WorkFile_Write("d:\\ftest3.txt", peaks);
+  std::string curves = "freq , ftrq , facc , a/t , avg(a/t) , fitdata\n";
+  curves.reserve(static_cast<std::size_t>(kFtGridPoints) * 64);
+  for (int k = 0; k < kFtGridPoints; ++k)
+    ftCalc_Printf(curves, "%f , %f , %f , %f, %f, %f\n", F(k), st.ftrq[k], st.facc[k], st.at[k], st.avg[k], st.fit[k]);
+  ftCalc_WorkFile_Write("d:\\ftestf.csv", curves);
   return result;
 }
 

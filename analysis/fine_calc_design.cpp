@@ -80,14 +80,12 @@ int DesignRun() {
   }
   kv1 = std::min(kv1, kvmax);
 
-  std::FILE* f = ftCalc_WorkFile_Open("d:\\testtest.csv", "w");
-  if (f == nullptr) return 0;
-  std::fprintf(f, "kv1 = %f\n", kv1);
-  std::fprintf(f, "wnot = %f , wnot2 = %f , gnot2 = %f , gnot1 = %f\n", notches.wnot, notches.wnot2,
-               20 * std::log10(notches.gnot2), 20 * std::log10(notches.gnot1));
-  std::fprintf(f, "kv2 = %f\n", kvmax);
-  std::fclose(f);
-  return 1;
+  std::string text;
+  ftCalc_Printf(text, "kv1 = %f\n", kv1);
+  ftCalc_Printf(text, "wnot = %f , wnot2 = %f , gnot2 = %f , gnot1 = %f\n", notches.wnot, notches.wnot2,
+                20 * std::log10(notches.gnot2), 20 * std::log10(notches.gnot1));
+  ftCalc_Printf(text, "kv2 = %f\n", kvmax);
+  return ftCalc_WorkFile_Write("d:\\testtest.csv", text);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The calculation module's work folder and the readers and writers of its
 // work files (analysis/fine_calc.h).
 #include <cmath>
+#include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -106,10 +107,9 @@ std::string ftCalc_WorkDir_Get() {
     if (!IsMarked(c)) {
       fs::create_directories(c.parent_path(), ec);
       if (!fs::create_directory(c, ec)) return {};
-      std::FILE* f = std::fopen((c / kMarker).c_str(), "w");
-      if (f == nullptr) return {};
-      std::fputs("fine-tuning work folder: deleted with the fine-tuning window\n", f);
-      std::fclose(f);
+      if (!win::WriteFileAtomic(win::FromFsPath(c / kMarker),
+                                "fine-tuning work folder: deleted with the fine-tuning window\n"))
+        return {};
     }
     return win::FromFsPath(c);
   } catch (...) {
@@ -126,17 +126,53 @@ void ftCalc_WorkDir_Delete() {
   }
 }
 
+namespace {
+
+// The path of a work file, the work folder created when missing; "" when it cannot be made.
+std::string WorkFilePath(const char* name) {
+  std::string dir = ftCalc_WorkDir_Get();
+  if (dir.empty()) return {};
+  std::string path = name;
+  if (std::size_t at = path.find("d:"); at != std::string::npos) path.replace(at, 2, dir);
+  return path;
+}
+
+}  // namespace
+
 std::FILE* ftCalc_WorkFile_Open(const char* name, const char* mode) {
   if (name == nullptr || mode == nullptr) return nullptr;
   try {
-    std::string dir = ftCalc_WorkDir_Get();
-    if (dir.empty()) return nullptr;
-    std::string path = name;
-    if (std::size_t at = path.find("d:"); at != std::string::npos) path.replace(at, 2, dir);
-    return win::OpenFile(path, mode);
+    const std::string path = WorkFilePath(name);
+    return path.empty() ? nullptr : win::OpenFile(path, mode);
   } catch (...) {
     return nullptr;
   }
+}
+
+int ftCalc_WorkFile_Write(const char* name, std::string_view text) {
+  if (name == nullptr) return 0;
+  try {
+    const std::string path = WorkFilePath(name);
+    return !path.empty() && win::WriteFileAtomic(path, text) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void ftCalc_Printf(std::string& text, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n > 0) {
+    const std::size_t at = text.size();
+    text.resize(at + static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(text.data() + at, static_cast<std::size_t>(n) + 1, format, args);
+    text.resize(at + static_cast<std::size_t>(n));
+  }
+  va_end(args);
 }
 
 int ftCalc_WorkFiles_Delete(const char* pattern) {
@@ -161,10 +197,10 @@ int ftCalc_WorkFiles_Delete(const char* pattern) {
 int ftCalc_Samples_Wt(const std::int16_t* torque, const std::int16_t* accel, int count) {
   if (torque == nullptr || accel == nullptr || count < 0) return 0;
   try {
-    std::FILE* f = ftCalc_WorkFile_Open("d:\\ftestalt.csv", "w");
-    if (f == nullptr) return 0;
-    for (int i = 0; i < count; ++i) std::fprintf(f, "%lf , %lf\n", double(torque[i]), double(accel[i]));
-    return std::fclose(f) == 0 ? 1 : 0;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * 32);
+    for (int i = 0; i < count; ++i) ftCalc_Printf(text, "%lf , %lf\n", double(torque[i]), double(accel[i]));
+    return ftCalc_WorkFile_Write("d:\\ftestalt.csv", text);
   } catch (...) {
     return 0;
   }
@@ -173,11 +209,10 @@ int ftCalc_Samples_Wt(const std::int16_t* torque, const std::int16_t* accel, int
 int ftCalc_AParam_Wt(double tmax, double jm, int acc_mode) {
   if (!Finite(tmax) || !Finite(jm)) return 0;
   try {
-    std::FILE* f = ftCalc_WorkFile_Open("d:\\aparam.txt", "w");
-    if (f == nullptr) return 0;
-    std::fprintf(f, "Tmax = %lf , Jm = %g\n", tmax, jm);
-    std::fprintf(f, "AccMode = %d\n", acc_mode);
-    return std::fclose(f) == 0 ? 1 : 0;
+    std::string text;
+    ftCalc_Printf(text, "Tmax = %lf , Jm = %g\n", tmax, jm);
+    ftCalc_Printf(text, "AccMode = %d\n", acc_mode);
+    return ftCalc_WorkFile_Write("d:\\aparam.txt", text);
   } catch (...) {
     return 0;
   }
@@ -186,11 +221,10 @@ int ftCalc_AParam_Wt(double tmax, double jm, int acc_mode) {
 int ftCalc_FParam_Wt(double tvdet, double kpratio, double margin, int notchlevel) {
   if (!Finite(tvdet) || !Finite(kpratio) || !Finite(margin)) return 0;
   try {
-    std::FILE* f = ftCalc_WorkFile_Open("d:\\fparam.txt", "w");
-    if (f == nullptr) return 0;
-    std::fprintf(f, "Tvdet = %lf , kpratio = %lf , margin = %lf\n", tvdet, kpratio, margin);
-    std::fprintf(f, "notchlevel = %d\n", notchlevel);
-    return std::fclose(f) == 0 ? 1 : 0;
+    std::string text;
+    ftCalc_Printf(text, "Tvdet = %lf , kpratio = %lf , margin = %lf\n", tvdet, kpratio, margin);
+    ftCalc_Printf(text, "notchlevel = %d\n", notchlevel);
+    return ftCalc_WorkFile_Write("d:\\fparam.txt", text);
   } catch (...) {
     return 0;
   }

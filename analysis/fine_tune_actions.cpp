@@ -257,8 +257,11 @@ int CFineTuneView::WorkerThreadProc(CFineTuneView* v) {
         if (v->bSucceeded) v->bSucceeded = v->ReadAnalysisResult();
         break;
       case kActionAdjust:
+        v->drive_ending_lost_ = false;
         if (stroke_ok()) v->bSucceeded = v->Adjust();
         v->RestoreAmpParams();
+        // What the line lost of the ending goes out again after the restore.
+        if (v->drive_ending_lost_) v->ResendDriveEnding();
         break;
       case kActionWrite:
         if (v->Ask(mqd9::IDS_FINETUNE_WRITE_RESULT_ASK))

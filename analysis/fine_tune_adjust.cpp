@@ -56,9 +56,10 @@ int CFineTuneView::Adjust() {
       srvPrd_TargetAmpKyoku_Rd(station_);
       nLinkStatus = PrepareDrive(nError);
       if (nLinkStatus == 0 && nError == 0) result = AdjustLoop();
-      // Servo off and online once on every ending, a time-out too.
+      // Servo off and online once on every ending, a time-out too; what the
+      // line loses of them goes out again after the restore.
       int ignored = 0;
-      StopDrive(ignored);
+      drive_ending_lost_ = StopDrive(ignored) != 0;
       CloseLink();
     }
   }
@@ -151,12 +152,26 @@ int CFineTuneView::ReadPatternTrace(int& error, std::int16_t* a, std::int16_t* b
 }
 
 int CFineTuneView::StopDrive(int&) {
+  // A lost servo off must not keep the amplifier offline: online ends the
+  // test-run control, the servo with it.
   std::uint8_t answer[128];
+  int lost = 0;
   for (const auto& e : kFtjStop) {
     const int status = Send(e, nullptr, e[7], answer);
-    if (status != 0) return status;
+    if (status != 0 && lost == 0) lost = status;
   }
-  return 0;
+  return lost;
+}
+
+void CFineTuneView::ResendDriveEnding() {
+  drive_ending_lost_ = false;
+  SetBusy(true);
+  if (OpenLink() == 0) {
+    int ignored = 0;
+    StopDrive(ignored);
+    CloseLink();
+  }
+  SetBusy(false);
 }
 
 int CFineTuneView::AdjustLoop() {
@@ -247,10 +262,10 @@ int CFineTuneView::AdjustLoop() {
     nLinkStatus = ReadPatternTrace(nError, a.data(), b.data());
     if (nLinkStatus != 0 || nError != 0) return 0;
     const std::string name = "d:\\fbdata" + std::to_string(i) + ".txt";
-    if (std::FILE* f = ftCalc_WorkFile_Open(name.c_str(), "w")) {
-      for (int k = 0; k < kTracePairs; ++k) std::fprintf(f, "%d, %d\n", a[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(k)]);
-      std::fclose(f);
-    }
+    std::string trace;
+    for (int k = 0; k < kTracePairs; ++k)
+      ftCalc_Printf(trace, "%d, %d\n", a[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(k)]);
+    ftCalc_WorkFile_Write(name.c_str(), trace);
     for (int k = 0; k < kTracePairs; ++k) {
       ai[static_cast<std::size_t>(k)] = a[static_cast<std::size_t>(k)];
       bi[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)];

@@ -322,14 +322,13 @@ void CFineTuneDoc::Recommend() {
       {"4_57", 4000},
       {"4_58", 0},
   };
-  if (std::FILE* f = ftCalc_WorkFile_Open("d:\\fffrslt.csv", "w+t")) {
-    for (const auto& row : rows) {
-      SPrdParaItem_Data& p = GetParam(row.name);
-      p.Value = FineTuneRoundParam(row.value, p.Attr);
-      std::fprintf(f, "%s, %s\n", row.name, p.GetValueText(0).c_str());
-    }
-    std::fclose(f);
+  std::string text;
+  for (const auto& row : rows) {
+    SPrdParaItem_Data& p = GetParam(row.name);
+    p.Value = FineTuneRoundParam(row.value, p.Attr);
+    ftCalc_Printf(text, "%s, %s\n", row.name, p.GetValueText(0).c_str());
   }
+  ftCalc_WorkFile_Write("d:\\fffrslt.csv", text);
   FillRecommendRows(2);
 }
 
@@ -350,10 +349,9 @@ int CFineTuneDoc::ApplyGains(double wtfcoeff, double kv, double kpratio, double 
   }
   char name[32];
   std::snprintf(name, sizeof name, "d:\\updprm%d.csv", index + 1);
-  if (std::FILE* f = ftCalc_WorkFile_Open(name, "w")) {
-    for (const char* n : kResultParams) std::fprintf(f, "%s, %s\n", n, GetParam(n).GetValueText(0).c_str());
-    std::fclose(f);
-  }
+  std::string text;
+  for (const char* n : kResultParams) ftCalc_Printf(text, "%s, %s\n", n, GetParam(n).GetValueText(0).c_str());
+  ftCalc_WorkFile_Write(name, text);
   return 1;
 }
 

@@ -2,7 +2,6 @@
 // acceleration blocks, and the debug file input (analysis/fine_tune_view.h).
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "analysis/fine_calc.h"
@@ -55,12 +54,8 @@ int CFineTuneView::Excite() {
       CUieFileDialog dlg(true, "csv", nullptr, 0x1004, "PSIM Output data (*.csv)|*.csv||", this);
       return dlg.DoModal() == IDOK ? dlg.GetPathName() : std::string();
     });
-    std::error_code ec;
-    const std::string dir = ftCalc_WorkDir_Get();
-    if (!chosen.empty() && !dir.empty())
-      std::filesystem::copy_file(win::ToFsPath(chosen), win::ToFsPath(dir) / "ftestalt.csv",
-                                 std::filesystem::copy_options::overwrite_existing, ec);
-    if (chosen.empty() || dir.empty() || ec) {
+    std::string samples;
+    if (chosen.empty() || !win::ReadFile(chosen, samples) || !ftCalc_WorkFile_Write("d:\\ftestalt.csv", samples)) {
       nError = 16;
       return 0;
     }
@@ -163,8 +158,9 @@ int CFineTuneView::RunExcitation(int& error) {
         break;
       }
       if (status != 0) {
-        // A failed exchange after the switch to offline still tries servo off and online once.
-        if (switching && e < kFteServoOff) {
+        // A failed exchange after the switch to offline, the servo off's or
+        // online's own too, still tries servo off and online once.
+        if (switching) {
           std::uint8_t scratch[128];
           Send(kFteScript[10], nullptr, kFteScript[10][7], scratch);
           Send(kFteScript[11], nullptr, kFteScript[11][7], scratch);

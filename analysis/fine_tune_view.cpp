@@ -105,11 +105,21 @@ CFineTuneView::CFineTuneView() : CFormView(mqd9::IDD_FINETUNE_VIEW) {
 }
 
 CFineTuneView::~CFineTuneView() {
-  // A view that goes with an action running (a forced close, the program's
-  // end) stops it first: servo off and online are sent before the worker ends.
+  // A view that goes with an action running stops it first: servo off and
+  // online are sent before the worker ends.
   StopAction();
   exit_event_.Set();
   if (worker_.Joinable()) worker_.Join();
+}
+
+void CFineTuneView::PostNcDestroy() {
+  // Destroyed with its frame while an action runs (the main window went
+  // without closing the documents): the action ends while the document is
+  // still attached, since the framework lets go of it next and a document
+  // without views goes with it. The window is gone: the completion asks and
+  // tells nothing.
+  StopAction();
+  CFormView::PostNcDestroy();
 }
 
 CFineTuneDoc* CFineTuneView::GetDocument() const { return dynamic_cast<CFineTuneDoc*>(m_pDocument); }

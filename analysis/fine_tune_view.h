@@ -15,7 +15,10 @@
 // window or the program's end ask the action to stop; every ending, a failed
 // or dropped link too, sends servo off and online before it ends (the
 // excitation's entries 10 and 11, StopDrive after the adjustment). Closing
-// the window while an action runs is refused (the document asks first).
+// the window while an action runs is refused (the document asks first). A
+// window destroyed without its document's close (the main window destroyed)
+// stops its action before it lets go of the document: the adjustment's
+// restore works on the document's parameter set.
 //
 // Threads: the view runs on the user-interface thread; the worker runs the
 // actions. The worker changes controls, the graph and the document only
@@ -110,8 +113,13 @@ class CFineTuneView : public fw::CFormView {
   int PrepareDrive(int& error);
   int WaitReady(int& error);
   int ReadPatternTrace(int& error, std::int16_t* a, std::int16_t* b);
+  // Servo off, then online whatever the servo off gave: the status of the
+  // first request lost on the line, else 0.
   int StopDrive(int& error);
   void RestoreAmpParams();
+  // The ending sent again in a link use of its own, after the restore, when
+  // the adjustment's StopDrive lost a request.
+  void ResendDriveEnding();
 
   // The excitation's settings (mode byte, stroke limit, torque, disturbance)
   // from the run settings and PA1_20.
@@ -151,6 +159,7 @@ class CFineTuneView : public fw::CFormView {
 
  protected:
   void DoDataExchange(fw::CDataExchange* dx) override;
+  void PostNcDestroy() override;
 
  private:
   void OnEditKillFocus(int id);
@@ -174,6 +183,7 @@ class CFineTuneView : public fw::CFormView {
   std::atomic<bool> busy_{false};  // the worker runs an action (from its wake-up to its completion)
   int station_ = 0;
   bool link_opened_ = false;
+  bool drive_ending_lost_ = false;  // the adjustment's StopDrive lost a request on the line
   int port_cookie_ = 0;
   bool initial_done_ = false;
   bool debug_ = false;  // [Motiq] FTTest: the debug controls are there

@@ -41,6 +41,18 @@ class AnalysisWindows {
     return out;
   }
 
+  // Where the first request that `entry_of` numbers `entry` lies among the
+  // amplifier's requests from `from` on, counted as a fault's @K counts them;
+  // -1 when there is none.
+  template <class EntryOf>
+  static long RequestOffset(const std::vector<emu::Bytes>& requests, std::size_t from, EntryOf entry_of, int entry) {
+    for (std::size_t i = from; i < requests.size(); ++i) {
+      const emu::Request r{requests[i]};
+      if (r.bytes.size() >= 20 && entry_of(r) == entry) return static_cast<long>(i - from);
+    }
+    return -1;
+  }
+
   // A moment later (the dynamic brake's) the motor stands, the servo is off
   // and the amplifier online, as every ending must leave it; its state then.
   static emu::AmpState ExpectStoppedServoOffOnline() {

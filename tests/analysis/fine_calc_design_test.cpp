@@ -95,10 +95,12 @@ TEST_F(FineDesignTest, WithoutPeaksTheDefaultsAreWritten) {
   ASSERT_EQ(ftCalc_FParam_Wt(0.0005, 0.25, 0.5, 7), 1);
   Write("ftest3.txt", "Jrest = 4.000000 , Dest = 0.010000 , peaknum = 0\n");
   ASSERT_EQ(ftCalc_Design_Run(), 1);
-  EXPECT_EQ(Lines("testtest.csv"),
-            (std::vector<std::string>{"kv1 = 1570.796327",
-                                      "wnot = 25132.741229 , wnot2 = 25132.741229 , gnot2 = 0.000000 , gnot1 = 0.000000",
-                                      "kv2 = 2513.274123"}));
+  std::string bytes;
+  ASSERT_TRUE(win::ReadFile(ftCalc_WorkDir_Get() + "/testtest.csv", bytes));
+  EXPECT_EQ(bytes,
+            "kv1 = 1570.796327\n"
+            "wnot = 25132.741229 , wnot2 = 25132.741229 , gnot2 = 0.000000 , gnot1 = 0.000000\n"
+            "kv2 = 2513.274123\n");
   // A large inertia ratio brings the ceiling below the default gain.
   Write("ftest3.txt", "Jrest = 16.000000 , Dest = 0.010000 , peaknum = 0\n");
   ASSERT_EQ(ftCalc_Design_Run(), 1);

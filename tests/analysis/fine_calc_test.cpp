@@ -5,8 +5,10 @@
 #include <kissfft/kissfft.hh>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 
 #include "analysis/fine_calc.h"
 #include "platform/win/paths.h"
+#include "tests/analysis/file_size_limit.h"
 
 namespace {
 
@@ -47,6 +50,12 @@ class FineCalcTest : public ::testing::Test {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
+  }
+  // The file's bytes; "" when it is missing.
+  std::string Bytes(const char* name) const {
+    std::string bytes;
+    win::ReadFile(Work(name), bytes);
+    return bytes;
   }
 
   // ftestalt.csv and aparam.txt of an excitation of a plant whose scaled
@@ -112,6 +121,18 @@ struct Ftest3 {
   double wa[4], wm[4], zz[4], zp[4];
   int ok = 0;
 };
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  std::string text;
+  va_list args;
+  va_start(args, format);
+  char buffer[512];
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n > 0) text.assign(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
+  return text;
+}
+
 Ftest3 ReadFtest3() {
   Ftest3 r;
   r.ok = ftCalc_Resonance_Rd(&r.jrest, &r.dest, &r.n, r.wa, r.wm, r.zz, r.zp);
@@ -305,15 +326,90 @@ TEST_F(FineCalcTest, SaturatedOrSmallAccelerationIsRefused) {
 TEST_F(FineCalcTest, WritersUseTheirFormats) {
   const std::int16_t t[2] = {-8192, 12}, a[2] = {32767, -5};
   ASSERT_EQ(ftCalc_Samples_Wt(t, a, 2), 1);
-  EXPECT_EQ(Lines("ftestalt.csv"), (std::vector<std::string>{"-8192.000000 , 32767.000000", "12.000000 , -5.000000"}));
+  EXPECT_EQ(Bytes("ftestalt.csv"), "-8192.000000 , 32767.000000\n12.000000 , -5.000000\n");
   ASSERT_EQ(ftCalc_AParam_Wt(1.911, 1.35e-5, 1), 1);
-  EXPECT_EQ(Lines("aparam.txt"), (std::vector<std::string>{"Tmax = 1.911000 , Jm = 1.35e-05", "AccMode = 1"}));
+  EXPECT_EQ(Bytes("aparam.txt"), "Tmax = 1.911000 , Jm = 1.35e-05\nAccMode = 1\n");
   ASSERT_EQ(ftCalc_FParam_Wt(0.0005, 0.25, 0.5, 7), 1);
-  EXPECT_EQ(Lines("fparam.txt"),
-            (std::vector<std::string>{"Tvdet = 0.000500 , kpratio = 0.250000 , margin = 0.500000", "notchlevel = 7"}));
+  EXPECT_EQ(Bytes("fparam.txt"), "Tvdet = 0.000500 , kpratio = 0.250000 , margin = 0.500000\nnotchlevel = 7\n");
+  // The analysis's two files, whole: the heading, 2560 rows, each ended by LF alone.
+  WritePlant([](double hz) { return TwoInertia(hz, 3.0, 300.0, 0.04); });
+  ASSERT_EQ(ftCalc_Resp_Analyze(), 0);
+  const Ftest3 f = ReadFtest3();
+  std::string peaks = Printf("Jrest = %f , Dest = %f , peaknum = %d\n", f.jrest, f.dest, f.n);
+  for (int j = 0; j < f.n; ++j)
+    peaks += Printf("wa = %f , wm = %f , zetaz = %f , zetap = %f\n", f.wa[j], f.wm[j], f.zz[j], f.zp[j]);
+  EXPECT_EQ(Bytes("ftest3.txt"), peaks);
+  const std::string curves = Bytes("ftestf.csv");
+  EXPECT_EQ(curves.rfind("freq , ftrq , facc , a/t , avg(a/t) , fitdata\n", 0), 0u);
+  EXPECT_EQ(std::count(curves.begin(), curves.end(), '\n'), kFtGridPoints + 1);
+  EXPECT_EQ(curves.find('\r'), std::string::npos);
+  EXPECT_EQ(curves.back(), '\n');
   // No infinity reaches a work file.
   EXPECT_EQ(ftCalc_AParam_Wt(INFINITY, 1.35e-5, 0), 0);
   EXPECT_EQ(Lines("aparam.txt").size(), 2u);
+}
+
+// A work file whose write is cut short (no room past the file size limit, as
+// on a full disk or in a program killed midway) is left as it was, whole, and
+// a writer with a result reports the failure; the next write that gets
+// through replaces it. Every writer of the module.
+TEST_F(FineCalcTest, WorkFileCutShortLeavesTheOldFileWhole) {
+  std::vector<std::int16_t> trq(kFtSampleCount), acc(kFtSampleCount);
+  const auto samples = [&](int n) {
+    for (int i = 0; i < kFtSampleCount; ++i) {
+      trq[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((i * (n + 3)) % 2000 - 1000);
+      acc[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((i * (n + 7)) % 3000 - 1500);
+    }
+    return ftCalc_Samples_Wt(trq.data(), acc.data(), kFtSampleCount);
+  };
+  const double ratio[2] = {3.0, 6.0};
+  const auto plant = [&](int n) { WritePlant([&](double hz) { return TwoInertia(hz, ratio[n], 300.0, 0.04); }); };
+  const auto analysis = [](int) { return ftCalc_Resp_Analyze() == 0 ? 1 : 0; };
+  const struct Case {
+    const char* file;
+    std::function<void(int)> prepare;  // the inputs of write n, before the limit
+    std::function<int(int)> write;     // write n (0 or 1): 1 written
+    bool reports;                      // the writer's result says whether the file was written
+  } cases[] = {
+      {"ftestalt.csv", [](int) {}, samples, true},
+      {"aparam.txt", [](int) {}, [](int n) { return ftCalc_AParam_Wt(1.911 + n, 1.35e-5, n); }, true},
+      {"fparam.txt", [](int) {}, [](int n) { return ftCalc_FParam_Wt(0.0005 * (n + 1), 0.25, 0.5, 7 - n); }, true},
+      {"ftest3.txt", plant, analysis, false},
+      {"ftestf.csv", plant, analysis, false},
+      {"testtest.csv",
+       [&](int n) {
+         if (n == 0) {
+           plant(0);
+           ASSERT_EQ(ftCalc_Resp_Analyze(), 0);
+         }
+         ASSERT_EQ(ftCalc_FParam_Wt(0.0005 * (n + 1), 0.25, 0.5, 7), 1);
+       },
+       [](int) { return ftCalc_Design_Run(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ftCalc_WorkFiles_Delete("*.*");
+    c.prepare(0);
+    ASSERT_EQ(c.write(0), 1);
+    const std::string old = Bytes(c.file);
+    ASSERT_GT(old.size(), 8u);
+    c.prepare(1);
+    {
+      const FileSizeLimit limit(old.size() / 2);
+      const int written = c.write(1);
+      if (c.reports) {
+        EXPECT_EQ(written, 0);
+      }
+    }
+    const std::string left = Bytes(c.file);
+    EXPECT_TRUE(left == old) << left.size() << " bytes left of " << old.size();
+    ASSERT_EQ(c.write(1), 1);
+    const std::string now = Bytes(c.file);
+    EXPECT_NE(now, old);
+    EXPECT_GT(now.size(), old.size() / 2);
+    // Nothing of the cut write is left beside it.
+    EXPECT_EQ(win::ListFolder(ftCalc_WorkDir_Get(), ".*").size(), 1u);  // the marker
+  }
 }
 
 TEST_F(FineCalcTest, WorkFileNamesStandForTheFolder) {

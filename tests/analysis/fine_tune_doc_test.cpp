@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -22,6 +24,7 @@
 #include "platform/fw/resources.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
+#include "tests/analysis/file_size_limit.h"
 #include "tests/link/parameters/parameter_fixture.h"
 #include "tests/uikit/link_ui_fixture.h"
 #include "uikit/uie_settings.h"
@@ -225,6 +228,53 @@ TEST_F(FineTuneDocTest, ApplyGainsFromTheVelocityGain) {
   EXPECT_EQ(doc->ApplyGains(12, -5, 0.25, 1.5, 3), 0);
   EXPECT_DOUBLE_EQ(doc->GetParam("1_54").Value, kept);
   EXPECT_FALSE(win::FileExists(Work("updprm4.csv")));
+}
+
+// The document's work files: "name, value" lines ended by LF alone, and a
+// write cut short (no room past the file size limit, as on a full disk or in
+// a program killed midway) leaves the file as it was, whole.
+TEST_F(FineTuneDocTest, WorkFilesCutShortLeaveTheOldFileWhole) {
+  auto doc = NewDoc();
+  const auto text = [&doc](std::initializer_list<const char*> names) {
+    std::string t;
+    for (const char* n : names) t += std::string(n) + ", " + doc->GetParam(n).GetValueText(0) + "\n";
+    return t;
+  };
+  const struct Case {
+    const char* file;
+    std::function<void(int)> prepare;  // the inputs of write n, before the limit
+    std::function<void(int)> write;
+    std::function<std::string()> expected;
+  } cases[] = {
+      {"fffrslt.csv", [](int n) { WriteResults(n == 0 ? 4.0 : 2.5, n == 0 ? 0 : 2); }, [&doc](int) { doc->Recommend(); },
+       [&text] {
+         return text({"1_13", "1_14", "1_95", "1_77", "4_51", "4_52", "4_53", "4_54", "4_55", "4_56", "1_70", "1_71",
+                      "1_72", "1_74", "1_75", "4_57", "4_58"});
+       }},
+      {"updprm3.csv", [](int) {},
+       [&doc](int n) { ASSERT_EQ(doc->ApplyGains(12, 2 * std::numbers::pi * (100 + 60 * n), 0.25, 1.5, 2), 1); },
+       [&text] { return text({"1_54", "1_55", "1_56", "1_57", "1_59"}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    c.prepare(0);
+    c.write(0);
+    std::string old;
+    ASSERT_TRUE(win::ReadFile(Work(c.file), old));
+    EXPECT_EQ(old, c.expected());
+    c.prepare(1);
+    {
+      const FileSizeLimit limit(old.size() / 2);
+      c.write(1);
+    }
+    std::string now;
+    ASSERT_TRUE(win::ReadFile(Work(c.file), now));
+    EXPECT_EQ(now, old);
+    c.write(1);
+    ASSERT_TRUE(win::ReadFile(Work(c.file), now));
+    EXPECT_EQ(now, c.expected());
+    EXPECT_NE(now, old);
+  }
 }
 
 TEST_F(FineTuneDocTest, GroupsSnapshotAndResets) {

@@ -7,6 +7,7 @@
 
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/generic_access.h"
+#include "platform/win/paths.h"
 #include "trace/engine/trace_exports.h"
 
 namespace {
@@ -78,14 +79,19 @@ TEST_F(FtvTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
   EXPECT_EQ(doc_->m_Results[2].after, doc_->GetParam("1_56").GetValueText(0));
   EXPECT_TRUE(WorkFileExists("fbdata1.txt"));
   EXPECT_TRUE(WorkFileExists("updprm1.csv"));
+  // The last run's trace file holds the amplifier's trace of that run, "%d, %d" lines ended by LF.
+  {
+    const emu::AmpState st = Amp().State();
+    std::string trace, bytes;
+    for (std::size_t k = 0; k < st.ftune.a.size(); ++k)
+      trace += std::to_string(st.ftune.a[k]) + ", " + std::to_string(st.ftune.b[k]) + "\n";
+    const std::string name = "fbdata" + std::to_string(st.ftune.pattern_runs - runs_before) + ".txt";
+    ASSERT_TRUE(win::ReadFile(ftCalc_WorkDir_Get() + "/" + name, bytes)) << name;
+    EXPECT_EQ(bytes, trace);
+  }
   ExpectSafe();
   // The amplifier holds the snapshot again; the document keeps what was found.
-  const auto& names = CFineTuneDoc::GroupParams(CFineTuneDoc::kGroupResult);
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    const std::string n = names[k];
-    const int group = n[0] - '0', number = std::stoi(n.substr(2));
-    EXPECT_NEAR(AmpParam(group, number), snapshot[k], 1e-6) << n;
-  }
+  ExpectAmplifierHolds(snapshot);
   const double found = doc_->GetParam("1_56").Value;
   // Writing the results puts them into the amplifier and reaches step 6.
   Backend().ClearBoxes();
@@ -125,6 +131,8 @@ TEST_F(FtvTest, EveryEndingOfARunningAnalysisLeavesTheMotorSafe) {
        [](CFineTuneView* v) { v->GetParentFrame()->SendMessage(fw::WM_CLOSE, 0, 0); }, true, true},
       {"closing the document", [this](CFineTuneView*) { doc_->OnCloseDocument(); }, false, false},
       {"the program's end", [this](CFineTuneView*) { app_->CloseAllDocuments(false); }, false, false},
+      // The last case: no main window is left for another.
+      {"the main window destroyed", [this](CFineTuneView*) { CloseMainWindow(); }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,6 +192,51 @@ TEST_F(FtvTest, DroppedLineMidExcitationStillSendsServoOffAndOnline) {
   ExpectSafe();
 }
 
+// The line loses the excitation's servo off (both tries, and both tries of
+// the one sent again) or its online: online still goes out, or the lost
+// ending goes out once more; the amplifier ends servo off and online.
+TEST_F(FtvTest, DroppedServoOffAtTheExcitationsEndStillEndsOnline) {
+  // A whole analysis shows where its ending lies among its requests; the
+  // answers get time enough that no retry of a late one shifts it.
+  SetLine(Line::kDirectUsb, 2000);
+  Amp().Reset();
+  CFineTuneView* v = Open();
+  ASSERT_NE(v, nullptr);
+  std::size_t from = Amp().RequestCount();
+  ASSERT_TRUE(Run(v, mqd9::IDC_FT_START_STOP));
+  const long servo_off = RequestOffset(Amp().Requests(), from, &EntryOf, 10);
+  const long online = RequestOffset(Amp().Requests(), from, &EntryOf, 11);
+  ASSERT_GT(servo_off, 0);
+  ASSERT_EQ(online, servo_off + 1);
+  doc_->OnCloseDocument();
+  const struct Case {
+    const char* name;
+    long at;
+    int lost;
+  } cases[] = {
+      {"the servo off lost", servo_off, 2},
+      {"the servo off and the one sent again lost", servo_off, 4},
+      {"online lost", online, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Amp().Reset();
+    v = Open();
+    ASSERT_NE(v, nullptr);
+    Backend().ClearBoxes();
+    from = Amp().RequestCount();
+    Fault(("drop:" + std::to_string(c.lost) + "@" + std::to_string(c.at)).c_str());
+    ASSERT_TRUE(Run(v, mqd9::IDC_FT_START_STOP));
+    ASSERT_GT(Amp().RequestCount(), from + static_cast<std::size_t>(c.at));
+    EXPECT_EQ(EntryOf(emu::Request{Amp().Requests()[from + static_cast<std::size_t>(c.at)]}), c.at == online ? 11 : 10);
+    EXPECT_EQ(Tail(2), (std::vector<int>{10, 11}));
+    ASSERT_EQ(Backend().Boxes().size(), 1u);  // the link's error text
+    EXPECT_EQ(doc_->nStep, FTSTEP_START);
+    ExpectSafe();
+    doc_->OnCloseDocument();
+  }
+}
+
 TEST_F(FtvTest, StopDuringTheAdjustmentSwitchesBackAndRestores) {
   CFineTuneView* v = Analysed();
   ASSERT_NE(v, nullptr);
@@ -199,6 +252,98 @@ TEST_F(FtvTest, StopDuringTheAdjustmentSwitchesBackAndRestores) {
   EXPECT_EQ(v->GetDlgItem(mqd9::IDC_FT_ADJUST)->GetWindowText(), "調整START");
   EXPECT_DOUBLE_EQ(AmpParam(1, 56), gain);
   ExpectSafe();
+}
+
+// The main window destroyed while the adjustment runs, or while it waits for
+// GO in step mode: the adjustment ends on its document, which is still there,
+// and nothing asks or tells once the window has gone. The amplifier holds its
+// parameters of before the adjustment again; the motor stands, servo off and
+// online.
+TEST_F(FtvTest, MainWindowDestroyedDuringTheAdjustmentRestoresTheAmplifier) {
+  const struct Case {
+    const char* name;
+    bool step_mode;
+  } cases[] = {{"a pattern run going", false}, {"paused before the first run", true}};
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) {
+      EndProgram();
+      ASSERT_TRUE(StartMain());
+    }
+    first = false;
+    Settings(c.step_mode ? "[Motiq]\nFTTest=1\n" : "");
+    CFineTuneView* v = Analysed();
+    ASSERT_NE(v, nullptr);
+    const std::vector<double> snapshot(std::begin(doc_->dSnapshot), std::end(doc_->dSnapshot));
+    const double gain = AmpParam(1, 56);
+    const std::uint32_t runs = Amp().State().ftune.pattern_runs;
+    if (c.step_mode) fw::input::Click(v, mqd9::IDC_FT_STEP_MODE);
+    fw::input::Click(v, mqd9::IDC_FT_ADJUST);
+    if (c.step_mode) {
+      const std::string paused = Text(mqd9::IDS_FINETUNE_PATTERN_PAUSED);
+      ASSERT_TRUE(session_->PumpUntil([&] { return Status(v) == paused; }));
+    } else {
+      ASSERT_TRUE(session_->PumpUntil([&] { return Amp().State().ftune.pattern_runs >= runs + 2; }));
+    }
+    EXPECT_TRUE(Amp().State().Offline());
+    EXPECT_TRUE(Amp().State().ServoOn());
+    EXPECT_NE(AmpParam(1, 56), gain);
+    Backend().ClearBoxes();
+    CloseMainWindow();
+    const std::uint32_t ended = Amp().State().ftune.pattern_runs;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    ExpectSafe();
+    ExpectAmplifierHolds(snapshot);
+    session_->Pump();
+    EXPECT_EQ(Amp().State().ftune.pattern_runs, ended);
+  }
+}
+
+// The line drops a few requests as the adjustment ends, from a pause in step
+// mode (no request is under way there): the run's start and the servo off
+// lost (both tries of each), or after a stop the servo off lost, or the servo
+// off and online both lost. Online goes out whatever the servo off gave, and
+// once the restore has got through (the line answers again) the ending goes
+// out again: the amplifier ends servo off and online, with its parameters of
+// before the adjustment.
+TEST_F(FtvTest, DroppedServoOffAtTheAdjustmentsEndStillEndsOnline) {
+  Settings("[Motiq]\nFTTest=1\n");
+  CFineTuneView* v = Analysed();
+  ASSERT_NE(v, nullptr);
+  const std::vector<double> snapshot(std::begin(doc_->dSnapshot), std::end(doc_->dSnapshot));
+  fw::input::Click(v, mqd9::IDC_FT_STEP_MODE);
+  const std::string paused = Text(mqd9::IDS_FINETUNE_PATTERN_PAUSED);
+  const struct Case {
+    const char* name;
+    const char* fault;
+    int button;
+    bool stopped;  // else the link's failure is told
+  } cases[] = {
+      {"GO: the run's start and the servo off lost", "drop:4", mqd9::IDC_FT_GO, false},
+      {"stopped: the servo off lost", "drop:2", mqd9::IDC_FT_ADJUST, true},
+      {"stopped: the servo off and online lost", "drop:4", mqd9::IDC_FT_ADJUST, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Backend().ClearBoxes();
+    fw::input::Click(v, mqd9::IDC_FT_ADJUST);
+    ASSERT_TRUE(session_->PumpUntil([&] { return Status(v) == paused; }));
+    EXPECT_TRUE(Amp().State().ServoOn());
+    const std::size_t from = Amp().RequestCount();
+    Fault(c.fault);
+    fw::input::Click(v, c.button);
+    ASSERT_TRUE(WaitIdle(v));
+    const std::vector<int> after = Entries(from);
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after.front(), c.stopped ? 10 : 12);
+    EXPECT_EQ(std::vector<int>(after.end() - 2, after.end()), (std::vector<int>{10, 11}));
+    ASSERT_EQ(Backend().Boxes().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0] == FineTuneMessage(0, 16), c.stopped);
+    EXPECT_EQ(doc_->nStep, FTSTEP_ANALYSED);
+    ExpectSafe();
+    ExpectAmplifierHolds(snapshot);
+  }
 }
 
 }  // namespace

@@ -48,10 +48,16 @@ class FtvTest : public TraceTest, protected v9test::MdiProgram, protected Analys
     Onc_SetWaitHook([](std::uint32_t ms) { Amp().AdvanceClock(static_cast<std::int64_t>(ms) * 1000); });
     session_ = std::make_unique<fw::TestSession>();
     ocx::RegisterGraphControl();
+    ASSERT_TRUE(StartMain());
+    gwCommActivity = 0;
+  }
+
+  // The application with the fine-tuning template and its main window; again
+  // after a test ended the program.
+  ::testing::AssertionResult StartMain() {
     template_ = new fw::CMultiDocTemplate(mqd9::IDR_FINETUNE_DOC, FW_RUNTIME_CLASS(CFineTuneDoc),
                                           FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CFineTuneView));
-    ASSERT_TRUE(StartProgram({"Test", "main", fw::CRect(0, 0, 1400, 900)}, {template_}));
-    gwCommActivity = 0;
+    return StartProgram({"Test", "main", fw::CRect(0, 0, 1400, 900)}, {template_});
   }
 
   void TearDown() override {
@@ -130,6 +136,16 @@ class FtvTest : public TraceTest, protected v9test::MdiProgram, protected Analys
     double v = 0;
     Amp().UpdateState([&](emu::AmpState& s) { v = emu::ParamValue(s, emu::ParamNo(group, n)).value_or(-1); });
     return v;
+  }
+  // The amplifier holds `values` for the parameters of the result group, in
+  // its order (the order of the document's snapshot).
+  static void ExpectAmplifierHolds(const std::vector<double>& values) {
+    const auto& names = CFineTuneDoc::GroupParams(CFineTuneDoc::kGroupResult);
+    ASSERT_EQ(names.size(), values.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const std::string n = names[k];
+      EXPECT_NEAR(AmpParam(n[0] - '0', std::stoi(n.substr(2))), values[k], 1e-6) << n;
+    }
   }
   static bool WorkFileExists(const char* name) { return std::ifstream(ftCalc_WorkDir_Get() + "/" + name).good(); }
 

@@ -161,6 +161,8 @@ TEST_F(SanaTest, EveryEndingOfARunningMeasurementLeavesTheMotorSafe) {
          app_->CloseAllDocuments(false);
        },
        false, 0},
+      // The last case: no main window is left for another.
+      {"the main window destroyed", [this](CSanaView*) { CloseMainWindow(); }, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,6 +213,50 @@ TEST_F(SanaTest, DroppedLineMidScriptStillSendsServoOffAndOnline) {
   ASSERT_EQ(Backend().Boxes().size(), 1u);  // the link's error text
   EXPECT_NE(BoxTexts()[0], Text(mqd9::IDS_SANA_ALARM));
   ExpectSafe();
+}
+
+// The line loses the script's servo off (both tries, and both tries of the
+// one sent again) or its online: the ending goes out once more and the
+// amplifier ends servo off and online.
+TEST_F(SanaTest, DroppedServoOffAtTheScriptsEndStillEndsOnline) {
+  // A whole measurement shows where its ending lies among its requests.
+  Amp().Reset();
+  CSanaView* v = Open();
+  ASSERT_NE(v, nullptr);
+  std::size_t from = Amp().RequestCount();
+  ASSERT_TRUE(Measure(v));
+  const long servo_off = RequestOffset(Amp().Requests(), from, &EntryOf, 14);
+  const long online = RequestOffset(Amp().Requests(), from, &EntryOf, 15);
+  ASSERT_GT(servo_off, 0);
+  ASSERT_EQ(online, servo_off + 1);
+  doc_->OnCloseDocument();
+  const struct Case {
+    const char* name;
+    long at;
+    int lost;
+  } cases[] = {
+      {"the servo off lost", servo_off, 2},
+      {"the servo off and the one sent again lost", servo_off, 4},
+      {"online lost", online, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Amp().Reset();
+    v = Open();
+    ASSERT_NE(v, nullptr);
+    Backend().ClearBoxes();
+    from = Amp().RequestCount();
+    Fault(("drop:" + std::to_string(c.lost) + "@" + std::to_string(c.at)).c_str());
+    ASSERT_TRUE(Measure(v));
+    ASSERT_GT(Amp().RequestCount(), from + static_cast<std::size_t>(c.at));
+    EXPECT_EQ(EntryOf(emu::Request{Amp().Requests()[from + static_cast<std::size_t>(c.at)]}), c.at == online ? 15 : 14);
+    const std::vector<int> seen = Entries(from);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(std::vector<int>(seen.end() - 2, seen.end()), (std::vector<int>{14, 15}));
+    ASSERT_EQ(Backend().Boxes().size(), 1u);  // the link's error text
+    ExpectSafe();
+    doc_->OnCloseDocument();
+  }
 }
 
 TEST_F(SanaTest, BlockZeroThatNeverBecomesReady) {
