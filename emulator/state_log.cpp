@@ -42,15 +42,16 @@ const char* ForcedName(ForcedMode f) {
 }  // namespace
 
 void StateWords(const AmpState& s, std::string& fixed, std::string& moving) {
-  const bool signal = s.forced == ForcedMode::kSignal;
+  // What the forced signal mode switched on stays on in the pulse mode.
+  const bool forced = s.forced != ForcedMode::kNone;
   const bool pulse = s.forced == ForcedMode::kPulse;
   char text[256];
   std::snprintf(text, sizeof text, "offline=%d servo=%d seq=%u mode=%s run=%s", s.Offline() ? 1 : 0,
                 Energised(s) ? 1 : 0, static_cast<unsigned>(s.seq_mode), ModeName(s.operating), RunName(s.drive.run));
   fixed = text;
   std::snprintf(text, sizeof text, " alarm=%u forced=%s out=%02X fz=%d pulse=%d freq=%d", static_cast<unsigned>(s.alarm),
-                ForcedName(s.forced), signal ? static_cast<unsigned>(s.dout[0]) : 0u,
-                signal && (s.ext_io[3] & 1) ? 1 : 0, pulse && s.pulse_output ? 1 : 0,
+                ForcedName(s.forced), forced ? static_cast<unsigned>(s.dout[0]) : 0u,
+                forced && (s.ext_io[3] & 1) ? 1 : 0, pulse && s.pulse_output ? 1 : 0,
                 pulse ? static_cast<int>(s.pulse_frequency) : 0);
   fixed += text;
   std::snprintf(text, sizeof text, "speed=%" PRId32 " position=%" PRId64,

@@ -22,7 +22,7 @@
 //   forced     the forced output mode: none, signal or pulse (only a power
 //              cycle of the amplifier ends it)
 //   out        the OUT signals forced on, two hex digits, bit 0 OUT1 ... bit 7
-//              OUT8 (00 outside the forced signal mode)
+//              OUT8 (00 outside the forced output modes)
 //   fz         1 while the FZ output is forced on
 //   pulse      1 while the forced pulse output (A/B phase or Z phase) runs
 //   freq       the forced pulse output's frequency [kHz]
