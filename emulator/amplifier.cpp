@@ -169,7 +169,19 @@ Reply Amplifier::Exchange(const std::uint8_t* data, std::size_t size) {
   answer_delay_us_ = 0;
   Reply reply = ExchangeLocked(data, size);
   if (reply.kind != ReplyKind::kSilent) reply.delay_us = answer_delay_us_;
+  ObserveLocked();
   return reply;
+}
+
+void Amplifier::SetObserver(Observer observer) {
+  std::lock_guard lock(mu_);
+  observer_ = std::move(observer);
+}
+
+void Amplifier::ObserveLocked() {
+  if (!observer_) return;
+  const std::int64_t now = NowLocked();
+  for (const AmpState& s : stations_) observer_(s, now);
 }
 
 Reply Amplifier::ExchangeLocked(const std::uint8_t* data, std::size_t size) {
@@ -329,6 +341,7 @@ void Amplifier::PowerCycle() {
     Derive(s);
   }
   pending_.clear();
+  ObserveLocked();
 }
 
 std::vector<Bytes> Amplifier::Requests() const {
@@ -363,6 +376,7 @@ void Amplifier::Reset() {
     clock_ = nullptr;
     wait_ = nullptr;
     manual_us_ = 0;
+    observer_ = nullptr;
   }
   InstallAllHandlers(*this);
 }
@@ -415,6 +429,7 @@ std::int64_t Amplifier::NowLocked() const { return clock_ ? clock_() : manual_us
 void Amplifier::Sync() {
   std::lock_guard lock(mu_);
   SyncLocked();
+  ObserveLocked();
 }
 
 void Amplifier::SyncLocked() {

@@ -148,6 +148,12 @@ class Amplifier {
   // Integrates every station up to the clock now, as a request would.
   void Sync();
 
+  // Called with every station and the clock's time after each exchange and
+  // each Sync, under the amplifier's lock (it must not call back; nullptr:
+  // none). v9amp's state log (emulator/state_log.h) watches the stations so.
+  using Observer = std::function<void(const AmpState&, std::int64_t now_us)>;
+  void SetObserver(Observer observer);
+
   // ---- Stations -----------------------------------------------------------------
   // Replaces the stations by fresh ones with these numbers (at least one; an
   // empty list gives station 1).
@@ -170,7 +176,7 @@ class Amplifier {
 
   // Stations back to one fresh station 1, fault, pending busy answers, the
   // request list, the handlers (the built-in ones), the pacing, the traffic
-  // count and the clock (the manual one at 0) back to the start.
+  // count, the clock (the manual one at 0) and the observer back to the start.
   void Reset();
 
   // ---- Line pacing (emulator/line_pacing.h) -------------------------------------
@@ -215,6 +221,8 @@ class Amplifier {
   Wait wait_;
   std::int64_t manual_us_ = 0;
   std::int64_t answer_delay_us_ = 0;  // of the answer being built
+  Observer observer_;
+  void ObserveLocked();
 };
 
 // The amplifier of this process that the communication library reaches when no

@@ -630,9 +630,13 @@ bool MotorRunning(const AmpState& s) {
 }
 
 bool GoOffline(AmpState& s) {
-  if (!s.Offline() && MotorRunning(s)) return false;
+  if (s.Offline()) return true;
+  if (MotorRunning(s)) return false;
+  // The PC takes over the servo as it finds it: a motor the host holds under
+  // the servo stays held (the tool then sends no servo on of its own).
+  const bool energised = Energised(s);
   s.str1 |= kStr1Offline;
-  s.drive.pc_servo = false;
+  s.drive.pc_servo = energised;
   EndRun(s);
   Derive(s);
   return true;

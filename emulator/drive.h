@@ -13,8 +13,12 @@
 // tests/emulator/drive_test.cpp rely on each):
 //   - a jog runs only while jog commands keep coming: it stops jog_hold_us
 //     (300 ms) after the last one;
-//   - the PC's test-run control ends (servo off, back online) when the station
-//     has had no request for pc_timeout_us (5 s; 0 never);
+//   - the PC keeps its test-run control for as long as it likes: an open
+//     test-run window may send nothing for minutes. Only when pc_timeout_us is
+//     set (v9amp --pc-timeout) does the control end (servo off, back online)
+//     after that long without a request;
+//   - going offline keeps the servo as it was: a motor the host holds under
+//     the servo stays held, now by the PC; a running motor keeps it online;
 //   - going online ends the manual and easy modes and any run;
 //   - servo off (also by an alarm, a forced stop, free run or the main power
 //     going off) ends every run, and the dynamic brake brings the motor to rest;
@@ -122,7 +126,7 @@ struct DriveState {
 
   std::int64_t time_us = -1;  // the emulator time the station stands at; -1: not yet
   std::int64_t last_request_us = 0;
-  std::int64_t pc_timeout_us = 5'000'000;
+  std::int64_t pc_timeout_us = 0;  // 0: never
   std::int64_t jog_hold_us = 300'000;
   std::int64_t jog_until_us = 0;
 

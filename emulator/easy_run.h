@@ -14,6 +14,8 @@
 //     reports NG3 when the gain ended below 5;
 //   - the pattern run repeats until the PC stops it; a braking whose energy
 //     lies above `regen_limit_j` raises the regeneration warning;
+//   - the easy mode itself is refused (STR1 bit 7, with the offline bit) while
+//     an alarm is active, +OT, -OT or EMG is off or BX is on;
 //   - a start is refused (STR1 bit 7) while an alarm is active, +OT, -OT or
 //     EMG is off, BX is on, and for the slow run and easy tuning while PA1_13
 //     is not 0 or 1 or PA2_74 prohibits writing;

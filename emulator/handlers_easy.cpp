@@ -64,9 +64,15 @@ std::vector<int> EasyPlan(const AmpState& s, int gain, int upper, bool tuning) {
   return gains;
 }
 
-bool EasyStartRefused(AmpState& s, bool tuning) {
+// What keeps the motor from a run of its own: an alarm, an overtravel or the
+// forced stop (their inputs off), free run (BX on).
+bool EasyBlocked(const AmpState& s) {
   const Conditions& n = s.drive.conditions;
-  if (s.alarm != 0 || PlusOtActive(s) || MinusOtActive(s) || n.forced_stop || n.free_run) return true;
+  return s.alarm != 0 || PlusOtActive(s) || MinusOtActive(s) || n.forced_stop || n.free_run;
+}
+
+bool EasyStartRefused(AmpState& s, bool tuning) {
+  if (EasyBlocked(s)) return true;
   if (!s.Offline() || !Energised(s)) return true;
   if (!tuning) return false;
   const double mode = EasyParam(s, 1, 13, 0);
@@ -146,8 +152,8 @@ void EasyCommand(AmpState& s, const Request& r, AnswerBody& b) {
   if (v == 1) {
     if (!s.Offline()) {
       Refuse(b);
-    } else if (s.quirks.easy_refused) {
-      b.str1 |= kStr1Error;
+    } else if (s.quirks.easy_refused || EasyBlocked(s)) {
+      b.str1 |= kStr1Error;  // with the offline bit: the easy mode cannot be entered now
     } else {
       s.operating = OperatingMode::kEasy;
       const double limit = s.easy.regen_limit_j;

@@ -17,13 +17,14 @@
 #include "emulator/faults.h"
 #include "emulator/quirks.h"
 #include "emulator/server.h"
+#include "emulator/state_log.h"
 
 namespace {
 
 const char* const kUsage =
     "Usage: v9amp [--tcp[=PORT]] [--pty] [--line=FORMAT] [--stations=LIST] [--fault=FAULT] [--quirks=LIST]\n"
     "             [--pace=BAUD[:FRAME]] [--host-move] [--alarm=CODE[:AFTER[:FOR]]] [--safety-fault=FAULT]\n"
-    "             [--help]\n"
+    "             [--pc-timeout=SECONDS] [--state=FILE] [--help]\n"
     "\n"
     "Emulates VELTA9 servo amplifiers with their motors for the engineering tool's link.\n"
     "\n"
@@ -45,7 +46,11 @@ const char* const kUsage =
     "  --pace=BAUD[:FRAME]  answer as fast as a serial line of BAUD bits per second\n"
     "                    with FRAME bits per byte (8N1 when not given; e.g. 115200:8E1)\n"
     "  --host-move       a host controller moves every station to and fro by command\n"
-    "                    pulses (servo on, 1 s each way), so that traces show a motion\n"
+    "                    pulses (servo on, 1 s each way), so that traces show a motion.\n"
+    "                    As an amplifier does, a station refuses to go offline while\n"
+    "                    its motor runs (the tool's test runs, servo analysis and fine\n"
+    "                    tuning then report that they cannot switch offline); offline,\n"
+    "                    it keeps the servo and ignores the host's pulses\n"
     "  --alarm=CODE[:AFTER[:FOR]]  raise alarm CODE (1-255) on every station AFTER\n"
     "                    seconds after the start (default 0) and clear it FOR seconds\n"
     "                    later (default: it stays until the tool's alarm reset)\n"
@@ -53,6 +58,11 @@ const char* const kUsage =
     "                    bad-crc, refuse-write (parameter writes), refuse-store, drop (the link\n"
     "                    reports a failed exchange) or skew-write (a parameter is written as one\n"
     "                    more than asked)\n"
+    "  --pc-timeout=SECONDS  end the PC's test-run control (servo off, back online)\n"
+    "                    when a station has had no request for SECONDS (default: never,\n"
+    "                    as the tool may leave a test-run window open and silent)\n"
+    "  --state=FILE      write each station's state to FILE (\"-\": standard output),\n"
+    "                    one line whenever it changes (see State below)\n"
     "  --help            show this text\n"
     "\n"
     "Each amplifier starts online with the servo off, no alarm, an empty alarm history,\n"
@@ -63,21 +73,34 @@ const char* const kUsage =
     "position and velocity loops, filters, notches and torque limits its parameters\n"
     "set. It follows the mode commands (offline and online, servo on and off, manual,\n"
     "easy and forced output modes, jog, homing, positioning runs, back-and-forth\n"
-    "runs, initialisations); a jog stops 300 ms after the last jog command and the\n"
-    "PC's test-run control ends after 5 s without a request. It raises overspeed,\n"
-    "deviation and overload alarms into its history, answers the system condition\n"
-    "of a 400 W general-interface amplifier, the sequence mode, signals, inputs\n"
-    "and outputs, monitor values, alarms, versions, the positioning monitor, the\n"
-    "IQ area, RAM (0xFFF80000-0xFFF9FFFF) and EEPROM (0x400000-0x401FFF)\n"
-    "by address, the parameters by number (values, attributes and limits; writes\n"
-    "outside the limits and writes while the write prohibition PA2 74 holds are\n"
-    "refused) and the safety function's parameters through the safety relay\n"
-    "(password 0000). Reads of memories it does not model answer zeros.\n"
+    "runs, initialisations); a jog stops 300 ms after the last jog command, and the\n"
+    "easy mode is refused while an alarm is active, +OT, -OT or EMG is off or BX is\n"
+    "on. It raises overspeed, deviation and overload alarms into its history,\n"
+    "answers the system condition of a 400 W general-interface amplifier, the\n"
+    "sequence mode, signals, inputs and outputs, monitor values, alarms, versions,\n"
+    "the positioning monitor, the IQ area, RAM (0xFFF80000-0xFFF9FFFF) and EEPROM\n"
+    "(0x400000-0x401FFF) by address, the parameters by number (values, attributes\n"
+    "and limits; writes outside the limits and writes while the write prohibition\n"
+    "PA2 74 holds are refused) and the safety function's parameters through the\n"
+    "safety relay (password 0000). Reads of memories it does not model answer zeros.\n"
     "\n"
     "Without --tcp or --pty it serves over TCP on an ephemeral port. On start it prints\n"
     "one line per listener, \"tcp 127.0.0.1:PORT\" or \"pty DEVICE\", then serves until it\n"
     "is interrupted. Point the tool's link at it with the environment variable\n"
     "V9_QLI_TARGET=tcp:127.0.0.1:PORT or V9_QLI_TARGET=pty:DEVICE.\n"
+    "\n"
+    "State (--state): a line of words NAME=VALUE, always these in this order (one\n"
+    "line, wrapped here):\n"
+    "  t=12.345 station=1 offline=1 servo=1 seq=1 mode=manual run=jog speed=100\n"
+    "  position=1234 alarm=0 forced=none out=00 fz=0 pulse=0 freq=0\n"
+    "t seconds since the start; offline 1 under the PC's test-run\n"
+    "control; servo 1 energised; seq the sequence mode the tool reads; mode normal,\n"
+    "manual or easy; run none, stopping, jog, skip, homing, point or pattern; speed\n"
+    "r/min and position command units as the monitors show them; alarm the current\n"
+    "code; forced none, signal or pulse (only a power cycle ends it); out the OUT\n"
+    "signals forced on (hex, bit 0 OUT1); fz 1 FZ forced on; pulse 1 the forced\n"
+    "pulse output runs; freq its frequency in kHz. A line comes at once on any\n"
+    "change but speed and position, and at most every 100 ms while only they change.\n"
     "\n"
     "Faults (N counts requests from the start):\n";
 
@@ -98,6 +121,8 @@ int main(int argc, char** argv) {
   emu::LineFormat line;
   std::vector<std::uint8_t> stations;
   bool host_move = false;
+  double pc_timeout_s = 0;
+  std::string state_path;
   struct AlarmPlan {
     int code = 0;  // 0: none
     long after_s = 0, for_s = 0;
@@ -123,6 +148,20 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--host-move") {
       host_move = true;
+    } else if (a.rfind("--pc-timeout=", 0) == 0) {
+      const std::string value(a.substr(13));
+      char* end = nullptr;
+      pc_timeout_s = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !(pc_timeout_s > 0) || pc_timeout_s > 86400) {
+        std::fprintf(stderr, "v9amp: bad time-out '%s'\n", value.c_str());
+        return 2;
+      }
+    } else if (a.rfind("--state=", 0) == 0) {
+      state_path = std::string(a.substr(8));
+      if (state_path.empty()) {
+        std::fprintf(stderr, "v9amp: --state needs a file\n");
+        return 2;
+      }
     } else if (a == "--pty") {
       pty = true;
     } else if (a.rfind("--stations=", 0) == 0) {
@@ -208,6 +247,20 @@ int main(int argc, char** argv) {
   if (host_move)
     for (std::uint8_t station : amp.Stations())
       amp.UpdateState(station, [](emu::AmpState& s) { s.drive.conditions.host_move.enabled = true; });
+  if (pc_timeout_s > 0)
+    for (std::uint8_t station : amp.Stations())
+      amp.UpdateState(station, [&](emu::AmpState& s) {
+        s.drive.pc_timeout_us = static_cast<std::int64_t>(pc_timeout_s * 1e6);
+      });
+  std::FILE* state_file = nullptr;
+  if (!state_path.empty()) {
+    state_file = state_path == "-" ? stdout : std::fopen(state_path.c_str(), "w");
+    if (!state_file) {
+      std::fprintf(stderr, "v9amp: cannot write the state to %s\n", state_path.c_str());
+      return 1;
+    }
+  }
+  emu::StateLog state_log(state_file);
   emu::Server server(amp);
   server.SetLineFormat(line);
   if (tcp) {
@@ -227,6 +280,7 @@ int main(int argc, char** argv) {
     std::printf("pty %s\n", path.c_str());
   }
   std::fflush(stdout);
+  if (state_file) amp.SetObserver([&](const emu::AmpState& s, std::int64_t now) { state_log.Observe(s, now); });
 
   // Waits for the end, raising and clearing the asked alarm on its time.
   const auto started = std::chrono::steady_clock::now();
@@ -246,9 +300,13 @@ int main(int argc, char** argv) {
     }
     if (alarm.code && !raised && elapsed_s >= alarm.after_s) raised = true;
     else if (raised && !cleared && alarm.for_s > 0 && elapsed_s >= alarm.after_s + alarm.for_s) cleared = true;
+    // The motors move between requests too: the log shows them on their way.
+    if (state_file) amp.Sync();
     const timespec tick{0, 100 * 1000 * 1000};
     if (::sigtimedwait(&ending, nullptr, &tick) > 0) g_stop = 1;
   }
   server.Stop();
+  amp.SetObserver(nullptr);
+  if (state_file && state_file != stdout) std::fclose(state_file);
   return 0;
 }

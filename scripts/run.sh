@@ -15,11 +15,18 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]
   exit 1
 fi
 
-# The emulator prints "tcp 127.0.0.1:PORT" when it listens.
-log=$(mktemp)
-"$bin/v9amp" --tcp --host-move > "$log" 2>&1 &
+# The emulator prints "tcp 127.0.0.1:PORT" when it listens, then a line of
+# its state whenever that changes (emulator/README.md); the log stays after the
+# run. Its motor stands until the user moves it (a jog, a pattern operation),
+# so every test run can take it offline. V9AMP_OPTIONS gives the emulator more
+# options (word-split), for example "--host-move" or "--alarm=21:30".
+log_dir=${BUILD_DIR:-$here/build}/run
+mkdir -p "$log_dir"
+log=$log_dir/v9amp.log
+# shellcheck disable=SC2086
+"$bin/v9amp" --tcp --state=- ${V9AMP_OPTIONS:-} > "$log" 2>&1 &
 amp=$!
-trap 'kill $amp 2>/dev/null || true; rm -f "$log"' EXIT
+trap 'kill $amp 2>/dev/null || true' EXIT
 address=
 for _ in $(seq 50); do
   address=$(sed -n 's/^tcp \([0-9.]*:[0-9]*\)$/\1/p' "$log" | head -n 1)
@@ -41,5 +48,6 @@ if [ ! -e "$key" ]; then (umask 077 && printf '9999\n' > "$key"); fi
 # lays down a setup and a connection file with station 1 when the program
 # folder has none).
 echo "Amplifier emulator on $address: every link goes there"
+echo "Its state, line by line as it changes:  tail -f $log"
 export V9_QLI_TARGET="tcp:$address"
 "$bin/motiq" "$@"

@@ -1,8 +1,11 @@
 #include "platform/loader/script.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "platform/fw/cmdtarget.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
+#include "platform/fw/input.h"
 #include "platform/fw/loop.h"
 #include "platform/fw/messages.h"
 #include "platform/loader/commands.h"
@@ -61,6 +65,44 @@ void Advance(ScriptContext& c, std::uint64_t ms) {
     for (const auto& [id, n] : frame->TimerCounts())
       if (const int d = n - before[id]; d > 0) line += " OnTimer(" + std::to_string(id) + ") x" + std::to_string(d);
   Out().Line(line);
+}
+
+// Real time passes: the model clock follows it and the timers fire as they
+// fall due. False when a stop signal ended it.
+bool WaitReal(ScriptContext& c, std::uint64_t ms) {
+  using Steady = std::chrono::steady_clock;
+  const Steady::time_point start = Steady::now();
+  const std::uint64_t model_start = c.clock->NowMs();
+  while (true) {
+    if (c.stop && c.stop->load()) return false;
+    const auto passed = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count());
+    // The plug-in's own waits may have moved the clock on already.
+    const std::uint64_t now = std::max(c.clock->NowMs(), LaterBy(model_start, std::min(passed, ms)));
+    c.clock->Set(now);
+    Settle(c.app);
+    if (passed >= ms) return true;
+    fw::WaitForQueuedWork(std::nullopt, static_cast<std::uint32_t>(std::min<std::uint64_t>(ms - passed, 10)));
+  }
+}
+
+// The window a person acts on, and a control of it or of its document windows.
+fw::CWnd* ActiveWindow() {
+  fw::CWnd* w = fw::CWnd::GetActiveWindow();
+  return w ? w : ShellFrame();
+}
+
+fw::CWnd* ActiveControl(std::uint32_t id) {
+  fw::CWnd* w = ActiveWindow();
+  return w ? w->GetDescendantWindow(static_cast<int>(id)) : nullptr;
+}
+
+std::optional<fw::UINT> ParseKey(const std::string& name) {
+  if (name == "Esc") return fw::VK_ESCAPE;
+  if (name == "Enter") return fw::VK_RETURN;
+  if (name == "Tab") return fw::VK_TAB;
+  if (name == "Space") return fw::VK_SPACE;
+  return std::nullopt;
 }
 
 void PrintDocument(const char* what, fw::CDocument* doc) {
@@ -191,6 +233,10 @@ int RunScript(std::istream& in, ScriptContext& c) {
   int line_no = 0;
   while (std::getline(in, raw)) {
     ++line_no;
+    if (c.stop && c.stop->load()) {
+      Out().Line("stop signal: the script ends");
+      return kExitOk;
+    }
     std::optional<ScriptLine> words = SplitScriptLine(std::move(raw));
     if (!words) continue;
     const std::string& cmd = words->command;
@@ -282,6 +328,37 @@ int RunScript(std::istream& in, ScriptContext& c) {
       const std::string result = it->second(arg);
       Settle(c.app);
       Out().Line("call " + name + " = " + result);
+    } else if (cmd == "wait") {
+      const std::optional<std::uint64_t> ms = ParseMilliseconds(rest);
+      if (!ms) return refuse("not a number of milliseconds: " + rest);
+      if (!WaitReal(c, *ms)) {
+        Out().Line("stop signal: the script ends");
+        return kExitOk;
+      }
+      Out().Line("wait " + std::to_string(*ms));
+    } else if (cmd == "press" || cmd == "release" || cmd == "click") {
+      const std::optional<std::uint32_t> id = ParseCommandId(rest);
+      if (!id) return refuse("not a control id: " + rest);
+      fw::CWnd* control = ActiveControl(*id);
+      if (!control) {
+        Out().Line(cmd + " " + std::to_string(*id) + ": the active window has no such control");
+      } else {
+        if (cmd == "press") fw::input::MouseDown(control);
+        else if (cmd == "release") fw::input::MouseUp(control);
+        else fw::input::Click(control);
+        Settle(c.app);
+        Out().Line(cmd + " " + std::to_string(*id));
+      }
+    } else if (cmd == "key") {
+      const std::optional<fw::UINT> vk = ParseKey(rest);
+      if (!vk) return refuse("not a key: " + rest);
+      fw::input::Key(*vk);
+      Settle(c.app);
+      Out().Line("key " + rest);
+    } else if (cmd == "closebox") {
+      if (fw::CWnd* w = ActiveWindow()) fw::input::Close(w);
+      if (ShellFrame()) Settle(c.app);
+      Out().Line("closebox");
     } else if (cmd == "close") {
       frame->SendMessage(fw::WM_CLOSE);
       if (ShellFrame()) Settle(c.app);

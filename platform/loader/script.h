@@ -21,6 +21,18 @@
 //   call <operation> [arg]  an operation of the plug-in's interfaces (see script.cpp)
 //   close                   closes the main window (the plug-in may refuse)
 //   echo <text>
+// A person's acts on the active window (a dialog, or the main window and the
+// controls of its document windows):
+//   press <id> | release <id>   the left button down / up on its control id
+//   click <id>              a click on it
+//   key <Esc|Enter|Tab|Space>   a key to the focus window
+//   closebox                the active window's close box
+//   wait <ms>               real time passes, the clock with it, firing the timers
+//                           on their way (an emulator process's motor moves
+//                           meanwhile); SIGTERM or SIGINT ends the wait and the
+//                           script, and the main window closes as the user
+//                           would close it
+#include <atomic>
 #include <istream>
 
 #include "platform/fw/clock.h"
@@ -34,6 +46,7 @@ struct ScriptContext {
   CShellApp* app = nullptr;
   HeadlessShellBackend* backend = nullptr;
   fw::ManualClock* clock = nullptr;
+  const std::atomic<bool>* stop = nullptr;  // a stop signal came: the script ends
 };
 
 // Handles queued work and idle time until nothing is left.

@@ -164,7 +164,7 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
 
   if (status == kExitOk) {
     if (scripted) {
-      ScriptContext context{app.get(), headless_backend.get(), &manual_clock};
+      ScriptContext context{app.get(), headless_backend.get(), &manual_clock, &g_stop_signal};
       Settle(app.get());
       if (!options.script.empty()) {
         status = RunScript(options.script == "-" ? static_cast<std::istream&>(std::cin) : script_file, context);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "emulator/handlers.h"
 #include "emulator/handlers_params.h"
@@ -213,7 +214,24 @@ TEST_F(DriveTest, AJogStopsWhenItsCommandsStopComing) {
   EXPECT_EQ(SequenceMode(), emu::kSeqServoOn);
 }
 
+// An amplifier that kept the control only while requests came ended an idle
+// test-run window's control behind the tool's back: the tool may stay silent
+// for as long as its user does nothing (its idle poll may be switched off).
+TEST_F(DriveTest, AnIdleTestRunKeepsTheControlAndTheServo) {
+  TestRun();
+  Wait(120'000'000);
+  EXPECT_TRUE(Str1() & emu::kStr1Offline);
+  EXPECT_EQ(SequenceMode(), emu::kSeqServoOn);
+  EXPECT_EQ(amp.State().operating, emu::OperatingMode::kManual);
+  // The jog still comes at the next press.
+  EXPECT_FALSE(Mode(0x40, 0) & emu::kStr1Error);
+  Wait(100'000);
+  EXPECT_GT(Monitor(1), 0);
+}
+
+// With a watchdog (v9amp --pc-timeout) the control ends after that long without a request.
 TEST_F(DriveTest, TestRunControlEndsWhenTheRequestsStopComing) {
+  amp.UpdateState([](emu::AmpState& s) { s.drive.pc_timeout_us = 5'000'000; });
   TestRun();
   Mode(0x09, 2);
   Mode(0x33, 1);
@@ -331,7 +349,8 @@ TEST_F(DriveTest, EnergisingTimeGrowsWithEmulatorTime) {
   const emu::AmpState before = amp.State();
   Str1();
   TestRun();
-  Wait(10'000'000);  // 10 s under the servo (then the test-run control ends)
+  Wait(5'000'000);  // 5 s under the servo
+  Mode(0x01, 0);
   Str1();
   Wait(2 * 3600'000'000LL);
   Str1();
@@ -340,6 +359,71 @@ TEST_F(DriveTest, EnergisingTimeGrowsWithEmulatorTime) {
   EXPECT_EQ(after.control_hours, before.control_hours + 2);
   EXPECT_EQ(after.motor_time, before.motor_time);  // hours: 5 s of servo on is none yet
   EXPECT_EQ(after.drive.motor_us, 5'000'000);
+}
+
+// Going offline while the host holds the motor under the servo: the PC takes
+// the servo over (the tool sends servo on only when it found the servo off,
+// and then checks it is on), and the host's pulses no longer count. A motor
+// the host is moving keeps the amplifier online.
+TEST_F(DriveTest, GoingOfflineKeepsTheServoTheHostHeld) {
+  amp.UpdateState([](emu::AmpState& s) { s.drive.conditions.servo_on = true; });
+  Wait(10'000);
+  EXPECT_EQ(SequenceMode(), emu::kSeqPulseZero);
+  EXPECT_TRUE(Mode(0x00, 0) & emu::kStr1Offline);
+  EXPECT_EQ(SequenceMode(), emu::kSeqServoOn);
+  amp.UpdateState([](emu::AmpState& s) { s.drive.conditions.pulse_khz = 5000; });  // about 290 r/min
+  Wait(500'000);
+  EXPECT_EQ(Monitor(1), 0);
+  EXPECT_FALSE(Mode(0x36, 1) & emu::kStr1Error);
+  EXPECT_FALSE(Mode(0x40, 0) & emu::kStr1Error);
+  Wait(100'000);
+  EXPECT_GT(Monitor(1), 50);
+  // Back online the host has the motor again.
+  Mode(0x00, 1);
+  Wait(500'000);
+  EXPECT_FALSE(Str1() & emu::kStr1Offline);
+  EXPECT_EQ(SequenceMode(), emu::kSeqRunning);
+  EXPECT_GT(Monitor(1), 200);
+  EXPECT_FALSE(Mode(0x00, 0) & emu::kStr1Offline);
+  // The host's to-and-fro move: refused while it runs, taken while it dwells.
+  amp.Reset();
+  amp.UpdateState([](emu::AmpState& s) { s.drive.conditions.host_move.enabled = true; });
+  Str1();
+  Wait(250'000);  // in the run of the first leg
+  EXPECT_GT(std::abs(Monitor(1)), 100);
+  EXPECT_FALSE(Mode(0x00, 0) & emu::kStr1Offline);
+  Wait(500'000);  // in its dwell
+  EXPECT_LT(std::abs(Monitor(1)), 50);
+  EXPECT_TRUE(Mode(0x00, 0) & emu::kStr1Offline);
+  Wait(2'000'000);
+  EXPECT_EQ(Monitor(1), 0);
+  EXPECT_EQ(SequenceMode(), emu::kSeqServoOn);
+}
+
+// The easy mode under an alarm, an overtravel, the forced stop or free run
+// was taken and only the servo on failed after it, so the dialogs reported
+// the servo-on failure instead of the reasons they name for a refused easy mode.
+TEST_F(DriveTest, TheEasyModeIsRefusedWhereItsRunCouldNotStart) {
+  const std::pair<const char*, std::function<void(emu::AmpState&)>> cases[] = {
+      {"alarm", [](emu::AmpState& s) { emu::RaiseAlarm(s, 21); }},
+      {"+OT", [](emu::AmpState& s) { s.drive.conditions.plus_ot = true; }},
+      {"-OT", [](emu::AmpState& s) { s.drive.conditions.minus_ot = true; }},
+      {"beyond the +OT switch", [](emu::AmpState& s) { s.drive.conditions.plus_ot_rev = -1; }},
+      {"EMG off", [](emu::AmpState& s) { s.drive.conditions.forced_stop = true; }},
+      {"BX on", [](emu::AmpState& s) { s.drive.conditions.free_run = true; }},
+      {"nothing", [](emu::AmpState&) {}},
+  };
+  for (const auto& [what, set] : cases) {
+    SCOPED_TRACE(what);
+    amp.Reset();
+    amp.UpdateState(set);
+    ASSERT_TRUE(Mode(0x00, 0) & emu::kStr1Offline);
+    const std::uint8_t str1 = Mode(0x33, 1);
+    const bool refused = std::string(what) != "nothing";
+    EXPECT_EQ((str1 & emu::kStr1Error) != 0, refused);  // with the offline bit: the tool's -35
+    EXPECT_TRUE(str1 & emu::kStr1Offline);
+    EXPECT_EQ(amp.State().operating, refused ? emu::OperatingMode::kNormal : emu::OperatingMode::kEasy);
+  }
 }
 
 }  // namespace

@@ -122,7 +122,8 @@ TEST_F(NmvWindow, EachCauseGivesItsSuspectsAndAdvice) {
        {mqd9::IDS_DGN_ADVICE_OVERTRAVEL}},
       {"alarm", 2, [](auto& s) { emu::RaiseAlarm(s, 2); }, {mqd9::IDC_DGN_ALARM, kFwd, kRev},
        {mqd9::IDS_DGN_ADVICE_ALARM, mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL}},
-      {"offline test run", 2, [](auto& s) { emu::GoOffline(s); },
+      // Left offline by a test run that switched its servo off.
+      {"offline test run", 2, [](auto& s) { emu::GoOffline(s), emu::SetPcServo(s, false); },
        {mqd9::IDC_DGN_ONLINE, mqd9::IDC_DGN_WIRE_PC, mqd9::IDC_DGN_INPUT1, kFwd, kRev},
        {mqd9::IDS_DGN_ADVICE_TEST_MODE, mqd9::IDS_DGN_ADVICE_BLINKING_SIGNAL}},
       {"main power off", 2, [](auto& s) { s.drive.conditions.main_power_off = true; },

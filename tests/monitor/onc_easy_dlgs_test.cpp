@@ -262,6 +262,9 @@ TEST_F(EasyDlgsTest, ALineDroppedDuringTheRunStopsItAndTheCloseStillEndsServoOff
   for (int mode : {kTrialModeEasyTune, kTrialModePattern}) {
     SCOPED_TRACE(mode);
     COncTrialDrvDlg* dlg = Dlg(mode);
+    // An amplifier with a communication watchdog: it ends the run the stop of
+    // the dialog cannot reach (v9amp --pc-timeout).
+    Amp().UpdateState([](emu::AmpState& s) { s.drive.pc_timeout_us = 5'000'000; });
     ASSERT_TRUE(Open(mode));
     fw::input::Click(dlg, mode == kTrialModePattern ? IDC_PATTERN_START : IDC_EASY_START);
     Run(1000);

@@ -3,13 +3,17 @@
 // real motiq binary in it, headless, with a script; the transcript comes back
 // line by line (UTF-8).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,34 +97,69 @@ class MotiqTest : public ::testing::Test {
   // Runs motiq headless on `script` (none when empty) with extra options; the plug-in is the built one.
   MotiqRun Run(const std::string& script, const std::string& options = "",
                const std::string& plugin = std::string(v9test::BinDir()) + "/libV9_Bench.so") {
-    const fs::path script_file = root_ / "script.txt";
-    std::ofstream(script_file, std::ios::binary) << script;
-    const std::string script_arg = script.empty() ? std::string() : "--script '" + script_file.string() + "' ";
-    const std::string cmd = "env V9_RUNTIME_DIR='" + runtime_.string() + "' '" + std::string(v9test::BinDir()) +
-                            "/motiq' --headless --program-folder '" + root_.string() + "' --plugin '" + plugin + "' " +
-                            script_arg + options + " 2>&1";
-    MotiqRun run;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return run;
-    std::string line;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p)) {
-      line += buf;
-      if (!line.empty() && line.back() == '\n') {
-        line.pop_back();
-        run.Add(line);
-        line.clear();
-      }
-    }
-    if (!line.empty()) run.Add(line);
-    const int status = ::pclose(p);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Spawn(script, options, plugin, {});
+  }
+
+  // What a test does while motiq runs, once its transcript shows a line (the
+  // script's "echo"): `act` gets motiq's process id.
+  using Act = std::function<void(pid_t motiq)>;
+  // RunOn() with acts by transcript line.
+  MotiqRun RunOn(const std::string& target, const std::string& script, const std::map<std::string, Act>& acts) {
+    ::setenv("V9_QLI_TARGET", target.c_str(), 1);
+    MotiqRun run = Spawn(script, "", std::string(v9test::BinDir()) + "/libV9_Bench.so", acts);
+    ::unsetenv("V9_QLI_TARGET");
     return run;
   }
 
   fs::path root_, runtime_;
 
  private:
+  MotiqRun Spawn(const std::string& script, const std::string& options, const std::string& plugin,
+                 const std::map<std::string, Act>& acts) {
+    const fs::path script_file = root_ / "script.txt";
+    std::ofstream(script_file, std::ios::binary) << script;
+    const std::string script_arg = script.empty() ? std::string() : "--script '" + script_file.string() + "' ";
+    // exec: the process id is motiq's own, for the acts' signals.
+    const std::string cmd = "exec env V9_RUNTIME_DIR='" + runtime_.string() + "' '" + std::string(v9test::BinDir()) +
+                            "/motiq' --headless --program-folder '" + root_.string() + "' --plugin '" + plugin + "' " +
+                            script_arg + options + " 2>&1";
+    MotiqRun run;
+    int out[2];
+    if (::pipe(out) != 0) return run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* p = ::fdopen(out[0], "r");
+    if (pid < 0 || !p) {
+      if (p) std::fclose(p);
+      else ::close(out[0]);
+      return run;
+    }
+    std::string line;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) {
+      line += buf;
+      if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+        if (const auto it = acts.find(line); it != acts.end()) it->second(pid);
+        run.Add(line);
+        line.clear();
+      }
+    }
+    if (!line.empty()) run.Add(line);
+    std::fclose(p);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+
   static fs::path MakeTemp(const char* stem) {
     std::string t = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
     if (!mkdtemp(t.data())) std::abort();
