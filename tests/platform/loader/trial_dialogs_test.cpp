@@ -155,6 +155,8 @@ const Ending kEndings[] = {
     {"ServoAnalysisThenSigterm", "command 32815\nclick 2287\nwait 1500\necho TERM\nwait 10000\n", "offline=1 servo=1"},
     {"FineTuningAnalysisThenSigterm", "command 32807\nclick 2369\nwait 1500\necho TERM\nwait 10000\n",
      "offline=1 servo=1"},
+    {"FineTuningAdjustmentThenSigterm",
+     "command 32807\nclick 2369\nwait 5000\nclick 2388\nwait 1000\necho TERM\nwait 10000\n", "offline=1 servo=1"},
 };
 INSTANTIATE_TEST_SUITE_P(Ending, TrialEndingsRunTest, ::testing::ValuesIn(kEndings), Name);
 
@@ -166,9 +168,6 @@ const Ending kPendingEndings[] = {
     // Waits for the forced OUT dialog to release what it forced when the program ends.
     {"ForcedOutThenSigterm", "answer IDOK\ncommand 32803\nclick 2063\nwait 200\necho TERM\nwait 10000\n",
      "forced=signal out=01", false},
-    // Waits for fine tuning's gain adjustment to survive the main window's end (no crash) and end servo off, online.
-    {"FineTuningAdjustmentThenSigterm",
-     "command 32807\nclick 2369\nwait 5000\nclick 2388\nwait 1000\necho TERM\nwait 10000\n", "offline=1 servo=1"},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_Pending, TrialEndingsRunTest, ::testing::ValuesIn(kPendingEndings), Name);
 
