@@ -377,6 +377,8 @@ void CRtmView::OnUpdate(fw::CView*, fw::LPARAM, fw::CObject*) {
   GSet(g::kVCursorXB, Variant(0.0f));
   GSet(g::kHCursorPosA, TraceInt(0));
   GSet(g::kHCursorPosB, TraceInt(0));
+  // A loaded trace is drawn whole, not to the count of the last run.
+  GSet(g::kRunningCount, TraceInt(static_cast<int>(RecordedCount())));
   ApplyGraphChannels(true, false, true);
   SetDisplayStart(0, 0);
   RefreshPanels(!ReferenceShown());

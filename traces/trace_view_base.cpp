@@ -465,7 +465,8 @@ void CTraceViewBase::WidenToTexts(int col) {
   fw::CFont* font = m_wndGrid.GetFont();
   dc.SelectObject(font ? font : fw::GetDefaultGuiFont());
   int widest = 0;
-  for (int r = 0; r < m_wndGrid.GetRows(); ++r) widest = std::max(widest, dc.GetTextExtent(m_wndGrid.GetTextMatrix(r, col)).cx);
+  for (int r = 0; r < m_wndGrid.GetRows(); ++r)
+    widest = std::max(widest, dc.GetTextExtent(m_wndGrid.GetTextMatrix(r, col)).cx);
   int ppi = dc.GetDeviceCaps(fw::LOGPIXELSX);
   if (ppi <= 0) ppi = 96;
   const std::int32_t want = (widest + kCellTextRoom) * 1440 / ppi;

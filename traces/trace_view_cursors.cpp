@@ -401,7 +401,8 @@ int CTraceViewBase::FormatMeanAndRms(int channel, std::uint16_t a, std::uint16_t
   double m = 0, q = 0;
   // The historical trace compares the indices as signed 16-bit values; the
   // real-time one takes them as they are and leaves its gap samples out.
-  const int lo = kind_.realTime ? a : static_cast<std::int16_t>(a), hi = kind_.realTime ? b : static_cast<std::int16_t>(b);
+  const int lo = kind_.realTime ? a : static_cast<std::int16_t>(a);
+  const int hi = kind_.realTime ? b : static_cast<std::int16_t>(b);
   const int n = TraceMeanAndRms(TrgArray(&r, channel), r.count, lo, hi, s->sign_word != 0, scale.factor,
                                 GapFlags(reference), m, q);
   if (n < 0) return 0;

@@ -643,6 +643,32 @@ TEST_F(RtmViewTest, ATriggeredTraceIsDrawnToItsLastSample) {
   }
 }
 
+// A trace loaded after a short run is drawn whole: the run's sample count
+// does not limit the drawing of the loaded one.
+TEST_F(RtmViewTest, ATraceLoadedAfterAShortRunIsDrawnWhole) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  gRtmTrace.config.time_axis_code = 2;
+  SpeedRows(v, false, 0, 0);
+  Start(v);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 100; }));
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 0);
+  ASSERT_LT(gRtmTrace.record.count, 400u);
+  const TRACE_CHANNEL_CONFIG config = gRtmTrace.config;
+  MakeTrace(gRtmTrace, true, 2, 0, 2000);
+  gRtmTrace.config = gRtmTrace.appliedConfig = gRtmTrace.header.config = config;
+  v->OnUpdate(nullptr, 0, nullptr);
+  auto* graph = dynamic_cast<ocx::GraphControl*>(v->m_wndGraph.GetOutsideControl());
+  ASSERT_NE(graph, nullptr);
+  const fw::CRect bounds(fw::CPoint(0, 0), graph->ControlSize());
+  const ocx::GraphGeometry geometry = graph->Geometry(bounds);
+  const ocx::GraphPicture& picture = graph->Picture(bounds);
+  ASSERT_FALSE(picture.waves.empty());
+  ASSERT_FALSE(picture.waves[0].columns.empty());
+  EXPECT_GE(picture.waves[0].columns.back().x, geometry.plot.right - 1) << "the line runs across the first screen";
+}
+
 // A recorded trace of the default rows (3 analogue, 2 digital) at 1 ms and
 // 500 ms a screen, shown as a loaded one, without gap samples.
 class RtmReadouts : public RtmViewTest {
