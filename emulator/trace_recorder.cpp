@@ -1,11 +1,16 @@
 #include "emulator/trace_recorder.h"
 
+#include <algorithm>
+
 #include "emulator/amp_state.h"
 #include "emulator/signals.h"
 
 namespace emu {
 
 namespace {
+
+// The deviation signal's full scale in command units.
+constexpr std::int32_t kDeviationFullScale = 32767;
 
 std::uint16_t Word(const TraceRecorder& t, int w) {
   return static_cast<std::uint16_t>(t.block[2 * w] | (w * 2 + 1 < 29 ? t.block[2 * w + 1] << 8 : 0));
@@ -42,11 +47,20 @@ std::uint8_t Lines(const AmpState& s) {
   return out;
 }
 
+// The signal of a monitor item as a 16-bit sample. The deviation is a
+// signed 16-bit signal that stops at its full scale either way; a counter
+// (the positions, the pulse counts) runs on in its low 16 bits.
+std::int16_t Traced(const AmpState& s, std::uint8_t item) {
+  const std::int32_t v = SignalValue(s, item);
+  if (item == kMonDeviation) return static_cast<std::int16_t>(std::clamp(v, -kDeviationFullScale, kDeviationFullScale));
+  return static_cast<std::int16_t>(v & 0xFFFF);
+}
+
 TraceSample Sample(const AmpState& s, std::uint8_t lines, const std::array<std::uint8_t, 8>& changes) {
   TraceSample v{};
   for (int c = 0; c < 5; ++c) {
     const int item = Word(s.trace, 3 + c) >> 8;
-    if (item != 0xFF) v[c] = static_cast<std::int16_t>(SignalValue(s, static_cast<std::uint8_t>(item)) & 0xFFFF);
+    if (item != 0xFF) v[c] = Traced(s, static_cast<std::uint8_t>(item));
   }
   std::uint16_t digital = lines;
   for (int line = 0; line < 8; ++line)

@@ -15,7 +15,8 @@
 // analogue trigger level.
 //
 // A sample is six 16-bit values: the five analogue channels (the low 16 bits
-// of SignalValue) and the digital word (bit L line L, bit 8+L its glitch: the
+// of SignalValue; the deviation held to its full scale of 32767 units either
+// way, as the amplifier's signal is) and the digital word (bit L line L, bit 8+L its glitch: the
 // line changed twice or more since the previous sample).
 //
 // Real-time: while armed, the samples go into a bounded stream that the data

@@ -139,7 +139,7 @@ int HtmParseSignalTable(const std::string& text, std::vector<TRACE_SIGNAL_SOURCE
 // ---- The configuration -----------------------------------------------------------------------
 
 CHtmChannelConfig::CHtmChannelConfig(SHtmTrace_Data& trace)
-    : CTraceChannelTables(trace, {0, false}), trace_(trace) {
+    : CTraceChannelTables(trace, {0, false, 0, 1}), trace_(trace) {
   channels_.SetParamBlock(&trace_.para);
 }
 

@@ -308,17 +308,17 @@ bool CHtmReferencetrace::ShowReadouts(int channel, bool analog) {
   std::string text;
   switch (kind) {
     case kCursorKindVAB:
-      if (v->GetDigitalText(line, a, text, t.refDigitalData)) SetField(ids_.valueA, text);
-      if (v->GetDigitalText(line, b, text, t.refDigitalData)) SetField(ids_.valueB, text);
+      if (v->GetDigitalText(line, a, text, t.refDigitalData, true)) SetField(ids_.valueA, text);
+      if (v->GetDigitalText(line, b, text, t.refDigitalData, true)) SetField(ids_.valueB, text);
       SetField(ids_.valueBA, {});
       return true;
     case kCursorKindVA:
-      if (v->GetDigitalText(line, a, text, t.refDigitalData)) SetField(ids_.valueA, text);
+      if (v->GetDigitalText(line, a, text, t.refDigitalData, true)) SetField(ids_.valueA, text);
       SetField(ids_.timeB, {});
       SetField(ids_.timeBA, {});
       return true;
     case kCursorKindVB:
-      if (v->GetDigitalText(line, b, text, t.refDigitalData)) SetField(ids_.valueB, text);
+      if (v->GetDigitalText(line, b, text, t.refDigitalData, true)) SetField(ids_.valueB, text);
       SetField(ids_.timeA, {});
       SetField(ids_.timeBA, {});
       return true;

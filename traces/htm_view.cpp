@@ -30,7 +30,7 @@ namespace g = ocx::graph;
 namespace {
 constexpr int kSmallScreen = 600;
 const CTraceViewBase::Kind kHtmKind = {"HstColor", kGrpPrintHistorical, CMyPrintDialog::kHistorical,
-                                       mqd9::IDC_HTM_DETAILS_ANCHOR, mqd9::IDC_HTM_DETAILS};
+                                       mqd9::IDC_HTM_DETAILS_ANCHOR, mqd9::IDC_HTM_DETAILS, false};
 }  // namespace
 
 CHtmView::CHtmView()

@@ -35,6 +35,9 @@ constexpr std::uint16_t kRtmRisingBit = 0x1000;
 // The engine's digital condition codes by grid condition 0..4 (10: none).
 constexpr std::int16_t kRtmDigitalCodes[] = {10, 0, 1, 7, 8};
 
+// The rows of the signal table the analogue source list offers from.
+constexpr int kRtmSourceRows = 63;
+
 // The spin ranges of the position column by row kind.
 constexpr int kRtmAnalogPosLow = -32758, kRtmAnalogPosHigh = 32766, kRtmDigitalPosLow = 0, kRtmDigitalPosHigh = 20;
 
@@ -83,6 +86,17 @@ void RtmDefaultConfig(TRACE_CHANNEL_CONFIG& c) {
     c.position[i] = positions[i];
     c.y_zoom[i] = 0;
     c.y_division[i] = 1;
+  }
+}
+
+void RtmResetConfig(TRACE_CHANNEL_CONFIG& c) {
+  RtmDefaultConfig(c);
+  // A condition the row's kind does not have goes, with the row's trigger.
+  for (int r = 0; r < kTraceChannelRows; ++r) {
+    const int highest = c.kind[r] == kTraceChannelAnalog ? 2 : c.kind[r] == kTraceChannelDigital ? 4 : -1;
+    if (highest < 0 || (c.edge[r] >= 0 && c.edge[r] <= highest)) continue;
+    c.edge[r] = 0;
+    c.trigger_flag[r] = 0;
   }
 }
 
@@ -157,7 +171,7 @@ bool RtmParseSignalTable(const std::string& text, std::vector<TRACE_SIGNAL_SOURC
 // ---- The configuration ------------------------------------------------------------------------
 
 CRtmChannelConfig::CRtmChannelConfig(SRtmTrace_Data& trace)
-    : CTraceChannelTables(trace, {kTraceFlagsPerGroup, true}), trace_(trace) {
+    : CTraceChannelTables(trace, {kTraceFlagsPerGroup, true, kRtmSourceRows, 2}), trace_(trace) {
   channels_.SetParamBlock(&trace_.para);
 }
 
@@ -182,7 +196,7 @@ bool CRtmChannelConfig::ReadChannelConfig() {
     std::memcpy(static_cast<void*>(&c), bytes.data(), std::min(bytes.size(), sizeof c));
     if (!RtmConfigUsable(c)) {
       srvUieWarnBoxId(mqd9::IDS_RTM_CHANNEL_FILE_DAMAGED);
-      RtmDefaultConfig(c);
+      RtmResetConfig(c);
       RtmWriteRecord(path, c);
     }
   }

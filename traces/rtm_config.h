@@ -30,6 +30,9 @@ double RtmTimeAxisMs(int code);
 // The defaults over `config` (only the fields they name), and the default parameter block.
 void RtmDefaultConfig(TRACE_CHANNEL_CONFIG& config);
 void RtmDefaultParaBlock(STrsPara_Data& block);
+// A configuration that is not usable made usable: the defaults over it, and
+// the conditions its rows' kinds do not have dropped with their triggers.
+void RtmResetConfig(TRACE_CHANNEL_CONFIG& config);
 // Whether a configuration read from a file can be used as it is: the counts,
 // the kinds of the rows, the sampling code, the digital rows' flags, the
 // conditions, positions, Div values and the post-trigger count in range.

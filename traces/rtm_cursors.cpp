@@ -102,3 +102,37 @@ void CRtmView::DragHorizontal(bool moving, int y) {
   else if (moving && edge == 1 && (prev < 0 || y <= prev)) level = std::max(level - 1, 0);
   StepCursor(false, fw::SB_THUMBTRACK, level);
 }
+
+void CRtmView::ScrollTrace(fw::UINT code, int pos) {
+  const std::uint32_t count = GetDataCount();
+  if (Running() || count <= 1) return;
+  const int start = static_cast<int>(m_nScrollStart), last = static_cast<int>(count) - 1;
+  if (code == fw::SB_THUMBTRACK || code == fw::SB_THUMBPOSITION) {
+    if (m_wndTraceBar.m_hWnd) m_wndTraceBar.SetScrollPos(pos);
+    if (HasGraph()) m_wndGraph.ScrollBy(pos - start);
+    SetDisplayStart(pos, 0);
+    return;
+  }
+  int step = 0;
+  switch (code) {
+    case fw::SB_LINELEFT: step = -1; break;
+    case fw::SB_LINERIGHT: step = 1; break;
+    case fw::SB_PAGELEFT: step = -10; break;
+    case fw::SB_PAGERIGHT: step = 10; break;
+    case fw::SB_RIGHT: step = last; break;
+    default: return;
+  }
+  const int bar = m_wndTraceBar.m_hWnd ? m_wndTraceBar.GetScrollPos() : start;
+  int next_bar = std::clamp(bar + step, 0, last);
+  SetDisplayStart(start, step);
+  // At the data's end the bar goes to the end it reached.
+  if (HasGraph() && m_wndGraph.ScrollBy(step) == g::kScrollEnd) {
+    if (step > 0) {
+      next_bar = last;
+    } else {
+      next_bar = 0;
+      SetDisplayStart(0, 0);
+    }
+  }
+  if (m_wndTraceBar.m_hWnd) m_wndTraceBar.SetScrollPos(next_bar);
+}

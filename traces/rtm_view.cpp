@@ -31,7 +31,7 @@ using fw::Variant;
 namespace {
 constexpr int kRtmSmallScreen = 600;
 const CTraceViewBase::Kind kRtmKind = {"RtmColor", kGrpPrintRealTime, CMyPrintDialog::kRealTime,
-                                       mqd9::IDC_RTM_DETAILS_ANCHOR, mqd9::IDC_RTM_DETAILS};
+                                       mqd9::IDC_RTM_DETAILS_ANCHOR, mqd9::IDC_RTM_DETAILS, true};
 constexpr STraceReadoutPageIds kRtmCurrentIds = {
     mqd9::IDC_RTM_CUR_KIND,    mqd9::IDC_RTM_CUR_MOVED,   mqd9::IDC_RTM_CUR_CHANNEL, mqd9::IDC_RTM_CUR_NAME,
     mqd9::IDC_RTM_CUR_UNIT,    mqd9::IDC_RTM_CUR_VALUE_A, mqd9::IDC_RTM_CUR_VALUE_B, mqd9::IDC_RTM_CUR_VALUE_BA,
@@ -345,7 +345,7 @@ void CRtmView::OnUpdate(fw::CView*, fw::LPARAM, fw::CObject*) {
   }
   // A loaded file's configuration copy is checked like the file's: a bad one takes the defaults.
   if (HasSamples() && !RtmConfigUsable(t.config)) {
-    RtmDefaultConfig(t.config);
+    RtmResetConfig(t.config);
     t.header.config = t.config;
     t.appliedConfig = t.config;
   }
@@ -377,6 +377,8 @@ void CRtmView::OnUpdate(fw::CView*, fw::LPARAM, fw::CObject*) {
   GSet(g::kVCursorXB, Variant(0.0f));
   GSet(g::kHCursorPosA, TraceInt(0));
   GSet(g::kHCursorPosB, TraceInt(0));
+  // A loaded trace is drawn whole, not to the count of the last run.
+  GSet(g::kRunningCount, TraceInt(static_cast<int>(RecordedCount())));
   ApplyGraphChannels(true, false, true);
   SetDisplayStart(0, 0);
   RefreshPanels(!ReferenceShown());
@@ -545,7 +547,9 @@ void CRtmView::ApplyGraphChannels(bool stored_bank, bool skip_check, bool refres
   if (missing_digital && !skip_check) srvUieWarnBoxId(mqd9::IDS_TRACE_DIGITAL_AREA_MISSING);
   m_wndGraph.SetAddress(g::kRealTimeCount, digital > 0 ? &t.digitalData.count : &t.record.count);
   SetGraphSources(c);
+  GSet(g::kRealTimeSetUp[0], TraceInt(10));
   GSet(g::kRealTimeStyle, Variant(true));
+  GSet(g::kRealTimeSetUp[1], TraceInt(10));
   if (!stored_bank) {
     t.bankBuffer = getBankBuff();
     t.refBankBuffer = getRefBankBuff();
@@ -562,9 +566,13 @@ void CRtmView::ApplyGraphChannels(bool stored_bank, bool skip_check, bool refres
   }
 }
 
+std::uint32_t CRtmView::RecordedCount() const {
+  const SRtmTrace_Data& t = T();
+  return t.config.digital_count > 0 ? t.digitalData.count : t.record.count;
+}
+
 void CRtmView::UpdateGraphData() {
-  SRtmTrace_Data& t = T();
-  const std::uint32_t count = t.config.digital_count > 0 ? t.digitalData.count : t.record.count;
+  const std::uint32_t count = RecordedCount();
   GSet(g::kRunningCount, TraceInt(static_cast<int>(count)));
   if (count > kRtmMaxSamples) {
     srvUieWarnBoxId(mqd9::IDS_RTM_DATA_ERROR);
@@ -629,18 +637,24 @@ void CRtmView::UpdateDisplayStart() {
   const double s = GetSamplingTime();
   T().header.sample_ms = static_cast<std::int16_t>(s);
   const double left = HasGraph() ? GGet(g::kShownLeft).ToDouble() : 0.0;
-  m_nScrollStart = static_cast<std::uint32_t>(std::max(0.0, left / s));
+  SetDisplayStart(static_cast<std::int64_t>(std::max(0.0, left / s + 1e-6)), 0);
 }
 
 void CRtmView::UpdateScrollRanges() {
   const std::uint32_t count = GetDataCount();
   const int last = count > 0 ? static_cast<int>(count) - 1 : 0;
   const int per_screen = std::max(1, static_cast<int>(GetTimeAxisWidth() / GetSamplingTime()));
+  const int screen = last - last % per_screen;
   if (m_wndTraceBar.m_hWnd) {
     m_wndTraceBar.EnableWindow(true);
     m_wndTraceBar.SetScrollRange(0, last);
-    m_wndTraceBar.SetScrollPos(last - last % per_screen);
+    m_wndTraceBar.SetScrollPos(screen);
   }
+  // The graph shows where the bar stands, with every sample of the record
+  // (the last poll may have drawn fewer than the run took in the end).
+  GSet(g::kRunningCount, TraceInt(static_cast<int>(RecordedCount())));
+  GSet(g::kShownLeft, Variant(static_cast<float>(screen * GetSamplingTime())));
+  SetDisplayStart(screen, 0);
   if (m_wndVCursorBar.m_hWnd) m_wndVCursorBar.SetScrollRange(0, last);
   if (m_wndHCursorBar.m_hWnd) m_wndHCursorBar.SetScrollRange(0, g::kHCursorMax);
   m_nVCursorA = m_nVCursorB = last;

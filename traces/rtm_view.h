@@ -248,6 +248,8 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   void UpdateScrollRanges();
   // The data count the cursors and bars work on.
   std::uint32_t GetDataCount() const { return GetDisplayCount(); }
+  // The samples of the current trace the graph draws to (the digital record's while digital rows exist).
+  std::uint32_t RecordedCount() const;
 
   // ---- Printing and the print information
   // The page count: n samples (the digital count when the header's copy has
@@ -281,6 +283,9 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   int YToLevel(int y, int& edge);
   void DragVertical(bool moving, int x, int kind, int moved) override;
   void DragHorizontal(bool moving, int y) override;
+  // The time bar 1446: nothing while a trace runs or with one sample at most;
+  // SB_LEFT and SB_ENDSCROLL move nothing; the first shown sample stays within the data.
+  void ScrollTrace(fw::UINT code, int pos) override;
 
   // ---- The run
   int StartStopTrace();

@@ -131,7 +131,7 @@ int TraceMeanAndRms(const std::int16_t* samples, std::uint32_t count, int a, int
   double sum = 0, squares = 0;
   int n = 0;
   for (int i = lo; i <= hi; ++i) {
-    if (gaps && gaps[i]) continue;
+    if (gaps && (gaps[i] & kTraceGapBit)) continue;
     const double v = TraceSampleValue(static_cast<std::uint16_t>(samples[i]), is_signed, factor);
     sum += v;
     squares += v * v;

@@ -83,6 +83,11 @@ float TraceSampleValue(std::uint16_t raw, bool is_signed, float factor);
 // "%.Nf" with the decimals, "%.0f" without.
 std::string TraceValueText(double value, int decimals);
 
+// The gap flag of a real-time sample in its bank buffer, and the text shown
+// for a gap sample's value.
+constexpr std::uint16_t kTraceGapBit = 0x0001;
+constexpr const char* kTraceGapText = "error";
+
 // Mean and RMS of the samples from the lower to the higher of a and b,
 // leaving out samples whose gap flag is set (gaps may be null). Answers the
 // number of samples counted: -1 when an index is outside 0..count-1 (nothing

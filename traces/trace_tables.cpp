@@ -210,7 +210,8 @@ const TRACE_SIGNAL_SOURCE* CTraceChannelTables::LookupSignalSource(int code) con
 std::vector<std::string> CTraceChannelTables::GetSourceList() const {
   std::vector<std::string> list;
   const std::string none = fw::LoadString(mqd9::IDS_TRACE_NONE);
-  const int n = std::min<int>(tables_.signalCount, static_cast<int>(tables_.signalTable.size()));
+  int n = std::min<int>(tables_.signalCount, static_cast<int>(tables_.signalTable.size()));
+  if (rules_.sourceRows > 0) n = std::min(n, rules_.sourceRows);
   for (int i = 0; i < n; ++i) {
     const TRACE_SIGNAL_SOURCE& s = tables_.signalTable[static_cast<std::size_t>(i)];
     const std::string name = PrdGetText(s.name);
@@ -225,7 +226,7 @@ std::vector<std::string> CTraceChannelTables::GetGroupList() const {
   std::vector<std::string> list;
   for (int g = 0; g < tables_.flagGroupCount; ++g) {
     const std::string name = PrdGetText(tables_.flagTable[static_cast<std::size_t>(g)].group_name);
-    if (!name.empty()) list.push_back(name);
+    if (name.size() >= rules_.groupNameMin) list.push_back(name);
   }
   return list;
 }

@@ -35,6 +35,8 @@ class CTraceChannelTables {
   struct Rules {
     int noFlagBit;           // the bit of the first entry of a group without listed flags
     bool unlistedGivesAll;   // the list place of a bit that is not listed: all listed flags
+    int sourceRows;          // the rows of the signal table the source list looks at; 0 all
+    std::size_t groupNameMin;  // the shortest group name the group list offers, in bytes
   };
   CTraceChannelTables(STrace_Data& trace, const Rules& rules);
   virtual ~CTraceChannelTables() = default;

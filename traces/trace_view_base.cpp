@@ -30,6 +30,8 @@ constexpr int kGridColumns = 11;
 enum GridCol { kColCh = 0, kColShown, kColLine, kColKind, kColGroup, kColName, kColEdge, kColLevel, kColUnit, kColDiv, kColPos };
 constexpr std::int32_t kNormalCell = 0xFFFFFF;
 constexpr int kSampleW = 32, kSampleH = 12;
+// Pixels a cell's text needs besides its own width: the margins either side and the grid line.
+constexpr int kCellTextRoom = 6;
 // The digital lines the graph draws.
 constexpr int kGraphDigitalLines = static_cast<int>(g::kDigitalRow.size());
 
@@ -219,11 +221,19 @@ std::uint32_t CTraceViewBase::GetDisplayCount() const {
   return t.config.digital_count > 0 ? t.digitalData.count : t.record.count;
 }
 
-bool CTraceViewBase::GetDigitalText(int line, int sample, std::string& text, const STrgDigital_Data& data) const {
+bool CTraceViewBase::GetDigitalText(int line, int sample, std::string& text, const STrgDigital_Data& data,
+                                    bool reference) const {
   const std::uint32_t count = data.count;
-  if (sample < 0 || static_cast<std::uint32_t>(sample) > count || line < 0 || line >= kTrgDigitalArrays) return false;
+  if (sample < 0 || line < 0 || line >= kTrgDigitalArrays) return false;
+  // The historical trace answers up to the count itself; the real-time one only for its samples.
+  const auto at = static_cast<std::uint32_t>(sample);
+  if (kind_.realTime ? at >= count : at > count) return false;
+  if (IsGap(at, reference)) {
+    text = kTraceGapText;
+    return true;
+  }
   const std::uint8_t* bits = data.bits[line];
-  const bool on = bits && static_cast<std::uint32_t>(sample) < count && bits[sample] == 1;
+  const bool on = bits && at < count && bits[sample] == 1;
   text = fw::LoadString(on ? mqd9::IDS_GRP_DIGITAL_ON : mqd9::IDS_GRP_DIGITAL_OFF);
   return true;
 }
@@ -445,7 +455,24 @@ void CTraceViewBase::FillChannelGrid(int row, int col) {
     m_wndGrid.SetRow(std::clamp(row, 1, rows));
     m_wndGrid.SetCol(std::clamp(col, 1, kGridColumns - 1));
   }
+  WidenToTexts(kColUnit);
   m_wndGrid.SetRedraw(true);
+}
+
+void CTraceViewBase::WidenToTexts(int col) {
+  if (!m_wndGrid.m_hWnd) return;
+  fw::CClientDC dc(&m_wndGrid);
+  fw::CFont* font = m_wndGrid.GetFont();
+  dc.SelectObject(font ? font : fw::GetDefaultGuiFont());
+  int widest = 0;
+  for (int r = 0; r < m_wndGrid.GetRows(); ++r)
+    widest = std::max(widest, dc.GetTextExtent(m_wndGrid.GetTextMatrix(r, col)).cx);
+  int ppi = dc.GetDeviceCaps(fw::LOGPIXELSX);
+  if (ppi <= 0) ppi = 96;
+  const std::int32_t want = (widest + kCellTextRoom) * 1440 / ppi;
+  if (want <= m_wndGrid.GetColWidth(col)) return;
+  m_wndGrid.SetColWidth(col, want);
+  if (grid_last_col_ > 0) m_wndGrid.FitLastColumn(grid_last_col_);
 }
 
 void CTraceViewBase::SetGridColumnsGrey(bool grey) {
@@ -556,6 +583,8 @@ void CTraceViewBase::ToggleDetails() {
   const int dy = a.Height();
   form_.cy += collapse ? -dy : dy;
   laid_out_.cy += collapse ? -dy : dy;
+  // The band's height stays free below the lower group while it is hidden.
+  details_gap_ = collapse ? dy : 0;
   SetScrollSizes(fw::MM_TEXT, laid_out_);
   for (int id : m_DetailIds)
     if (fw::CWnd* w = GetDlgItem(id)) w->ShowWindow(collapse ? fw::SW_HIDE : fw::SW_SHOW);
@@ -598,7 +627,8 @@ void CTraceViewBase::LayoutToView() {
   const fw::CRect c = GetClientRect();
   const fw::DWORD style = GetStyle();
   const int bar_w = fw::GetSystemMetrics(fw::SM_CXVSCROLL), bar_h = fw::GetSystemMetrics(fw::SM_CYHSCROLL);
-  int w = c.Width() + ((style & fw::WS_VSCROLL) ? bar_w : 0), h = c.Height() + ((style & fw::WS_HSCROLL) ? bar_h : 0);
+  int w = c.Width() + ((style & fw::WS_VSCROLL) ? bar_w : 0),
+      h = c.Height() + ((style & fw::WS_HSCROLL) ? bar_h : 0) - details_gap_;
   const int min_w = form_.cx, min_h = form_.cy - graph_slack_;
   bool horizontal = min_w > w;
   if (horizontal) h -= bar_h;

@@ -54,6 +54,9 @@ class CTraceViewBase : public fw::CFormView,
     int printKind;              // kGrpPrintHistorical, kGrpPrintRealTime
     std::int32_t printDialogKind;  // CMyPrintDialog::kHistorical, kRealTime
     int detailsAnchorId, detailsButtonId;
+    // The real-time trace's rules of the readouts and the cursor bars (its
+    // gap samples, cursor indexes beyond 16 bits, whole-ms cursor times).
+    bool realTime;
   };
   // A tab page: its title text, its dialog and the page object.
   struct TabPage {
@@ -126,7 +129,10 @@ class CTraceViewBase : public fw::CFormView,
   // Samples the graph shows: the current trace's, or the reference's while
   // only it holds samples; the digital record's count when digital rows exist.
   std::uint32_t GetDisplayCount() const;
-  bool GetDigitalText(int line, int sample, std::string& text, const STrgDigital_Data& data) const;
+  // The ON/OFF text of a digital line at a sample of `data` (the reference's
+  // when `reference`); "error" for a real-time gap sample.
+  bool GetDigitalText(int line, int sample, std::string& text, const STrgDigital_Data& data,
+                      bool reference = false) const;
   bool HasSamples() const { return trace_.record.count > 0; }
 
   // ---- ITraceColourView: the colour table of the view's section
@@ -163,6 +169,9 @@ class CTraceViewBase : public fw::CFormView,
   // with the channel's scale, offset 0 and format written into that trace's
   // header: 1 formed, 0 not (source not in the table, sample not stored).
   int FormatSampleValue(int channel, std::uint16_t index, std::string& text, bool reference);
+  // The real-time trace's gap flags of the current or the reference trace (none for the historical one).
+  const std::uint16_t* GapFlags(bool reference) const;
+  bool IsGap(std::uint32_t sample, bool reference) const;
   const TRACE_SIGNAL_SOURCE* ChannelSource(int channel, bool reference, STraceScale& scale) const;
   int FormatMeanAndRms(int channel, std::uint16_t a, std::uint16_t b, std::string& mean, std::string& rms, bool reference);
   // The values at the horizontal cursors into a readout page (kinds 4 to 6).
@@ -191,6 +200,8 @@ class CTraceViewBase : public fw::CFormView,
   void FillChannelGrid(int row, int col);
   // Columns 4 to 7 grey while a run is active.
   void SetGridColumnsGrey(bool grey);
+  // A column widened to its widest text (the unit labels are longer than the column's set width).
+  void WidenToTexts(int col);
   bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
 
   // ---- The tab pages and the details area
@@ -270,7 +281,7 @@ class CTraceViewBase : public fw::CFormView,
   fw::LRESULT OnSyncLabelBar(fw::WPARAM, fw::LPARAM);
   // Cursor steps by the bars (code and position of a scroll message), the trace scroll, the graph's mouse events.
   void StepCursor(bool vertical, fw::UINT code, int pos);
-  void ScrollTrace(fw::UINT code, int pos);
+  virtual void ScrollTrace(fw::UINT code, int pos);
   void OnGraphMouse(int which, fw::DispArgs& args);
   // A drag of the shown vertical cursors to graph x, of the horizontal ones to
   // graph y (`moving`: a mouse move, which handles the plot's edges; else the release).
@@ -298,5 +309,6 @@ class CTraceViewBase : public fw::CFormView,
   fw::CSize form_;
   fw::CSize laid_out_;
   int graph_slack_ = 0;
+  int details_gap_ = 0;  // the hidden details band's height: the lower group moved up by it
   std::int32_t grid_last_col_ = 0;  // the channel grid's last column, its own width (twips)
 };

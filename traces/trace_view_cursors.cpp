@@ -102,7 +102,11 @@ void CTraceViewBase::StepCursor(bool vertical, fw::UINT code, int pos) {
     case fw::SB_PAGELEFT: target = current - 10; break;
     case fw::SB_PAGERIGHT: target = current + 10; break;
     case fw::SB_THUMBTRACK:
-    case fw::SB_THUMBPOSITION: target = pos; break;
+    case fw::SB_THUMBPOSITION:
+      // The real-time bars ignore a thumb beyond their end.
+      if (kind_.realTime && pos > last) return;
+      target = pos;
+      break;
     case fw::SB_LEFT: target = 0; break;
     case fw::SB_RIGHT: target = last; break;
     default: return;
@@ -356,6 +360,16 @@ const TRACE_SIGNAL_SOURCE* CTraceViewBase::ChannelSource(int channel, bool refer
   return s;
 }
 
+const std::uint16_t* CTraceViewBase::GapFlags(bool reference) const {
+  if (!kind_.realTime) return nullptr;
+  return reference ? trace_.refBankBuffer : trace_.bankBuffer;
+}
+
+bool CTraceViewBase::IsGap(std::uint32_t sample, bool reference) const {
+  const std::uint16_t* gaps = GapFlags(reference);
+  return gaps && sample < kTrgRealTimeCapacity && (gaps[sample] & kTraceGapBit) != 0;
+}
+
 int CTraceViewBase::FormatSampleValue(int channel, std::uint16_t index, std::string& text, bool reference) {
   STrace_Data& t = trace_;
   STraceScale scale;
@@ -366,7 +380,11 @@ int CTraceViewBase::FormatSampleValue(int channel, std::uint16_t index, std::str
   const STrgTrace_Data& r = reference ? t.refRecord : t.record;
   const std::int16_t* samples = TrgArray(&r, channel);
   if (index >= r.count || !samples) return 0;
-  text = TraceValueText(TraceSampleValue(static_cast<std::uint16_t>(samples[index]), is_signed, scale.factor), scale.decimals);
+  if (IsGap(index, reference))
+    text = kTraceGapText;
+  else
+    text = TraceValueText(TraceSampleValue(static_cast<std::uint16_t>(samples[index]), is_signed, scale.factor),
+                          scale.decimals);
   TRACE_FILE_HEADER& h = reference ? t.refHeader : t.header;
   h.display_format[channel] = TraceDisplayFormat(is_signed, scale.decimals);
   h.scale[channel] = scale.factor;
@@ -381,10 +399,18 @@ int CTraceViewBase::FormatMeanAndRms(int channel, std::uint16_t a, std::uint16_t
   if (!s) return 0;
   const STrgTrace_Data& r = reference ? trace_.refRecord : trace_.record;
   double m = 0, q = 0;
-  // The indices compare as signed 16-bit values.
-  const int n = TraceMeanAndRms(TrgArray(&r, channel), r.count, static_cast<std::int16_t>(a), static_cast<std::int16_t>(b),
-                                s->sign_word != 0, scale.factor, nullptr, m, q);
-  if (n <= 0) return 0;
+  // The historical trace compares the indices as signed 16-bit values; the
+  // real-time one takes them as they are and leaves its gap samples out.
+  const int lo = kind_.realTime ? a : static_cast<std::int16_t>(a);
+  const int hi = kind_.realTime ? b : static_cast<std::int16_t>(b);
+  const int n = TraceMeanAndRms(TrgArray(&r, channel), r.count, lo, hi, s->sign_word != 0, scale.factor,
+                                GapFlags(reference), m, q);
+  if (n < 0) return 0;
+  if (n == 0) {
+    if (!kind_.realTime) return 0;
+    mean = rms = kTraceGapText;
+    return 1;
+  }
   mean = TraceValueText(m, scale.decimals);
   rms = TraceValueText(q, scale.decimals);
   return 1;
@@ -425,7 +451,17 @@ int CTraceViewBase::ShowCursorReadouts(int channel, bool analog) {
   const double screen = TimeAxisMs();
   const float ta = TraceCutTime(static_cast<float>(GGet(g::kVCursorXA).ToDouble()));
   const float tb = TraceCutTime(static_cast<float>(GGet(g::kVCursorXB).ToDouble()));
+  // The real-time trace shows the graph's own whole-ms cursor times of the
+  // channel (a digital line those of channel 4).
+  const std::size_t time_slot = static_cast<std::size_t>(analog && channel < kTraceAnalogMax ? channel : 3);
+  const std::int32_t ia = GGet(g::kCursorTimeA[time_slot]).ToLong(), ib = GGet(g::kCursorTimeB[time_slot]).ToLong();
   const auto set_times = [&](bool a, bool b) {
+    if (kind_.realTime) {
+      if (a) page->SetField(f.timeA, std::to_string(ia));
+      if (b) page->SetField(f.timeB, std::to_string(ib));
+      if (a && b) page->SetField(f.timeBA, std::to_string(ib - ia));
+      return;
+    }
     if (a) page->SetField(f.timeA, TraceTimeText(ta, screen));
     if (b) page->SetField(f.timeB, TraceTimeText(tb, screen));
     if (a && b) page->SetField(f.timeBA, TraceTimeText(tb - ta, screen));
@@ -445,7 +481,12 @@ int CTraceViewBase::ShowCursorReadouts(int channel, bool analog) {
           page->SetField(f.mean, mean);
           page->SetField(f.rms, rms);
         }
-        if (fa && fb) {
+        if (fa && fb && kind_.realTime) {
+          if (ta_text != kTraceGapText && tb_text != kTraceGapText) {
+            const double difference = std::strtod(tb_text.c_str(), nullptr) - std::strtod(ta_text.c_str(), nullptr);
+            page->SetField(f.valueBA, TraceValueText(difference, m_nValueDecimals));
+          }
+        } else if (fa && fb) {
           const float difference = std::strtof(tb_text.c_str(), nullptr) - std::strtof(ta_text.c_str(), nullptr);
           page->SetField(f.valueBA, TraceValueText(difference, m_nValueDecimals));
         }

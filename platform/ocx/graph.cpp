@@ -255,7 +255,7 @@ std::int32_t GraphControl::Call(DISPID id, const std::vector<Variant>& args) {
   switch (id) {
     case kRefresh:
     case kRefreshFrequency: Redraw(true); return 0;
-    case kDrawNew: Redraw(false); return 0;
+    case kDrawNew: Redraw(FollowNewest()); return 0;
     case kResetDisplay:
       props_[kShownLeft] = 0.0f;
       props_[kRunningCount] = std::int32_t{0};
@@ -302,6 +302,21 @@ std::int32_t GraphControl::ScrollBy(std::int32_t steps) {
   props_[kShownLeft] = static_cast<float>(static_cast<double>(moved) * distance);
   Redraw(true);
   return moved == 0 || moved == last ? kScrollEnd : 0;
+}
+
+// While a real-time trace runs the newest sample stays on screen: the shown
+// range goes on a screen at a time, to the screen that holds it.
+bool GraphControl::FollowNewest() {
+  if (Int(kDisplayMode) != kModeRealTime) return false;
+  const std::uint32_t n = SampleCount();
+  if (n == 0) return false;
+  const double distance = Real(kSampleDistance) > 0 ? Real(kSampleDistance) : 1.0;
+  const long long per_screen = std::max(1LL, std::llround(Real(kShownWidth) / distance) + 1);
+  const long long last = static_cast<long long>(n) - 1;
+  const auto left = static_cast<float>(static_cast<double>(last - last % per_screen) * distance);
+  if (Real(kShownLeft) == left) return false;
+  props_[kShownLeft] = left;
+  return true;
 }
 
 // Fits every drawn analogue channel into the middle eight divisions: the

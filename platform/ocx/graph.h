@@ -27,8 +27,9 @@
 //   - X, time axis: the shown range starts at 84 and holds n = 83 / 27 + 1
 //     samples over the plot's width, so the sample under x is start + n (x -
 //     left) / (right - left); one step of 454 is one sample, and 454 answers 2
-//     when the start reaches 0 or the last sample. Frequency axis: 463's
-//     position p shows the window from the exponent p x decades / 4 (never past
+//     when the start reaches 0 or the last sample. In mode 1, 451 moves the
+//     start on to the screen of n samples that holds the newest sample.
+//     Frequency axis: 463's position p shows the window from the exponent p x decades / 4 (never past
 //     the fourth decade for windows of a decade or more: the three-decade
 //     window's second step starts at 1.0) over 432 decades of base 431 from
 //     433 Hz; point j lies at j x 429 Hz; the points below 433 Hz are not
@@ -135,6 +136,8 @@ class GraphControl : public fw::OutsideControl {
   // ---- Methods
   std::int32_t Call(fw::DISPID id, const std::vector<fw::Variant>& args);
   std::int32_t ScrollBy(std::int32_t steps);
+  // Method 451 in mode 1: true when the shown range moved on to the newest sample.
+  bool FollowNewest();
   void Fit();
 
   // ---- What is drawn and computed (graph_values.cpp)

@@ -153,6 +153,7 @@ constexpr fw::DISPID kRestartMark = 416;       // int: 0 at set-up and at every 
 constexpr fw::DISPID kChannelsSetUp = 10;      // bool: TRUE by a channel set-up, FALSE by a trace view's colour set-up
 constexpr fw::DISPID kFrameStyle = 29;         // int: 1
 constexpr fw::DISPID kRealTimeStyle = 30;      // bool: TRUE in the real-time view, FALSE in the historical one
+constexpr std::array<fw::DISPID, 2> kRealTimeSetUp = {231, 31};  // int: 10 by the real-time view's channel set-up
 constexpr fw::DISPID kTriggerMarkStyle = 234;  // int: 1
 // int: 2 when a tenth of the shown X width spans 10 samples or more, else 1 (real time: always 2).
 constexpr fw::DISPID kXLabelStep = 318;

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "emulator/amp_state.h"
+#include "emulator/drive.h"
 #include "emulator/signals.h"
+#include "emulator/trace_recorder.h"
 #include "platform/win/paths.h"
 #include "tests/emulator/station.h"
 #include "tests/support/test_paths.h"
@@ -96,6 +99,42 @@ TEST_F(SignalUnits, TheTablesScalesGiveTheMotorsPhysicalValues) {
   const double revs = emu::SignalValue(s, emu::kMonFeedbackPosition) * scale[emu::kMonFeedbackPosition] / 1048576;
   EXPECT_GT(revs, 5);
   EXPECT_LT(revs, 1000.0 / 60 * 0.5);
+}
+
+// A real-time trace of the deviation records the amplifier's signal: a signed
+// 16-bit value that stops at the table's full scale on either side where the
+// low 16 bits of a larger deviation would wrap round to the other sign.
+TEST(TracedSignals, TheDeviationStopsAtTheTablesFullScaleInsteadOfWrapping) {
+  int full = 0;
+  for (const auto& [id, row] : ReadTable())
+    if (id == emu::kMonDeviation) full = std::atoi(row.fields[1].c_str());
+  ASSERT_EQ(full, 32767);
+  const struct {
+    int units;
+    int traced;  // 0: the signal as it is
+  } cases[] = {{1200, 0}, {-1200, 0}, {full - 10, 0}, {full + 7233, full}, {-(full + 7233), -full}, {200000, full}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    emu::AmpState s;
+    emu::PlantCommand command;
+    command.mode = emu::LoopMode::kPosition;
+    command.position = c.units * s.drive.settings.gear;
+    s.drive.plant.Step(command);
+    const std::int32_t signal = emu::SignalValue(s, emu::kMonDeviation);
+    ASSERT_NEAR(signal, c.units, 2);
+    // Channel 1 the deviation, the other channels and the digital lines unused, 1 ms.
+    std::uint8_t block[29] = {};
+    block[0] = 0x83;
+    block[7] = emu::kMonDeviation;
+    for (int w = 4; w < 8; ++w) block[2 * w + 1] = 0xFF;
+    for (int b = 16; b < 24; ++b) block[b] = 0xFF;
+    emu::TraceSwitch(s, true);
+    emu::TraceBlock(s, block, sizeof block);
+    emu::TraceArm(s);
+    emu::TraceStep(s);
+    ASSERT_EQ(s.trace.stream.size(), 1u);
+    EXPECT_EQ(s.trace.stream.back()[0], c.traced ? c.traced : signal);
+  }
 }
 
 }  // namespace

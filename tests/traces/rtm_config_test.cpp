@@ -1,6 +1,7 @@
 // The real-time channel configuration: "V9_MNTWAVE.DAT" with its defaults and
 // checks, the [TRACE] values and the [LAST] rule of the signal table, the flag
 // look-ups, the time tables, the parameter block and the trigger settings.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -111,6 +112,64 @@ TEST_F(RtmConfigTest, ABadFieldResetsTheDefaultsKeepsTheNamesAndRewritesTheFile)
   ASSERT_TRUE(cfg_.ReadChannelConfig());
   EXPECT_TRUE(Backend().Boxes().empty());
   EXPECT_EQ(gRtmTrace.config.sampling_code, 4);
+}
+
+// A file refused for a field the defaults do not set (a row's condition)
+// comes back usable with that condition and its trigger dropped; the file is
+// written so, and the next opening takes it without the message.
+TEST_F(RtmConfigTest, AFileTheProgramInitialisesComesBackUsableAndTheMessageComesOnce) {
+  const struct {
+    const char* what;
+    int row, edge;
+  } cases[] = {{"digital condition 5", 4, 5}, {"analogue condition 3", 0, 3}, {"digital condition -1", 3, -1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Backend().ClearBoxes();
+    TRACE_CHANNEL_CONFIG c = Defaults();
+    c.edge[k.row] = static_cast<std::int16_t>(k.edge);
+    c.trigger_flag[k.row] = 1;
+    c.edge[1] = 2;  // a good condition stays
+    c.trigger_flag[1] = 1;
+    WriteConfig(c);
+    ASSERT_TRUE(cfg_.ReadChannelConfig());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(mqd9::IDS_RTM_CHANNEL_FILE_DAMAGED)});
+    for (const TRACE_CHANNEL_CONFIG& got : {gRtmTrace.config, FileConfig()}) {
+      EXPECT_TRUE(RtmConfigUsable(got));
+      EXPECT_EQ(got.edge[k.row], 0);
+      EXPECT_EQ(got.trigger_flag[k.row], 0);
+      EXPECT_EQ(got.edge[1], 2);
+      EXPECT_EQ(got.trigger_flag[1], 1);
+    }
+    ASSERT_TRUE(cfg_.ReadChannelConfig());
+    EXPECT_EQ(BoxTexts().size(), 1u) << "the rewritten file is good";
+  }
+}
+
+// The analogue source list looks at the table's first 63 rows only; the
+// group list leaves out names of one byte.
+TEST_F(RtmConfigTest, TheSourceListTakesTheFirst63RowsAndTheGroupListNamesOfTwoBytesOrMore) {
+  std::string table = "[TRACE]\n100\n50\n0\n[LAST]\n50\n[ANALOGUE]\n";
+  char code[8];
+  for (int i = 0; i < 70; ++i) {
+    std::snprintf(code, sizeof code, "%02X", 0x40 + i);
+    table += TableRow(code, 1000, 1000, -1000);
+  }
+  WriteTable(table);
+  cfg_.ReadSignalTable();
+  ASSERT_EQ(gRtmTrace.signalCount, 70);
+  const std::vector<std::string> sources = cfg_.BuildChoiceList(2);
+  ASSERT_EQ(sources.size(), 63u);
+  EXPECT_EQ(sources.front(), "name40");
+  EXPECT_EQ(sources.back(), "name7E");
+  std::string flags = "1\n3\nG1,H,G3\n";
+  for (const char* group : {"G1", "H", "G3"}) {
+    flags += std::string(group) + ",,\n";
+    for (int s = 0; s < 16; ++s) flags += ",,bb\n";
+  }
+  Write("RSC/V9_DIGIFLG0411.TBL", flags);
+  ASSERT_TRUE(cfg_.ReadDigitalFlagTable());
+  ASSERT_EQ(gRtmTrace.flagGroupCount, 3);
+  EXPECT_EQ(cfg_.BuildChoiceList(0), (std::vector<std::string>{"G1", "G3"}));
 }
 
 TEST_F(RtmConfigTest, WritingNeedsTheFileAndAnUnknownTimeAxisGivesOneHundredAtOnce) {

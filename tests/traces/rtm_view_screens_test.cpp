@@ -3,6 +3,10 @@
 // in both of its images,
 // the trace ended with the cursors on its last sample), the current-trace and
 // colour pages, the details hidden, and the parameter information.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 
 #include "emulator/signals.h"
@@ -142,6 +146,123 @@ TEST_F(RtmScreens, ATraceOfAJogWithItsPages) {
   Settle();
   Shot(v->GetParentFrame(), "rtm_view_reference_page");
   EXPECT_FALSE(v->m_pReference->Field(mqd9::IDC_RTM_REF_VALUE_A).empty());
+}
+
+// The default rows (the deviation, the speed, the torque command and two
+// flags) at 500 ms a screen: the grid with its units whole; a trace that ends
+// at its trigger (CH2, the speed, rising through 200 r/min in a jog) drawn
+// to its last sample; a trace of a jog on its fourth screen while it records, the graph on the
+// screen of the newest sample; after STOP the last screen with both cursors on
+// the last sample.
+TEST_F(RtmScreens, TheGraphFollowsTheRecordAndShowsItsEnd) {
+  auto* container = dynamic_cast<CTraceDoc*>(templates_[2]->OpenDocumentFile(nullptr));
+  ASSERT_NE(container, nullptr);
+  ASSERT_TRUE(container->SetTraceType(TRACE_TYPE_REALTIME));
+  CRtmView* v = gRtmTrace.view;
+  ASSERT_NE(v, nullptr);
+  v->GetParentFrame()->MoveWindow(0, 0, 1300, 840);
+  Amp().UpdateState([](emu::AmpState& s) { s.drive.conditions.host_move.enabled = false; });
+  TRACE_CHANNEL_CONFIG& c = gRtmTrace.config;
+  ASSERT_EQ(c.source[0], emu::kMonDeviation);
+  ASSERT_EQ(c.time_axis_code, 2);
+  c.edge[1] = 1;
+  c.trigger_flag[1] = 1;
+  c.trigger_level[1] = 200;
+  v->ApplyChannelChange(nullptr);
+  Settle();
+  Shot(v->GetParentFrame(), "rtm_view_default_rows");
+  // The deviation's unit fits its cell.
+  const std::string unit = v->m_wndGrid.GetTextMatrix(1, 8);
+  EXPECT_EQ(unit, "[" + fw::LoadString(mqd9::IDS_UNIT_BASE + 12) + "]");
+  auto* grid = dynamic_cast<ocx::GridControl*>(v->m_wndGrid.GetOutsideControl());
+  ASSERT_NE(grid, nullptr);
+  const ocx::GridPaint plan = grid->Plan(v->m_wndGrid.GetClientRect());
+  fw::CClientDC dc(&v->m_wndGrid);
+  fw::CFont font;
+  font.CreateFontIndirect(&plan.font);
+  dc.SelectObject(&font);
+  int unit_cells = 0;
+  for (const ocx::GridPaintCell& cell : plan.cells) {
+    if (cell.text != unit) continue;
+    ++unit_cells;
+    EXPECT_LE(dc.GetTextExtent(unit).cx, cell.rect.Width() - 4) << "the text inside the cell's margins";
+  }
+  EXPECT_EQ(unit_cells, 1);
+  namespace g = ocx::graph;
+  // The PC's jog once the motor is at rest (the amplifier's time runs on until then).
+  const auto jog = [] {
+    bool started = false;
+    for (int wait = 0; wait < 200 && !started; ++wait) {
+      Amp().UpdateState([&started](emu::AmpState& s) {
+        if (!emu::GoOffline(s)) return;
+        emu::SetPcServo(s, true);
+        s.operating = emu::OperatingMode::kManual;
+        s.manual_speed = 2;
+        s.drive.jog_hold_us = 2'000'000;
+        emu::StartJog(s, 1);
+        started = true;
+      });
+      if (!started) Amp().AdvanceClock(100'000);
+    }
+    return started;
+  };
+  const auto poll = [v](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      Amp().AdvanceClock(20'000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      fw::PumpUntilIdle();
+      if (gRtmTrace.state == 1) v->OnTimer(CRtmView::kPollTimer);
+    }
+    return done();
+  };
+  // The end after the trigger tells so in a box, answered as it comes.
+  int boxes = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->defaultButton()) {
+      ++boxes;
+      box->defaultButton()->click();
+    }
+  });
+  answer.start(10);
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 1);
+  ASSERT_TRUE(poll([] { return gRtmTrace.record.count >= 1000; }));
+  ASSERT_TRUE(jog());
+  ASSERT_TRUE(poll([] { return gRtmTrace.state == 0; }));
+  answer.stop();
+  EXPECT_EQ(boxes, 1);
+  ASSERT_EQ(gRtmTrace.header.trigger_found, 1);
+  ASSERT_EQ(gRtmTrace.record.count, gRtmTrace.header.trigger_index + 1);
+  Settle();
+  Shot(v->GetParentFrame(), "rtm_view_trigger_end");
+
+  c.edge[1] = 0;
+  c.trigger_flag[1] = 0;
+  v->ApplyChannelChange(nullptr);
+  // The first jog is over before the trace; the second starts on its fourth screen.
+  Amp().AdvanceClock(3'000'000);
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 1);
+  ASSERT_TRUE(poll([] { return gRtmTrace.record.count >= 1550; }));
+  ASSERT_TRUE(jog());
+  ASSERT_TRUE(poll([] { return gRtmTrace.record.count >= 1800; }));
+  Settle();
+  Shot(v->GetParentFrame(), "rtm_view_running_newest");
+  const std::uint32_t newest = gRtmTrace.record.count - 1;
+  EXPECT_DOUBLE_EQ(v->GGet(g::kShownLeft).ToDouble(), newest - newest % 500);
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 0);
+  SelectTab(v, mqd9::IDC_RTM_TAB, 1);
+  v->m_pCurrent->ApplyCursorKind(kCursorKindVAB, true);
+  v->RefreshCursorReadouts();
+  v->GRefresh(1);
+  Settle();
+  Shot(v->GetParentFrame(), "rtm_view_stopped_at_the_end");
+  const int last = static_cast<int>(gRtmTrace.record.count) - 1;
+  EXPECT_DOUBLE_EQ(v->GGet(g::kShownLeft).ToDouble(), last - last % 500);
+  EXPECT_EQ(v->m_pCurrent->Field(mqd9::IDC_RTM_CUR_TIME_A), std::to_string(last));
 }
 
 }  // namespace

@@ -567,6 +567,258 @@ TEST_F(RtmViewTest, AReferenceTraceIsReadOnTheReferencePageAndShiftedByTheDispla
   EXPECT_FALSE(ref.KindListEnabled());
 }
 
+// While a trace records, the graph shows the screen of its newest sample
+// (500 ms a screen at 1 ms: samples 1000..1499 once the 1001st came); after
+// STOP the time bar stands at the last full screen, the graph, the first shown
+// sample, edit 1912 and the header's display start with it, and both cursors
+// on the last sample lie on that screen.
+TEST_F(RtmViewTest, TheGraphFollowsTheRecordWhileRecordingAndStopShowsWhereTheBarStands) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  gRtmTrace.config.time_axis_code = 2;
+  SpeedRows(v, false, 0, 0);
+  Start(v);
+  Jog(2);
+  namespace g = ocx::graph;
+  for (std::uint32_t samples : {1200u, 1700u}) {
+    SCOPED_TRACE(samples);
+    ASSERT_TRUE(RunUntil([samples] { return gRtmTrace.record.count >= samples; }));
+    const std::uint32_t newest = gRtmTrace.record.count - 1;
+    const std::uint32_t screen = newest - newest % 500;
+    EXPECT_DOUBLE_EQ(v->GGet(g::kShownLeft).ToDouble(), screen);
+    EXPECT_EQ(v->m_nScrollStart, screen);
+    EXPECT_EQ(v->GetDlgItem(mqd9::IDC_RTM_FIRST_SHOWN)->GetWindowText(), std::to_string(screen));
+  }
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 0);
+  const int last = static_cast<int>(gRtmTrace.record.count) - 1;
+  const int screen = last - last % 500;
+  EXPECT_EQ(v->m_wndTraceBar.GetScrollPos(), screen);
+  EXPECT_DOUBLE_EQ(v->GGet(g::kShownLeft).ToDouble(), screen);
+  EXPECT_EQ(v->m_nScrollStart, static_cast<std::uint32_t>(screen));
+  EXPECT_EQ(v->GetDlgItem(mqd9::IDC_RTM_FIRST_SHOWN)->GetWindowText(), std::to_string(screen));
+  EXPECT_EQ(gRtmTrace.header.display_start, static_cast<std::uint32_t>(screen));
+  const double left = v->GGet(g::kShownLeft).ToDouble(), width = v->GGet(g::kShownWidth).ToDouble();
+  for (fw::DISPID cursor : {g::kVCursorXA, g::kVCursorXB}) {
+    const double at = v->GGet(cursor).ToDouble();
+    EXPECT_DOUBLE_EQ(at, last);
+    EXPECT_GE(at, left);
+    EXPECT_LE(at, left + width);
+  }
+  EXPECT_EQ(v->GGet(g::kRealTimeSetUp[0]).ToLong(), 10);
+  EXPECT_EQ(v->GGet(g::kRealTimeSetUp[1]).ToLong(), 10);
+}
+
+// A trace that ends at its trigger (CH2 rising at 200, no samples after it):
+// the graph draws every sample of the record, the last one at its place on
+// the screen that holds it.
+TEST_F(RtmViewTest, ATriggeredTraceIsDrawnToItsLastSample) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  gRtmTrace.config.time_axis_code = 2;
+  SpeedRows(v, false, 0, 0);
+  TRACE_CHANNEL_CONFIG& c = gRtmTrace.config;
+  c.edge[1] = 1;
+  c.trigger_flag[1] = 1;
+  c.trigger_level[1] = 200;
+  v->ApplyChannelChange(nullptr);
+  Start(v);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 1000; }));
+  Jog(2);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.state == 0; }));
+  const TRACE_FILE_HEADER& h = gRtmTrace.header;
+  ASSERT_EQ(h.trigger_found, 1);
+  const std::uint32_t count = gRtmTrace.record.count;
+  ASSERT_EQ(count, h.trigger_index + 1);
+  auto* graph = dynamic_cast<ocx::GraphControl*>(v->m_wndGraph.GetOutsideControl());
+  ASSERT_NE(graph, nullptr);
+  const fw::CRect bounds(fw::CPoint(0, 0), graph->ControlSize());
+  const ocx::GraphGeometry geometry = graph->Geometry(bounds);
+  const ocx::GraphPicture& picture = graph->Picture(bounds);
+  ASSERT_GE(picture.waves.size(), 2u);
+  for (std::size_t w = 0; w < 2; ++w) {
+    SCOPED_TRACE(w);
+    ASSERT_FALSE(picture.waves[w].columns.empty());
+    EXPECT_EQ(picture.waves[w].columns.back().x, geometry.plot.left + geometry.PixelColumn(count - 1));
+  }
+}
+
+// A trace loaded after a short run is drawn whole: the run's sample count
+// does not limit the drawing of the loaded one.
+TEST_F(RtmViewTest, ATraceLoadedAfterAShortRunIsDrawnWhole) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  gRtmTrace.config.time_axis_code = 2;
+  SpeedRows(v, false, 0, 0);
+  Start(v);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 100; }));
+  fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
+  ASSERT_EQ(gRtmTrace.state, 0);
+  ASSERT_LT(gRtmTrace.record.count, 400u);
+  const TRACE_CHANNEL_CONFIG config = gRtmTrace.config;
+  MakeTrace(gRtmTrace, true, 2, 0, 2000);
+  gRtmTrace.config = gRtmTrace.appliedConfig = gRtmTrace.header.config = config;
+  v->OnUpdate(nullptr, 0, nullptr);
+  auto* graph = dynamic_cast<ocx::GraphControl*>(v->m_wndGraph.GetOutsideControl());
+  ASSERT_NE(graph, nullptr);
+  const fw::CRect bounds(fw::CPoint(0, 0), graph->ControlSize());
+  const ocx::GraphGeometry geometry = graph->Geometry(bounds);
+  const ocx::GraphPicture& picture = graph->Picture(bounds);
+  ASSERT_FALSE(picture.waves.empty());
+  ASSERT_FALSE(picture.waves[0].columns.empty());
+  EXPECT_GE(picture.waves[0].columns.back().x, geometry.plot.right - 1) << "the line runs across the first screen";
+}
+
+// A recorded trace of the default rows (3 analogue, 2 digital) at 1 ms and
+// 500 ms a screen, shown as a loaded one, without gap samples.
+class RtmReadouts : public RtmViewTest {
+ protected:
+  CRtmView* OpenWithTrace(std::uint32_t count) {
+    CRtmView* v = Open();
+    if (!v) return nullptr;
+    const TRACE_CHANNEL_CONFIG defaults = gRtmTrace.config;
+    MakeTrace(gRtmTrace, true, 3, 2, count);
+    gRtmTrace.config = gRtmTrace.appliedConfig = gRtmTrace.header.config = defaults;
+    std::fill(gRtmTrace.bankBuffer, gRtmTrace.bankBuffer + count, std::uint16_t{0});
+    v->OnUpdate(nullptr, 0, nullptr);
+    return v;
+  }
+  static void Kind(CRtmView* v, int kind, int moved, int channel) {
+    v->m_pCurrent->ApplyCursorKind(kind, true);
+    v->m_pCurrent->ApplyMovedCursor(moved, true);
+    v->m_pCurrent->ShowChannel(channel);
+  }
+  std::string F(CRtmView* v, int id) { return v->m_pCurrent->Field(id); }
+};
+
+// The values at the cursors: a gap sample reads "error" (analogue and
+// digital), mean and RMS leave gaps out and read "error" over gaps only, and
+// run past sample 32,767; the times are whole milliseconds.
+TEST_F(RtmReadouts, GapSamplesReadErrorMeansLeaveThemOutAndTimesAreWholeMilliseconds) {
+  CRtmView* v = OpenWithTrace(40000);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(gRtmTrace.config.source[0], 0x02);  // signed, no scale: the raw values
+  for (std::uint32_t gap : {3u, 7u, 14u}) gRtmTrace.bankBuffer[gap] = 1;
+  Kind(v, kCursorKindVAB, kMovedBoth, 0);
+  const struct {
+    int a, b;
+    const char *value_a, *value_b, *value_ba, *mean, *rms, *time_a, *time_ba;
+  } cases[] = {
+      {0, 3, "-300", "error", "", "-299", "299", "0", "3"},
+      {7, 7, "error", "error", "", "error", "error", "7", "0"},
+      {33000, 33010, "-300", "-290", "10", "-295", "295", "33000", "10"},
+      {18354, 18400, "54", "100", "46", "77", "78", "18354", "46"},
+  };
+  const STraceReadoutPageIds& f = v->m_pCurrent->Ids();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.a);
+    v->MoveVCursorA(k.a);
+    v->MoveVCursorB(k.b);
+    v->RefreshCursorReadouts();
+    EXPECT_EQ(F(v, f.valueA), k.value_a);
+    EXPECT_EQ(F(v, f.valueB), k.value_b);
+    EXPECT_EQ(F(v, f.valueBA), k.value_ba);
+    EXPECT_EQ(F(v, f.mean), k.mean);
+    EXPECT_EQ(F(v, f.rms), k.rms);
+    EXPECT_EQ(F(v, f.timeA), k.time_a);
+    EXPECT_EQ(F(v, f.timeBA), k.time_ba);
+  }
+  // The first digital line: a gap reads "error", a sample its bit; nothing from the count on.
+  Kind(v, kCursorKindVAB, kMovedBoth, 3);
+  v->MoveVCursorA(14);
+  v->MoveVCursorB(21);
+  v->RefreshCursorReadouts();
+  EXPECT_EQ(F(v, f.valueA), "error");
+  EXPECT_EQ(F(v, f.valueB), Text(mqd9::IDS_GRP_DIGITAL_ON));
+  EXPECT_EQ(F(v, f.timeB), "21");
+  std::string text;
+  EXPECT_TRUE(v->GetDigitalText(0, 39999, text, gRtmTrace.digitalData));
+  EXPECT_FALSE(v->GetDigitalText(0, 40000, text, gRtmTrace.digitalData));
+}
+
+// The time bar, step by step on 2,000 samples: SB_LEFT and SB_ENDSCROLL move
+// nothing, the right end and pages stay within the data, and the first shown
+// sample goes to edit 1912, the header (ms) and the graph with the bar.
+TEST_F(RtmReadouts, TheTimeBarMovesTheDisplayStartWithinTheData) {
+  CRtmView* v = OpenWithTrace(2000);
+  ASSERT_NE(v, nullptr);
+  namespace g = ocx::graph;
+  const struct {
+    fw::UINT code;
+    int pos, first;
+  } steps[] = {{fw::SB_LINERIGHT, 0, 1},    {fw::SB_PAGERIGHT, 0, 11},   {fw::SB_THUMBTRACK, 300, 300},
+               {fw::SB_LINELEFT, 0, 299},   {fw::SB_LEFT, 0, 299},       {fw::SB_PAGELEFT, 0, 289},
+               {fw::SB_RIGHT, 0, 1999},     {fw::SB_PAGERIGHT, 0, 1999}, {fw::SB_THUMBPOSITION, 5, 5},
+               {fw::SB_PAGELEFT, 0, 0},     {fw::SB_ENDSCROLL, 0, 0},    {fw::SB_THUMBTRACK, 1500, 1500}};
+  for (const auto& k : steps) {
+    SCOPED_TRACE(::testing::Message() << k.code << " " << k.pos);
+    v->OnHScroll(k.code, static_cast<fw::UINT>(k.pos), &v->m_wndTraceBar);
+    EXPECT_EQ(v->m_nScrollStart, static_cast<std::uint32_t>(k.first));
+    EXPECT_EQ(v->m_wndTraceBar.GetScrollPos(), k.first);
+    EXPECT_EQ(v->GetDlgItem(mqd9::IDC_RTM_FIRST_SHOWN)->GetWindowText(), std::to_string(k.first));
+    EXPECT_EQ(gRtmTrace.header.display_start, static_cast<std::uint32_t>(k.first));
+    EXPECT_DOUBLE_EQ(v->GGet(g::kShownLeft).ToDouble(), k.first);
+  }
+  // With one sample nothing moves.
+  gRtmTrace.record.count = gRtmTrace.digitalData.count = 1;
+  v->SetDisplayStart(0, 0);
+  v->OnHScroll(fw::SB_LINERIGHT, 0, &v->m_wndTraceBar);
+  EXPECT_EQ(v->m_nScrollStart, 0u);
+  EXPECT_EQ(v->GetDlgItem(mqd9::IDC_RTM_FIRST_SHOWN)->GetWindowText(), "0");
+}
+
+// A cursor bar's thumb beyond its end is ignored: the vertical one beyond the
+// last sample, the horizontal one beyond 500.
+TEST_F(RtmReadouts, ACursorThumbBeyondTheBarsEndIsIgnored) {
+  CRtmView* v = OpenWithTrace(2000);
+  ASSERT_NE(v, nullptr);
+  Kind(v, kCursorKindVA, kMovedA, 0);
+  v->OnHScroll(fw::SB_THUMBTRACK, 1500, &v->m_wndVCursorBar);
+  ASSERT_EQ(v->m_nVCursorA, 1500);
+  v->OnHScroll(fw::SB_THUMBTRACK, 5000, &v->m_wndVCursorBar);
+  EXPECT_EQ(v->m_nVCursorA, 1500);
+  v->OnHScroll(fw::SB_THUMBTRACK, 1999, &v->m_wndVCursorBar);
+  EXPECT_EQ(v->m_nVCursorA, 1999);
+  Kind(v, kCursorKindHA, kMovedA, 0);
+  v->OnVScroll(fw::SB_THUMBTRACK, 200, &v->m_wndHCursorBar);
+  ASSERT_EQ(v->m_nHCursorA, 200);
+  v->OnVScroll(fw::SB_THUMBTRACK, 600, &v->m_wndHCursorBar);
+  EXPECT_EQ(v->m_nHCursorA, 200);
+  v->OnVScroll(fw::SB_THUMBTRACK, 500, &v->m_wndHCursorBar);
+  EXPECT_EQ(v->m_nHCursorA, 500);
+}
+
+// Hiding the details moves the lower group (the bars, the graph, the hidden
+// edits) up by the band's height with the graph's size kept; showing them
+// puts everything back.
+TEST_F(RtmViewTest, HidingTheDetailsMovesTheLowerGroupUpByTheBandsHeight) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  const auto rect = [v](int id) {
+    fw::CRect r = v->GetDlgItem(id)->GetWindowRect();
+    v->ScreenToClient(&r);
+    return r;
+  };
+  const int d = v->GetDlgItem(mqd9::IDC_RTM_DETAILS_ANCHOR)->GetWindowRect().Height();
+  ASSERT_GT(d, 0);
+  const int lower[] = {mqd9::IDC_RTM_TIME_BAR, mqd9::IDC_RTM_PLOT_BAR, mqd9::IDC_RTM_GRAPH, mqd9::IDC_RTM_VCURSOR_BAR,
+                       mqd9::IDC_RTM_HCURSOR_BAR};
+  std::vector<fw::CRect> before;
+  for (int id : lower) before.push_back(rect(id));
+  fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
+  ASSERT_FALSE(v->DetailsShown());
+  EXPECT_FALSE(v->GetDlgItem(mqd9::IDC_RTM_GRID)->IsWindowVisible());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE(lower[i]);
+    fw::CRect moved = before[i];
+    moved.OffsetRect(0, -d);
+    EXPECT_EQ(rect(lower[i]), moved);
+  }
+  fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
+  ASSERT_TRUE(v->DetailsShown());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(rect(lower[i]), before[i]) << lower[i];
+}
+
 // The mouse over the plot (left 50, right 550, 100 samples per screen from
 // sample 200) as a sample, and over a plot 512 high as a level, with the edges.
 TEST(RtmDragMapTest, XToSampleAndYToLevelGiveTheSampleLevelAndEdge) {

@@ -253,6 +253,35 @@ TEST_F(Graph, ScrollingReportsEitherEndOfTheData) {
 }
 
 // The FFT view's decade windows: per display range its decades per screen and
+
+// The redraw of a running real-time trace (451) keeps the newest sample on
+// screen: the shown range moves on a whole screen at a time. The historical
+// mode and the other redraws leave the start where it is.
+TEST_F(Graph, TheRunningRealTimeRedrawFollowsTheNewestSampleAScreenAtATime) {
+  Trace(std::vector<std::int16_t>(4000, 0));
+  Put(kDisplayMode, Int(kModeRealTime));
+  Put(kSampleDistance, Variant(2.0f));
+  Put(kShownWidth, Variant(498.0f));  // 250 samples per screen at 2 ms
+  Put(kRealTimeCount, Addr(&count));
+  const struct {
+    std::uint32_t count;
+    float left;
+  } steps[] = {{1, 0}, {250, 0}, {251, 500}, {500, 500}, {1832, 3500}, {4000, 7500}, {300, 500}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.count);
+    count = s.count;
+    Put(kRunningCount, Int(static_cast<std::int32_t>(s.count)));
+    Call(kDrawNew);
+    EXPECT_FLOAT_EQ(Get(kShownLeft).ToDouble(), s.left);
+  }
+  count = 1832;
+  Put(kRunningCount, Int(1832));
+  Call(kRefresh, {Int(0)});
+  EXPECT_FLOAT_EQ(Get(kShownLeft).ToDouble(), 500) << "450 keeps the start";
+  Put(kDisplayMode, Int(kModeHistorical));
+  Call(kDrawNew);
+  EXPECT_FLOAT_EQ(Get(kShownLeft).ToDouble(), 500) << "only the real-time mode follows";
+}
 // the start exponent of each scroll position; 433 and 435 read the window's ends.
 TEST_F(Graph, FrequencyWindowsFollowTheDisplayRangesTable) {
   Put(kDisplayMode, Int(kModeFrequency));
