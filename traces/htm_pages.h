@@ -110,7 +110,8 @@ class CHtmReferencetrace : public CTraceReadoutPage {
   void ApplyCursorKind(int kind, bool move) override;
   void ApplyMovedCursor(int moved, bool move) override;
   void RefreshReadouts() override;
-  bool ShowReadouts(int channel, bool analog);
+  // The fields of the page's cursor kind for reference channel entry `channel`.
+  virtual bool ShowReadouts(int channel, bool analog);
 
   void OnSelchangeCursorKind() override;
   void OnSelchangeMovedCursor() override;

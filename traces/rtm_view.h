@@ -66,10 +66,12 @@ class CRtmParamInfo : public CHtmParamInfo {
   explicit CRtmParamInfo(fw::CWnd* parent = nullptr);
 };
 
-// The reference-trace page (template 455).
+// The reference-trace page (template 455). The reference sample under a
+// cursor lies the shift before it, and every time is in whole ms.
 class CRtmReferencetrace : public CHtmReferencetrace {
  public:
   CRtmReferencetrace();
+  bool ShowReadouts(int channel, bool analog) override;
 
  protected:
   CTraceViewBase* HostView() const override;

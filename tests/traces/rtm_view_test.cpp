@@ -788,6 +788,60 @@ TEST_F(RtmReadouts, ACursorThumbBeyondTheBarsEndIsIgnored) {
   EXPECT_EQ(v->m_nHCursorA, 500);
 }
 
+// The default rows saved and loaded again as the reference, shifted by 5
+// samples at 1 ms: the reference page reads the reference sample the shift
+// stands before each cursor, and its times, 5 ms less than the cursors', are
+// whole ms on a screen of 500 ms. A cursor before the reference's first
+// sample reads nothing, a gap sample "error" and no difference.
+TEST_F(RtmReadouts, TheReferencePageReadsTheSampleTheShiftStandsBeforeEachCursorInWholeMilliseconds) {
+  CRtmView* v = OpenWithTrace(2000);
+  ASSERT_NE(v, nullptr);
+  const std::string file = Path("ref.V9R");
+  ASSERT_TRUE(v->GetRtmDoc()->OnSaveDocument(file.c_str()));
+  Backend().ClearBoxes();
+  Backend().OnFileDialog([file](fw::CFileDialog& d) { return d.Accept(file) ? fw::IDOK : fw::IDCANCEL; });
+  CRtmDisplayfit& fit = *v->m_pDisplayFit;
+  fit.OnLoadReference();
+  ASSERT_TRUE(v->ReferenceShown());
+  ASSERT_NE(gRtmTrace.refBankBuffer, nullptr);
+  fit.SetDlgItemText(mqd9::IDC_HTM_FIT_SHIFT, "5");
+  fit.OnChangeXShift();
+  ASSERT_EQ(fit.m_nXShift, 5);
+  CRtmReferencetrace& ref = *v->m_pReference;
+  const STraceReadoutPageIds& f = ref.Ids();
+  const struct {
+    int entry, kind, a, b;
+    bool gaps;
+    std::string value_a, value_b, value_ba, mean, rms, time_a, time_b, time_ba;
+  } cases[] = {
+      {0, kCursorKindVAB, 100, 120, false, "-205", "-185", "20", "-195", "195", "95", "115", "20"},
+      {0, kCursorKindVA, 100, 120, false, "-205", "", "", "", "", "95", "", ""},
+      {0, kCursorKindVB, 100, 120, false, "", "-185", "", "", "", "", "115", ""},
+      {0, kCursorKindVAB, 2, 10, false, "", "-295", "", "", "", "-3", "5", "8"},
+      {0, kCursorKindVAB, 100, 120, true, "error", "-185", "", "-194", "194", "95", "115", "20"},
+      {3, kCursorKindVAB, 100, 121, false, Text(mqd9::IDS_GRP_DIGITAL_ON), Text(mqd9::IDS_GRP_DIGITAL_OFF), "", "", "",
+       "95", "116", "21"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "entry " << k.entry << " kind " << k.kind << " at " << k.a << ", " << k.b);
+    for (std::uint32_t s : {95u, 96u}) gRtmTrace.refBankBuffer[s] = k.gaps ? 1 : 0;
+    ref.m_cmbKind.SetCurSel(k.kind);
+    ref.SendMessage(fw::WM_COMMAND, fw::MAKEWPARAM(static_cast<fw::WORD>(f.kind), fw::CBN_SELCHANGE), 0);
+    ref.ShowChannel(k.entry);
+    v->MoveVCursorA(k.a);
+    v->MoveVCursorB(k.b);
+    ref.RefreshReadouts();
+    EXPECT_EQ(ref.Field(f.valueA), k.value_a);
+    EXPECT_EQ(ref.Field(f.valueB), k.value_b);
+    EXPECT_EQ(ref.Field(f.valueBA), k.value_ba);
+    EXPECT_EQ(ref.Field(f.mean), k.mean);
+    EXPECT_EQ(ref.Field(f.rms), k.rms);
+    EXPECT_EQ(ref.Field(f.timeA), k.time_a);
+    EXPECT_EQ(ref.Field(f.timeB), k.time_b);
+    EXPECT_EQ(ref.Field(f.timeBA), k.time_ba);
+  }
+}
+
 // Hiding the details moves the lower group (the bars, the graph, the hidden
 // edits) up by the band's height with the graph's size kept; showing them
 // puts everything back.
