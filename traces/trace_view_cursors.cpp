@@ -103,8 +103,9 @@ void CTraceViewBase::StepCursor(bool vertical, fw::UINT code, int pos) {
     case fw::SB_PAGERIGHT: target = current + 10; break;
     case fw::SB_THUMBTRACK:
     case fw::SB_THUMBPOSITION:
-      // The real-time bars ignore a thumb beyond their end.
-      if (kind_.realTime && pos > last) return;
+      // The real-time bars follow the thumb while it is dragged, not beyond
+      // their end, and the thumb's release moves nothing.
+      if (kind_.realTime && (code == fw::SB_THUMBPOSITION || pos > last)) return;
       target = pos;
       break;
     case fw::SB_LEFT: target = 0; break;

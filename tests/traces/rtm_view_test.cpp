@@ -788,6 +788,32 @@ TEST_F(RtmReadouts, ACursorThumbBeyondTheBarsEndIsIgnored) {
   EXPECT_EQ(v->m_nHCursorA, 500);
 }
 
+// The cursor bars move their cursors with the thumb while it is dragged
+// (SB_THUMBTRACK); the thumb's release (SB_THUMBPOSITION) moves nothing.
+TEST_F(RtmReadouts, TheCursorBarsTakeTheThumbOnlyWhileItIsDragged) {
+  CRtmView* v = OpenWithTrace(2000);
+  ASSERT_NE(v, nullptr);
+  const struct {
+    bool vertical;
+    fw::UINT code;
+    int pos, at;
+  } steps[] = {{true, fw::SB_THUMBTRACK, 1500, 1500}, {true, fw::SB_THUMBPOSITION, 700, 1500},
+               {true, fw::SB_THUMBTRACK, 700, 700},   {false, fw::SB_THUMBTRACK, 200, 200},
+               {false, fw::SB_THUMBPOSITION, 300, 200}, {false, fw::SB_THUMBTRACK, 300, 300}};
+  for (const auto& k : steps) {
+    SCOPED_TRACE(::testing::Message() << (k.vertical ? "vertical " : "horizontal ") << k.code << " " << k.pos);
+    if (k.vertical) {
+      Kind(v, kCursorKindVA, kMovedA, 0);
+      v->OnHScroll(k.code, static_cast<fw::UINT>(k.pos), &v->m_wndVCursorBar);
+      EXPECT_EQ(v->m_nVCursorA, k.at);
+    } else {
+      Kind(v, kCursorKindHA, kMovedA, 0);
+      v->OnVScroll(k.code, static_cast<fw::UINT>(k.pos), &v->m_wndHCursorBar);
+      EXPECT_EQ(v->m_nHCursorA, k.at);
+    }
+  }
+}
+
 // The default rows saved and loaded again as the reference, shifted by 5
 // samples at 1 ms: the reference page reads the reference sample the shift
 // stands before each cursor, and its times, 5 ms less than the cursors', are
