@@ -209,7 +209,6 @@ class CTraceViewBase : public fw::CFormView,
   void OnTabChange();
   void CollectDetails();
   void ToggleDetails();
-  bool DetailsShown() const { return m_bDetailsCollapsed == 0; }
 
   // ---- The form laid out over the view: the graph, its bars and the channel
   // grid follow the view's size, the graph down to a smallest height, so its

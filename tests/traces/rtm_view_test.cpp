@@ -886,7 +886,7 @@ TEST_F(RtmViewTest, HidingTheDetailsMovesTheLowerGroupUpByTheBandsHeight) {
   std::vector<fw::CRect> before;
   for (int id : lower) before.push_back(rect(id));
   fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
-  ASSERT_FALSE(v->DetailsShown());
+  ASSERT_EQ(v->m_bDetailsCollapsed, 1);
   EXPECT_FALSE(v->GetDlgItem(mqd9::IDC_RTM_GRID)->IsWindowVisible());
   for (std::size_t i = 0; i < before.size(); ++i) {
     SCOPED_TRACE(lower[i]);
@@ -895,7 +895,7 @@ TEST_F(RtmViewTest, HidingTheDetailsMovesTheLowerGroupUpByTheBandsHeight) {
     EXPECT_EQ(rect(lower[i]), moved);
   }
   fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
-  ASSERT_TRUE(v->DetailsShown());
+  ASSERT_EQ(v->m_bDetailsCollapsed, 0);
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(rect(lower[i]), before[i]) << lower[i];
 }
 
