@@ -1,7 +1,8 @@
 // The historical trace view: construction and destruction, the initial
-// update, document updates, clearing and the commands of the view. The
-// acquisition, the grid's rows and the graph have files of their own
-// (htm_acquisition.cpp, htm_grid.cpp, htm_graph.cpp).
+// update, document updates, clearing, the commands of the view and its grid's
+// host. The acquisition and the graph have files of their own
+// (htm_acquisition.cpp, htm_graph.cpp); the grid's rows are both windows'
+// (trace_grid_rows.cpp).
 #include "traces/htm_view.h"
 
 #include <algorithm>
@@ -392,3 +393,30 @@ void CHtmView::OnReReadCommand() {
   if (button) button->EnableWindow(true);
   ShowRunControls(T().state == 1);
 }
+
+// ---- The grid ---------------------------------------------------------------------------------
+
+STraceGridHost CHtmView::GridHost() {
+  return {m_wndGrid,
+          *this,
+          T(),
+          RowCount(),
+          Running(),
+          m_pDisplayFit && m_pDisplayFit->IsReferenceShown(),
+          [this] { return ConfirmClear(); },
+          [this] {
+            if (m_pMonSetting) m_pMonSetting->ApplyTimeAxis();
+            SyncLabelBar();
+            LayoutScrollBars();
+          },
+          [this] { ApplySettingChange(&m_wndGrid); },
+          [this](int r, int c) { FillChannelGrid(r, c); }};
+}
+
+void CHtmView::RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) {
+  TraceGridRowTexts(GridHost(), row, cells, grey);
+}
+bool CHtmView::PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
+  return TraceGridPrepare(GridHost(), editor, spin);
+}
+void CHtmView::CommitCell(const std::string& text) { TraceGridCommit(GridHost(), text); }

@@ -75,6 +75,7 @@ class CHtmView : public CTraceViewBase, public CHtmChannelConfig {
   bool ReferenceShown() const override { return m_pDisplayFit && m_pDisplayFit->IsReferenceShown(); }
   CTraceReadoutPage* CurrentPage() const override { return m_pCurrent; }
   CTraceReadoutPage* ReferencePage() const override { return m_pReference; }
+  CTraceDisplayFitPage* DisplayFitPage() const override { return m_pDisplayFit; }
   std::vector<ITraceCursorPage*> CursorPages() const override { return {m_pCurrent, m_pReference, m_pFft}; }
   std::vector<TabPage> TabPages() const override;
   void RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) override;

@@ -1,14 +1,28 @@
-// The real-time view's own rules of its pages: the reference readouts.
-#include <cmath>
+// The real-time twins of the pages both trace windows share, and the
+// real-time rules of the reference readouts.
 #include <cstdlib>
 #include <limits>
 
 #include "platform/ocx/graph_ids.h"
+#include "resources/mqd9/ids.h"
+#include "trace/engine/trace_engine.h"
 #include "traces/rtm_view.h"
 
 namespace g = ocx::graph;
 
 namespace {
+
+constexpr STraceReadoutPageIds kRtmCurrentIds = {
+    mqd9::IDC_RTM_CUR_KIND,    mqd9::IDC_RTM_CUR_MOVED,   mqd9::IDC_RTM_CUR_CHANNEL, mqd9::IDC_RTM_CUR_NAME,
+    mqd9::IDC_RTM_CUR_UNIT,    mqd9::IDC_RTM_CUR_VALUE_A, mqd9::IDC_RTM_CUR_VALUE_B, mqd9::IDC_RTM_CUR_VALUE_BA,
+    mqd9::IDC_RTM_CUR_MEAN,    mqd9::IDC_RTM_CUR_RMS,     mqd9::IDC_RTM_CUR_TIME_A,  mqd9::IDC_RTM_CUR_TIME_B,
+    mqd9::IDC_RTM_CUR_TIME_BA};
+constexpr STraceReadoutPageIds kRtmReferenceIds = {
+    mqd9::IDC_RTM_REF_KIND,    mqd9::IDC_RTM_REF_MOVED,   mqd9::IDC_RTM_REF_CHANNEL, mqd9::IDC_RTM_REF_NAME,
+    mqd9::IDC_RTM_REF_UNIT,    mqd9::IDC_RTM_REF_VALUE_A, mqd9::IDC_RTM_REF_VALUE_B, mqd9::IDC_RTM_REF_VALUE_BA,
+    mqd9::IDC_RTM_REF_MEAN,    mqd9::IDC_RTM_REF_RMS,     mqd9::IDC_RTM_REF_TIME_A,  mqd9::IDC_RTM_REF_TIME_B,
+    mqd9::IDC_RTM_REF_TIME_BA};
+const STraceWindow kRtmWindow = {gRtmTrace, [] { return static_cast<CTraceViewBase*>(gRtmTrace.view); }};
 
 // The sample under a time of the reference (ms) at s ms a sample, truncated;
 // -1 before the reference's first sample or beyond what an index can hold.
@@ -21,6 +35,54 @@ int RtmRefSample(double ms, double s) {
 }
 
 }  // namespace
+
+CRtmCurrenttrace::CRtmCurrenttrace() : CTraceCurrentPage(mqd9::IDD_RTM_CURRENT_TRACE, kRtmCurrentIds, kRtmWindow) {}
+
+CRtmReferencetrace::CRtmReferencetrace()
+    : CTraceReferencePage(mqd9::IDD_RTM_REFERENCE_TRACE, kRtmReferenceIds, kRtmWindow) {}
+
+CRtmDisplayfit::CRtmDisplayfit()
+    : CTraceDisplayFitPage(mqd9::IDD_RTM_DISPLAY_FIT, kRtmWindow,
+                           {mqd9::IDS_TRACE_FILTER_V9R, kTrgKindRealTime, &CRtmDisplayfit::RtmOverlay}) {}
+
+STraceRefOverlay& CRtmDisplayfit::RtmOverlay() {
+  // Process-wide: the real-time graph may draw from it at any time.
+  static STraceRefOverlay overlay;
+  return overlay;
+}
+
+void CRtmDisplayfit::SetReferenceShown(int shown) {
+  CTraceDisplayFitPage::SetReferenceShown(shown);
+  gRtmTrace.refShown = shown ? 1 : 0;
+}
+
+void CRtmDisplayfit::RefreshOtherPages() {
+  CRtmView* v = gRtmTrace.view;
+  if (!v) return;
+  RefreshReferencePage();
+  if (v->m_pCurrent && v->m_pCurrent->m_hWnd) v->m_pCurrent->Refresh();
+  if (v->m_pFft && v->m_pFft->m_hWnd) v->m_pFft->Refresh();
+  if (v->m_pMonSetting && v->m_pMonSetting->m_hWnd) v->m_pMonSetting->Refresh();
+}
+
+void CRtmDisplayfit::ClearParamEntries() { CTraceParamInfo::ClearEntries(gRtmTrace); }
+
+CRtmFft::CRtmFft() : CTraceFftPage(mqd9::IDD_RTM_FFT, kRtmWindow, 1) {}
+
+CRtmColor::CRtmColor()
+    : CTraceColourPage(mqd9::IDD_RTM_COLOUR,
+                       {mqd9::IDC_RTM_COLOUR_CHANNEL, mqd9::IDC_RTM_COLOUR_CHANNEL_LINE, mqd9::IDC_RTM_COLOUR_Y_GRID,
+                        mqd9::IDC_RTM_COLOUR_X_GRID, mqd9::IDC_RTM_COLOUR_GRID_LINE, mqd9::IDC_RTM_COLOUR_CURSOR_A,
+                        mqd9::IDC_RTM_COLOUR_CURSOR_B, mqd9::IDC_RTM_COLOUR_CURSOR_LINE, mqd9::IDC_RTM_COLOUR_BACK,
+                        mqd9::IDC_RTM_COLOUR_DEFAULT}) {}
+ITraceColourView* CRtmColor::ColourView() const { return gRtmTrace.view; }
+
+CRtmComment::CRtmComment(fw::CWnd* parent)
+    : CTraceComment(mqd9::IDD_RTM_COMMENT, mqd9::IDC_RTM_COMMENT_EDIT, gRtmTrace, parent) {}
+
+CRtmParamInfo::CRtmParamInfo(fw::CWnd* parent) : CTraceParamInfo(mqd9::IDD_RTM_PARAM_INFO, gRtmTrace, parent) {}
+
+// ---- The reference readouts ----------------------------------------------------------------------
 
 // The vertical kinds read the reference sample the shift stands before each
 // cursor; the times are the graph's reference times of the channel (a digital

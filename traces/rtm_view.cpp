@@ -32,71 +32,9 @@ namespace {
 constexpr int kRtmSmallScreen = 600;
 const CTraceViewBase::Kind kRtmKind = {"RtmColor", kGrpPrintRealTime, CMyPrintDialog::kRealTime,
                                        mqd9::IDC_RTM_DETAILS_ANCHOR, mqd9::IDC_RTM_DETAILS, true};
-constexpr STraceReadoutPageIds kRtmCurrentIds = {
-    mqd9::IDC_RTM_CUR_KIND,    mqd9::IDC_RTM_CUR_MOVED,   mqd9::IDC_RTM_CUR_CHANNEL, mqd9::IDC_RTM_CUR_NAME,
-    mqd9::IDC_RTM_CUR_UNIT,    mqd9::IDC_RTM_CUR_VALUE_A, mqd9::IDC_RTM_CUR_VALUE_B, mqd9::IDC_RTM_CUR_VALUE_BA,
-    mqd9::IDC_RTM_CUR_MEAN,    mqd9::IDC_RTM_CUR_RMS,     mqd9::IDC_RTM_CUR_TIME_A,  mqd9::IDC_RTM_CUR_TIME_B,
-    mqd9::IDC_RTM_CUR_TIME_BA};
 }  // namespace
 
 // ---- The pages ----------------------------------------------------------------------------------
-
-CRtmCurrenttrace::CRtmCurrenttrace() : CHtmCurrenttrace(mqd9::IDD_RTM_CURRENT_TRACE, kRtmCurrentIds) {}
-CTraceViewBase* CRtmCurrenttrace::HostView() const { return gRtmTrace.view; }
-STrace_Data& CRtmCurrenttrace::Data() const { return gRtmTrace; }
-
-constexpr STraceReadoutPageIds kRtmReferenceIds = {
-    mqd9::IDC_RTM_REF_KIND,    mqd9::IDC_RTM_REF_MOVED,   mqd9::IDC_RTM_REF_CHANNEL, mqd9::IDC_RTM_REF_NAME,
-    mqd9::IDC_RTM_REF_UNIT,    mqd9::IDC_RTM_REF_VALUE_A, mqd9::IDC_RTM_REF_VALUE_B, mqd9::IDC_RTM_REF_VALUE_BA,
-    mqd9::IDC_RTM_REF_MEAN,    mqd9::IDC_RTM_REF_RMS,     mqd9::IDC_RTM_REF_TIME_A,  mqd9::IDC_RTM_REF_TIME_B,
-    mqd9::IDC_RTM_REF_TIME_BA};
-
-CRtmReferencetrace::CRtmReferencetrace() : CHtmReferencetrace(mqd9::IDD_RTM_REFERENCE_TRACE, kRtmReferenceIds) {}
-CTraceViewBase* CRtmReferencetrace::HostView() const { return gRtmTrace.view; }
-STrace_Data& CRtmReferencetrace::Data() const { return gRtmTrace; }
-std::int32_t CRtmReferencetrace::XShift() const {
-  const CRtmView* v = gRtmTrace.view;
-  return v && v->m_pDisplayFit ? v->m_pDisplayFit->m_nXShift : 0;
-}
-
-CRtmDisplayfit::CRtmDisplayfit() : CHtmDisplayfit(mqd9::IDD_RTM_DISPLAY_FIT) {}
-CTraceViewBase* CRtmDisplayfit::HostView() const { return gRtmTrace.view; }
-STrace_Data& CRtmDisplayfit::Data() const { return gRtmTrace; }
-int CRtmDisplayfit::FileFilterText() const { return mqd9::IDS_TRACE_FILTER_V9R; }
-int CRtmDisplayfit::TraceKind() const { return kTrgKindRealTime; }
-
-STraceRefOverlay& CRtmDisplayfit::RtmOverlay() {
-  // Process-wide: the real-time graph may draw from it at any time.
-  static STraceRefOverlay overlay;
-  return overlay;
-}
-
-void CRtmDisplayfit::SetReferenceShown(int shown) {
-  CHtmDisplayfit::SetReferenceShown(shown);
-  gRtmTrace.refShown = shown ? 1 : 0;
-}
-
-void CRtmDisplayfit::RefreshOtherPages() {
-  CRtmView* v = gRtmTrace.view;
-  if (!v) return;
-  RefreshReferencePage();
-  if (v->m_pCurrent && v->m_pCurrent->m_hWnd) v->m_pCurrent->Refresh();
-  if (v->m_pFft && v->m_pFft->m_hWnd) v->m_pFft->Refresh();
-  if (v->m_pMonSetting && v->m_pMonSetting->m_hWnd) v->m_pMonSetting->Refresh();
-}
-
-void CRtmDisplayfit::RefreshReferencePage() {
-  if (CRtmView* v = gRtmTrace.view; v && v->m_pReference && v->m_pReference->m_hWnd) v->m_pReference->Refresh();
-}
-
-void CRtmDisplayfit::ClearParamEntries() {
-  if (gRtmTrace.paramEntries)
-    std::memset(static_cast<void*>(gRtmTrace.paramEntries), 0, sizeof(TRACE_PARAM_ENTRY) * kTraceParamEntries);
-}
-
-CRtmFft::CRtmFft() : CHtmFft(mqd9::IDD_RTM_FFT) {}
-CTraceViewBase* CRtmFft::HostView() const { return gRtmTrace.view; }
-STrace_Data& CRtmFft::Data() const { return gRtmTrace; }
 
 std::vector<ITraceCursorPage*> CRtmView::CursorPages() const {
   std::vector<ITraceCursorPage*> pages;
@@ -105,19 +43,6 @@ std::vector<ITraceCursorPage*> CRtmView::CursorPages() const {
   if (m_pFft) pages.push_back(m_pFft);
   return pages;
 }
-
-CRtmColor::CRtmColor()
-    : CTraceColourPage(mqd9::IDD_RTM_COLOUR,
-                       {mqd9::IDC_RTM_COLOUR_CHANNEL, mqd9::IDC_RTM_COLOUR_CHANNEL_LINE, mqd9::IDC_RTM_COLOUR_Y_GRID,
-                        mqd9::IDC_RTM_COLOUR_X_GRID, mqd9::IDC_RTM_COLOUR_GRID_LINE, mqd9::IDC_RTM_COLOUR_CURSOR_A,
-                        mqd9::IDC_RTM_COLOUR_CURSOR_B, mqd9::IDC_RTM_COLOUR_CURSOR_LINE, mqd9::IDC_RTM_COLOUR_BACK,
-                        mqd9::IDC_RTM_COLOUR_DEFAULT}) {}
-ITraceColourView* CRtmColor::ColourView() const { return gRtmTrace.view; }
-
-CRtmComment::CRtmComment(fw::CWnd* parent)
-    : CTraceComment(mqd9::IDD_RTM_COMMENT, mqd9::IDC_RTM_COMMENT_EDIT, gRtmTrace, parent) {}
-
-CRtmParamInfo::CRtmParamInfo(fw::CWnd* parent) : CHtmParamInfo(mqd9::IDD_RTM_PARAM_INFO, gRtmTrace, parent) {}
 
 // ---- Construction -------------------------------------------------------------------------------
 

@@ -28,23 +28,23 @@
 #include "link/amplifier/connected_amplifier.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/view.h"
-#include "traces/htm_pages.h"
 #include "traces/rtm_config.h"
+#include "traces/trace_display_fit_page.h"
 #include "traces/trace_docs.h"
+#include "traces/trace_fft_page.h"
 #include "traces/trace_grid_rows.h"
+#include "traces/trace_param_info.h"
+#include "traces/trace_readout_pages.h"
 #include "traces/trace_view_base.h"
 #include "uikit/small_controls.h"
 
 class CRtmView;
 
-// The real-time twins of the historical pages.
-class CRtmCurrenttrace : public CHtmCurrenttrace {
+// The real-time twins of the pages both windows share (their code in
+// rtm_pages.cpp): each gives its template, the view and gRtmTrace.
+class CRtmCurrenttrace : public CTraceCurrentPage {
  public:
   CRtmCurrenttrace();
-
- protected:
-  CTraceViewBase* HostView() const override;
-  STrace_Data& Data() const override;
 };
 
 class CRtmColor : public CTraceColourPage {
@@ -61,55 +61,38 @@ class CRtmComment : public CTraceComment {
 };
 
 // The parameter entries of the real-time trace's header (template 460).
-class CRtmParamInfo : public CHtmParamInfo {
+class CRtmParamInfo : public CTraceParamInfo {
  public:
   explicit CRtmParamInfo(fw::CWnd* parent = nullptr);
 };
 
 // The reference-trace page (template 455). The reference sample under a
 // cursor lies the shift before it, and every time is in whole ms.
-class CRtmReferencetrace : public CHtmReferencetrace {
+class CRtmReferencetrace : public CTraceReferencePage {
  public:
   CRtmReferencetrace();
   bool ShowReadouts(int channel, bool analog) override;
-
- protected:
-  CTraceViewBase* HostView() const override;
-  STrace_Data& Data() const override;
-  std::int32_t XShift() const override;
 };
 
-// The display-fit page (template 456): a .V9R file as the reference trace.
-class CRtmDisplayfit : public CHtmDisplayfit {
+// The display-fit page (template 456): a .V9R file as the reference trace,
+// drawn from the real-time window's own overlay; the shown flag is also the
+// view's reference-loaded flag.
+class CRtmDisplayfit : public CTraceDisplayFitPage {
  public:
   CRtmDisplayfit();
-  // Also the view's reference-loaded flag.
   void SetReferenceShown(int shown) override;
   static STraceRefOverlay& RtmOverlay();
+  void RefreshReferencePageNow() { RefreshReferencePage(); }
 
  protected:
-  CTraceViewBase* HostView() const override;
-  STrace_Data& Data() const override;
-  int FileFilterText() const override;
-  int TraceKind() const override;
-  STraceRefOverlay& RefOverlay() const override { return RtmOverlay(); }
   void RefreshOtherPages() override;
-  void RefreshReferencePage() override;
   void ClearParamEntries() override;
-
- public:
-  void RefreshReferencePageNow() { RefreshReferencePage(); }
 };
 
 // The FFT page (template 457) of the real-time trace.
-class CRtmFft : public CHtmFft {
+class CRtmFft : public CTraceFftPage {
  public:
   CRtmFft();
-
- protected:
-  CTraceViewBase* HostView() const override;
-  STrace_Data& Data() const override;
-  int FftSource() const override { return 1; }
 };
 
 // The monitor-setting page (template 376): the time per screen (also while a
@@ -209,6 +192,7 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   bool ReferenceShown() const override { return T().refShown != 0; }
   CTraceReadoutPage* CurrentPage() const override { return m_pCurrent; }
   CTraceReadoutPage* ReferencePage() const override { return m_pReference; }
+  CTraceDisplayFitPage* DisplayFitPage() const override { return m_pDisplayFit; }
   std::vector<ITraceCursorPage*> CursorPages() const override;
   std::vector<TabPage> TabPages() const override;
   void RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) override;

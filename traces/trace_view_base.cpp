@@ -15,8 +15,8 @@
 #include "resources/mqd9/ids.h"
 #include "trace/engine/trace_engine.h"
 #include "trace/grp_print.h"
-#include "traces/htm_config.h"
 #include "traces/trace_docs.h"
+#include "traces/trace_tables.h"
 #include "uikit/uie_settings.h"
 
 namespace g = ocx::graph;
@@ -390,9 +390,9 @@ void CTraceViewBase::SetupGrid() {
   m_wndGrid.SetRows(2);
   m_wndGrid.SetFixedRows(1);
   m_wndGrid.SetFixedCols(1);
-  const auto titles = HtmCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_TITLES));
-  const auto widths = HtmCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_WIDTHS));
-  const auto aligns = HtmCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_ALIGNMENTS));
+  const auto titles = TraceCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_TITLES));
+  const auto widths = TraceCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_WIDTHS));
+  const auto aligns = TraceCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_ALIGNMENTS));
   for (int c = 0; c < kGridColumns; ++c) {
     const std::size_t i = static_cast<std::size_t>(c);
     if (i < titles.size()) m_wndGrid.SetTextMatrix(0, c, titles[i]);

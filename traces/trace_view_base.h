@@ -35,6 +35,7 @@
 #include "uikit/dialog_bases.h"
 #include "uikit/editable_grid.h"
 
+class CTraceDisplayFitPage;
 class CTraceFileDoc;
 
 // A 32-bit integer property value of the graph.
@@ -83,6 +84,8 @@ class CTraceViewBase : public fw::CFormView,
   // The current-trace and the reference page (null while there is none).
   virtual CTraceReadoutPage* CurrentPage() const = 0;
   virtual CTraceReadoutPage* ReferencePage() const = 0;
+  // The display-fit page, which loads and shifts the reference (null while there is none).
+  virtual CTraceDisplayFitPage* DisplayFitPage() const = 0;
   // The pages that take each other's cursor choices, in their tab order.
   virtual std::vector<ITraceCursorPage*> CursorPages() const = 0;
   // The tab pages in tab order.
