@@ -170,7 +170,6 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   void OnUpdate(fw::CView* sender, fw::LPARAM hint, fw::CObject* hint_object) override;
   void DoDataExchange(fw::CDataExchange* dx) override;
   void OnTimer(fw::UINT_PTR id) override;
-  void OnShowWindow(bool show, fw::UINT status) override;
   void OnDestroy() override;
 
   // ---- CTraceViewBase: the real-time window's answers
@@ -195,9 +194,7 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   CTraceDisplayFitPage* DisplayFitPage() const override { return m_pDisplayFit; }
   std::vector<ITraceCursorPage*> CursorPages() const override;
   std::vector<TabPage> TabPages() const override;
-  void RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) override;
-  bool PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) override;
-  void CommitCell(const std::string& text) override;
+  STraceGridHost GridHost() override;
 
   // ---- Operations of the pages and the document
   CRtmDoc* GetRtmDoc() const;
@@ -289,7 +286,6 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   // ---- Controls and pages
   fw::CStatic m_wndIndicator;
   fw::CEdit m_wndStatus;
-  CImageComboBox m_wndSelector;
   CButtonST m_wndStartStop;
   CRtmMonSetting* m_pMonSetting = nullptr;
   CRtmCurrenttrace* m_pCurrent = nullptr;
@@ -315,10 +311,8 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
  private:
   friend class CRtmViewAccess;
   SRtmTrace_Data& T() const { return CRtmChannelConfig::Trace(); }
-  STraceGridHost GridHost();
   void FitFrame();
   void OnStartStop();
-  void OnSave();
   void OnComment();
   void OnParamInfo();
   void OnViewSelect();

@@ -19,6 +19,22 @@ using fw::Variant;
 
 // ---- Cursors ----------------------------------------------------------------------------------
 
+void CTraceViewBase::ResetCursors() {
+  m_nVCursorA = m_nVCursorB = m_nHCursorA = m_nHCursorB = 0;
+  GSet(g::kVCursorXA, Variant(0.0f));
+  GSet(g::kVCursorXB, Variant(0.0f));
+  GSet(g::kHCursorPosA, TraceInt(0));
+  GSet(g::kHCursorPosB, TraceInt(0));
+}
+
+void CTraceViewBase::InitCursors() {
+  ResetCursors();
+  GSet(g::kVCursorShownA, Variant(true));
+  GSet(g::kVCursorShownB, Variant(true));
+  GSet(g::kHCursorShownA, Variant(false));
+  GSet(g::kHCursorShownB, Variant(false));
+}
+
 void CTraceViewBase::MoveHCursorA(int position) {
   m_nHCursorA = std::clamp(position, 0, g::kHCursorMax);
   if (m_wndHCursorBar.m_hWnd) m_wndHCursorBar.SetScrollPos(m_nHCursorA);
