@@ -7,44 +7,20 @@
 #include <filesystem>
 #include <thread>
 
-#include "emulator/handlers.h"
 #include "emulator/signals.h"
 #include "link/parameters/parameter_set.h"
-#include "onc/onc_manager.h"
-#include "platform/fw/input.h"
-#include "platform/ocx/graph.h"
-#include "platform/ocx/grid.h"
 #include "tests/link/packed.h"
-#include "tests/traces/traces_fixture.h"
+#include "tests/traces/trace_view_fixture.h"
 #include "link/texts/status_texts.h"
 #include "trace/engine/trace_exports.h"
 #include "traces/rtm_view.h"
 
 namespace {
 
-class RtmViewTest : public TraceDocTest {
+class RtmViewTest : public TraceViewTest {
  protected:
-  void SetUp() override {
-    TraceDocTest::SetUp();
-    ocx::RegisterGraphControl();
-    ocx::RegisterGridControl();
-    InstallDefinitionTables();
-    SetLine(Line::kDirectUsb);
-    gwCommActivity = 0;
-  }
-  void TearDown() override {
-    if (main_ && main_->m_hWnd) main_->DestroyWindow();
-    main_ = nullptr;
-    gwCommActivity = 0;
-    TraceDocTest::TearDown();
-  }
-
   CRtmView* Open() {
-    main_->ShowWindow(fw::SW_SHOW);
-    container_ = dynamic_cast<CTraceDoc*>(trace_->OpenDocumentFile(nullptr));
-    EXPECT_NE(container_, nullptr);
-    if (!container_) return nullptr;
-    EXPECT_TRUE(container_->SetTraceType(TRACE_TYPE_REALTIME));
+    OpenWindow(TRACE_TYPE_REALTIME);
     EXPECT_NE(gRtmTrace.view, nullptr);
     return gRtmTrace.view;
   }
@@ -78,8 +54,6 @@ class RtmViewTest : public TraceDocTest {
     fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
     ASSERT_EQ(gRtmTrace.state, 1) << ::testing::PrintToString(BoxTexts());
   }
-
-  CTraceDoc* container_ = nullptr;
 };
 
 TEST_F(RtmViewTest, AJogTraceTriggersOnTheSpeedAndEndsAfterThePostTriggerCount) {
