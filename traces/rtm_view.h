@@ -305,8 +305,6 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   bool m_bBlinkOther = false;
   SPrdAmpIdentity_Data m_szSysCond{};
   fw::CBitmap m_bmpIndicator, m_bmpIndicatorIdle;
-  // The engine's digital records while a trace runs.
-  std::int32_t m_nPositionUnit = 0;
 
  private:
   friend class CRtmViewAccess;

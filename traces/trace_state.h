@@ -93,9 +93,6 @@ struct SRtmTrace_Data : STrace_Data {
 // document and the acquisition worker. The worker reads `stopRequested`
 // through std::atomic_ref; everything else it leaves to the states above.
 struct SHtmTrace_Data : STrace_Data {
-  // The unit-label index (12 or 13) of the position sources, read from the
-  // amplifier; 0 until read. Both windows' channel helpers use it.
-  std::int32_t positionUnit = 0;
   STrsPara_Data para{};      // the 30-byte parameter block of the historical kind
   STrsPara_Data prevPara{};  // the block as a clear found it
   std::int32_t stopRequested = 0;  // STOP or a failed read: no re-arm, no report

@@ -176,10 +176,7 @@ void CTraceViewBase::SetGraphSources(const TRACE_CHANNEL_CONFIG& c) {
     }
     GSet(g::kScaleText[i], Variant(PrdGetText(s->scale_text)));
     GSet(g::kSampleType[i], TraceInt(s->sign_word ? g::kTypeInt16 : g::kTypeUInt16));
-    int unit = s->unit_index;
-    // The position sources' unit is the amplifier's, read by the historical acquisition for both windows.
-    if (CTraceChannelHelper::IsPositionPlace(SourcePlace(*s)) && gHtmTrace.positionUnit > 0) unit = gHtmTrace.positionUnit;
-    GSet(g::kUnitIndex[i], TraceInt(unit));
+    GSet(g::kUnitIndex[i], TraceInt(CTraceChannelHelper::SourceUnit(SourcePlace(*s), s->unit_index)));
     const float ratio = GetAmplitudeRatio(c.y_zoom[r]);
     GSet(g::kRangeA[i], Variant(ratio * s->positive_divisor));
     GSet(g::kRangeB[i], Variant(ratio * s->negative_divisor));
