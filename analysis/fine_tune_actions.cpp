@@ -28,8 +28,8 @@ using namespace fw;
 
 namespace {
 
-constexpr int kFtaStartCheckItem = 358;
-constexpr int kFtaStartCheckAnswer = 512;
+constexpr int kFineTuneStartCheckItem = 358;
+constexpr int kFineTuneStartCheckAnswer = 512;
 
 }  // namespace
 
@@ -143,8 +143,8 @@ int CFineTuneView::CheckStart() {
   int station = 0;
   int r = srvPrd_TargetAmpKyoku_Rd(station);
   if (r == 0) {
-    std::uint8_t answer[kFtaStartCheckAnswer] = {};
-    if (Onc_Para_Rd2(station, 2, kFtaStartCheckItem, kFtaStartCheckAnswer, answer) != 0) r = -27;
+    std::uint8_t answer[kFineTuneStartCheckAnswer] = {};
+    if (Onc_Para_Rd2(station, 2, kFineTuneStartCheckItem, kFineTuneStartCheckAnswer, answer) != 0) r = -27;
     else if (answer[7] != 0) r = mqd9::IDS_FINETUNE_OTHER_FUNCTION_RUNNING;
   }
   CloseLink();

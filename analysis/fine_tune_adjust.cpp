@@ -23,24 +23,24 @@ using namespace fw;
 
 namespace {
 
-constexpr std::uint8_t kFtjSysCondition[8] = {0x50, 0, 0x02, 0, 0x00, 0x04, 0, 17};
-constexpr std::uint8_t kFtjPrepare[4][8] = {
+constexpr std::uint8_t kFineTuneSysCondition[8] = {0x50, 0, 0x02, 0, 0x00, 0x04, 0, 17};
+constexpr std::uint8_t kFineTunePrepare[4][8] = {
     {0x50, 0, 0x02, 0, 0x00, 0x04, 0, 17},  // system condition
     {0x51, 0, 0x08, 0, 0x00, 0x00, 0, 2},   // offline
     {0x51, 0, 0x08, 0, 0x01, 0x01, 0, 2},   // servo on
     {0x50, 0, 0x02, 0, 0x00, 0x01, 0, 5},   // sequence mode
 };
-constexpr std::uint8_t kFtjPatternStart[8] = {0x52, 0, 0x0E, 0, 0x01, 0x21, 40, 40};
-constexpr std::uint8_t kFtjStop[2][8] = {
+constexpr std::uint8_t kFineTunePatternStart[8] = {0x52, 0, 0x0E, 0, 0x01, 0x21, 40, 40};
+constexpr std::uint8_t kFineTuneStop[2][8] = {
     {0x51, 0, 0x08, 0, 0x00, 0x01, 0, 2},  // servo off
     {0x51, 0, 0x08, 0, 0x01, 0x00, 0, 2},  // online
 };
-constexpr int kFtjTraceReads = 100;
-constexpr int kFtjPairsPerRead = 5;
+constexpr int kFineTuneTraceReads = 100;
+constexpr int kFineTunePairsPerRead = 5;
 // The bytes a trace read answers: 12 a pair and 8 more.
-constexpr int kFtjTraceAnswer = kFtjPairsPerRead * 12 + 8;
+constexpr int kFineTuneTraceAnswer = kFineTunePairsPerRead * 12 + 8;
 
-std::int16_t FtjI16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
+std::int16_t FineTuneI16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ int CFineTuneView::Adjust() {
 int CFineTuneView::PrepareDrive(int& error) {
   std::uint8_t answer[128];
   for (int i = 0; i < 4; ++i) {
-    const int status = Send(kFtjPrepare[i], nullptr, kFtjPrepare[i][7], answer);
+    const int status = Send(kFineTunePrepare[i], nullptr, kFineTunePrepare[i][7], answer);
     if (status != 0) return status;
     if (i == 0 && !srvPrd_AmpCode_Chk(answer[4], answer[8])) return -22;
     if (error != 0) continue;
@@ -88,7 +88,7 @@ int CFineTuneView::WaitReady(int& error) {
   std::uint8_t answer[128];
   std::uint32_t waited = 0;
   for (;;) {
-    const int status = Send(kFtjSysCondition, nullptr, kFtjSysCondition[7], answer);
+    const int status = Send(kFineTuneSysCondition, nullptr, kFineTuneSysCondition[7], answer);
     if (status != 0) return status;
     if (error != 0) return 0;
     if (StopRequested()) {
@@ -115,7 +115,7 @@ int CFineTuneView::ReadPatternTrace(int& error, std::int16_t* a, std::int16_t* b
   data[3] = set.torque;
   data[5] = set.disturbance;
   std::uint8_t answer[128];
-  int status = Send(kFtjPatternStart, data, kFtjPatternStart[7], answer);
+  int status = Send(kFineTunePatternStart, data, kFineTunePatternStart[7], answer);
   if (status != 0) return status;
   if (error == 0) {
     if (StopRequested()) error = 16;
@@ -124,11 +124,11 @@ int CFineTuneView::ReadPatternTrace(int& error, std::int16_t* a, std::int16_t* b
     if (error != 0) return 0;
   }
   int stored = 0;
-  for (int r = 0; r < kFtjTraceReads; ++r) {
+  for (int r = 0; r < kFineTuneTraceReads; ++r) {
     std::uint32_t waited = 0;
     for (;;) {
       std::memset(answer, 0, sizeof answer);
-      status = Onc_HisTraceDat_Rd7(station_, kFtjPairsPerRead, static_cast<std::uint16_t>(kFtjPairsPerRead * r),
+      status = Onc_HisTraceDat_Rd7(station_, kFineTunePairsPerRead, static_cast<std::uint16_t>(kFineTunePairsPerRead * r),
                                    static_cast<int>(sizeof answer), answer);
       if (status != 0) return status;
       if (error != 0) break;
@@ -142,10 +142,10 @@ int CFineTuneView::ReadPatternTrace(int& error, std::int16_t* a, std::int16_t* b
     }
     if (error != 0) continue;
     // The pair count is the amplifier's: never more than the answer holds.
-    const int n = std::min<int>(answer[2], (kFtjTraceAnswer - 14) / 12 + 1);
+    const int n = std::min<int>(answer[2], (kFineTuneTraceAnswer - 14) / 12 + 1);
     for (int j = 0; j < n && stored < kTracePairs; ++j, ++stored) {
-      a[stored] = FtjI16(answer + 10 + 12 * j);
-      b[stored] = FtjI16(answer + 12 + 12 * j);
+      a[stored] = FineTuneI16(answer + 10 + 12 * j);
+      b[stored] = FineTuneI16(answer + 12 + 12 * j);
     }
   }
   return 0;
@@ -156,7 +156,7 @@ int CFineTuneView::StopDrive(int&) {
   // test-run control, the servo with it.
   std::uint8_t answer[128];
   int lost = 0;
-  for (const auto& e : kFtjStop) {
+  for (const auto& e : kFineTuneStop) {
     const int status = Send(e, nullptr, e[7], answer);
     if (status != 0 && lost == 0) lost = status;
   }

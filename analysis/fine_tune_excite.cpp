@@ -21,7 +21,7 @@ using namespace fw;
 namespace {
 
 // command, mode, memory kind, address low, middle, high, data length, answer length
-constexpr std::uint8_t kFteScript[12][8] = {
+constexpr std::uint8_t kFineTuneScript[12][8] = {
     {0x50, 0, 0x02, 0, 0x00, 0x04, 0, 17},   // 0 system condition: amplifier and encoder
     {0x51, 0, 0x08, 0, 0x00, 0x00, 0, 2},    // 1 offline
     {0x51, 0, 0x08, 0, 0x01, 0x01, 0, 2},    // 2 servo on
@@ -35,11 +35,11 @@ constexpr std::uint8_t kFteScript[12][8] = {
     {0x51, 0, 0x08, 0, 0x00, 0x01, 0, 2},    // 10 servo off
     {0x51, 0, 0x08, 0, 0x01, 0x00, 0, 2},    // 11 online
 };
-constexpr int kFteBlocks = 154;
-constexpr int kFteBlockSamples = 40;
-constexpr int kFteServoOff = 10;
+constexpr int kFineTuneBlocks = 154;
+constexpr int kFineTuneBlockSamples = 40;
+constexpr int kFineTuneServoOff = 10;
 
-std::uint32_t FteU32(const std::uint8_t* p) {
+std::uint32_t FineTuneU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
@@ -86,10 +86,10 @@ int CFineTuneView::RunExcitation(int& error) {
   int status = 0;
   bool switching = false;  // offline was asked for: the amplifier may be offline or servo on
   for (int e = 0; e < 12; ++e) {
-    const int repeats = e == 6 || e == 7 ? kFteBlocks : 1;
+    const int repeats = e == 6 || e == 7 ? kFineTuneBlocks : 1;
     bool to_end = false;
     for (int r = 0; r < repeats && !to_end; ++r) {
-      std::memcpy(entry, kFteScript[e], sizeof entry);
+      std::memcpy(entry, kFineTuneScript[e], sizeof entry);
       std::memset(data, 0, sizeof data);
       int answer_length = entry[7];
       if (e == 4 || e == 8) {
@@ -104,8 +104,8 @@ int CFineTuneView::RunExcitation(int& error) {
             m_prgAction.SetPos(0);
           });
       } else if (e == 6 || e == 7) {
-        const int count = std::min(kFteBlockSamples, CFineTuneDoc::kSamples - kFteBlockSamples * r);
-        const int first = kFteBlockSamples * r;
+        const int count = std::min(kFineTuneBlockSamples, CFineTuneDoc::kSamples - kFineTuneBlockSamples * r);
+        const int first = kFineTuneBlockSamples * r;
         data[0] = static_cast<std::uint8_t>(count & 0xFF);
         data[1] = static_cast<std::uint8_t>(count >> 8);
         data[2] = static_cast<std::uint8_t>(first & 0xFF);
@@ -113,9 +113,9 @@ int CFineTuneView::RunExcitation(int& error) {
         answer_length = (count + 4) * 2;
         entry[7] = static_cast<std::uint8_t>(answer_length);
         const int text = e == 6 ? mqd9::IDS_FINETUNE_READING_TORQUE : mqd9::IDS_FINETUNE_READING_ACCELERATION;
-        const int pos = (e == 6 ? 1000 : 2000) + r * 1000 / kFteBlocks;
+        const int pos = (e == 6 ? 1000 : 2000) + r * 1000 / kFineTuneBlocks;
         CallOnUiThread([this, text, r, pos] {
-          SetDlgItemText(mqd9::IDC_FT_STATUS, PrdFormat(LoadString(static_cast<UINT>(text)).c_str(), r + 1, kFteBlocks).c_str());
+          SetDlgItemText(mqd9::IDC_FT_STATUS, PrdFormat(LoadString(static_cast<UINT>(text)).c_str(), r + 1, kFineTuneBlocks).c_str());
           m_prgAction.SetPos(pos);
         });
       }
@@ -162,15 +162,15 @@ int CFineTuneView::RunExcitation(int& error) {
         // online's own too, still tries servo off and online once.
         if (switching) {
           std::uint8_t scratch[128];
-          Send(kFteScript[10], nullptr, kFteScript[10][7], scratch);
-          Send(kFteScript[11], nullptr, kFteScript[11][7], scratch);
+          Send(kFineTuneScript[10], nullptr, kFineTuneScript[10][7], scratch);
+          Send(kFineTuneScript[11], nullptr, kFineTuneScript[11][7], scratch);
         }
         return status;
       }
       if (error == 0) {
         if (e == 4) {
-          const double t100 = FteU32(answer + 2) / 1000.0;
-          const double jm = FteU32(answer + 6) / 1e7;
+          const double t100 = FineTuneU32(answer + 2) / 1000.0;
+          const double jm = FineTuneU32(answer + 6) / 1e7;
           CallOnUiThread([doc, t100, jm] {
             doc->SetT100(t100);
             doc->SetJm(jm);
@@ -184,12 +184,12 @@ int CFineTuneView::RunExcitation(int& error) {
             to[static_cast<std::size_t>(first + k)] =
                 static_cast<std::int16_t>(answer[6 + 2 * k] | (answer[7 + 2 * k] << 8));
         }
-      } else if (e < kFteServoOff - 1) {
+      } else if (e < kFineTuneServoOff - 1) {
         to_end = true;
       }
     }
     // An error in entries 0 to 8 skips the rest down to servo off.
-    if (error != 0 && e < kFteServoOff - 1) e = kFteServoOff - 1;
+    if (error != 0 && e < kFineTuneServoOff - 1) e = kFineTuneServoOff - 1;
   }
   return status;
 }

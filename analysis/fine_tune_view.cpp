@@ -24,19 +24,19 @@ FW_IMPLEMENT_DYNCREATE(CFineTuneView, fw::CFormView)
 
 namespace {
 
-constexpr const char* kFtvColorSection = "FTColor";
-constexpr const char* kFtvPatternNames[5] = {"1_37", "1_38", "1_20", "1_21", "1_22"};
-constexpr int kFtvPatternEdits[5] = {mqd9::IDC_FT_ACCEL_TIME, mqd9::IDC_FT_DECEL_TIME, mqd9::IDC_FT_PATTERN_STROKE,
+constexpr const char* kFineTuneColorSection = "FTColor";
+constexpr const char* kFineTunePatternNames[5] = {"1_37", "1_38", "1_20", "1_21", "1_22"};
+constexpr int kFineTunePatternEdits[5] = {mqd9::IDC_FT_ACCEL_TIME, mqd9::IDC_FT_DECEL_TIME, mqd9::IDC_FT_PATTERN_STROKE,
                                      mqd9::IDC_FT_SPEED, mqd9::IDC_FT_DWELL_TIME};
 // A display value of 0 (or below) has no finite level: it shows at the bottom.
-constexpr double kFtvFloorDb = -200.0;
+constexpr double kFineTuneFloorDb = -200.0;
 
 // The enabling table: one row per control, one value per step 0..6.
-struct FtvEnableRow {
+struct FineTuneEnableRow {
   int id;
   std::uint8_t on[7];
 };
-constexpr FtvEnableRow kFtvEnabling[CFineTuneView::kControlCount] = {
+constexpr FineTuneEnableRow kFineTuneEnabling[CFineTuneView::kControlCount] = {
     {mqd9::IDC_FT_START_STOP, {1, 1, 1, 0, 1, 0, 1}},
     {mqd9::IDC_FT_MODE_NORMAL, {1, 0, 1, 0, 1, 0, 1}},
     {mqd9::IDC_FT_MODE_UP_DOWN, {1, 0, 1, 0, 1, 0, 1}},
@@ -61,13 +61,13 @@ constexpr FtvEnableRow kFtvEnabling[CFineTuneView::kControlCount] = {
 };
 
 // The debug controls shown in the debug mode; the mode group hidden without it.
-constexpr int kFtvDebugShown[] = {mqd9::IDC_FT_FILE_INPUT,        mqd9::IDC_FT_STEP_MODE,
+constexpr int kFineTuneDebugShown[] = {mqd9::IDC_FT_FILE_INPUT,        mqd9::IDC_FT_STEP_MODE,
                                   mqd9::IDC_FT_GO,                mqd9::IDC_FT_RECOMMEND_AGAIN,
                                   mqd9::IDC_FT_DISTURBANCE_GROUP, mqd9::IDC_FT_DISTURBANCE,
                                   mqd9::IDC_FT_DISTURBANCE_SPIN,  mqd9::IDC_FT_DISTURBANCE_UNIT};
-constexpr int kFtvDebugHidden[] = {mqd9::IDC_FT_MODE_GROUP, mqd9::IDC_FT_MODE_NORMAL, mqd9::IDC_FT_MODE_UP_DOWN};
+constexpr int kFineTuneDebugHidden[] = {mqd9::IDC_FT_MODE_GROUP, mqd9::IDC_FT_MODE_NORMAL, mqd9::IDC_FT_MODE_UP_DOWN};
 
-std::vector<std::string> FtvSplit(const std::string& text) {
+std::vector<std::string> FineTuneSplit(const std::string& text) {
   std::vector<std::string> out;
   std::stringstream in(text);
   std::string item;
@@ -75,7 +75,7 @@ std::vector<std::string> FtvSplit(const std::string& text) {
   return out;
 }
 
-double FtvDb(double v) { return v > 0 && std::isfinite(v) ? 20.0 * std::log10(v) : kFtvFloorDb; }
+double FineTuneDb(double v) { return v > 0 && std::isfinite(v) ? 20.0 * std::log10(v) : kFineTuneFloorDb; }
 
 }  // namespace
 
@@ -147,7 +147,7 @@ void CFineTuneView::DoDataExchange(CDataExchange* dx) {
     m_sldSettling.SetPos(m_nSettlingLevel);
     m_sldOvershoot.SetPos(m_nOvershootLevel);
   }
-  for (int i = 0; i < 5; ++i) DDX_TextFormat(dx, kFtvPatternEdits[i], m_dPattern[i], m_strPatternFormat[i].c_str());
+  for (int i = 0; i < 5; ++i) DDX_TextFormat(dx, kFineTunePatternEdits[i], m_dPattern[i], m_strPatternFormat[i].c_str());
 }
 
 void CFineTuneView::OnInitialUpdate() {
@@ -155,7 +155,7 @@ void CFineTuneView::OnInitialUpdate() {
   // 1. The pattern edits' formats; the view data into the controls.
   if (doc)
     for (int i = 0; i < 5; ++i) {
-      const char* f = doc->GetParam(kFtvPatternNames[i]).GetValueFormat();
+      const char* f = doc->GetParam(kFineTunePatternNames[i]).GetValueFormat();
       m_strPatternFormat[i] = f ? f : "%g";
     }
   UpdateData(false);
@@ -186,13 +186,13 @@ void CFineTuneView::OnInitialUpdate() {
   // 7. The debug mode.
   debug_ = srvUieIniIntGet("Motiq", "FTTest", 0) != 0;
   if (debug_) {
-    for (int id : kFtvDebugShown)
+    for (int id : kFineTuneDebugShown)
       if (CWnd* w = GetDlgItem(id)) {
         w->EnableWindow(true);
         w->ShowWindow(SW_SHOW);
       }
   } else {
-    for (int id : kFtvDebugHidden)
+    for (int id : kFineTuneDebugHidden)
       if (CWnd* w = GetDlgItem(id)) {
         w->EnableWindow(false);
         w->ShowWindow(SW_HIDE);
@@ -262,9 +262,9 @@ void CFineTuneView::ListRows(CListCtrl& list, const std::vector<std::vector<std:
 void CFineTuneView::InitList(CListCtrl& list, int alignments, int widths, int titles) {
   if (!list.m_hWnd) return;
   list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  const std::vector<std::string> align = FtvSplit(LoadString(static_cast<UINT>(alignments)));
-  const std::vector<std::string> width = FtvSplit(LoadString(static_cast<UINT>(widths)));
-  const std::vector<std::string> title = FtvSplit(LoadString(static_cast<UINT>(titles)));
+  const std::vector<std::string> align = FineTuneSplit(LoadString(static_cast<UINT>(alignments)));
+  const std::vector<std::string> width = FineTuneSplit(LoadString(static_cast<UINT>(widths)));
+  const std::vector<std::string> title = FineTuneSplit(LoadString(static_cast<UINT>(titles)));
   for (std::size_t c = 0; c < title.size(); ++c) {
     const int format = c < align.size() && std::atoi(align[c].c_str()) == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
     const int w = c < width.size() ? std::atoi(width[c].c_str()) : 64;
@@ -279,7 +279,7 @@ void CFineTuneView::EnableControls() {
   if (!doc || !m_hWnd) return;
   const int step = doc->nStep;
   if (step >= 0 && step <= 6)
-    for (const FtvEnableRow& row : kFtvEnabling) {
+    for (const FineTuneEnableRow& row : kFineTuneEnabling) {
       // Without the debug mode the mode radios stay disabled: the excitation runs in normal mode.
       const bool mode = row.id == mqd9::IDC_FT_MODE_NORMAL || row.id == mqd9::IDC_FT_MODE_UP_DOWN;
       if (CWnd* w = GetDlgItem(row.id)) w->EnableWindow(row.on[step] != 0 && (debug_ || !mode));
@@ -354,10 +354,10 @@ void CFineTuneView::BuildGraphData() {
   for (int k = 0; k < 1000; ++k) {
     const auto i = static_cast<std::size_t>(k * 2047 / 1000);
     const auto j = static_cast<std::size_t>(2048 + k * 511 / 1000);
-    m_dDisplayA[static_cast<std::size_t>(k)] = FtvDb(doc->pdFit[i]);
-    m_dDisplayB[static_cast<std::size_t>(k)] = FtvDb(doc->pdAvg[i]);
-    m_dDisplayA[static_cast<std::size_t>(1000 + k)] = FtvDb(doc->pdFit[j]);
-    m_dDisplayB[static_cast<std::size_t>(1000 + k)] = FtvDb(doc->pdAvg[j]);
+    m_dDisplayA[static_cast<std::size_t>(k)] = FineTuneDb(doc->pdFit[i]);
+    m_dDisplayB[static_cast<std::size_t>(k)] = FineTuneDb(doc->pdAvg[i]);
+    m_dDisplayA[static_cast<std::size_t>(1000 + k)] = FineTuneDb(doc->pdFit[j]);
+    m_dDisplayB[static_cast<std::size_t>(1000 + k)] = FineTuneDb(doc->pdAvg[j]);
   }
 }
 
@@ -400,7 +400,7 @@ void CFineTuneView::LoadGraphColors() {
   auto i32 = [&put](DISPID id, std::int32_t v) { put(id, Variant(v)); };
   auto yes = [&put](DISPID id) { put(id, Variant(true)); };
   auto no = [&put](DISPID id) { put(id, Variant(false)); };
-  auto key = [](const char* name, int def) { return srvUieIniIntGet(kFtvColorSection, name, def); };
+  auto key = [](const char* name, int def) { return srvUieIniIntGet(kFineTuneColorSection, name, def); };
   i32(g::kBackColor, key("BackColor", 0));
   yes(g::kFrequencySetUpOn[0]);  // 63
   i32(g::kGridKindX, key("X_Grid_Kind", 0));

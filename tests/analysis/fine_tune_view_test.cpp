@@ -5,7 +5,7 @@
 
 #include "platform/fw/filedialog.h"
 #include "platform/fw/msgbox.h"
-#include "tests/analysis/ftv_fixture.h"
+#include "tests/analysis/fine_tune_fixture.h"
 #include "uikit/ddx_format.h"
 #include "uikit/uie_settings.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using namespace mqd9;
 
-TEST_F(FtvTest, ControlsFollowTheStep) {
+TEST_F(FineTuneViewTest, ControlsFollowTheStep) {
   struct Row {
     int id;
     int on[7];
@@ -33,7 +33,7 @@ TEST_F(FtvTest, ControlsFollowTheStep) {
   }
 }
 
-TEST_F(FtvTest, DebugControlsOnlyWithTheDebugSetting) {
+TEST_F(FineTuneViewTest, DebugControlsOnlyWithTheDebugSetting) {
   struct Case {
     const char* settings;
     bool debug;
@@ -52,7 +52,7 @@ TEST_F(FtvTest, DebugControlsOnlyWithTheDebugSetting) {
   }
 }
 
-TEST_F(FtvTest, FreshWindowShowsEmptyRowsAndTheDocumentsValues) {
+TEST_F(FineTuneViewTest, FreshWindowShowsEmptyRowsAndTheDocumentsValues) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->m_lstRecommend.GetItemCount(), CFineTuneDoc::kRecommendRows);
@@ -74,7 +74,7 @@ TEST_F(FtvTest, FreshWindowShowsEmptyRowsAndTheDocumentsValues) {
   EXPECT_EQ(v->m_nDisplayCount, 0);
 }
 
-TEST_F(FtvTest, PatternEditThatHoldsNoNumberKeepsTheValue) {
+TEST_F(FineTuneViewTest, PatternEditThatHoldsNoNumberKeepsTheValue) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   doc_->SetStep(FTSTEP_ANALYSED);
@@ -102,7 +102,7 @@ TEST_F(FtvTest, PatternEditThatHoldsNoNumberKeepsTheValue) {
   }
 }
 
-TEST_F(FtvTest, FrameFitsTheMainWindowsArea) {
+TEST_F(FineTuneViewTest, FrameFitsTheMainWindowsArea) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   fw::CFrameWnd* frame = v->GetParentFrame();
@@ -135,7 +135,7 @@ TEST_F(FtvTest, FrameFitsTheMainWindowsArea) {
   }
 }
 
-TEST_F(FtvTest, StartCheckRefusesWhileAnotherFunctionHoldsTheAmplifier) {
+TEST_F(FineTuneViewTest, StartCheckRefusesWhileAnotherFunctionHoldsTheAmplifier) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   Amp().UpdateState([](emu::AmpState& s) { ASSERT_TRUE(emu::GoOffline(s)); });
@@ -149,7 +149,7 @@ TEST_F(FtvTest, StartCheckRefusesWhileAnotherFunctionHoldsTheAmplifier) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 4), 0);
 }
 
-TEST_F(FtvTest, AnswersThatRefuseTheExcitationEndServoOffAndOnline) {
+TEST_F(FineTuneViewTest, AnswersThatRefuseTheExcitationEndServoOffAndOnline) {
   struct Case {
     const char* name;
     std::function<void(emu::AmpState&)> set;
@@ -183,7 +183,7 @@ TEST_F(FtvTest, AnswersThatRefuseTheExcitationEndServoOffAndOnline) {
   }
 }
 
-TEST_F(FtvTest, TheLastTorqueBlockAsksForTwentyFourSamples) {
+TEST_F(FineTuneViewTest, TheLastTorqueBlockAsksForTwentyFourSamples) {
   ASSERT_NE(Analysed(), nullptr);
   std::vector<emu::Request> blocks;
   for (const auto& bytes : Amp().Requests()) {
@@ -198,7 +198,7 @@ TEST_F(FtvTest, TheLastTorqueBlockAsksForTwentyFourSamples) {
   EXPECT_EQ(last.data_at(6) | last.data_at(7), 0);
 }
 
-TEST_F(FtvTest, NoToTheStrokeQuestionEndsTheAnalysisWithoutABox) {
+TEST_F(FineTuneViewTest, NoToTheStrokeQuestionEndsTheAnalysisWithoutABox) {
   Amp().UpdateState([](emu::AmpState& s) { emu::SetParamValue(s, emu::ParamNo(1, 20), 3); });
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
@@ -210,7 +210,7 @@ TEST_F(FtvTest, NoToTheStrokeQuestionEndsTheAnalysisWithoutABox) {
   EXPECT_EQ(Amp().State().ftune.excitations, 0u);
 }
 
-TEST_F(FtvTest, DebugFileInputTakesThePlaceOfTheExcitation) {
+TEST_F(FineTuneViewTest, DebugFileInputTakesThePlaceOfTheExcitation) {
   // An excitation's samples, as the simulator's file.
   ASSERT_NE(Analysed(), nullptr);
   const std::string sample = Path("psim.csv");
@@ -236,7 +236,7 @@ TEST_F(FtvTest, DebugFileInputTakesThePlaceOfTheExcitation) {
   EXPECT_EQ(doc_->nStep, FTSTEP_START);
 }
 
-TEST_F(FtvTest, NoToTheWriteQuestionStillSavesTheAppliedLevel) {
+TEST_F(FineTuneViewTest, NoToTheWriteQuestionStillSavesTheAppliedLevel) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   doc_->SetStep(FTSTEP_ADJUSTED);
@@ -250,7 +250,7 @@ TEST_F(FtvTest, NoToTheWriteQuestionStillSavesTheAppliedLevel) {
   EXPECT_EQ(Amp().RequestCount(), from);
 }
 
-TEST_F(FtvTest, ShortResponseFileIsAnAbnormalResult) {
+TEST_F(FineTuneViewTest, ShortResponseFileIsAnAbnormalResult) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   {
@@ -262,7 +262,7 @@ TEST_F(FtvTest, ShortResponseFileIsAnAbnormalResult) {
   EXPECT_EQ(FineTuneMessage(0, v->nError), Text(IDS_FINETUNE_BAD_RESULT));
 }
 
-TEST_F(FtvTest, PatternButtonWritesTheFiveParameters) {
+TEST_F(FineTuneViewTest, PatternButtonWritesTheFiveParameters) {
   CFineTuneView* v = Analysed();
   ASSERT_NE(v, nullptr);
   doc_->SetAccelTime(250);

@@ -27,7 +27,7 @@
 
 namespace {
 
-class FtvScreens : public TraceTest, protected v9test::ScreenProgram {
+class FineTuneScreens : public TraceTest, protected v9test::ScreenProgram {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(v9test::InstallOffscreenBackend()); }
   void SetUp() override {
@@ -62,7 +62,7 @@ CFineTuneView* ViewOf(fw::CDocument* doc) {
   return v;
 }
 
-TEST_F(FtvScreens, FreshAnalysedAndAdjusted) {
+TEST_F(FineTuneScreens, FreshAnalysedAndAdjusted) {
   CFineTuneView* v = ViewOf(template_->OpenDocumentFile(nullptr));
   ASSERT_NE(v, nullptr);
   Settle();
@@ -81,7 +81,7 @@ TEST_F(FtvScreens, FreshAnalysedAndAdjusted) {
   v->GetDocument()->SetStep(FTSTEP_WRITTEN);  // closes without the question
 }
 
-TEST_F(FtvScreens, DebugMode) {
+TEST_F(FineTuneScreens, DebugMode) {
   Write("Motiq.INI", "[FTSettings]\nWorkDir=" + Path("ftwork") + "\n[Motiq]\nFTTest=1\n");
   CFineTuneView* v = ViewOf(template_->OpenDocumentFile(nullptr));
   ASSERT_NE(v, nullptr);
