@@ -52,6 +52,41 @@ TEST_F(FineTuneViewTest, DebugControlsOnlyWithTheDebugSetting) {
   }
 }
 
+// [FTColor]: the keys of the spectra's colours, their defaults for missing keys.
+TEST_F(FineTuneViewTest, GraphColoursFromTheFTColorSection) {
+  namespace g = ocx::graph;
+  const std::pair<fw::DISPID, const char*> keys[] = {
+      {g::kBackColor, "BackColor"},          {g::kGridKindX, "X_Grid_Kind"},
+      {g::kGridThicknessX, "X_Grid_Thickness"}, {g::kGridColorX, "X_Grid_Color"},
+      {g::kGridKindY, "Y_Grid_Kind"},        {g::kGridThicknessY, "Y_Grid_Thickness"},
+      {g::kGridColorY, "Y_Grid_Color"},      {g::kVCursorKindA, "Cur_Kind"},
+      {g::kVCursorThicknessA, "Cur_Thickness"}, {g::kVCursorColorA, "Cur_Color"},
+      {g::kLineKind[0], "Ch1_Kind"},         {g::kLineThickness[0], "Ch1_Thickness"},
+      {g::kLineColor[0], "Ch1_Color"},       {g::kLineKind[1], "Ch2_Kind"},
+      {g::kLineThickness[1], "Ch2_Thickness"}, {g::kLineColor[1], "Ch2_Color"},
+  };
+  const std::int32_t defaults[] = {0, 0, 1, 0x338008, 0, 1, 0x338008, 0, 1, 0xFFFFFF, 0, 1, 0x00FF00, 0, 1, 0x00FFFF};
+  // Each key its own value, so that a key read into the wrong property shows.
+  std::string section = "[FTColor]\n";
+  for (std::size_t k = 0; k < std::size(keys); ++k)
+    section += std::string(keys[k].second) + "=" + std::to_string(100 + k) + "\n";
+  const struct Case {
+    const char* name;
+    std::string settings;
+    bool set;
+  } cases[] = {{"no section", "", false}, {"every key", section, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings(c.settings);
+    CFineTuneView* v = Open();
+    ASSERT_NE(v, nullptr);
+    for (std::size_t k = 0; k < std::size(keys); ++k)
+      EXPECT_EQ(v->m_Graph.GetProperty(keys[k].first).ToLong(), c.set ? 100 + static_cast<int>(k) : defaults[k])
+          << keys[k].second;
+    doc_->OnCloseDocument();
+  }
+}
+
 TEST_F(FineTuneViewTest, FreshWindowShowsEmptyRowsAndTheDocumentsValues) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
