@@ -13,6 +13,7 @@
 #include "platform/fw/resources.h"
 #include "platform/ocx/graph_ids.h"
 #include "resources/mqd9/ids.h"
+#include "trace/spectrum_graph.h"
 #include "uikit/ddx_format.h"
 #include "uikit/fit_frame.h"
 #include "uikit/uie_settings.h"
@@ -400,20 +401,20 @@ void CFineTuneView::LoadGraphColors() {
   auto i32 = [&put](DISPID id, std::int32_t v) { put(id, Variant(v)); };
   auto yes = [&put](DISPID id) { put(id, Variant(true)); };
   auto no = [&put](DISPID id) { put(id, Variant(false)); };
-  auto key = [](const char* name, int def) { return srvUieIniIntGet(kFineTuneColorSection, name, def); };
-  i32(g::kBackColor, key("BackColor", 0));
+  auto style = [&i32](DISPID kind, DISPID thickness, DISPID colour, const TRACE_LINE_STYLE& s) {
+    i32(kind, s.kind);
+    i32(thickness, s.thickness);
+    i32(colour, s.colour);
+  };
+  // The keys and defaults of the spectra's colours, those of the FFT window too.
+  const SpectrumColors colors = SpectrumColors::Read(kFineTuneColorSection);
+  i32(g::kBackColor, static_cast<std::int32_t>(colors.back));
   yes(g::kFrequencySetUpOn[0]);  // 63
-  i32(g::kGridKindX, key("X_Grid_Kind", 0));
-  i32(g::kGridThicknessX, key("X_Grid_Thickness", 1));
-  i32(g::kGridColorX, key("X_Grid_Color", 3375112));
+  style(g::kGridKindX, g::kGridThicknessX, g::kGridColorX, colors.x_grid);
   yes(g::kFrequencySetUpOn[1]);  // 69
   yes(g::kFrequencySetUpOn[2]);  // 70
-  i32(g::kGridKindY, key("Y_Grid_Kind", 0));
-  i32(g::kGridThicknessY, key("Y_Grid_Thickness", 1));
-  i32(g::kGridColorY, key("Y_Grid_Color", 3375112));
-  i32(g::kVCursorKindA, key("Cur_Kind", 0));
-  i32(g::kVCursorThicknessA, key("Cur_Thickness", 1));
-  i32(g::kVCursorColorA, key("Cur_Color", 0xFFFFFF));
+  style(g::kGridKindY, g::kGridThicknessY, g::kGridColorY, colors.y_grid);
+  style(g::kVCursorKindA, g::kVCursorThicknessA, g::kVCursorColorA, colors.cursor);
   for (DISPID id : g::kScaleStyle) i32(id, 1);  // 80, 81
   i32(g::kXUnit, 5);
   i32(g::kUnitIndex[0], 16);
@@ -422,12 +423,8 @@ void CFineTuneView::LoadGraphColors() {
   i32(g::kFontSize, 90);
   i32(g::kTextColor, 0);
   i32(g::kOuterColor, 0xE0E0E0);
-  i32(g::kLineKind[0], key("Ch1_Kind", 0));
-  i32(g::kLineThickness[0], key("Ch1_Thickness", 1));
-  i32(g::kLineColor[0], key("Ch1_Color", 65280));
-  i32(g::kLineKind[1], key("Ch2_Kind", 0));
-  i32(g::kLineThickness[1], key("Ch2_Thickness", 1));
-  i32(g::kLineColor[1], key("Ch2_Color", 65535));
+  for (int c = 0; c < 2; ++c)
+    style(g::kLineKind[c], g::kLineThickness[c], g::kLineColor[c], colors.channel[c]);
   yes(g::kDrawn[0]);
   yes(g::kDrawn[1]);
   i32(g::kGridSwitchX, 1);
