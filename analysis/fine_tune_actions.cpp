@@ -54,7 +54,7 @@ void CFineTuneView::RequestAction(int a) {
       break;
     case kActionWrite: doc->SetStep(FTSTEP_WRITING); break;
     case kActionIdle: {
-      const std::string text = FineTuneMessage(nLinkStatus, stopped ? 16 : nError);
+      const std::string text = FineTuneMessage(nLinkStatus, stopped ? kFineTuneStopped : nError);
       if (!text.empty()) srvUieMsgBox(text.c_str(), MB_OK);
       if (stopped || !bSucceeded) {
         doc->SetStep(doc->nStep - 1);
@@ -325,14 +325,14 @@ int CFineTuneView::RunAnalysis() {
   });
   ftCalc_AParam_Wt(3 * doc->m_Settings.T100, doc->m_Settings.Jm, doc->nExciteMode);
   switch (ftCalc_Resp_Analyze()) {
-    case 0: nError = 0; break;
-    case 1: nError = 9; break;
-    case 2: nError = 10; break;
-    case 3: nError = 12; break;
-    case 4: nError = 13; break;
+    case 0: nError = kFineTuneNoError; break;
+    case 1: nError = kFineTuneTorqueTooHigh; break;
+    case 2: nError = kFineTuneTorqueTooLow; break;
+    case 3: nError = kFineTuneInertiaTooHigh; break;
+    case 4: nError = kFineTuneBadResult; break;
     default: break;
   }
-  return nError == 0;
+  return nError == kFineTuneNoError;
 }
 
 int CFineTuneView::RunDesign() {
@@ -351,7 +351,7 @@ int CFineTuneView::ReadAnalysisResult() {
   CFineTuneDoc* doc = GetDocument();
   std::FILE* f = ftCalc_WorkFile_Open("d:\\ftestf.csv", "r");
   if (!f) {
-    nError = 13;
+    nError = kFineTuneBadResult;
     return 0;
   }
   char line[1024];
@@ -368,7 +368,7 @@ int CFineTuneView::ReadAnalysisResult() {
   }
   std::fclose(f);
   if (!ok) {
-    nError = 13;
+    nError = kFineTuneBadResult;
     return 0;
   }
   CallOnUiThread([&] {

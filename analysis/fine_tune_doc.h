@@ -67,8 +67,29 @@ struct FT_SETTINGS {
   double Tvdet = 0;  // PA1_97 / 1000 at the last snapshot
 };
 
+// The fine-tuning errors: the index of their texts (0: none).
+enum FineTuneError : int {
+  kFineTuneNoError = 0,
+  kFineTuneAlarm = 1,
+  kFineTuneOtherFunction = 2,     // another function holds the amplifier
+  kFineTuneConditionRefused = 3,  // the system condition allows no start
+  kFineTuneOfflineFailed = 4,
+  kFineTuneServoOnFailed = 5,     // the sequence mode after servo on
+  kFineTuneStartRefused = 6,      // the amplifier refused the run's settings
+  kFineTuneStrokeExceeded = 7,
+  kFineTuneRunFailed = 8,         // the run ended without its data
+  kFineTuneTorqueTooHigh = 9,
+  kFineTuneTorqueTooLow = 10,
+  kFineTuneFault = 11,
+  kFineTuneInertiaTooHigh = 12,
+  kFineTuneBadResult = 13,
+  kFineTuneDiscardAsk = 14,
+  kFineTuneRunningCannotClose = 15,
+  kFineTuneStopped = 16,          // stopped by the user: the link's text of a cancel
+};
+
 // The fine-tuning texts of a failure: a link status and a fine-tuning error
-// index; the status wins. Both 0: "".
+// (FineTuneError); the status wins. Both 0: "".
 std::string FineTuneMessage(int status, int index);
 // The value rounded to n decimals (printed and read back); to the decimals
 // of an attribute word's bits 8-11 (at most 5).

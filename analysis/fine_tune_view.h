@@ -14,7 +14,7 @@
 // A second press of the running action's button, Esc, a forced close of the
 // window or the program's end ask the action to stop; every ending, a failed
 // or dropped link too, sends servo off and online before it ends (the
-// excitation's entries 10 and 11, StopDrive after the adjustment). Closing
+// excitation's last two entries, StopDrive after the adjustment). Closing
 // the window while an action runs is refused (the document asks first). A
 // window destroyed without its document's close (the main window destroyed)
 // stops its action before it lets go of the document: the adjustment's
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "analysis/fine_tune_doc.h"
+#include "link/core/status.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/view.h"
@@ -52,8 +53,10 @@ class CFineTuneView : public fw::CFormView {
   static constexpr int kTracePairs = 500;
   // Progress of the analysis.
   static constexpr int kAnalysisRange = 4000, kAdjustRange = 100;
-  // Polls and waits that never end on their own give up after this long: status 2.
+  // Polls and waits that never end on their own give up after this long, with
+  // the link's status of no answer (its text is the fine-tuning time-out's).
   static constexpr std::uint32_t kPollLimitMs = 30'000;
+  static constexpr int kPollTimedOut = kOncNoAnswer;
   // The items a group transfer counts.
   static constexpr int kTransferItems = 396;
   // Busy marks: gwCommActivity and the station dialogs' lock.
@@ -103,10 +106,15 @@ class CFineTuneView : public fw::CFormView {
   void ResetProgress(int range, const std::string& text);
   void SetStatus(const std::string& text);
   // The excitation (1 go on with the analysis, 0 stop) and its script: the
-  // status of its last request, -22 for a refused amplifier; the error index
-  // goes to `error`.
+  // status of its last request, -22 for a refused amplifier; the error
+  // (FineTuneError) goes to `error`.
   int Excite();
   int RunExcitation(int& error);
+  // The error an answer shows: a stop asked for, else the alarm bit; and for
+  // an entry of the script (analysis/detail/fine_tune_script.h) then its own
+  // check. The status polls and the trace reads check the rest themselves.
+  int StopOrAlarm(const std::uint8_t* answer) const;
+  int AnswerError(int entry, const std::uint8_t* answer) const;
   // The adjustment (1 the loop ended normally) and its pieces.
   int Adjust();
   int AdjustLoop();
