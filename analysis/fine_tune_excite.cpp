@@ -127,7 +127,8 @@ int CFineTuneView::RunExcitation(int& error) {
         const int text = torque ? mqd9::IDS_FINETUNE_READING_TORQUE : mqd9::IDS_FINETUNE_READING_ACCELERATION;
         const int pos = (torque ? 1000 : 2000) + r * 1000 / kFineTuneBlocks;
         CallOnUiThread([this, text, r, pos] {
-          SetDlgItemText(mqd9::IDC_FT_STATUS, PrdFormat(LoadString(static_cast<UINT>(text)).c_str(), r + 1, kFineTuneBlocks).c_str());
+          const std::string shown = PrdFormat(LoadString(static_cast<UINT>(text)).c_str(), r + 1, kFineTuneBlocks);
+          SetDlgItemText(mqd9::IDC_FT_STATUS, shown.c_str());
           m_prgAction.SetPos(pos);
         });
       }
