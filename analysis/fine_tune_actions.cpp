@@ -92,7 +92,7 @@ void CFineTuneView::RequestAction(int a) {
   doc->bRunning = a != kActionIdle;
   EnableControls();
   if (a > 0) {
-    busy_.store(true);
+    busy_.fetch_add(1);
     command_event_.Set();
   }
 }
@@ -106,7 +106,7 @@ void CFineTuneView::StopAction() {
   if (!ActionRunning()) return;
   if (nAction.load() > 0) nAction.store(kActionStop);
   // The worker's calls onto this thread (its completion too) are handled while it ends.
-  while (busy_.load())
+  while (busy_.load() > 0)
     if (!PumpMessage()) WaitForQueuedWork(std::nullopt, 5);
 }
 
@@ -274,7 +274,7 @@ int CFineTuneView::WorkerThreadProc(CFineTuneView* v) {
       default: break;
     }
     v->SendMessage(WM_FT_ACTIONDONE, 0, 0);
-    v->busy_.store(false);
+    v->busy_.fetch_sub(1);
   }
 }
 

@@ -12,9 +12,16 @@
 // Every document starts with a new, empty work folder of the module and
 // deletes it when it goes.
 //
-// Threads: the user-interface thread, and the view's worker while an action
-// runs (bRunning); the view keeps the interface from changing the document
-// meanwhile. Nothing is locked.
+// Threads: the user-interface thread, and the view's worker while one of its
+// actions runs (bRunning, analysis/fine_tune_view.h). Nothing is locked; the
+// document is the action's while it runs: the view disables every control
+// that changes it and ignores what reaches it anyway (an edit that loses the
+// focus it had), and the interface thread changes it only when the worker
+// asks (its CallOnUiThread calls, the completion). The worker itself reads
+// the settings and the run settings, reads and writes the parameter set
+// through the data services' transfers, and writes the excitation's samples
+// (pnTorque, pnAccel); every other change, and whatever a hint makes the
+// views show, it makes through CallOnUiThread.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -307,9 +307,12 @@ void CFineTuneView::ShowAction() {
 
 // ---- Edits, sliders, radios -------------------------------------------------------------
 
+// The edits, the radios and the sliders are disabled while an action runs, but
+// an edit may still lose the focus it had when the action started: the
+// document is the action's until it ends (analysis/fine_tune_doc.h).
 void CFineTuneView::OnEditKillFocus(int id) {
   CFineTuneDoc* doc = GetDocument();
-  if (!doc || doc->bClosing || !IsWindowVisible()) return;
+  if (!doc || doc->bClosing || !IsWindowVisible() || ActionRunning()) return;
   if (!UpdateData(true)) return;
   switch (id) {
     case mqd9::IDC_FT_TORQUE: doc->SetExciteTorque(m_nExciteTorque); break;
@@ -326,7 +329,7 @@ void CFineTuneView::OnEditKillFocus(int id) {
 
 void CFineTuneView::OnModeRadio() {
   CFineTuneDoc* doc = GetDocument();
-  if (!doc || !UpdateData(true)) return;
+  if (!doc || ActionRunning() || !UpdateData(true)) return;
   doc->SetExciteMode(m_nExciteMode);
 }
 
@@ -334,7 +337,7 @@ void CFineTuneView::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
   const int id = bar ? bar->GetDlgCtrlID() : 0;
   CFineTuneDoc* doc = GetDocument();
   if (doc && (id == mqd9::IDC_FT_SETTLING || id == mqd9::IDC_FT_OVERSHOOT)) {
-    if (!UpdateData(true)) return;
+    if (ActionRunning() || !UpdateData(true)) return;
     if (id == mqd9::IDC_FT_SETTLING) doc->SetSettlingLevel(m_nSettlingLevel);
     else doc->SetOvershootLevel(m_nOvershootLevel);
     return;

@@ -21,12 +21,20 @@
 // restore works on the document's parameter set.
 //
 // Threads: the view runs on the user-interface thread; the worker runs the
-// actions. The worker changes controls, the graph and the document only
-// through fw::CallOnUiThread (the framework's calls onto the interface
-// thread) and ends an action with the synchronous WM_FT_ACTIONDONE; nAction,
-// bStepMode and bGo are atomics the interface thread writes and the worker
-// reads. The interface thread never waits for the worker without handling
-// its calls (StopAction).
+// actions. The worker touches controls and the graph only through
+// fw::CallOnUiThread (the framework's calls onto the interface thread), the
+// document as analysis/fine_tune_doc.h says, and ends an action with the
+// synchronous WM_FT_ACTIONDONE. nAction, bStepMode and bGo are atomics the
+// interface thread writes and the worker reads. nLinkStatus, nError and
+// bSucceeded, and the link use (station_, link_opened_, port_cookie_,
+// drive_ending_lost_), are handed over: the worker owns them from its
+// wake-up by command_event_ (which the interface sets after its last use)
+// until WM_FT_ACTIONDONE, whose handler reads them while the worker waits
+// for it; the interface uses them only while no action runs (the start
+// check, the pattern button). bFileInput and the view's copies of the run
+// settings belong to the interface thread: the worker reads them only
+// through CallOnUiThread. The interface thread never waits for the worker
+// without handling its calls (StopAction).
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -93,7 +101,7 @@ class CFineTuneView : public fw::CFormView {
   // Asks a running action to stop and waits until it has completed, handling
   // the worker's calls meanwhile (no-op when idle).
   void StopAction();
-  bool ActionRunning() const { return nAction.load() != kActionIdle || busy_.load(); }
+  bool ActionRunning() const { return nAction.load() != kActionIdle || busy_.load() > 0; }
 
   // ---- The worker
   static int WorkerThreadProc(CFineTuneView* view);
@@ -188,7 +196,11 @@ class CFineTuneView : public fw::CFormView {
   win::Event command_event_{false};
   win::Event exit_event_{false};
   win::WorkerThread worker_;
-  std::atomic<bool> busy_{false};  // the worker runs an action (from its wake-up to its completion)
+  // The actions requested and not yet done with by the worker (from the
+  // request to the worker's return from WM_FT_ACTIONDONE). A count, not a
+  // flag: the next request may come while the worker still returns from the
+  // last one's completion, and must not be cleared by it.
+  std::atomic<int> busy_{0};
   int station_ = 0;
   bool link_opened_ = false;
   bool drive_ending_lost_ = false;  // the adjustment's StopDrive lost a request on the line

@@ -108,6 +108,31 @@ TEST_F(FineTuneViewTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
   EXPECT_NE(PatternVibration(2 * found), 0);
 }
 
+// The interface leaves the document to the running action: an edit that
+// still had the focus when the action started (a key started it) and loses
+// it meanwhile changes nothing; its text is taken once the action is over.
+TEST_F(FineTuneViewTest, PatternEditLeftDuringTheAdjustmentChangesNothingUntilItEnds) {
+  CFineTuneView* v = Analysed();
+  ASSERT_NE(v, nullptr);
+  doc_->m_Pattern[4].maximum = 100;
+  const double before = doc_->m_Pattern[4].value, set_before = doc_->GetParam("1_22").Value;
+  ASSERT_NE(before, 7.5);
+  fw::input::SetFocus(v->GetDlgItem(mqd9::IDC_FT_DWELL_TIME));
+  v->SetDlgItemText(mqd9::IDC_FT_DWELL_TIME, "7.5");
+  v->SendMessage(fw::WM_COMMAND, mqd9::IDC_FT_ADJUST, 0);
+  ASSERT_TRUE(v->ActionRunning());
+  fw::input::SetFocus(v->GetDlgItem(mqd9::IDC_FT_GO));
+  EXPECT_DOUBLE_EQ(doc_->m_Pattern[4].value, before);
+  EXPECT_DOUBLE_EQ(doc_->GetParam("1_22").Value, set_before);
+  ASSERT_TRUE(WaitIdle(v));
+  EXPECT_EQ(doc_->nStep, FTSTEP_ADJUSTED);
+  EXPECT_TRUE(BoxTexts().empty());
+  fw::input::SetFocus(v->GetDlgItem(mqd9::IDC_FT_DWELL_TIME));
+  fw::input::SetFocus(v->GetDlgItem(mqd9::IDC_FT_TORQUE));
+  EXPECT_DOUBLE_EQ(doc_->m_Pattern[4].value, 7.5);
+  ExpectSafe();
+}
+
 }  // namespace
 
 namespace {
