@@ -13,17 +13,17 @@
 // write or something flagged, 4 written (Save allowed), 5 saved.
 //
 // Threads: the user-interface thread, except the transfer workers, which run
-// on the shared job runner (uikit/amp_job.h) behind its progress dialog and
-// use the document's GetEntries and UpdateEntry, the sender and their
-// context, and the command guard, which runs on the thread that sends. A refusal of
-// the guard comes back as the exchange's result (kWdlGuardRefused) on that
-// thread; the operation then ends the program.
+// on the shared job runner (uikit/amp_job.h) and use the document's
+// GetEntries and UpdateEntry, the sender and their context, and the command
+// guard, which runs on the thread that sends. A refusal of the guard comes
+// back as the exchange's result (kWdlGuardRefused) on that thread; the
+// operation then ends the program.
 #include <atomic>
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/view.h"
 #include "link/amplifier/transfer_progress.h"
+#include "platform/fw/view.h"
 #include "safety/com_sender.h"
 #include "safety/param_entry.h"
 #include "uikit/editable_grid.h"
