@@ -15,12 +15,15 @@
 #include "platform/fw/messages.h"
 #include "platform/ocx/grid.h"
 #include "platform/qli/qli.h"
+#include "platform/win/paths.h"
+#include "resources/mqd9/ids.h"
 #include "resources/wdl/ids.h"
 #include "safety/main_frame.h"
 #include "safety/messages.h"
 #include "safety/wardlok_app.h"
 #include "safety/wardlok_doc.h"
 #include "shell/wdl_com_server.h"
+#include "uikit/progress_dlg.h"
 #include "tests/safety/relay_fixture.h"
 
 namespace {
@@ -166,6 +169,39 @@ TEST_F(WardlokFormTest, TheEnableTableAndTheCommandGuardByState) {
   EXPECT_FALSE(SplitWardlokMessage(wdl::IDS_AMP_SAVED).status.empty());
   EXPECT_TRUE(SplitWardlokMessage(wdl::IDS_PIPE_LINK_FAULT).status.empty());
   EXPECT_NE(CWardlokView::BuildFileFilter().find("(*.CVS)|*.CSV||"), std::string::npos);
+}
+
+// The start-up read runs on the shared job runner: the read's clip of the
+// program folder, no Cancel while it runs nor after, and the completion in
+// the loader's own texts, whose numbers are not the plug-in's.
+TEST_F(WardlokFormTest, TheTransfersDialogPlaysItsClipAndCompletesInTheLoadersTexts) {
+  app_->AddDocTemplate(new fw::CSingleDocTemplate(wdl::IDR_MAINFRAME, FW_RUNTIME_CLASS(CWardlokDoc),
+                                                  FW_RUNTIME_CLASS(CMainFrame), FW_RUNTIME_CLASS(CWardlokView)));
+  bool completed = false;
+  Backend().OnModal(wdl::IDD_PROGRESS, [&](fw::CWnd& d) {
+    auto& dlg = static_cast<CUieProgressDlg&>(d);
+    EXPECT_EQ(dlg.m_strAnimation, win::PathJoin(win::ProgramFolder(), "amp2pc.avi"));
+    EXPECT_TRUE(Session().PumpUntil([&] {
+      Session().RunFor(100);
+      return dlg.m_nState != kUieProgressRunning;
+    }));
+    completed = dlg.m_nState == kUieProgressCompleted;
+    EXPECT_EQ(d.GetDlgItemText(mqd9::IDC_PROGRESS_TEXT), fw::LoadString(wdl::IDS_PROGRESS_DONE));
+    const fw::CWnd* cancel = d.GetDlgItem(fw::IDCANCEL);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->GetWindowText(), fw::LoadString(wdl::IDS_PROGRESS_CLOSE));
+    EXPECT_EQ(cancel->GetStyle() & fw::WS_VISIBLE, 0u);
+    EXPECT_TRUE(Session().PumpUntil([&] {
+      Session().RunFor(400);
+      return !dlg.ContinueModal();
+    }));
+  });
+  app_->OnFileNew();
+  Session().Pump();
+  EXPECT_TRUE(completed);
+  frame_ = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
+  ASSERT_NE(frame_, nullptr);
+  EXPECT_EQ(State(dynamic_cast<CWardlokView*>(frame_->m_wndSplitter.GetPane(0, 0))), 1);
 }
 
 TEST_F(WardlokFormTest, TheStartUpReadFillsTheCurrentColumnThenTheLoginDecides) {
