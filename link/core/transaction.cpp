@@ -33,6 +33,8 @@ thread_local bool t_mutex_failed = false;
 // The open OncOneTry scopes of this thread.
 thread_local int t_one_try = 0;
 
+std::atomic<std::uint64_t> g_answered{0};
+
 constexpr std::uint8_t kEndBusy = 0x28;
 constexpr std::uint8_t kEndRoute = 0xE1;
 constexpr std::uint8_t kEndUnit = 0xA0;
@@ -355,6 +357,8 @@ OncOneTry::OncOneTry() { ++t_one_try; }
 OncOneTry::~OncOneTry() { --t_one_try; }
 bool Onc_OneTry() { return t_one_try > 0; }
 
+std::uint64_t Onc_AnsweredCount() { return g_answered.load(); }
+
 // ---- Wait ---------------------------------------------------------------------
 
 namespace {
@@ -392,6 +396,7 @@ OncStatus srvPrd_Onc_TransRecv(int row, const SOncFrame_Data& frame, int total_l
   OncStatus status = kOncSuccess;
   if (link.simulation) {
     Simulate(link, frame, answer);
+    ++g_answered;
     srvPrd_TraceUnlock();
     return status;
   }
@@ -485,6 +490,7 @@ OncStatus srvPrd_Onc_TransRecv(int row, const SOncFrame_Data& frame, int total_l
     }
   }
 
+  if (status == kOncSuccess) ++g_answered;
   if (srvPrd_OncLog_IsOn()) WriteResultLine(link, status, answer.str1, answer.str2);
   srvPrd_TraceUnlock();
   return status;

@@ -76,6 +76,11 @@ class OncOneTry {
 // Whether the requests of this thread go out once now.
 bool Onc_OneTry();
 
+// How many requests of this process have been answered (status 0) so far: a
+// caller that has reported a lost line tells from it whether the line has
+// answered since.
+std::uint64_t Onc_AnsweredCount();
+
 // ---- Lock file ----------------------------------------------------------------
 
 // Takes the byte lock of the lock file without waiting: 0, -18 busy, -3 the

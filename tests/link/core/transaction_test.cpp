@@ -101,6 +101,7 @@ TEST_F(OncTransactionTest, UnderOneTryARequestWhoseAnswerIsLostIsNotSentAgain) {
     Fault(c.fault);
     SOncAns_Data answer;
     OncStatus status;
+    const std::uint64_t answered = Onc_AnsweredCount();
     {
       OncOneTry once;
       EXPECT_TRUE(Onc_OneTry());
@@ -108,6 +109,7 @@ TEST_F(OncTransactionTest, UnderOneTryARequestWhoseAnswerIsLostIsNotSentAgain) {
     }
     EXPECT_FALSE(Onc_OneTry());
     EXPECT_EQ(OncSigned(status), OncSigned(c.status));
+    EXPECT_EQ(Onc_AnsweredCount() - answered, status == kOncSuccess ? 1u : 0u);
     EXPECT_EQ(Amp().RequestCount(), c.requests);
   }
   // Outside the scope the tries are back (their pauses counted, not waited).
