@@ -47,6 +47,11 @@ struct TrialDlgHost {
 void SetTrialDlgHost(TrialDlgHost host);
 const TrialDlgHost& GetTrialDlgHost();
 
+// The error text of a failed request in a warning box, as srvUieErrorBox; a
+// failure of the line that the user has been told of since the line last
+// answered is not told again (one failure, one box).
+void TrialErrorBox(int status);
+
 class COncTrialDrvDlg : public fw::CDialog {
   FW_DECLARE_DYNAMIC(COncTrialDrvDlg)
  public:
@@ -75,8 +80,14 @@ class COncTrialDrvDlg : public fw::CDialog {
   void OnOK() override {}  // Enter does nothing
   void OnCancel() override;
   void OnActivate(fw::UINT state, fw::CWnd* other, bool minimized) override;
+  // Enter does nothing on a button either: it would start what the button starts.
+  bool PreTranslateMessage(fw::MSG* msg) override;
 
  protected:
+  // Before a motion: the amplifier in this dialog's mode again when it is not
+  // (a motion whose answer was lost took the servo off, another dialog took
+  // the mode); false when that failed (shown).
+  bool EnterOwnMode();
   // The station static shows the target station (all modes but 2 and 11-14).
   bool ShowsStationText() const;
   void EnableItem(int id, bool on);
@@ -84,6 +95,9 @@ class COncTrialDrvDlg : public fw::CDialog {
 
  private:
   void ReportOpenFailure(int status);
+  // The focus after an opening: never on a button that acts, so that no key
+  // the user had meant for another window starts a motion.
+  void KeepFocusOffActions();
 };
 
 // The dialog of test-run mode `mode` (1 to 18), created hidden as a modeless

@@ -86,7 +86,7 @@ TEST_F(TrialDlgBaseTest, TwoDialogsOpenShareTheModeAndTheLastCloseLeavesIt) {
   Amp().ClearRequests();
   EXPECT_TRUE(Dlg(kTrialModeAutoOffset)->HideTrialDlg());
   EXPECT_EQ(Sent(), "");
-  EXPECT_EQ(theOncManager.GetMode(), kTrialModeAutoOffset);
+  EXPECT_EQ(theOncManager.GetMode(), -1);  // the closed dialog's mode is set no more
   EXPECT_NE(gwCommActivity & kCommTrialDialog, 0);
   fw::input::Activate(frame_);
   fw::input::Activate(Dlg(kTrialModePreset));
