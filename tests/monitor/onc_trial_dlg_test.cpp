@@ -95,6 +95,34 @@ TEST_F(TrialDlgBaseTest, TwoDialogsOpenShareTheModeAndTheLastCloseLeavesIt) {
   ExpectSafeEnd("last close");
 }
 
+// Mended: a dialog closed while another stayed open left its mode set, so
+// that its reopening switched nothing and showed it with the amplifier as
+// the close had left it (back online, the servo off).
+TEST_F(TrialDlgBaseTest, ADialogReopenedWhileAnotherIsOpenEntersItsModeAgain) {
+  ASSERT_TRUE(Open(kTrialModePreset));
+  ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+  ASSERT_TRUE(Now().Offline());
+  ASSERT_TRUE(emu::Energised(Now()));
+  // Its close takes the amplifier back online (it took it offline).
+  Backend().AnswerNextBox(fw::IDOK);
+  EXPECT_TRUE(Dlg(kTrialModeManual)->HideTrialDlg());
+  EXPECT_FALSE(Now().Offline());
+  EXPECT_FALSE(emu::Energised(Now()));
+  EXPECT_NE(theOncManager.GetMode(), kTrialModeManual);
+  // Reopened: asked and switched again, shown only in its own mode.
+  NewBoxes();
+  Amp().ClearRequests();
+  ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_ONC_SWITCH_OFFLINE)});
+  EXPECT_EQ(theOncManager.GetMode(), kTrialModeManual);
+  EXPECT_TRUE(Now().Offline());
+  EXPECT_TRUE(emu::Energised(Now()));
+  EXPECT_NE(Sent().find("manual"), std::string::npos) << Sent();
+  EXPECT_TRUE(Dlg(kTrialModeManual)->HideTrialDlg());
+  EXPECT_TRUE(Dlg(kTrialModePreset)->HideTrialDlg());
+  ExpectSafeEnd("reopened");
+}
+
 TEST_F(TrialDlgBaseTest, ARefusedOpeningKeepsTheBitWhileAnotherDialogIsShown) {
   ASSERT_TRUE(Open(kTrialModePreset, {}));
   Quirks("control-mode=0");
