@@ -187,6 +187,46 @@ TEST_F(TrialDlgBaseTest, EnterDoesNothing) {
   EXPECT_TRUE(Dlg(kTrialModePreset)->HideTrialDlg());
 }
 
+// Mended: the skip-feed dialog opened with the focus on a motion button, so
+// that Enter (or a key meant for another window) sent a skip feed.
+TEST_F(TrialDlgBaseTest, NoOpeningLeavesTheFocusWhereEnterMovesTheMotor) {
+  Quirks("control-mode=7");
+  for (int mode = 1; mode <= kTrialDlgCount; ++mode) {
+    SCOPED_TRACE(mode);
+    COncTrialDrvDlg* dlg = Dlg(mode);
+    ASSERT_TRUE(Open(mode)) << (Backend().Boxes().empty() ? "" : Backend().Boxes().back().text);
+    fw::CWnd* focus = fw::CWnd::GetFocus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(dlg->IsChild(focus));
+    const bool push = (focus->SendMessage(fw::WM_GETDLGCODE) & (fw::DLGC_DEFPUSHBUTTON | fw::DLGC_UNDEFPUSHBUTTON)) != 0;
+    const int id = focus->GetDlgCtrlID();
+    EXPECT_TRUE(!push || id == IDC_ONC_END || id == IDC_ONC_END_TIMED) << "focus on button " << id;
+    // Enter where the focus is, and on each of the dialog's buttons: nothing
+    // is sent, the dialog stays.
+    std::vector<fw::CWnd*> targets{focus};
+    for (fw::CWnd* c = dlg->GetWindow(fw::GW_CHILD); c; c = c->GetWindow(fw::GW_HWNDNEXT)) {
+      const bool button = (c->SendMessage(fw::WM_GETDLGCODE) & (fw::DLGC_DEFPUSHBUTTON | fw::DLGC_UNDEFPUSHBUTTON)) != 0;
+      const int cid = c->GetDlgCtrlID();
+      if (button && cid != IDC_ONC_END && cid != IDC_ONC_END_TIMED && c->IsWindowEnabled() && c->IsWindowVisible())
+        targets.push_back(c);
+    }
+    for (fw::CWnd* t : targets) {
+      fw::input::SetFocus(t);
+      Amp().ClearRequests();
+      NewBoxes();
+      fw::input::Key(fw::VK_RETURN);
+      Run(100);
+      int writes = 0;
+      for (const emu::Bytes& r : Amp().Requests()) writes += r.size() > 10 && r[10] == 0x51 ? 1 : 0;
+      EXPECT_EQ(writes, 0) << "Enter on " << t->GetDlgCtrlID();
+      EXPECT_EQ(NewBoxes(), std::vector<std::string>{}) << "Enter on " << t->GetDlgCtrlID();
+      EXPECT_TRUE(dlg->m_bShown);
+    }
+    EXPECT_TRUE(dlg->HideTrialDlg());
+    ExpectSafeEnd(std::to_string(mode));
+  }
+}
+
 // Every way of closing a dialog that drives the motor: skip feed, taken
 // offline with the servo on.
 TEST_F(TrialDlgBaseTest, EveryWayOfClosingEndsServoOffAndOnline) {
