@@ -300,6 +300,54 @@ TEST_F(ManuDrvDlgTest, AJogCommandWhoseAnswerIsLostIsNotSentAgainAndTheMotorStop
   ExpectSafeEnd("lost answers");
 }
 
+// Mended: an amplifier that stopped answering in the middle of a held jog
+// gave a box for each failed request (the jog command, the release's stop),
+// and the close another four (the stop, the switch back online failing, its
+// question, then the online question on top), after which Esc no longer
+// reached the dialog.
+TEST_F(ManuDrvDlgTest, ALineLostMidJogGivesOneBoxAndItsCloseAsksOnce) {
+  Write("V9_SERVO.SET", SetupFile(150, 0));  // a lost answer costs little waiting
+  ASSERT_TRUE(Open(kTrialModeManual));
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  Run(600);
+  ASSERT_GT(Rpm(), 50);
+  Fault("no-answer");  // the amplifier is gone
+  NewBoxes();
+  Run(150);
+  const std::string lost = JogErrText(OncSigned(kOncNoAnswer));
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{lost});
+  Run(1000);  // the button still held: its repeats send nothing
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});
+  // The close asks once whether to close anyway; No keeps the dialog, and
+  // Esc still reaches it.
+  const std::string ask = lost + "\n" + JogErrText(OncSigned(kOncCloseAnyway));
+  Backend().AnswerNextBox(fw::IDNO);
+  fw::input::Click(Jog(), IDC_ONC_END);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{ask});
+  EXPECT_TRUE(Jog()->m_bShown);
+  EXPECT_TRUE(Jog()->IsWindowEnabled());
+  fw::input::SetFocus(Jog()->GetDlgItem(IDC_MANU_SPEED));
+  Backend().AnswerNextBox(fw::IDYES);
+  fw::input::Key(fw::VK_ESCAPE);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{ask});
+  EXPECT_FALSE(Jog()->m_bShown);
+  EXPECT_FALSE(Jog()->IsWindowVisible());
+  // The amplifier ended the jog itself when its commands stopped coming.
+  Amp().SetFault(emu::Fault{});
+  Run(1000);
+  EXPECT_FALSE(emu::MotorRunning(Now()));
+  EXPECT_NE(Now().drive.run, emu::Run::kJog);
+  // The next opening takes the amplifier over as it is (offline), and its
+  // close ends as every close does.
+  NewBoxes();
+  ASSERT_TRUE(Open(kTrialModeManual));
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});
+  fw::input::Click(Jog(), IDC_ONC_END);
+  ExpectSafeEnd("after the lost line");
+}
+
 // Mended: a close while a button is held stops the jog before the mode ends.
 TEST_F(ManuDrvDlgTest, EveryCloseWhileHeldStopsTheJogFirst) {
   const std::vector<std::pair<const char*, std::function<void()>>> paths = {
