@@ -215,10 +215,39 @@ void COncStsOutDlg::Force(std::uint8_t code) {
     if (IsDlgButtonChecked(kStsOutRadio[i]) == fw::BST_CHECKED) codes[i] = code;
   const int result = theOncManager.WriteStsOut(codes);
   if (result == 0) {
+    for (int i = 0; i < kForcedSignals; ++i) {
+      const auto bit = static_cast<std::uint8_t>(1u << i);
+      if (codes[i] == 1) m_byForcedOn = static_cast<std::uint8_t>(m_byForcedOn | bit);
+      if (codes[i] == 2) m_byForcedOn = static_cast<std::uint8_t>(m_byForcedOn & ~bit);
+    }
     Refresh();
   } else {
     TrialErrorBox(result);
   }
+}
+
+bool COncStsOutDlg::ReleaseForced() {
+  if (m_byForcedOn == 0) return true;
+  std::uint8_t codes[kForcedSignals] = {};
+  for (int i = 0; i < kForcedSignals; ++i)
+    if ((m_byForcedOn >> i) & 1) codes[i] = 2;
+  const int result = theOncManager.WriteStsOut(codes);
+  if (result != 0) {
+    TrialErrorBox(result);
+    return false;
+  }
+  m_byForcedOn = 0;
+  return true;
+}
+
+bool COncStsOutDlg::StopTrialDrv() {
+  // A failed release does not hold the close: it stays owed to the next one.
+  if (m_bShown) ReleaseForced();
+  return true;
+}
+
+void COncStsOutDlg::ModeTakenOver() {
+  if (ReleaseForced()) Refresh();
 }
 
 // ---- Forced pulse output ----------------------------------------------------------------

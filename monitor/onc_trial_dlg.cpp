@@ -1,6 +1,7 @@
 #include "monitor/onc_trial_dlg.h"
 
 #include <string>
+#include <vector>
 
 #include "link/core/status.h"
 #include "link/texts/status_texts.h"
@@ -40,9 +41,30 @@ void TrialErrorBox(int status) {
   srvUieErrorBox(status);
 }
 
+namespace {
+// The test-run dialogs that exist, to find the one whose mode a switch leaves.
+std::vector<COncTrialDrvDlg*>& Dialogs() {
+  static std::vector<COncTrialDrvDlg*> dialogs;
+  return dialogs;
+}
+}  // namespace
+
 COncTrialDrvDlg::COncTrialDrvDlg(fw::UINT template_id, int mode, fw::CWnd* parent)
     : fw::CDialog(template_id, parent), m_nMode(mode) {
   MapCommand(mqd9::IDC_ONC_END, [this] { OnCancel(); });
+  Dialogs().push_back(this);
+}
+
+COncTrialDrvDlg::~COncTrialDrvDlg() { std::erase(Dialogs(), this); }
+
+int COncTrialDrvDlg::SwitchToOwnMode() {
+  const int current = theOncManager.GetMode();
+  if (current != m_nMode && current > kTrialModeLeave) {
+    const std::vector<COncTrialDrvDlg*> dialogs = Dialogs();
+    for (COncTrialDrvDlg* d : dialogs)
+      if (d != this && d->m_bShown && d->m_nMode == current) d->ModeTakenOver();
+  }
+  return theOncManager.ChangeTrialMode(m_nMode);
 }
 
 bool COncTrialDrvDlg::OnInitDialog() {
@@ -84,7 +106,7 @@ bool COncTrialDrvDlg::ShowTrialDlg() {
       srvUieErrorBox(support);
     }
   } else {
-    failure = theOncManager.ChangeTrialMode(m_nMode);
+    failure = SwitchToOwnMode();
     if (failure == 0) {
       ShowWindow(fw::SW_SHOW);
       KeepFocusOffActions();
@@ -130,7 +152,7 @@ bool COncTrialDrvDlg::PreTranslateMessage(fw::MSG* msg) {
 
 bool COncTrialDrvDlg::EnterOwnMode() {
   if (theOncManager.GetMode() == m_nMode) return true;
-  const int result = theOncManager.ChangeTrialMode(m_nMode);
+  const int result = SwitchToOwnMode();
   if (result == 0) return true;
   ReportOpenFailure(result);
   return false;
@@ -209,7 +231,7 @@ void COncTrialDrvDlg::OnActivate(fw::UINT state, fw::CWnd* other, bool minimized
   // by the user's next motion (EnterOwnMode), not by the activation that the
   // failure's own box gives back.
   if (theOncManager.GetMotionLost()) return;
-  const int result = theOncManager.ChangeTrialMode(m_nMode);
+  const int result = SwitchToOwnMode();
   if (result == 0) return;
   PostMessage(fw::WM_CLOSE);
   TrialErrorBox(result);

@@ -56,6 +56,7 @@ class COncTrialDrvDlg : public fw::CDialog {
   FW_DECLARE_DYNAMIC(COncTrialDrvDlg)
  public:
   COncTrialDrvDlg(fw::UINT template_id, int mode, fw::CWnd* parent);
+  ~COncTrialDrvDlg() override;
 
   // A window timer the dialog keeps running (the positioning start's), 0 when none.
   fw::UINT_PTR m_nTimer = 0;
@@ -75,6 +76,9 @@ class COncTrialDrvDlg : public fw::CDialog {
   // Stops what the dialog runs before it closes; false only when the user
   // chose to let it go on. The program's end calls it for every visible dialog.
   virtual bool StopTrialDrv() { return true; }
+  // Another dialog takes the amplifier out of this dialog's mode while this
+  // one stays open: what the mode set up that outlives it is undone here.
+  virtual void ModeTakenOver() {}
 
   bool OnInitDialog() override;
   void OnOK() override {}  // Enter does nothing
@@ -88,6 +92,9 @@ class COncTrialDrvDlg : public fw::CDialog {
   // (a motion whose answer was lost took the servo off, another dialog took
   // the mode); false when that failed (shown).
   bool EnterOwnMode();
+  // Switches the amplifier into this dialog's mode, telling the open dialog
+  // whose mode it leaves first.
+  int SwitchToOwnMode();
   // The station static shows the target station (all modes but 2 and 11-14).
   bool ShowsStationText() const;
   void EnableItem(int id, bool on);
