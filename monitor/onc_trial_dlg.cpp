@@ -57,6 +57,26 @@ COncTrialDrvDlg::COncTrialDrvDlg(fw::UINT template_id, int mode, fw::CWnd* paren
 
 COncTrialDrvDlg::~COncTrialDrvDlg() { std::erase(Dialogs(), this); }
 
+namespace {
+constexpr fw::UINT kControlLostMessage = fw::WM_APP + 0x165;
+
+// From inside the manager's request: the box waits until the link is closed.
+void PostControlLost() {
+  for (COncTrialDrvDlg* d : Dialogs()) {
+    if (d->m_bShown && d->m_hWnd) {
+      d->PostMessage(kControlLostMessage);
+      return;
+    }
+  }
+}
+}  // namespace
+
+fw::LRESULT COncTrialDrvDlg::WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPARAM lparam) {
+  if (msg != kControlLostMessage) return fw::CDialog::WindowProc(msg, wparam, lparam);
+  if (m_bShown) TrialErrorBox(OncSigned(kOncNotOffline));
+  return 0;
+}
+
 int COncTrialDrvDlg::SwitchToOwnMode() {
   const int current = theOncManager.GetMode();
   if (current != m_nMode && current > kTrialModeLeave) {
@@ -91,6 +111,7 @@ void COncTrialDrvDlg::ShowItem(int id, bool on) {
 // ---- Opening ------------------------------------------------------------------------
 
 bool COncTrialDrvDlg::ShowTrialDlg() {
+  theOncManager.SetControlLostHook(&PostControlLost);
   m_bShown = true;
   m_bAskPldRead = true;
   gwCommActivity |= kCommTrialDialog;

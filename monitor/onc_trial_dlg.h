@@ -86,6 +86,8 @@ class COncTrialDrvDlg : public fw::CDialog {
   void OnActivate(fw::UINT state, fw::CWnd* other, bool minimized) override;
   // Enter does nothing on a button either: it would start what the button starts.
   bool PreTranslateMessage(fw::MSG* msg) override;
+  // Tells the user, once, that the amplifier ended the test-run control by itself.
+  fw::LRESULT WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPARAM lparam) override;
 
  protected:
   // Before a motion: the amplifier in this dialog's mode again when it is not

@@ -13,7 +13,9 @@
 #include "link/core/connection.h"
 #include "link/core/generic_access.h"
 #include "link/core/transaction.h"
+#include "onc/stations.h"
 #include "platform/fw/clock.h"
+#include "platform/loader/motiqif.h"
 #include "uikit/uie_settings.h"
 
 std::uint16_t gwCommActivity = 0;
@@ -129,8 +131,22 @@ int COncManager::Bracket(bool model_check, Body&& body) {
   }
   last_result_ = 0;
   if (!model_check || ModelCheck()) body();
+  NoticeControlLost();
   CloseLink();
   return last_result_;
+}
+
+void COncManager::NoticeControlLost() {
+  if (!taken_offline_ || last_result_ != 0 || SimulateOnlineState() || (GetStatusWord() & 0x04) != 0) return;
+  taken_offline_ = false;
+  simulated_offline_ = 0;
+  offline_owner_ = 0;
+  if (mode_ > kTrialModeLeave) mode_ = -1;
+  manu_direction_ = kJogNone;
+  manu_stop_owed_ = false;
+  SetAmpDlgLock(kAmpDlgLockTestRun, false);
+  IF::updateStatusBar();
+  if (control_lost_hook_) control_lost_hook_();
 }
 
 // ---- A motion whose answer was lost ------------------------------------------------------
@@ -265,8 +281,9 @@ int COncManager::OnlineState(bool second) {
   std::uint16_t word = 0;
   const OncStatus st = second ? Onc_Status_Rd2(Station(), &word) : Onc_Status_Rd(Station(), &word);
   StoreWord(word);
-  CloseLink();
   Store(st);
+  NoticeControlLost();
+  CloseLink();
   if (st != kOncSuccess) return OncSigned(kOncStateUnknown);
   return (word & 0x04) == 0 ? 1 : 0;
 }

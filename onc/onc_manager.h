@@ -28,6 +28,7 @@
 // initialisation's elapsed time are on the framework's clock (fw::Sleep,
 // fw::GetTickCount), so tests advance it.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "link/core/status.h"
@@ -241,6 +242,12 @@ class COncManager {
   // test-run mode counts as left (-1, motion lost) until a dialog enters it
   // again.
   bool GetMotionLost() const { return motion_lost_; }
+  // The amplifier this program took offline answers online: it ended the
+  // test-run control by itself (its own panel, a power cycle). The manager
+  // follows it (no mode set, no offline owner, no jog, the station dialogs
+  // unlocked) and calls the hook once, which tells the user; the next motion
+  // switches the amplifier again, and a close asks nothing about online.
+  void SetControlLostHook(std::function<void()> hook) { control_lost_hook_ = std::move(hook); }
   // Whether a status is a failure of the line (no answer, a spoiled one).
   static bool IsLineFailure(int status);
   // A line failure the user has been told of is not told again until the line
@@ -293,6 +300,9 @@ class COncManager {
   template <typename Body>
   int SendMotion(MotionStop stop, Body&& body);
   int StopLostMotion(MotionStop stop, int failure);
+  // After an answer: the amplifier taken offline answering online has ended
+  // the test-run control by itself.
+  void NoticeControlLost();
   static std::uint8_t* SysCondition();
   bool ModelCheck();
   bool OfflineChecked();
@@ -328,6 +338,10 @@ class COncManager {
   std::uint64_t failure_told_at_ = 0;  // the link's answered count when it was told
   int link_count_ = 0;
   int simulated_offline_ = 0;
+  // This program's offline switch was answered offline and no online switch
+  // or answer has come since.
+  bool taken_offline_ = false;
+  std::function<void()> control_lost_hook_;
   // The port interlock with the trace engine grants at once and has nothing to
   // release here; the handle is kept as the interlock gives it.
   int interlock_ = 0;

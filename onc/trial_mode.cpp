@@ -73,6 +73,7 @@ int COncManager::GoOffline() {
         result = OncSigned(kOncStillOnline);
       }
     }
+    taken_offline_ = result == 0;
   }
   last_result_ = result;
   IF::updateStatusBar();
@@ -91,6 +92,7 @@ int COncManager::GoOnline() {
       result = OncSigned(kOncStillOffline);
     }
   }
+  if (result == 0) taken_offline_ = false;
   last_result_ = result;
   IF::updateStatusBar();
   return result;
@@ -194,6 +196,8 @@ int COncManager::ChangeTrialMode(int mode) {
     first_byte = answer_[2];
     s1 = answer_[3];
     const int online_after = IsOnline();
+    // Online now, whoever switched it (the amplifier too): nothing taken offline.
+    if (result == 0 && online_after == 1) taken_offline_ = false;
     if (result == 0) {
       if ((f & kTrialNeedsOffline) && online_after != 0) result = OncSigned(kOncStillOnline);
       if ((f & kTrialNeedsOnline) && online_after != 1) result = OncSigned(kOncStillOffline);

@@ -348,6 +348,45 @@ TEST_F(ManuDrvDlgTest, ALineLostMidJogGivesOneBoxAndItsCloseAsksOnce) {
   ExpectSafeEnd("after the lost line");
 }
 
+// Mended: an amplifier that ended the test-run control by itself (here a
+// power cycle) left the dialog behaving as offline: no word of it, the next
+// press refused, and the close asking to go online though it was.
+TEST_F(ManuDrvDlgTest, AnAmplifierThatEndedTheTestRunItselfIsFollowedAndToldOnce) {
+  ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+  ASSERT_TRUE(Now().Offline());
+  Amp().PowerCycle();
+  NewBoxes();
+  // The idle check's poll sees it.
+  theOncManager.ReadOnlineState();
+  Session().Pump();
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{JogErrText(OncSigned(kOncNotOffline))});
+  EXPECT_EQ(theOncManager.GetMode(), -1);
+  EXPECT_EQ(gbAmpDlgLock & kAmpDlgLockTestRun, 0);
+  theOncManager.ReadOnlineState();
+  Session().Pump();
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});  // once
+  // The next press takes the amplifier offline again, with the question,
+  // whose box ends that press; the press after it jogs.
+  Backend().AnswerNextBox(fw::IDOK);
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_ONC_SWITCH_OFFLINE)});
+  EXPECT_TRUE(Now().Offline());
+  EXPECT_TRUE(emu::Energised(Now()));
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  Run(600);
+  EXPECT_GT(Rpm(), 50);
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  Run(1000);
+  // Ended by the amplifier again, unseen this time: the close asks nothing.
+  Amp().PowerCycle();
+  fw::input::Click(Jog(), IDC_ONC_END);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});
+  ExpectSafeEnd("ended by the amplifier");
+}
+
 // Mended: a close while a button is held stops the jog before the mode ends.
 TEST_F(ManuDrvDlgTest, EveryCloseWhileHeldStopsTheJogFirst) {
   const std::vector<std::pair<const char*, std::function<void()>>> paths = {
