@@ -165,6 +165,12 @@ void COncTrialDrvDlg::KeepFocusOffActions() {
 }
 
 bool COncTrialDrvDlg::PreTranslateMessage(fw::MSG* msg) {
+  // A press on one of the dialog's action buttons is a new try of the user's:
+  // a line failure it meets is told again.
+  if (msg->message == fw::WM_LBUTTONDOWN) {
+    fw::CWnd* target = fw::CWnd::FromHandle(msg->hwnd);
+    if (IsPushButton(target) && IsChild(target) && target != EndButtonOf(this)) theOncManager.ForgetFailureTold();
+  }
   if (msg->message == fw::WM_KEYDOWN && msg->wParam == fw::VK_RETURN && IsPushButton(fw::CWnd::FromHandle(msg->hwnd)) &&
       IsChild(fw::CWnd::FromHandle(msg->hwnd)))
     return true;

@@ -255,6 +255,8 @@ class COncManager {
   // before showing the next.
   void NoteFailureTold(int status);
   bool FailureToldAlready(int status) const;
+  // A new action of the user's: its failure is told, whatever was told before.
+  void ForgetFailureTold() { failure_told_ = false; }
 
   // ---- Test-run mode and online/offline switching ----------------------------------
   // Switches the amplifier into what `mode` needs, asking before every switch

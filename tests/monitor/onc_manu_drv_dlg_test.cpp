@@ -320,6 +320,12 @@ TEST_F(ManuDrvDlgTest, ALineLostMidJogGivesOneBoxAndItsCloseAsksOnce) {
   Run(1000);  // the button still held: its repeats send nothing
   fw::input::MouseUp(&Jog()->m_btnForward);
   EXPECT_EQ(NewBoxes(), std::vector<std::string>{});
+  // A new press is a new try: its failure is told (once).
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  Run(300);
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{lost});
   // The close asks once whether to close anyway; No keeps the dialog, and
   // Esc still reaches it.
   const std::string ask = lost + "\n" + JogErrText(OncSigned(kOncCloseAnyway));
