@@ -50,7 +50,10 @@ CFileDialog::~CFileDialog() = default;
 
 int CFileDialog::DoModal() {
   result_.clear();
-  const int r = detail::OnUi([&] { return GetBackend().RunFileDialog(*this); });
+  const int r = detail::OnUi([&] {
+    detail::CancelModesForOutsideWindow();
+    return GetBackend().RunFileDialog(*this);
+  });
   if (r != IDOK) return IDCANCEL;
   return IDOK;
 }
@@ -191,7 +194,10 @@ CDC* CPrintDialog::CreatePrinterDC() {
 
 int CColorDialog::DoModal() {
   COLORREF c = color_;
-  const bool ok = detail::OnUi([&] { return GetBackend().ChooseColor(parent_ ? parent_->m_hWnd : 0, c); });
+  const bool ok = detail::OnUi([&] {
+    detail::CancelModesForOutsideWindow();
+    return GetBackend().ChooseColor(parent_ ? parent_->m_hWnd : 0, c);
+  });
   if (!ok) return IDCANCEL;
   color_ = c;
   return IDOK;
