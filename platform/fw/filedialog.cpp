@@ -7,6 +7,7 @@
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/thread.h"
+#include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 
 namespace fw {
@@ -31,7 +32,7 @@ CFileDialog::CFileDialog(bool open, const char* default_ext, const char* file_na
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start < f.size()) {
-      const std::size_t bar = f.find('|', start);
+      const std::size_t bar = win::Cp932Find(f, '|', start);
       if (bar == std::string::npos) {
         parts.push_back(f.substr(start));
         break;

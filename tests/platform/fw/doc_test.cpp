@@ -127,6 +127,28 @@ TEST_F(DocTest, ANameWithoutExtensionTakesTheChosenTypesExtension) {
   }
 }
 
+// The fault: "ポ" is 83 7C and "ソ" 83 5C; a filter split at the byte "|" cut
+// "エクスポート" in two, and the proposed name of an untitled document had its
+// "ソ" and "ポ" turned into other characters by the "\\" and "|" that a
+// file name cannot hold.
+TEST_F(DocTest, TheBarAndBackslashBytesOfDoubleByteCharactersStayInFiltersAndNames) {
+  CFileDialog dlg(false, "EXP", nullptr, OFN_HIDEREADONLY, "エクスポート (*.EXP)|*.EXP|ポ|*.P;*.Q||");
+  ASSERT_EQ(dlg.Filters().size(), 2u);
+  EXPECT_EQ(dlg.Filters()[0], (std::pair<std::string, std::string>("エクスポート (*.EXP)", "*.EXP")));
+  EXPECT_EQ(dlg.Filters()[1], (std::pair<std::string, std::string>("ポ", "*.P;*.Q")));
+
+  auto* doc = static_cast<Rec*>(tmpl->OpenDocumentFile(nullptr));
+  ASSERT_NE(doc, nullptr);
+  doc->SetTitle("ソポ|表:軸");
+  std::string proposed;
+  s.backend().OnFileDialog([&](CFileDialog& d) {
+    proposed = d.GetFileNameBox();
+    return IDCANCEL;
+  });
+  EXPECT_FALSE(doc->DoFileSave());
+  EXPECT_EQ(proposed, "ソポ_表_軸.REC");
+}
+
 TEST(Archive, LengthPrefixBeyondTheFileRaisesEndOfFile) {
   CMemFile f;
   {
