@@ -111,6 +111,20 @@ TEST_F(Boxes, EscapeIsCancelAndAnOkBoxAnswersOk) {
   EXPECT_EQ(ShowMessageBox(0, "通信エラー", "エラー", MB_RETRYCANCEL | MB_ICONHAND, 0), IDRETRY);
 }
 
+// The fault: a message box came with minimise and maximise buttons.
+TEST_F(Boxes, ABoxHasItsCloseButtonOnly) {
+  Qt::WindowFlags flags;
+  WhenShown([&](QWidget* box) {
+    flags = box->windowFlags();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  ShowMessageBox(0, "完了しました。", "情報", MB_OK | MB_ICONINFORMATION, 0);
+  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));  // else the window manager draws every button
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
 // The fault: a short text under a long caption made a box too narrow for its
 // title, which the window manager cut.
 TEST_F(Boxes, ABoxIsWideEnoughForItsCaption) {
