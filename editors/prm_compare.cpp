@@ -205,7 +205,12 @@ void CUieNewCmpExecDlg::ShowSides(const std::string& edited, const std::string& 
 bool CUieNewCmpExecDlg::RunCompare() {
   SetWindowText(Text(mqd9::IDS_CMP_CAPTION_RUNNING).c_str());
   SetDlgItemText(mqd9::IDC_CMP_STATE, Text(mqd9::IDS_CMP_RUNNING).c_str());
-  if (!ExecCompare()) return false;
+  if (!ExecCompare()) {
+    SetWindowText(Text(mqd9::IDS_CMP_CAPTION_DONE).c_str());
+    SetDlgItemText(mqd9::IDC_CMP_STATE, compared_ ? Text(mqd9::IDS_CMP_DONE).c_str() : "");
+    return false;
+  }
+  compared_ = true;
   ShowResult();
   list_.ShowWindow(fw::SW_SHOW);
   progress_.ShowWindow(fw::SW_HIDE);
