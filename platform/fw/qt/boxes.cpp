@@ -205,10 +205,9 @@ int QtBackend::RunFileDialog(CFileDialog& dlg) {
     if (index >= 0 && index < filters.size()) fd.selectNameFilter(filters[index]);
   }
   try {
-    std::string dir = dlg.m_ofn.lpstrInitialDir;
+    // Never the process's working folder.
+    fd.setDirectory(FsToQ(win::ToFsPath(dlg.InitialFolder())));
     const std::string box = dlg.GetFileNameBox();
-    if (dir.empty() && !win::PathFolder(box).empty()) dir = win::PathFolder(box);
-    if (!dir.empty()) fd.setDirectory(FsToQ(win::ToFsPath(dir)));
     if (!box.empty()) fd.selectFile(ToQ(std::string(win::PathFileName(box))));
   } catch (const win::CodePageError&) {
   }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -195,6 +196,40 @@ TEST_F(Boxes, FileDialogAcceptsThroughTheProgramsChecks) {
   EXPECT_EQ(filters[0], QString::fromUtf16(u"パラメータ ファイル (*.prm)"));
   EXPECT_EQ(dlg.GetFileName(), std::string("軸1.PRM"));
   EXPECT_EQ(dlg.GetPathName(), win::FromFsPath(dir / jp));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// The fault: a dialog that named no folder opened in the process's working
+// folder (the source tree under the run script). It opens in the folder its
+// kind last went to, else in the user's data folder.
+TEST_F(Boxes, AFileDialogOpensInItsKindsLastFolderElseTheUsersDataFolder) {
+  CFileDialog::ForgetFolders();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("v9fwqt-kind-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_NE(std::filesystem::current_path(), win::ToFsPath(win::UserDataFolder()));
+  const char* kFilter = "記録 (*.rec)|*.rec||";
+  QString opened;
+  auto run = [&](const std::string& accept) {
+    CFileDialog dlg(false, "REC", nullptr, OFN_HIDEREADONLY, kFilter);
+    WhenShown([&](QWidget* w) {
+      auto* fd = qobject_cast<QFileDialog*>(w);
+      ASSERT_TRUE(fd);
+      opened = fd->directory().absolutePath();
+      if (accept.empty()) {
+        fd->reject();
+        return;
+      }
+      fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(accept));
+      QMetaObject::invokeMethod(fd, "accept");
+    });
+    return dlg.DoModal();
+  };
+  EXPECT_EQ(run((dir / "a.rec").string()), IDOK);
+  EXPECT_EQ(opened, QDir(QString::fromStdString(win::ToFsPath(win::UserDataFolder()).string())).absolutePath());
+  EXPECT_EQ(run(""), IDCANCEL);
+  EXPECT_EQ(opened, QString::fromStdString(dir.string()));
+  CFileDialog::ForgetFolders();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
