@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/fw/dc.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
@@ -29,6 +30,19 @@ CHtmComment::CHtmComment(fw::CWnd* parent)
 
 namespace {
 constexpr int kLeftEntries = 50;  // parameters 1-50 at the left, the rest at the right
+constexpr int kCellMarginPx = 12;  // a list cell's text margins
+
+// The item column as wide as its widest name, never narrower than it was:
+// long names were cut short at the column's own width.
+void FitItemColumn(fw::CListCtrl& list) {
+  fw::CClientDC dc(&list);
+  fw::CFont* old = list.GetFont() ? dc.SelectObject(list.GetFont()) : nullptr;
+  int widest = 0;
+  for (int row = 0; row < list.GetItemCount(); ++row)
+    widest = std::max(widest, static_cast<int>(dc.GetTextExtent(list.GetItemText(row, 1)).cx));
+  if (old) dc.SelectObject(old);
+  if (widest + kCellMarginPx > list.GetColumnWidth(1)) list.SetColumnWidth(1, widest + kCellMarginPx);
+}
 }  // namespace
 
 CHtmParamInfo::CHtmParamInfo(fw::CWnd* parent) : CHtmParamInfo(mqd9::IDD_HTM_PARAM_INFO, gHtmTrace, parent) {}
@@ -74,6 +88,8 @@ bool CHtmParamInfo::OnInitDialog() {
       list.SetItemText(row, 2, text.c_str());
     }
   }
+  for (fw::CListCtrl* list : {&m_lstLeft, &m_lstRight})
+    if (list->m_hWnd) FitItemColumn(*list);
   ArrangeControls();
   return true;
 }
