@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/fw/dc.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
@@ -35,12 +34,9 @@ constexpr int kCellMarginPx = 12;  // a list cell's text margins
 // The item column as wide as its widest name, never narrower than it was:
 // long names were cut short at the column's own width.
 void FitItemColumn(fw::CListCtrl& list) {
-  fw::CClientDC dc(&list);
-  fw::CFont* old = list.GetFont() ? dc.SelectObject(list.GetFont()) : nullptr;
   int widest = 0;
   for (int row = 0; row < list.GetItemCount(); ++row)
-    widest = std::max(widest, static_cast<int>(dc.GetTextExtent(list.GetItemText(row, 1)).cx));
-  if (old) dc.SelectObject(old);
+    widest = std::max(widest, list.GetStringWidth(list.GetItemText(row, 1).c_str()));
   if (widest + kCellMarginPx > list.GetColumnWidth(1)) list.SetColumnWidth(1, widest + kCellMarginPx);
 }
 }  // namespace
