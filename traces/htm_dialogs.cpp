@@ -29,6 +29,16 @@ CHtmComment::CHtmComment(fw::CWnd* parent)
 
 namespace {
 constexpr int kLeftEntries = 50;  // parameters 1-50 at the left, the rest at the right
+constexpr int kCellMarginPx = 12;  // a list cell's text margins
+
+// The item column as wide as its widest name, never narrower than it was:
+// long names were cut short at the column's own width.
+void FitItemColumn(fw::CListCtrl& list) {
+  int widest = 0;
+  for (int row = 0; row < list.GetItemCount(); ++row)
+    widest = std::max(widest, list.GetStringWidth(list.GetItemText(row, 1).c_str()));
+  if (widest + kCellMarginPx > list.GetColumnWidth(1)) list.SetColumnWidth(1, widest + kCellMarginPx);
+}
 }  // namespace
 
 CHtmParamInfo::CHtmParamInfo(fw::CWnd* parent) : CHtmParamInfo(mqd9::IDD_HTM_PARAM_INFO, gHtmTrace, parent) {}
@@ -74,6 +84,8 @@ bool CHtmParamInfo::OnInitDialog() {
       list.SetItemText(row, 2, text.c_str());
     }
   }
+  for (fw::CListCtrl* list : {&m_lstLeft, &m_lstRight})
+    if (list->m_hWnd) FitItemColumn(*list);
   ArrangeControls();
   return true;
 }

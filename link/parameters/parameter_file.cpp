@@ -313,8 +313,8 @@ OncStatus ReadSet(const char* path, int kind, SPrdNewPara_Data* set, std::option
   work->Comment[0] = 0;
   std::string comment;
   bool more = prdparse::ReadLine(f, kFileLineLimit, line);
-  if (more && line.find("ampname=") != std::string::npos) {
-    ampName = WithoutLineEnd(line.substr(line.find("ampname=") + 8));
+  if (const std::size_t at = more ? win::Cp932FindText(line, "ampname=") : std::string::npos; at != std::string::npos) {
+    ampName = WithoutLineEnd(line.substr(at + 8));
     more = prdparse::ReadLine(f, kFileLineLimit, line);
   }
   while (more && !line.empty()) {
