@@ -4,6 +4,10 @@
 
 std::vector<PrdCsvField> PrdCsv_Fields(std::string_view line, std::string_view blanks) {
   std::vector<PrdCsvField> fields;
+  // At most one field more than the line has commas: room for them at once.
+  std::size_t commas = 0;
+  for (char c : line) commas += c == ',';
+  fields.reserve(commas + 1);
   std::size_t start = 0;
   for (;;) {
     PrdCsvField f;
