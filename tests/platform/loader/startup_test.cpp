@@ -262,9 +262,8 @@ TEST_F(MotiqTest, AScriptNumberThatIsNotOneStopsTheScript) {
   EXPECT_FALSE(run.Has("update 32775"));
 }
 
-// A menu command whose window is not there yet is shown disabled and does not
-// run: its dialog's template is missing from the language module, or the
-// window is still to come, or the program it starts is not installed.
+// A menu command that cannot open is shown disabled and does not run: the
+// main tool bar, and the safety loader when its program is not installed.
 TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
   const struct {
     unsigned id;
