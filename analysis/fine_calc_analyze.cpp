@@ -9,6 +9,7 @@
 
 #include "analysis/detail/fine_calc_state.h"
 #include "analysis/fine_calc.h"
+#include "trace/engine/fft_transform.h"
 
 namespace {
 
@@ -21,89 +22,23 @@ int Idx(double hz) { return ftCalc_IndexOfFreq(hz); }
 // The weight (f(i+1) - f(i)) / f(i) of the logarithmic sums.
 double LogWeight(int i) { return (F(i + 1) - F(i)) / F(i); }
 
-// A forward complex transform of N = 2^k points (self-sorting, radix 4 with a
-// last radix-2 pass where k is odd) on separate real and imaginary arrays,
-// with its twiddle factors made once. Both channels of one record go through
-// it together: torque as the real part, acceleration as the imaginary part;
-// bin k of each follows from bins k and N - k. The module has one caller at
-// a time, so the buffers are the transform's own.
-template <int N>
-class Transform {
- public:
-  Transform() {
-    for (int n = N, s = 1; n >= 4; n /= 4, s *= 4) {
-      const int m = n / 4;
-      for (int p = 0; p < m; ++p)
-        for (int t = 1; t <= 3; ++t) {
-          const double a = -kTwoPi * t * p / n;
-          twr_.push_back(std::cos(a));
-          twi_.push_back(std::sin(a));
-        }
-    }
-  }
-
-  // re, im: N values in, the spectrum out.
-  void Run(double* re, double* im) {
-    double *xr = re, *xi = im, *yr = yr_, *yi = yi_;
-    std::size_t tw = 0;
-    int n = N, s = 1;
-    for (; n >= 4; n /= 4, s *= 4) {
-      const int m = n / 4;
-      for (int p = 0; p < m; ++p, tw += 3) {
-        const double w1r = twr_[tw], w1i = twi_[tw], w2r = twr_[tw + 1], w2i = twi_[tw + 1], w3r = twr_[tw + 2],
-                     w3i = twi_[tw + 2];
-        const int i0 = s * p, i1 = s * (p + m), i2 = s * (p + 2 * m), i3 = s * (p + 3 * m), o = s * 4 * p;
-        for (int q = 0; q < s; ++q) {
-          const double ar = xr[q + i0], ai = xi[q + i0], br = xr[q + i1], bi = xi[q + i1];
-          const double cr = xr[q + i2], ci = xi[q + i2], dr = xr[q + i3], di = xi[q + i3];
-          const double apcr = ar + cr, apci = ai + ci, amcr = ar - cr, amci = ai - ci;
-          const double bpdr = br + dr, bpdi = bi + di, bmdr = br - dr, bmdi = bi - di;
-          // j (b - d) = (-bmdi, bmdr)
-          const double t1r = amcr + bmdi, t1i = amci - bmdr;  // (a - c) - j (b - d)
-          const double t2r = apcr - bpdr, t2i = apci - bpdi;
-          const double t3r = amcr - bmdi, t3i = amci + bmdr;  // (a - c) + j (b - d)
-          yr[q + o] = apcr + bpdr;
-          yi[q + o] = apci + bpdi;
-          yr[q + o + s] = w1r * t1r - w1i * t1i;
-          yi[q + o + s] = w1r * t1i + w1i * t1r;
-          yr[q + o + 2 * s] = w2r * t2r - w2i * t2i;
-          yi[q + o + 2 * s] = w2r * t2i + w2i * t2r;
-          yr[q + o + 3 * s] = w3r * t3r - w3i * t3i;
-          yi[q + o + 3 * s] = w3r * t3i + w3i * t3r;
-        }
-      }
-      std::swap(xr, yr);
-      std::swap(xi, yi);
-    }
-    if (n == 2) {
-      for (int q = 0; q < s; ++q) {
-        const double ar = xr[q], ai = xi[q], br = xr[q + s], bi = xi[q + s];
-        yr[q] = ar + br;
-        yi[q] = ai + bi;
-        yr[q + s] = ar - br;
-        yi[q + s] = ai - bi;
-      }
-      std::swap(xr, yr);
-      std::swap(xi, yi);
-    }
-    if (xr != re) {
-      std::copy(xr, xr + N, re);
-      std::copy(xi, xi + N, im);
-    }
-  }
-
- private:
-  std::vector<double> twr_, twi_;
-  double yr_[N] = {}, yi_[N] = {};
-};
-
+// Both channels of one record go through one complex transform (the one the
+// FFT and the servo analysis use): torque as the real part, acceleration as
+// the imaginary part; bin k of each follows from bins k and N - k. The module
+// has one caller at a time, so the buffers are static. Should the transform's
+// tables not be had, the direct sums give the same bins, slowly.
 template <int N>
 void RecordSpectra(const double* trq, const double* acc, int first_bin, int bins, double* ftrq, double* facc) {
-  static Transform<N>* transform = new Transform<N>;  // lives as long as the program
   static double re[N], im[N];
   std::copy(trq, trq + N, re);
   std::copy(acc, acc + N, im);
-  transform->Run(re, im);
+  if (!FftTransform(re, im, N)) {
+    for (int b = 0; b < bins; ++b) {
+      ftrq[b] = ftCalc_DftMagnitude(trq, N, first_bin + b);
+      facc[b] = ftCalc_DftMagnitude(acc, N, first_bin + b);
+    }
+    return;
+  }
   for (int b = 0; b < bins; ++b) {
     const int k = first_bin + b, c = (N - k) % N;
     // X = (Z[k] + conj Z[N-k]) / 2, Y = (Z[k] - conj Z[N-k]) / 2j

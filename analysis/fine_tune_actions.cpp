@@ -28,8 +28,8 @@ using namespace fw;
 
 namespace {
 
-constexpr int kFtaStartCheckItem = 358;
-constexpr int kFtaStartCheckAnswer = 512;
+constexpr int kFineTuneStartCheckItem = 358;
+constexpr int kFineTuneStartCheckAnswer = 512;
 
 }  // namespace
 
@@ -54,7 +54,7 @@ void CFineTuneView::RequestAction(int a) {
       break;
     case kActionWrite: doc->SetStep(FTSTEP_WRITING); break;
     case kActionIdle: {
-      const std::string text = FineTuneMessage(nLinkStatus, stopped ? 16 : nError);
+      const std::string text = FineTuneMessage(nLinkStatus, stopped ? kFineTuneStopped : nError);
       if (!text.empty()) srvUieMsgBox(text.c_str(), MB_OK);
       if (stopped || !bSucceeded) {
         doc->SetStep(doc->nStep - 1);
@@ -92,7 +92,7 @@ void CFineTuneView::RequestAction(int a) {
   doc->bRunning = a != kActionIdle;
   EnableControls();
   if (a > 0) {
-    busy_.store(true);
+    busy_.fetch_add(1);
     command_event_.Set();
   }
 }
@@ -106,7 +106,7 @@ void CFineTuneView::StopAction() {
   if (!ActionRunning()) return;
   if (nAction.load() > 0) nAction.store(kActionStop);
   // The worker's calls onto this thread (its completion too) are handled while it ends.
-  while (busy_.load())
+  while (busy_.load() > 0)
     if (!PumpMessage()) WaitForQueuedWork(std::nullopt, 5);
 }
 
@@ -143,8 +143,8 @@ int CFineTuneView::CheckStart() {
   int station = 0;
   int r = srvPrd_TargetAmpKyoku_Rd(station);
   if (r == 0) {
-    std::uint8_t answer[kFtaStartCheckAnswer] = {};
-    if (Onc_Para_Rd2(station, 2, kFtaStartCheckItem, kFtaStartCheckAnswer, answer) != 0) r = -27;
+    std::uint8_t answer[kFineTuneStartCheckAnswer] = {};
+    if (Onc_Para_Rd2(station, 2, kFineTuneStartCheckItem, kFineTuneStartCheckAnswer, answer) != 0) r = -27;
     else if (answer[7] != 0) r = mqd9::IDS_FINETUNE_OTHER_FUNCTION_RUNNING;
   }
   CloseLink();
@@ -274,7 +274,7 @@ int CFineTuneView::WorkerThreadProc(CFineTuneView* v) {
       default: break;
     }
     v->SendMessage(WM_FT_ACTIONDONE, 0, 0);
-    v->busy_.store(false);
+    v->busy_.fetch_sub(1);
   }
 }
 
@@ -325,14 +325,14 @@ int CFineTuneView::RunAnalysis() {
   });
   ftCalc_AParam_Wt(3 * doc->m_Settings.T100, doc->m_Settings.Jm, doc->nExciteMode);
   switch (ftCalc_Resp_Analyze()) {
-    case 0: nError = 0; break;
-    case 1: nError = 9; break;
-    case 2: nError = 10; break;
-    case 3: nError = 12; break;
-    case 4: nError = 13; break;
+    case 0: nError = kFineTuneNoError; break;
+    case 1: nError = kFineTuneTorqueTooHigh; break;
+    case 2: nError = kFineTuneTorqueTooLow; break;
+    case 3: nError = kFineTuneInertiaTooHigh; break;
+    case 4: nError = kFineTuneBadResult; break;
     default: break;
   }
-  return nError == 0;
+  return nError == kFineTuneNoError;
 }
 
 int CFineTuneView::RunDesign() {
@@ -351,7 +351,7 @@ int CFineTuneView::ReadAnalysisResult() {
   CFineTuneDoc* doc = GetDocument();
   std::FILE* f = ftCalc_WorkFile_Open("d:\\ftestf.csv", "r");
   if (!f) {
-    nError = 13;
+    nError = kFineTuneBadResult;
     return 0;
   }
   char line[1024];
@@ -368,7 +368,7 @@ int CFineTuneView::ReadAnalysisResult() {
   }
   std::fclose(f);
   if (!ok) {
-    nError = 13;
+    nError = kFineTuneBadResult;
     return 0;
   }
   CallOnUiThread([&] {

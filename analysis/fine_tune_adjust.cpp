@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "analysis/detail/fine_tune_script.h"
 #include "analysis/fine_calc.h"
 #include "analysis/fine_tune_view.h"
 #include "link/amplifier/connected_amplifier.h"
@@ -21,26 +22,16 @@
 
 using namespace fw;
 
+using namespace fine_tune;
+
 namespace {
 
-constexpr std::uint8_t kFtjSysCondition[8] = {0x50, 0, 0x02, 0, 0x00, 0x04, 0, 17};
-constexpr std::uint8_t kFtjPrepare[4][8] = {
-    {0x50, 0, 0x02, 0, 0x00, 0x04, 0, 17},  // system condition
-    {0x51, 0, 0x08, 0, 0x00, 0x00, 0, 2},   // offline
-    {0x51, 0, 0x08, 0, 0x01, 0x01, 0, 2},   // servo on
-    {0x50, 0, 0x02, 0, 0x00, 0x01, 0, 5},   // sequence mode
-};
-constexpr std::uint8_t kFtjPatternStart[8] = {0x52, 0, 0x0E, 0, 0x01, 0x21, 40, 40};
-constexpr std::uint8_t kFtjStop[2][8] = {
-    {0x51, 0, 0x08, 0, 0x00, 0x01, 0, 2},  // servo off
-    {0x51, 0, 0x08, 0, 0x01, 0x00, 0, 2},  // online
-};
-constexpr int kFtjTraceReads = 100;
-constexpr int kFtjPairsPerRead = 5;
+constexpr int kFineTuneTraceReads = 100;
+constexpr int kFineTunePairsPerRead = 5;
 // The bytes a trace read answers: 12 a pair and 8 more.
-constexpr int kFtjTraceAnswer = kFtjPairsPerRead * 12 + 8;
+constexpr int kFineTuneTraceAnswer = kFineTunePairsPerRead * 12 + 8;
 
-std::int16_t FtjI16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
+std::int16_t FineTuneI16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -69,17 +60,13 @@ int CFineTuneView::Adjust() {
 
 int CFineTuneView::PrepareDrive(int& error) {
   std::uint8_t answer[128];
-  for (int i = 0; i < 4; ++i) {
-    const int status = Send(kFtjPrepare[i], nullptr, kFtjPrepare[i][7], answer);
+  for (int e = kSysCondition; e <= kSequenceMode; ++e) {
+    const int status = Send(kScript[e], nullptr, kScript[e][7], answer);
     if (status != 0) return status;
-    if (i == 0 && !srvPrd_AmpCode_Chk(answer[4], answer[8])) return -22;
-    if (error != 0) continue;
-    if (StopRequested()) error = 16;
-    else if (answer[0] & 0x01) error = 1;
-    else if (i == 1 && !(answer[0] & 0x04)) error = 4;
-    else if (i == 3 && answer[3] != 1 && answer[3] != 4) error = 5;
-    else if (i == 0 && answer[12] != 12 && answer[12] != 13) error = 3;
-    if (error != 0) return 0;
+    if (e == kSysCondition && !srvPrd_AmpCode_Chk(answer[4], answer[8])) return OncSigned(kOncModelRefused);
+    if (error != kFineTuneNoError) continue;
+    error = AnswerError(e, answer);
+    if (error != kFineTuneNoError) return 0;
   }
   return 0;
 }
@@ -88,19 +75,13 @@ int CFineTuneView::WaitReady(int& error) {
   std::uint8_t answer[128];
   std::uint32_t waited = 0;
   for (;;) {
-    const int status = Send(kFtjSysCondition, nullptr, kFtjSysCondition[7], answer);
+    const int status = Send(kScript[kSysCondition], nullptr, kScript[kSysCondition][7], answer);
     if (status != 0) return status;
-    if (error != 0) return 0;
-    if (StopRequested()) {
-      error = 16;
-      return 0;
-    }
-    if (answer[0] & 0x01) {
-      error = 1;
-      return 0;
-    }
+    if (error != kFineTuneNoError) return 0;
+    error = StopOrAlarm(answer);
+    if (error != kFineTuneNoError) return 0;
     if (answer[1] & 0x80) return 0;
-    if (!PollWait(waited)) return 2;
+    if (!PollWait(waited)) return kPollTimedOut;
   }
 }
 
@@ -109,43 +90,40 @@ int CFineTuneView::ReadPatternTrace(int& error, std::int16_t* a, std::int16_t* b
   std::memset(b, 0, sizeof(std::int16_t) * kTracePairs);
   const ExciteBytes set = ExciteSettings();
   std::uint8_t data[128] = {};
-  data[0] = 1;
+  data[0] = kRunPattern;
   data[1] = set.mode;
   data[2] = set.stroke;
   data[3] = set.torque;
   data[5] = set.disturbance;
   std::uint8_t answer[128];
-  int status = Send(kFtjPatternStart, data, kFtjPatternStart[7], answer);
+  int status = Send(kScript[kExciteStart], data, kScript[kExciteStart][7], answer);
   if (status != 0) return status;
-  if (error == 0) {
-    if (StopRequested()) error = 16;
-    else if (answer[0] & 0x01) error = 1;
-    else if (answer[0] & 0x40) error = 6;
-    if (error != 0) return 0;
+  if (error == kFineTuneNoError) {
+    error = AnswerError(kExciteStart, answer);
+    if (error != kFineTuneNoError) return 0;
   }
   int stored = 0;
-  for (int r = 0; r < kFtjTraceReads; ++r) {
+  for (int r = 0; r < kFineTuneTraceReads; ++r) {
     std::uint32_t waited = 0;
     for (;;) {
       std::memset(answer, 0, sizeof answer);
-      status = Onc_HisTraceDat_Rd7(station_, kFtjPairsPerRead, static_cast<std::uint16_t>(kFtjPairsPerRead * r),
+      status = Onc_HisTraceDat_Rd7(station_, kFineTunePairsPerRead, static_cast<std::uint16_t>(kFineTunePairsPerRead * r),
                                    static_cast<int>(sizeof answer), answer);
       if (status != 0) return status;
-      if (error != 0) break;
-      if (StopRequested()) error = 16;
-      else if (answer[0] & 0x01) error = 1;
-      else if (answer[1] & 0x40) error = 8;
-      else if (answer[1] & 0x08) error = 7;
-      if (error != 0) return 0;
+      if (error != kFineTuneNoError) break;
+      error = StopOrAlarm(answer);
+      if (error == kFineTuneNoError && (answer[1] & 0x40)) error = kFineTuneRunFailed;
+      else if (error == kFineTuneNoError && (answer[1] & 0x08)) error = kFineTuneStrokeExceeded;
+      if (error != kFineTuneNoError) return 0;
       if (answer[1] & 0x10) break;
-      if (!PollWait(waited)) return 2;
+      if (!PollWait(waited)) return kPollTimedOut;
     }
-    if (error != 0) continue;
+    if (error != kFineTuneNoError) continue;
     // The pair count is the amplifier's: never more than the answer holds.
-    const int n = std::min<int>(answer[2], (kFtjTraceAnswer - 14) / 12 + 1);
+    const int n = std::min<int>(answer[2], (kFineTuneTraceAnswer - 14) / 12 + 1);
     for (int j = 0; j < n && stored < kTracePairs; ++j, ++stored) {
-      a[stored] = FtjI16(answer + 10 + 12 * j);
-      b[stored] = FtjI16(answer + 12 + 12 * j);
+      a[stored] = FineTuneI16(answer + 10 + 12 * j);
+      b[stored] = FineTuneI16(answer + 12 + 12 * j);
     }
   }
   return 0;
@@ -156,8 +134,8 @@ int CFineTuneView::StopDrive(int&) {
   // test-run control, the servo with it.
   std::uint8_t answer[128];
   int lost = 0;
-  for (const auto& e : kFtjStop) {
-    const int status = Send(e, nullptr, e[7], answer);
+  for (const int e : {kServoOff, kOnline}) {
+    const int status = Send(kScript[e], nullptr, kScript[e][7], answer);
     if (status != 0 && lost == 0) lost = status;
   }
   return lost;
@@ -192,7 +170,7 @@ int CFineTuneView::AdjustLoop() {
   const FT_SETTINGS& s = in.s;
   // No design result gives no gain to start from.
   if (!(in.kv2 > 0)) {
-    nError = 13;
+    nError = kFineTuneBadResult;
     return 0;
   }
   const auto dwell_ms = static_cast<std::uint32_t>(in.dwell_s > 0 ? in.dwell_s * 1000 : 0);
@@ -217,7 +195,7 @@ int CFineTuneView::AdjustLoop() {
     if (!more) kv *= u;
     const int applied = CallOnUiThread([&] { return doc->ApplyGains(s.wtfcoeff, kv, s.kpratio, resp_ratio, i); });
     if (!applied) {
-      nError = 13;
+      nError = kFineTuneBadResult;
       return 0;
     }
     if (check != 0) {
@@ -239,7 +217,7 @@ int CFineTuneView::AdjustLoop() {
     bool shown = false;
     while (bStepMode.load() && !bGo.load()) {
       if (StopRequested()) {
-        nError = 16;
+        nError = kFineTuneStopped;
         return 0;
       }
       if (!shown) {
@@ -249,7 +227,7 @@ int CFineTuneView::AdjustLoop() {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (StopRequested()) {
-      nError = 16;
+      nError = kFineTuneStopped;
       return 0;
     }
     ++i;

@@ -75,29 +75,30 @@ std::string FineTuneMessage(int status, int index) {
     srvPrd_ErrMsg_Rd(static_cast<OncStatus>(status), sizeof buf, buf);
     return buf;
   }
-  static const int kTexts[17] = {0,
-                                 mqd9::IDS_FINETUNE_ALARM,
-                                 mqd9::IDS_FINETUNE_OTHER_FUNCTION_RUNNING,
-                                 mqd9::IDS_FINETUNE_START_FAILED,
-                                 mqd9::IDS_FINETUNE_OFFLINE_FAILED,
-                                 mqd9::IDS_FINETUNE_SERVO_ON_FAILED,
-                                 mqd9::IDS_FINETUNE_START_FAILED,
-                                 mqd9::IDS_FINETUNE_STROKE_EXCEEDED,
-                                 mqd9::IDS_FINETUNE_START_FAILED,
-                                 mqd9::IDS_FINETUNE_TORQUE_TOO_HIGH,
-                                 mqd9::IDS_FINETUNE_TORQUE_TOO_LOW,
-                                 mqd9::IDS_FINETUNE_FAULT,
-                                 mqd9::IDS_FINETUNE_INERTIA_TOO_HIGH,
-                                 mqd9::IDS_FINETUNE_BAD_RESULT,
-                                 mqd9::IDS_FINETUNE_DISCARD_ASK,
-                                 mqd9::IDS_FINETUNE_RUNNING_CANNOT_CLOSE,
-                                 0};
-  if (index == 16) {
+  static const int kTexts[kFineTuneStopped] = {
+      0,
+      mqd9::IDS_FINETUNE_ALARM,
+      mqd9::IDS_FINETUNE_OTHER_FUNCTION_RUNNING,
+      mqd9::IDS_FINETUNE_START_FAILED,        // condition refused
+      mqd9::IDS_FINETUNE_OFFLINE_FAILED,
+      mqd9::IDS_FINETUNE_SERVO_ON_FAILED,
+      mqd9::IDS_FINETUNE_START_FAILED,        // start refused
+      mqd9::IDS_FINETUNE_STROKE_EXCEEDED,
+      mqd9::IDS_FINETUNE_START_FAILED,        // run failed
+      mqd9::IDS_FINETUNE_TORQUE_TOO_HIGH,
+      mqd9::IDS_FINETUNE_TORQUE_TOO_LOW,
+      mqd9::IDS_FINETUNE_FAULT,
+      mqd9::IDS_FINETUNE_INERTIA_TOO_HIGH,
+      mqd9::IDS_FINETUNE_BAD_RESULT,
+      mqd9::IDS_FINETUNE_DISCARD_ASK,
+      mqd9::IDS_FINETUNE_RUNNING_CANNOT_CLOSE,
+  };
+  if (index == kFineTuneStopped) {
     char buf[kMessageLimit + 1];
-    srvPrd_ErrMsg_Rd(static_cast<OncStatus>(-31), sizeof buf, buf);
+    srvPrd_ErrMsg_Rd(kOncCancelled, sizeof buf, buf);
     return buf;
   }
-  if (index < 1 || index > 15) return {};
+  if (index < kFineTuneAlarm || index > kFineTuneRunningCannotClose) return {};
   return Text(kTexts[index]);
 }
 

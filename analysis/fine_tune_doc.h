@@ -12,9 +12,16 @@
 // Every document starts with a new, empty work folder of the module and
 // deletes it when it goes.
 //
-// Threads: the user-interface thread, and the view's worker while an action
-// runs (bRunning); the view keeps the interface from changing the document
-// meanwhile. Nothing is locked.
+// Threads: the user-interface thread, and the view's worker while one of its
+// actions runs (bRunning, analysis/fine_tune_view.h). Nothing is locked; the
+// document is the action's while it runs: the view disables every control
+// that changes it and ignores what reaches it anyway (an edit that loses the
+// focus it had), and the interface thread changes it only when the worker
+// asks (its CallOnUiThread calls, the completion). The worker itself reads
+// the settings and the run settings, reads and writes the parameter set
+// through the data services' transfers, and writes the excitation's samples
+// (pnTorque, pnAccel); every other change, and whatever a hint makes the
+// views show, it makes through CallOnUiThread.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,8 +74,29 @@ struct FT_SETTINGS {
   double Tvdet = 0;  // PA1_97 / 1000 at the last snapshot
 };
 
+// The fine-tuning errors: the index of their texts (0: none).
+enum FineTuneError : int {
+  kFineTuneNoError = 0,
+  kFineTuneAlarm = 1,
+  kFineTuneOtherFunction = 2,     // another function holds the amplifier
+  kFineTuneConditionRefused = 3,  // the system condition allows no start
+  kFineTuneOfflineFailed = 4,
+  kFineTuneServoOnFailed = 5,     // the sequence mode after servo on
+  kFineTuneStartRefused = 6,      // the amplifier refused the run's settings
+  kFineTuneStrokeExceeded = 7,
+  kFineTuneRunFailed = 8,         // the run ended without its data
+  kFineTuneTorqueTooHigh = 9,
+  kFineTuneTorqueTooLow = 10,
+  kFineTuneFault = 11,
+  kFineTuneInertiaTooHigh = 12,
+  kFineTuneBadResult = 13,
+  kFineTuneDiscardAsk = 14,
+  kFineTuneRunningCannotClose = 15,
+  kFineTuneStopped = 16,          // stopped by the user: the link's text of a cancel
+};
+
 // The fine-tuning texts of a failure: a link status and a fine-tuning error
-// index; the status wins. Both 0: "".
+// (FineTuneError); the status wins. Both 0: "".
 std::string FineTuneMessage(int status, int index);
 // The value rounded to n decimals (printed and read back); to the decimals
 // of an attribute word's bits 8-11 (at most 5).

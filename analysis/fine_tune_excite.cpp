@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/detail/fine_tune_script.h"
 #include "analysis/fine_calc.h"
 #include "analysis/fine_tune_view.h"
 #include "link/amplifier/connected_amplifier.h"
@@ -18,33 +19,43 @@
 
 using namespace fw;
 
+using namespace fine_tune;
+
 namespace {
 
-// command, mode, memory kind, address low, middle, high, data length, answer length
-constexpr std::uint8_t kFteScript[12][8] = {
-    {0x50, 0, 0x02, 0, 0x00, 0x04, 0, 17},   // 0 system condition: amplifier and encoder
-    {0x51, 0, 0x08, 0, 0x00, 0x00, 0, 2},    // 1 offline
-    {0x51, 0, 0x08, 0, 0x01, 0x01, 0, 2},    // 2 servo on
-    {0x50, 0, 0x02, 0, 0x00, 0x01, 0, 5},    // 3 sequence mode
-    {0x52, 0, 0x0E, 0, 0x01, 0x21, 40, 40},  // 4 excitation start
-    {0x52, 0, 0x0E, 0, 0x00, 0x22, 0, 42},   // 5 excitation status, polled
-    {0x52, 0, 0x0E, 0, 0x00, 0x23, 6, 0},    // 6 torque block
-    {0x52, 0, 0x0E, 0, 0x00, 0x24, 6, 0},    // 7 acceleration block
-    {0x52, 0, 0x0E, 0, 0x01, 0x21, 40, 2},   // 8 excitation stop
-    {0x52, 0, 0x0E, 0, 0x00, 0x22, 0, 42},   // 9 excitation status, polled
-    {0x51, 0, 0x08, 0, 0x00, 0x01, 0, 2},    // 10 servo off
-    {0x51, 0, 0x08, 0, 0x01, 0x00, 0, 2},    // 11 online
-};
-constexpr int kFteBlocks = 154;
-constexpr int kFteBlockSamples = 40;
-constexpr int kFteServoOff = 10;
+constexpr int kFineTuneBlocks = 154;
+constexpr int kFineTuneBlockSamples = 40;
 
-std::uint32_t FteU32(const std::uint8_t* p) {
+std::uint32_t FineTuneU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+bool IsBlockRead(int e) { return e == kTorqueBlock || e == kAccelBlock; }
+bool IsStartOrStop(int e) { return e == kExciteStart || e == kExciteStop; }
+bool IsStatusPoll(int e) { return e == kExciteStatus || e == kStopStatus; }
+
 }  // namespace
+
+int CFineTuneView::StopOrAlarm(const std::uint8_t* answer) const {
+  if (StopRequested()) return kFineTuneStopped;
+  if (answer[0] & 0x01) return kFineTuneAlarm;
+  return kFineTuneNoError;
+}
+
+int CFineTuneView::AnswerError(int entry, const std::uint8_t* answer) const {
+  if (const int error = StopOrAlarm(answer)) return error;
+  switch (entry) {
+    case kSysCondition: return answer[12] != 12 && answer[12] != 13 ? kFineTuneConditionRefused : kFineTuneNoError;
+    case kOffline: return answer[0] & 0x04 ? kFineTuneNoError : kFineTuneOfflineFailed;
+    case kSequenceMode: return answer[3] != 1 && answer[3] != 4 ? kFineTuneServoOnFailed : kFineTuneNoError;
+    case kExciteStart:
+    case kExciteStop: return answer[0] & 0x40 ? kFineTuneStartRefused : kFineTuneNoError;
+    case kTorqueBlock:
+    case kAccelBlock: return (answer[1] & 0xC0) == 0x80 && (answer[0] & 0x40) ? kFineTuneFault : kFineTuneNoError;
+    default: return kFineTuneNoError;
+  }
+}
 
 int CFineTuneView::Excite() {
   CFineTuneDoc* doc = GetDocument();
@@ -56,7 +67,7 @@ int CFineTuneView::Excite() {
     });
     std::string samples;
     if (chosen.empty() || !win::ReadFile(chosen, samples) || !ftCalc_WorkFile_Write("d:\\ftestalt.csv", samples)) {
-      nError = 16;
+      nError = kFineTuneStopped;
       return 0;
     }
     return 1;
@@ -85,75 +96,63 @@ int CFineTuneView::RunExcitation(int& error) {
   std::uint8_t entry[8];
   int status = 0;
   bool switching = false;  // offline was asked for: the amplifier may be offline or servo on
-  for (int e = 0; e < 12; ++e) {
-    const int repeats = e == 6 || e == 7 ? kFteBlocks : 1;
+  for (int e = kSysCondition; e < kScriptEntries; ++e) {
+    const int repeats = IsBlockRead(e) ? kFineTuneBlocks : 1;
     bool to_end = false;
     for (int r = 0; r < repeats && !to_end; ++r) {
-      std::memcpy(entry, kFteScript[e], sizeof entry);
+      std::memcpy(entry, kScript[e], sizeof entry);
       std::memset(data, 0, sizeof data);
       int answer_length = entry[7];
-      if (e == 4 || e == 8) {
-        data[0] = e == 4 ? 0 : 3;
-        data[1] = e == 4 ? set.mode : 0;
+      if (IsStartOrStop(e)) {
+        data[0] = e == kExciteStart ? kRunExcitation : kRunStop;
+        data[1] = e == kExciteStart ? set.mode : 0;
         data[2] = set.stroke;
         data[3] = set.torque;
         data[5] = set.disturbance;
-        if (e == 4)
+        if (e == kExciteStart)
           CallOnUiThread([this] {
             SetDlgItemText(mqd9::IDC_FT_STATUS, LoadString(mqd9::IDS_FINETUNE_EXCITING).c_str());
             m_prgAction.SetPos(0);
           });
-      } else if (e == 6 || e == 7) {
-        const int count = std::min(kFteBlockSamples, CFineTuneDoc::kSamples - kFteBlockSamples * r);
-        const int first = kFteBlockSamples * r;
+      } else if (IsBlockRead(e)) {
+        const int count = std::min(kFineTuneBlockSamples, CFineTuneDoc::kSamples - kFineTuneBlockSamples * r);
+        const int first = kFineTuneBlockSamples * r;
         data[0] = static_cast<std::uint8_t>(count & 0xFF);
         data[1] = static_cast<std::uint8_t>(count >> 8);
         data[2] = static_cast<std::uint8_t>(first & 0xFF);
         data[3] = static_cast<std::uint8_t>(first >> 8);
         answer_length = (count + 4) * 2;
         entry[7] = static_cast<std::uint8_t>(answer_length);
-        const int text = e == 6 ? mqd9::IDS_FINETUNE_READING_TORQUE : mqd9::IDS_FINETUNE_READING_ACCELERATION;
-        const int pos = (e == 6 ? 1000 : 2000) + r * 1000 / kFteBlocks;
+        const bool torque = e == kTorqueBlock;
+        const int text = torque ? mqd9::IDS_FINETUNE_READING_TORQUE : mqd9::IDS_FINETUNE_READING_ACCELERATION;
+        const int pos = (torque ? 1000 : 2000) + r * 1000 / kFineTuneBlocks;
         CallOnUiThread([this, text, r, pos] {
-          SetDlgItemText(mqd9::IDC_FT_STATUS, PrdFormat(LoadString(static_cast<UINT>(text)).c_str(), r + 1, kFteBlocks).c_str());
+          const std::string shown = PrdFormat(LoadString(static_cast<UINT>(text)).c_str(), r + 1, kFineTuneBlocks);
+          SetDlgItemText(mqd9::IDC_FT_STATUS, shown.c_str());
           m_prgAction.SetPos(pos);
         });
       }
-      if (e >= 1) switching = true;
+      if (e > kSysCondition) switching = true;
       status = Send(entry, data, answer_length, answer);
       std::uint32_t waited = 0;
       for (;;) {
         if (status != 0) break;
-        if (e == 0 && !srvPrd_AmpCode_Chk(answer[4], answer[8])) return -22;
-        if (error != 0) break;
-        if (StopRequested()) {
-          error = 16;
-        } else if (answer[0] & 0x01) {
-          error = 1;
-        } else if (e == 0) {
-          if (answer[12] != 12 && answer[12] != 13) error = 3;
-        } else if (e == 1) {
-          if (!(answer[0] & 0x04)) error = 4;
-        } else if (e == 3) {
-          if (answer[3] != 1 && answer[3] != 4) error = 5;
-        } else if (e == 4 || e == 8) {
-          if (answer[0] & 0x40) error = 6;
-        } else if (e == 5 || e == 9) {
-          const std::uint8_t b = answer[1];
-          if (e == 5 && (b & 0xC0) == 0xC0) error = 8;
-          else if (e == 5 && (b & 0xC0) == 0x80 && (answer[0] & 0x40)) error = 11;
-          else if (e == 5 && (b & 0x08)) error = 7;
-          else if (!(b & 0x80)) {
-            // Not done yet: poll again after 10 ms, but not without end.
-            if (!PollWait(waited)) {
-              status = 2;
-              break;
-            }
-            status = Send(entry, data, answer_length, answer);
-            continue;
+        if (e == kSysCondition && !srvPrd_AmpCode_Chk(answer[4], answer[8])) return OncSigned(kOncModelRefused);
+        if (error != kFineTuneNoError) break;
+        error = AnswerError(e, answer);
+        if (error != kFineTuneNoError || !IsStatusPoll(e)) break;
+        const std::uint8_t b = answer[1];
+        if (e == kExciteStatus && (b & 0xC0) == 0xC0) error = kFineTuneRunFailed;
+        else if (e == kExciteStatus && (b & 0xC0) == 0x80 && (answer[0] & 0x40)) error = kFineTuneFault;
+        else if (e == kExciteStatus && (b & 0x08)) error = kFineTuneStrokeExceeded;
+        else if (!(b & 0x80)) {
+          // Not done yet: poll again after 10 ms, but not without end.
+          if (!PollWait(waited)) {
+            status = kPollTimedOut;
+            break;
           }
-        } else if (e == 6 || e == 7) {
-          if ((answer[1] & 0xC0) == 0x80 && (answer[0] & 0x40)) error = 11;
+          status = Send(entry, data, answer_length, answer);
+          continue;
         }
         break;
       }
@@ -162,21 +161,21 @@ int CFineTuneView::RunExcitation(int& error) {
         // online's own too, still tries servo off and online once.
         if (switching) {
           std::uint8_t scratch[128];
-          Send(kFteScript[10], nullptr, kFteScript[10][7], scratch);
-          Send(kFteScript[11], nullptr, kFteScript[11][7], scratch);
+          Send(kScript[kServoOff], nullptr, kScript[kServoOff][7], scratch);
+          Send(kScript[kOnline], nullptr, kScript[kOnline][7], scratch);
         }
         return status;
       }
-      if (error == 0) {
-        if (e == 4) {
-          const double t100 = FteU32(answer + 2) / 1000.0;
-          const double jm = FteU32(answer + 6) / 1e7;
+      if (error == kFineTuneNoError) {
+        if (e == kExciteStart) {
+          const double t100 = FineTuneU32(answer + 2) / 1000.0;
+          const double jm = FineTuneU32(answer + 6) / 1e7;
           CallOnUiThread([doc, t100, jm] {
             doc->SetT100(t100);
             doc->SetJm(jm);
           });
-        } else if (e == 6 || e == 7) {
-          std::vector<std::int16_t>& to = e == 6 ? doc->pnTorque : doc->pnAccel;
+        } else if (IsBlockRead(e)) {
+          std::vector<std::int16_t>& to = e == kTorqueBlock ? doc->pnTorque : doc->pnAccel;
           const int requested = data[0] | (data[1] << 8);
           const int n = std::min({static_cast<int>(answer[2] | (answer[3] << 8)), requested, (128 - 6) / 2});
           const int first = answer[4] | (answer[5] << 8);
@@ -184,12 +183,12 @@ int CFineTuneView::RunExcitation(int& error) {
             to[static_cast<std::size_t>(first + k)] =
                 static_cast<std::int16_t>(answer[6 + 2 * k] | (answer[7 + 2 * k] << 8));
         }
-      } else if (e < kFteServoOff - 1) {
+      } else if (e < kStopStatus) {
         to_end = true;
       }
     }
-    // An error in entries 0 to 8 skips the rest down to servo off.
-    if (error != 0 && e < kFteServoOff - 1) e = kFteServoOff - 1;
+    // An error before the stop's status skips the rest down to servo off.
+    if (error != kFineTuneNoError && e < kStopStatus) e = kStopStatus;
   }
   return status;
 }

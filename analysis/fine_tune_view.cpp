@@ -13,6 +13,7 @@
 #include "platform/fw/resources.h"
 #include "platform/ocx/graph_ids.h"
 #include "resources/mqd9/ids.h"
+#include "trace/spectrum_graph.h"
 #include "uikit/ddx_format.h"
 #include "uikit/fit_frame.h"
 #include "uikit/uie_settings.h"
@@ -24,19 +25,19 @@ FW_IMPLEMENT_DYNCREATE(CFineTuneView, fw::CFormView)
 
 namespace {
 
-constexpr const char* kFtvColorSection = "FTColor";
-constexpr const char* kFtvPatternNames[5] = {"1_37", "1_38", "1_20", "1_21", "1_22"};
-constexpr int kFtvPatternEdits[5] = {mqd9::IDC_FT_ACCEL_TIME, mqd9::IDC_FT_DECEL_TIME, mqd9::IDC_FT_PATTERN_STROKE,
+constexpr const char* kFineTuneColorSection = "FTColor";
+constexpr const char* kFineTunePatternNames[5] = {"1_37", "1_38", "1_20", "1_21", "1_22"};
+constexpr int kFineTunePatternEdits[5] = {mqd9::IDC_FT_ACCEL_TIME, mqd9::IDC_FT_DECEL_TIME, mqd9::IDC_FT_PATTERN_STROKE,
                                      mqd9::IDC_FT_SPEED, mqd9::IDC_FT_DWELL_TIME};
 // A display value of 0 (or below) has no finite level: it shows at the bottom.
-constexpr double kFtvFloorDb = -200.0;
+constexpr double kFineTuneFloorDb = -200.0;
 
 // The enabling table: one row per control, one value per step 0..6.
-struct FtvEnableRow {
+struct FineTuneEnableRow {
   int id;
   std::uint8_t on[7];
 };
-constexpr FtvEnableRow kFtvEnabling[CFineTuneView::kControlCount] = {
+constexpr FineTuneEnableRow kFineTuneEnabling[CFineTuneView::kControlCount] = {
     {mqd9::IDC_FT_START_STOP, {1, 1, 1, 0, 1, 0, 1}},
     {mqd9::IDC_FT_MODE_NORMAL, {1, 0, 1, 0, 1, 0, 1}},
     {mqd9::IDC_FT_MODE_UP_DOWN, {1, 0, 1, 0, 1, 0, 1}},
@@ -61,13 +62,13 @@ constexpr FtvEnableRow kFtvEnabling[CFineTuneView::kControlCount] = {
 };
 
 // The debug controls shown in the debug mode; the mode group hidden without it.
-constexpr int kFtvDebugShown[] = {mqd9::IDC_FT_FILE_INPUT,        mqd9::IDC_FT_STEP_MODE,
+constexpr int kFineTuneDebugShown[] = {mqd9::IDC_FT_FILE_INPUT,        mqd9::IDC_FT_STEP_MODE,
                                   mqd9::IDC_FT_GO,                mqd9::IDC_FT_RECOMMEND_AGAIN,
                                   mqd9::IDC_FT_DISTURBANCE_GROUP, mqd9::IDC_FT_DISTURBANCE,
                                   mqd9::IDC_FT_DISTURBANCE_SPIN,  mqd9::IDC_FT_DISTURBANCE_UNIT};
-constexpr int kFtvDebugHidden[] = {mqd9::IDC_FT_MODE_GROUP, mqd9::IDC_FT_MODE_NORMAL, mqd9::IDC_FT_MODE_UP_DOWN};
+constexpr int kFineTuneDebugHidden[] = {mqd9::IDC_FT_MODE_GROUP, mqd9::IDC_FT_MODE_NORMAL, mqd9::IDC_FT_MODE_UP_DOWN};
 
-std::vector<std::string> FtvSplit(const std::string& text) {
+std::vector<std::string> FineTuneSplit(const std::string& text) {
   std::vector<std::string> out;
   std::stringstream in(text);
   std::string item;
@@ -75,7 +76,7 @@ std::vector<std::string> FtvSplit(const std::string& text) {
   return out;
 }
 
-double FtvDb(double v) { return v > 0 && std::isfinite(v) ? 20.0 * std::log10(v) : kFtvFloorDb; }
+double FineTuneDb(double v) { return v > 0 && std::isfinite(v) ? 20.0 * std::log10(v) : kFineTuneFloorDb; }
 
 }  // namespace
 
@@ -147,7 +148,7 @@ void CFineTuneView::DoDataExchange(CDataExchange* dx) {
     m_sldSettling.SetPos(m_nSettlingLevel);
     m_sldOvershoot.SetPos(m_nOvershootLevel);
   }
-  for (int i = 0; i < 5; ++i) DDX_TextFormat(dx, kFtvPatternEdits[i], m_dPattern[i], m_strPatternFormat[i].c_str());
+  for (int i = 0; i < 5; ++i) DDX_TextFormat(dx, kFineTunePatternEdits[i], m_dPattern[i], m_strPatternFormat[i].c_str());
 }
 
 void CFineTuneView::OnInitialUpdate() {
@@ -155,7 +156,7 @@ void CFineTuneView::OnInitialUpdate() {
   // 1. The pattern edits' formats; the view data into the controls.
   if (doc)
     for (int i = 0; i < 5; ++i) {
-      const char* f = doc->GetParam(kFtvPatternNames[i]).GetValueFormat();
+      const char* f = doc->GetParam(kFineTunePatternNames[i]).GetValueFormat();
       m_strPatternFormat[i] = f ? f : "%g";
     }
   UpdateData(false);
@@ -186,13 +187,13 @@ void CFineTuneView::OnInitialUpdate() {
   // 7. The debug mode.
   debug_ = srvUieIniIntGet("Motiq", "FTTest", 0) != 0;
   if (debug_) {
-    for (int id : kFtvDebugShown)
+    for (int id : kFineTuneDebugShown)
       if (CWnd* w = GetDlgItem(id)) {
         w->EnableWindow(true);
         w->ShowWindow(SW_SHOW);
       }
   } else {
-    for (int id : kFtvDebugHidden)
+    for (int id : kFineTuneDebugHidden)
       if (CWnd* w = GetDlgItem(id)) {
         w->EnableWindow(false);
         w->ShowWindow(SW_HIDE);
@@ -262,9 +263,9 @@ void CFineTuneView::ListRows(CListCtrl& list, const std::vector<std::vector<std:
 void CFineTuneView::InitList(CListCtrl& list, int alignments, int widths, int titles) {
   if (!list.m_hWnd) return;
   list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  const std::vector<std::string> align = FtvSplit(LoadString(static_cast<UINT>(alignments)));
-  const std::vector<std::string> width = FtvSplit(LoadString(static_cast<UINT>(widths)));
-  const std::vector<std::string> title = FtvSplit(LoadString(static_cast<UINT>(titles)));
+  const std::vector<std::string> align = FineTuneSplit(LoadString(static_cast<UINT>(alignments)));
+  const std::vector<std::string> width = FineTuneSplit(LoadString(static_cast<UINT>(widths)));
+  const std::vector<std::string> title = FineTuneSplit(LoadString(static_cast<UINT>(titles)));
   for (std::size_t c = 0; c < title.size(); ++c) {
     const int format = c < align.size() && std::atoi(align[c].c_str()) == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
     const int w = c < width.size() ? std::atoi(width[c].c_str()) : 64;
@@ -279,7 +280,7 @@ void CFineTuneView::EnableControls() {
   if (!doc || !m_hWnd) return;
   const int step = doc->nStep;
   if (step >= 0 && step <= 6)
-    for (const FtvEnableRow& row : kFtvEnabling) {
+    for (const FineTuneEnableRow& row : kFineTuneEnabling) {
       // Without the debug mode the mode radios stay disabled: the excitation runs in normal mode.
       const bool mode = row.id == mqd9::IDC_FT_MODE_NORMAL || row.id == mqd9::IDC_FT_MODE_UP_DOWN;
       if (CWnd* w = GetDlgItem(row.id)) w->EnableWindow(row.on[step] != 0 && (debug_ || !mode));
@@ -306,9 +307,12 @@ void CFineTuneView::ShowAction() {
 
 // ---- Edits, sliders, radios -------------------------------------------------------------
 
+// The edits, the radios and the sliders are disabled while an action runs, but
+// an edit may still lose the focus it had when the action started: the
+// document is the action's until it ends (analysis/fine_tune_doc.h).
 void CFineTuneView::OnEditKillFocus(int id) {
   CFineTuneDoc* doc = GetDocument();
-  if (!doc || doc->bClosing || !IsWindowVisible()) return;
+  if (!doc || doc->bClosing || !IsWindowVisible() || ActionRunning()) return;
   if (!UpdateData(true)) return;
   switch (id) {
     case mqd9::IDC_FT_TORQUE: doc->SetExciteTorque(m_nExciteTorque); break;
@@ -325,7 +329,7 @@ void CFineTuneView::OnEditKillFocus(int id) {
 
 void CFineTuneView::OnModeRadio() {
   CFineTuneDoc* doc = GetDocument();
-  if (!doc || !UpdateData(true)) return;
+  if (!doc || ActionRunning() || !UpdateData(true)) return;
   doc->SetExciteMode(m_nExciteMode);
 }
 
@@ -333,7 +337,7 @@ void CFineTuneView::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
   const int id = bar ? bar->GetDlgCtrlID() : 0;
   CFineTuneDoc* doc = GetDocument();
   if (doc && (id == mqd9::IDC_FT_SETTLING || id == mqd9::IDC_FT_OVERSHOOT)) {
-    if (!UpdateData(true)) return;
+    if (ActionRunning() || !UpdateData(true)) return;
     if (id == mqd9::IDC_FT_SETTLING) doc->SetSettlingLevel(m_nSettlingLevel);
     else doc->SetOvershootLevel(m_nOvershootLevel);
     return;
@@ -354,10 +358,10 @@ void CFineTuneView::BuildGraphData() {
   for (int k = 0; k < 1000; ++k) {
     const auto i = static_cast<std::size_t>(k * 2047 / 1000);
     const auto j = static_cast<std::size_t>(2048 + k * 511 / 1000);
-    m_dDisplayA[static_cast<std::size_t>(k)] = FtvDb(doc->pdFit[i]);
-    m_dDisplayB[static_cast<std::size_t>(k)] = FtvDb(doc->pdAvg[i]);
-    m_dDisplayA[static_cast<std::size_t>(1000 + k)] = FtvDb(doc->pdFit[j]);
-    m_dDisplayB[static_cast<std::size_t>(1000 + k)] = FtvDb(doc->pdAvg[j]);
+    m_dDisplayA[static_cast<std::size_t>(k)] = FineTuneDb(doc->pdFit[i]);
+    m_dDisplayB[static_cast<std::size_t>(k)] = FineTuneDb(doc->pdAvg[i]);
+    m_dDisplayA[static_cast<std::size_t>(1000 + k)] = FineTuneDb(doc->pdFit[j]);
+    m_dDisplayB[static_cast<std::size_t>(1000 + k)] = FineTuneDb(doc->pdAvg[j]);
   }
 }
 
@@ -400,20 +404,20 @@ void CFineTuneView::LoadGraphColors() {
   auto i32 = [&put](DISPID id, std::int32_t v) { put(id, Variant(v)); };
   auto yes = [&put](DISPID id) { put(id, Variant(true)); };
   auto no = [&put](DISPID id) { put(id, Variant(false)); };
-  auto key = [](const char* name, int def) { return srvUieIniIntGet(kFtvColorSection, name, def); };
-  i32(g::kBackColor, key("BackColor", 0));
+  auto style = [&i32](DISPID kind, DISPID thickness, DISPID colour, const TRACE_LINE_STYLE& s) {
+    i32(kind, s.kind);
+    i32(thickness, s.thickness);
+    i32(colour, s.colour);
+  };
+  // The keys and defaults of the spectra's colours, those of the FFT window too.
+  const SpectrumColors colors = SpectrumColors::Read(kFineTuneColorSection);
+  i32(g::kBackColor, static_cast<std::int32_t>(colors.back));
   yes(g::kFrequencySetUpOn[0]);  // 63
-  i32(g::kGridKindX, key("X_Grid_Kind", 0));
-  i32(g::kGridThicknessX, key("X_Grid_Thickness", 1));
-  i32(g::kGridColorX, key("X_Grid_Color", 3375112));
+  style(g::kGridKindX, g::kGridThicknessX, g::kGridColorX, colors.x_grid);
   yes(g::kFrequencySetUpOn[1]);  // 69
   yes(g::kFrequencySetUpOn[2]);  // 70
-  i32(g::kGridKindY, key("Y_Grid_Kind", 0));
-  i32(g::kGridThicknessY, key("Y_Grid_Thickness", 1));
-  i32(g::kGridColorY, key("Y_Grid_Color", 3375112));
-  i32(g::kVCursorKindA, key("Cur_Kind", 0));
-  i32(g::kVCursorThicknessA, key("Cur_Thickness", 1));
-  i32(g::kVCursorColorA, key("Cur_Color", 0xFFFFFF));
+  style(g::kGridKindY, g::kGridThicknessY, g::kGridColorY, colors.y_grid);
+  style(g::kVCursorKindA, g::kVCursorThicknessA, g::kVCursorColorA, colors.cursor);
   for (DISPID id : g::kScaleStyle) i32(id, 1);  // 80, 81
   i32(g::kXUnit, 5);
   i32(g::kUnitIndex[0], 16);
@@ -422,12 +426,8 @@ void CFineTuneView::LoadGraphColors() {
   i32(g::kFontSize, 90);
   i32(g::kTextColor, 0);
   i32(g::kOuterColor, 0xE0E0E0);
-  i32(g::kLineKind[0], key("Ch1_Kind", 0));
-  i32(g::kLineThickness[0], key("Ch1_Thickness", 1));
-  i32(g::kLineColor[0], key("Ch1_Color", 65280));
-  i32(g::kLineKind[1], key("Ch2_Kind", 0));
-  i32(g::kLineThickness[1], key("Ch2_Thickness", 1));
-  i32(g::kLineColor[1], key("Ch2_Color", 65535));
+  for (int c = 0; c < 2; ++c)
+    style(g::kLineKind[c], g::kLineThickness[c], g::kLineColor[c], colors.channel[c]);
   yes(g::kDrawn[0]);
   yes(g::kDrawn[1]);
   i32(g::kGridSwitchX, 1);

@@ -14,25 +14,34 @@
 // A second press of the running action's button, Esc, a forced close of the
 // window or the program's end ask the action to stop; every ending, a failed
 // or dropped link too, sends servo off and online before it ends (the
-// excitation's entries 10 and 11, StopDrive after the adjustment). Closing
+// excitation's last two entries, StopDrive after the adjustment). Closing
 // the window while an action runs is refused (the document asks first). A
 // window destroyed without its document's close (the main window destroyed)
 // stops its action before it lets go of the document: the adjustment's
 // restore works on the document's parameter set.
 //
 // Threads: the view runs on the user-interface thread; the worker runs the
-// actions. The worker changes controls, the graph and the document only
-// through fw::CallOnUiThread (the framework's calls onto the interface
-// thread) and ends an action with the synchronous WM_FT_ACTIONDONE; nAction,
-// bStepMode and bGo are atomics the interface thread writes and the worker
-// reads. The interface thread never waits for the worker without handling
-// its calls (StopAction).
+// actions. The worker touches controls and the graph only through
+// fw::CallOnUiThread (the framework's calls onto the interface thread), the
+// document as analysis/fine_tune_doc.h says, and ends an action with the
+// synchronous WM_FT_ACTIONDONE. nAction, bStepMode and bGo are atomics the
+// interface thread writes and the worker reads. nLinkStatus, nError and
+// bSucceeded, and the link use (station_, link_opened_, port_cookie_,
+// drive_ending_lost_), are handed over: the worker owns them from its
+// wake-up by command_event_ (which the interface sets after its last use)
+// until WM_FT_ACTIONDONE, whose handler reads them while the worker waits
+// for it; the interface uses them only while no action runs (the start
+// check, the pattern button). bFileInput and the view's copies of the run
+// settings belong to the interface thread: the worker reads them only
+// through CallOnUiThread. The interface thread never waits for the worker
+// without handling its calls (StopAction).
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "analysis/fine_tune_doc.h"
+#include "link/core/status.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/view.h"
@@ -52,8 +61,10 @@ class CFineTuneView : public fw::CFormView {
   static constexpr int kTracePairs = 500;
   // Progress of the analysis.
   static constexpr int kAnalysisRange = 4000, kAdjustRange = 100;
-  // Polls and waits that never end on their own give up after this long: status 2.
+  // Polls and waits that never end on their own give up after this long, with
+  // the link's status of no answer (its text is the fine-tuning time-out's).
   static constexpr std::uint32_t kPollLimitMs = 30'000;
+  static constexpr int kPollTimedOut = kOncNoAnswer;
   // The items a group transfer counts.
   static constexpr int kTransferItems = 396;
   // Busy marks: gwCommActivity and the station dialogs' lock.
@@ -90,7 +101,7 @@ class CFineTuneView : public fw::CFormView {
   // Asks a running action to stop and waits until it has completed, handling
   // the worker's calls meanwhile (no-op when idle).
   void StopAction();
-  bool ActionRunning() const { return nAction.load() != kActionIdle || busy_.load(); }
+  bool ActionRunning() const { return nAction.load() != kActionIdle || busy_.load() > 0; }
 
   // ---- The worker
   static int WorkerThreadProc(CFineTuneView* view);
@@ -103,10 +114,15 @@ class CFineTuneView : public fw::CFormView {
   void ResetProgress(int range, const std::string& text);
   void SetStatus(const std::string& text);
   // The excitation (1 go on with the analysis, 0 stop) and its script: the
-  // status of its last request, -22 for a refused amplifier; the error index
-  // goes to `error`.
+  // status of its last request, -22 for a refused amplifier; the error
+  // (FineTuneError) goes to `error`.
   int Excite();
   int RunExcitation(int& error);
+  // The error an answer shows: a stop asked for, else the alarm bit; and for
+  // an entry of the script (analysis/detail/fine_tune_script.h) then its own
+  // check. The status polls and the trace reads check the rest themselves.
+  int StopOrAlarm(const std::uint8_t* answer) const;
+  int AnswerError(int entry, const std::uint8_t* answer) const;
   // The adjustment (1 the loop ended normally) and its pieces.
   int Adjust();
   int AdjustLoop();
@@ -180,7 +196,11 @@ class CFineTuneView : public fw::CFormView {
   win::Event command_event_{false};
   win::Event exit_event_{false};
   win::WorkerThread worker_;
-  std::atomic<bool> busy_{false};  // the worker runs an action (from its wake-up to its completion)
+  // The actions requested and not yet done with by the worker (from the
+  // request to the worker's return from WM_FT_ACTIONDONE). A count, not a
+  // flag: the next request may come while the worker still returns from the
+  // last one's completion, and must not be cleared by it.
+  std::atomic<int> busy_{0};
   int station_ = 0;
   bool link_opened_ = false;
   bool drive_ending_lost_ = false;  // the adjustment's StopDrive lost a request on the line

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "trace/engine/fft_calc.h"
+#include "trace/engine/fft_transform.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void SanaCrossFade(const SanaRunTable& coarse, SanaRunTable& fine) {
 }  // namespace
 
 bool SanaFft(double* re, double* im, int N, int d) {
-  if (!FftComplexTransform(re, im, N, d != 1)) return false;
+  if (!(d == 1 ? FftTransform(re, im, N) : FftInverseTransform(re, im, N))) return false;
   if (d != 1)
     for (int i = 0; i < N; ++i) {
       re[i] /= N;

@@ -17,8 +17,9 @@
 // exactly 0 (a negative real one too) has phase 0; phases are not wrapped; a
 // magnitude of exactly 0 gives the gain 0 dB.
 //
-// Threads: any, several at once; the transform's prepared configuration is
-// the only thing shared (trace/engine/fft_calc.h), and a run allocates nothing.
+// Threads: any, several at once; the transform's tables and work arrays are
+// the only thing shared (trace/engine/fft_transform.h), and a run allocates
+// nothing.
 #include <array>
 #include <complex>
 #include <cstdint>

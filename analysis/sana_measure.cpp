@@ -164,9 +164,7 @@ void CSanaView::RunMeasurement() {
   }
 
   // Run settings as the press left them (the controls are disabled meanwhile).
-  struct Settings {
-    int mode = 0, notch = 0, torque = 0, stroke = 0;
-  } set;
+  RunSettings set;
   CallOnUiThread([&] {
     set.mode = IsDlgButtonChecked(mqd9::IDC_SANA_MODE_UP_DOWN) ? 1 : 0;
     set.notch = IsDlgButtonChecked(mqd9::IDC_SANA_NOTCH_ON) ? 1 : 0;
@@ -210,7 +208,7 @@ void CSanaView::RunMeasurement() {
     const int count = SanaIsBlockRead(d) ? kSanaBlocks : 1;
     bool to_end = false;  // continue with entry 14
     for (int i = 0; i < count && failure == 0; ++i) {
-      if (!(d >= 6 && d <= 13) || d == 8 || d == 11) {
+      if (!SanaIsBlockRead(d)) {
         std::string text;
         if (SanaIsStart(d)) text = PrdFormat(LoadString(mqd9::IDS_SANA_EXCITING).c_str(), SanaRunOf(d) + 1);
         else if (d == kSanaLastEntry) text = LoadString(mqd9::IDS_SANA_ANALYSING);
@@ -297,49 +295,53 @@ void CSanaView::RunMeasurement() {
   } else if (state == kSanaIdle || state == kSanaRunning) {
     SanaResponse response;
     const bool analysed = SanaAnalyzeResponse(m_samples, response);
-    CallOnUiThread([&] {
-      if (analysed) {
-        // The result goes into the store whole, on this thread, where the graph reads it.
-        s.nPoints = kSanaEntries;
-        if (!s.pdFreq || !s.pdGain || !s.pdPhase) {
-          // Arrays let go of meanwhile come back; the allocation clears the settings it keeps.
-          const std::int32_t kept[5] = {s.nMode, s.nTorque, s.nStroke, s.nNotch, s.nReserved};
-          SanaResult_Allocate(s);
-          s.nMode = kept[0];
-          s.nTorque = kept[1];
-          s.nStroke = kept[2];
-          s.nNotch = kept[3];
-          s.nReserved = kept[4];
-        }
-        if (s.pdFreq && s.pdGain && s.pdPhase) {
-          for (int i = 0; i < kSanaFirstPoint; ++i) s.pdFreq[i] = s.pdGain[i] = s.pdPhase[i] = 0.0;
-          for (int i = 0; i < kSanaPoints; ++i) {
-            const auto u = static_cast<std::size_t>(i);
-            s.pdFreq[kSanaFirstPoint + i] = response.freq[u];
-            s.pdGain[kSanaFirstPoint + i] = response.gain[u];
-            s.pdPhase[kSanaFirstPoint + i] = response.phase[u];
-          }
-          s.nGraphPoints = s.nPoints;
-        } else {
-          s.nPoints = 0;
-        }
-        SetUpGraphStyle();
-        SetUpGraphData();
-        EnableParamGroup(s.nPoints != 0);
-        UpdateReadout();
-        PostMessage(WM_COMMAND, mqd9::IDC_SANA_UPDATE, 0);
-      }
-      SetDlgItemText(mqd9::IDC_SANA_STATUS, LoadString(mqd9::IDS_SANA_DONE).c_str());
-      setWaveInfForPrintTimeStamp(kTrgPrintServoAnalysis, SanaTimeStampNow().c_str());
-      setWaveInfForPrintFileName(kTrgPrintServoAnalysis, LoadString(mqd9::IDS_TRACE_UNTITLED).c_str());
-      setWaveInfForPrintModeName(kTrgPrintServoAnalysis,
-                                 LoadString(set.mode ? mqd9::IDS_SANA_MODE_UP_DOWN : mqd9::IDS_SANA_MODE_NORMAL).c_str());
-      setWaveInfForPrintTorque(kTrgPrintServoAnalysis, std::to_string(set.torque).c_str());
-      setWaveInfForPrintKyoyou(kTrgPrintServoAnalysis, std::to_string(set.stroke).c_str());
-      setWaveInfForPrintNocchi(kTrgPrintServoAnalysis,
-                               LoadString(set.notch ? mqd9::IDS_SANA_NOTCH_ON : mqd9::IDS_SANA_NOTCH_OFF).c_str());
-      s.bModified = 1;
-    });
+    CallOnUiThread([&] { TakeResult(analysed ? &response : nullptr, set); });
   }
   EndMeasurement(true, false);
+}
+
+void CSanaView::TakeResult(const SanaResponse* response, const RunSettings& set) {
+  if (response) StoreResponse(*response);
+  SetDlgItemText(mqd9::IDC_SANA_STATUS, LoadString(mqd9::IDS_SANA_DONE).c_str());
+  setWaveInfForPrintTimeStamp(kTrgPrintServoAnalysis, SanaTimeStampNow().c_str());
+  setWaveInfForPrintFileName(kTrgPrintServoAnalysis, LoadString(mqd9::IDS_TRACE_UNTITLED).c_str());
+  setWaveInfForPrintModeName(kTrgPrintServoAnalysis,
+                             LoadString(set.mode ? mqd9::IDS_SANA_MODE_UP_DOWN : mqd9::IDS_SANA_MODE_NORMAL).c_str());
+  setWaveInfForPrintTorque(kTrgPrintServoAnalysis, std::to_string(set.torque).c_str());
+  setWaveInfForPrintKyoyou(kTrgPrintServoAnalysis, std::to_string(set.stroke).c_str());
+  setWaveInfForPrintNocchi(kTrgPrintServoAnalysis,
+                           LoadString(set.notch ? mqd9::IDS_SANA_NOTCH_ON : mqd9::IDS_SANA_NOTCH_OFF).c_str());
+  SanaResult().bModified = 1;
+}
+
+void CSanaView::StoreResponse(const SanaResponse& response) {
+  SSanaResult_Data& s = SanaResult();
+  s.nPoints = kSanaEntries;
+  if (!s.pdFreq || !s.pdGain || !s.pdPhase) {
+    // Arrays let go of meanwhile come back; the allocation clears the settings it keeps.
+    const std::int32_t kept[5] = {s.nMode, s.nTorque, s.nStroke, s.nNotch, s.nReserved};
+    SanaResult_Allocate(s);
+    s.nMode = kept[0];
+    s.nTorque = kept[1];
+    s.nStroke = kept[2];
+    s.nNotch = kept[3];
+    s.nReserved = kept[4];
+  }
+  if (s.pdFreq && s.pdGain && s.pdPhase) {
+    for (int i = 0; i < kSanaFirstPoint; ++i) s.pdFreq[i] = s.pdGain[i] = s.pdPhase[i] = 0.0;
+    for (int i = 0; i < kSanaPoints; ++i) {
+      const auto u = static_cast<std::size_t>(i);
+      s.pdFreq[kSanaFirstPoint + i] = response.freq[u];
+      s.pdGain[kSanaFirstPoint + i] = response.gain[u];
+      s.pdPhase[kSanaFirstPoint + i] = response.phase[u];
+    }
+    s.nGraphPoints = s.nPoints;
+  } else {
+    s.nPoints = 0;
+  }
+  SetUpGraphStyle();
+  SetUpGraphData();
+  EnableParamGroup(s.nPoints != 0);
+  UpdateReadout();
+  PostMessage(WM_COMMAND, mqd9::IDC_SANA_UPDATE, 0);
 }

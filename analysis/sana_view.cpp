@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "analysis/sana_doc.h"
 #include "analysis/sana_result.h"
@@ -44,6 +45,27 @@ constexpr int kSanaRunSettings[] = {mqd9::IDC_SANA_RUN_FIRST,    mqd9::IDC_SANA_
                                 mqd9::IDC_SANA_STROKE,       mqd9::IDC_SANA_STROKE_SPIN, mqd9::IDC_SANA_STROKE_UNIT};
 
 void SanaWriteStyle(const char* prefix, const TRACE_LINE_STYLE& s) { SpectrumWriteStyle(kSanaSection, prefix, s); }
+
+// One link use of the write-back at the target station: the link opened,
+// `work`, the link closed. The open's status when it failed (`opened` false),
+// else what `work` answered.
+OncStatus SanaInLink(const std::function<OncStatus(int station)>& work, bool* opened = nullptr) {
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+  const int open = TrgNetOpen();
+  if (opened) *opened = open == 0;
+  if (open != 0) return static_cast<OncStatus>(open);
+  const OncStatus status = work(station);
+  TrgNetClose();
+  return status;
+}
+
+// A failed status's text in the warning box: whether it succeeded.
+bool SanaWarnFailure(OncStatus status) {
+  if (status == 0) return true;
+  srvUieWarnBox(srvPrd_ErrMsg_Text(status).c_str());
+  return false;
+}
 
 }  // namespace
 
@@ -426,68 +448,44 @@ void CSanaView::WriteBack(int parameter, double value, std::uint32_t format) {
 }
 
 bool CSanaView::CheckAmplifier() {
-  const int open = TrgNetOpen();
-  if (open != 0) {
-    srvUieWarnBox(srvPrd_ErrMsg_Text(static_cast<OncStatus>(open)).c_str());
-    return false;
-  }
-  int station = 0;
-  srvPrd_TargetAmpKyoku_Rd(station);
   std::uint8_t answer[128] = {};
-  OncStatus status = srvPrd_Onc_General_Acs(station, 0x50, 0, 0x02, 0, 0, 0x04, 0, nullptr, 17, answer);
-  TrgNetClose();
-  if (status == 0 && !srvPrd_AmpCode_Chk(answer[4], answer[8])) status = -22;
-  if (status != 0) {
-    srvUieWarnBox(srvPrd_ErrMsg_Text(status).c_str());
-    return false;
-  }
-  return true;
+  OncStatus status = SanaInLink([&](int station) {
+    return srvPrd_Onc_General_Acs(station, 0x50, 0, 0x02, 0, 0, 0x04, 0, nullptr, 17, answer);
+  });
+  if (status == 0 && !srvPrd_AmpCode_Chk(answer[4], answer[8])) status = kOncModelRefused;
+  return SanaWarnFailure(status);
 }
 
 bool CSanaView::CheckAutoNotch() {
-  int station = 0;
-  srvPrd_TargetAmpKyoku_Rd(station);
-  const int open = TrgNetOpen();
-  if (open != 0) {
-    srvUieWarnBox(srvPrd_ErrMsg_Text(static_cast<OncStatus>(open)).c_str());
-    return false;
-  }
   std::uint8_t answer[128] = {};
-  OncStatus status = srvPrd_Onc_General_Acs(station, 0x50, 0, 0x21, 0x01, 0x70, 0x00, 0, nullptr, 8, answer);
-  if (status == 0) status = srvPrd_Onc_STR_ERR_Chk(answer);
+  OncStatus status = SanaInLink([&](int station) {
+    const OncStatus read = srvPrd_Onc_General_Acs(station, 0x50, 0, 0x21, 0x01, 0x70, 0x00, 0, nullptr, 8, answer);
+    return read == 0 ? srvPrd_Onc_STR_ERR_Chk(answer) : read;
+  });
   if (status == 0 && answer[7] == 1) {
-    TrgNetClose();
+    // The question is asked with the link closed; a link that does not open again ends it silently.
     if (srvUieMsgBoxId(mqd9::IDS_SANA_AUTO_NOTCH_ASK, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-    if (TrgNetOpen() != 0) return false;
-    const std::uint8_t zero[6] = {};
-    std::uint8_t written[128] = {};
-    status = srvPrd_Onc_General_Acs(station, 0x51, 0, 0x21, 0x01, 0x70, 0x01, 6, zero, 2, written);
-    if (status == 0) status = srvPrd_Onc_STR_ERR_Chk(written);
+    bool opened = false;
+    status = SanaInLink(
+        [](int station) {
+          const std::uint8_t zero[6] = {};
+          std::uint8_t written[128] = {};
+          const OncStatus write =
+              srvPrd_Onc_General_Acs(station, 0x51, 0, 0x21, 0x01, 0x70, 0x01, 6, zero, 2, written);
+          return write == 0 ? srvPrd_Onc_STR_ERR_Chk(written) : write;
+        },
+        &opened);
+    if (!opened) return false;
   }
-  TrgNetClose();
-  if (status != 0) {
-    srvUieWarnBox(srvPrd_ErrMsg_Text(status).c_str());
-    return false;
-  }
-  return true;
+  return SanaWarnFailure(status);
 }
 
 bool CSanaView::WriteParameter(int parameter, const std::uint8_t* value6) {
-  int station = 0;
-  srvPrd_TargetAmpKyoku_Rd(station);
-  const int open = TrgNetOpen();
-  if (open != 0) {
-    srvUieWarnBox(srvPrd_ErrMsg_Text(static_cast<OncStatus>(open)).c_str());
-    return false;
-  }
   std::uint8_t answer[128] = {};
-  OncStatus status =
-      srvPrd_Onc_General_Acs(station, 0x51, 0, 0x21, 0x01, PrdBcdByte(parameter), 0x01, 6, value6, 2, answer);
-  TrgNetClose();
-  if (status != 0) {
-    srvUieWarnBox(srvPrd_ErrMsg_Text(status).c_str());
-    return false;
-  }
+  const OncStatus status = SanaInLink([&](int station) {
+    return srvPrd_Onc_General_Acs(station, 0x51, 0, 0x21, 0x01, PrdBcdByte(parameter), 0x01, 6, value6, 2, answer);
+  });
+  if (!SanaWarnFailure(status)) return false;
   return srvPrd_Onc_STR_ERR_Chk(answer) == 0;
 }
 

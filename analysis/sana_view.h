@@ -141,7 +141,17 @@ class CSanaView : public fw::CFormView {
   void Redraw();
 
   // ---- The measurement (the worker)
+  // The run settings as the press left them.
+  struct RunSettings {
+    int mode = 0, notch = 0, torque = 0, stroke = 0;
+  };
   void RunMeasurement();
+  // On the user-interface thread, at the end of a run that was neither
+  // stopped nor aborted: the analysed response (none when the analysis
+  // failed), the status, the printout's information of the run.
+  void TakeResult(const SanaResponse* response, const RunSettings& set);
+  // The response into the store whole (on this thread, where the graph reads it), then onto the graph.
+  void StoreResponse(const SanaResponse& response);
   void SetStatus(const std::string& text);
   // `param_group`: enable the parameter-setting group when a result exists.
   void EndMeasurement(bool reset_progress, bool param_group);

@@ -3,6 +3,7 @@
 #include "link/core/status.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/messages.h"
+#include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
@@ -14,8 +15,7 @@ std::string UieCloseDialogName(const fw::CDocument& doc) {
     if (const std::size_t blank = name.find(' '); blank != std::string::npos) name.resize(blank);
     return name;
   }
-  const std::size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::string(win::PathFileName(path));
 }
 
 bool UieSaveModified(fw::CDocument& doc, const UieDocClose& close) {

@@ -35,6 +35,7 @@ namespace {
 constexpr fw::COLORREF kImageMask = fw::RGB(0xFF, 0x00, 0xFF);
 constexpr fw::LPARAM kRootItemData = 2;
 constexpr int kItemColumnWidth = 200;
+constexpr int kItemMarginPx = 16 + 12;  // the result mark and the cell's margins
 constexpr int kValueColumnWidth = 100, kValueColumnWidthEnglish = 140;
 constexpr int kLangEnglishUs = 1033;
 constexpr int kMediumUsb = 0;
@@ -205,7 +206,12 @@ void CUieNewCmpExecDlg::ShowSides(const std::string& edited, const std::string& 
 bool CUieNewCmpExecDlg::RunCompare() {
   SetWindowText(Text(mqd9::IDS_CMP_CAPTION_RUNNING).c_str());
   SetDlgItemText(mqd9::IDC_CMP_STATE, Text(mqd9::IDS_CMP_RUNNING).c_str());
-  if (!ExecCompare()) return false;
+  if (!ExecCompare()) {
+    SetWindowText(Text(mqd9::IDS_CMP_CAPTION_DONE).c_str());
+    SetDlgItemText(mqd9::IDC_CMP_STATE, compared_ ? Text(mqd9::IDS_CMP_DONE).c_str() : "");
+    return false;
+  }
+  compared_ = true;
   ShowResult();
   list_.ShowWindow(fw::SW_SHOW);
   progress_.ShowWindow(fw::SW_HIDE);
@@ -276,6 +282,12 @@ void CUieNewCmpExecDlg::ShowResult() {
   list_.SetItemCount(kPrdParaCount);
   const int first = group_ * kPrdParaGroupSize;
   for (int row = first; row < first + kPrdParaGroupSize && row < row_count_; ++row) ListRow(row);
+  // The item column grows to its widest item (long parameter names were cut
+  // with an ellipsis), beside the result mark.
+  int widest = 0;
+  for (int i = 0; i < list_.GetItemCount(); ++i)
+    widest = std::max(widest, list_.GetStringWidth(list_.GetItemText(i, 0).c_str()));
+  if (widest + kItemMarginPx > list_.GetColumnWidth(0)) list_.SetColumnWidth(0, widest + kItemMarginPx);
   if (fw::CWnd* copy = GetDlgItem(mqd9::IDC_CMP_COPY)) copy->EnableWindow(true);
   filling_ = false;
 }

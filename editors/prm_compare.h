@@ -97,7 +97,8 @@ class CUieNewCmpExecDlg : public fw::CDialog, public CDataSetWatcher {
   void OnDataSetGone(const void* set) override;
 
   // The title and state texts around ExecCompare, the list and buttons after
-  // it; ExecCompare's result.
+  // it; ExecCompare's result. A comparison that fails leaves the state text
+  // saying what the list shows: the last completed comparison, or nothing.
   bool RunCompare();
   void SetGroup(int group);
   // The shown rows with a header line on the clipboard (Copy).
@@ -134,6 +135,7 @@ class CUieNewCmpExecDlg : public fw::CDialog, public CDataSetWatcher {
   int row_count_ = 0;
   int group_ = 0;
   bool filling_ = true;  // selections while the list is rebuilt are not the user's
+  bool compared_ = false;  // a comparison has completed: the list shows its result
   std::string path_;     // the compared file; empty for the amplifier
   bool with_file_ = false;
   int station_ = 0;

@@ -18,6 +18,7 @@
 #include "platform/fw/app.h"
 #include "platform/fw/resources.h"
 #include "platform/loader/commands.h"
+#include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
 #include "uikit/app_services.h"
 #include "uikit/frames.h"
@@ -286,8 +287,7 @@ void CPrmNewEditView::ReadAllFromAmp() {
   std::string title;
   if (!doc->GetPathName().empty()) {
     const std::string& path = doc->GetPathName();
-    const std::size_t slash = path.find_last_of("\\/");
-    title = slash == std::string::npos ? path : path.substr(slash + 1);
+    title = std::string(win::PathFileName(path));
   } else {
     title = doc->GetTitle();
     if (const std::size_t blank = title.find(' '); blank != std::string::npos) title.resize(blank);

@@ -8,6 +8,7 @@
 #include "platform/fw/frame.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
+#include "platform/win/codepage.h"
 #include "resources/mqd9/ids.h"
 #include "uikit/uie_settings.h"
 
@@ -41,15 +42,22 @@ bool IsActiveEditedSet(const CPrmNewDataSet* set) {
 std::string UnescapeInfoText(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
+  auto char_length = [&text](std::size_t i) -> std::size_t {
+    return win::IsDbcsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = char_length(i);
+    if (length == 2 || text[i] != '\\' || i + 1 == text.size()) {
+      out.append(text, i, length);
+      i += length;
       continue;
     }
-    const char next = text[++i];
+    const char next = text[i + 1];
     if (next == '\\') out += '\\';
     else if (next == 'k') out += '\n';
     else if (next == 't') out += '\t';
+    // Any other character after the backslash goes with it, both its bytes.
+    i += 1 + char_length(i + 1);
   }
   return out;
 }

@@ -5,6 +5,8 @@
 #include "fuzz/support.h"
 #include "link/files/setup_files.h"
 
+#include <utility>
+
 namespace {
 
 std::string Path() { return fuzz::ProgramPath("V9_SERVO.CON"); }
@@ -56,17 +58,22 @@ int Run(std::string_view input) {
   }
 
   // Each row that reads, rewritten as it is: the same rows read afterwards.
+  // A row reads from the file's bytes alone, so the rows are read again only
+  // when a rewrite changed them (most rewrites as it is write nothing).
+  std::string before = fuzz::ReadFile(Path());
   for (int row = 1; row <= kPrdStationRows; ++row) {
     const RowRead& r = rows[row];
     // A name the writer's text argument cannot carry (a NUL) or that a line
     // cannot hold is no name a caller could give back.
     if (r.status != 0 || r.name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) continue;
-    const std::string before = fuzz::ReadFile(Path());
     const std::int16_t wrote = srvPrd_AmpData_Wt(row, r.station, r.name.c_str());
+    std::string now = fuzz::ReadFile(Path());
     if (wrote != 0) {
-      V9_FUZZ_CHECK(fuzz::ReadFile(Path()) == before, "a refused rewrite changed the file");
+      V9_FUZZ_CHECK(now == before, "a refused rewrite changed the file");
       continue;
     }
+    if (now == before) continue;
+    before = std::move(now);
     const std::vector<RowRead> after = ReadRows();
     for (int other = 0; other <= kPrdStationRows; ++other)
       V9_FUZZ_CHECK(after[other] == rows[other],

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "emulator/amplifier.h"
+#include "emulator/handlers_params.h"
 #include "fuzz/fuzz.h"
 #include "fuzz/support.h"
 #include "link/core/commands.h"
@@ -46,6 +47,9 @@ std::mutex g_mu;
 std::vector<Edit> g_edits;      // of the input being run
 std::size_t g_exchanges = 0;    // answered in this flow
 emu::Amplifier* g_amp = nullptr;
+// A fresh station with its parameter table read, which each input starts
+// from: a fresh station reads the table at its first exchange.
+emu::AmpState* g_fresh = nullptr;
 
 // One answer as the input changes it.
 void Corrupt(std::size_t exchange, emu::Bytes& a) {
@@ -121,6 +125,8 @@ void Init() {
   fuzz::InstallProgramFolder();
   Onc_SetWaitHook(&NoWait);
   g_amp = new emu::Amplifier();
+  g_amp->UpdateState([](emu::AmpState& s) { emu::LoadParams(s); });
+  g_fresh = new emu::AmpState(g_amp->State());
   Listen();
   // A direct USB link that tries once and waits little: every corruption
   // reaches the checks in one exchange.
@@ -272,6 +278,7 @@ int Run(std::string_view input) {
     }
     g_exchanges = 0;
     g_amp->Reset();
+    g_amp->UpdateState([](emu::AmpState& s) { s = *g_fresh; });
   }
   const std::uint8_t flow = input.empty() ? 0 : static_cast<std::uint8_t>(input[0]);
   int status = 0;

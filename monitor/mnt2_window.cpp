@@ -15,6 +15,7 @@
 #include "platform/fw/frame.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
+#include "platform/win/codepage.h"
 #include "platform/win/time.h"
 #include "resources/mqd9/ids.h"
 #include "uikit/app_services.h"
@@ -93,11 +94,12 @@ void CMnt2Doc::OnFileSaveAs() {
 
 bool CMnt2Doc::OnSaveDocument(const char* path) {
   std::string p = path ? path : "";
-  const std::size_t slash = p.find_last_of("/\\");
+  const std::size_t slash = win::Cp932FindLastOf(p, "/\\");
   const std::size_t dot = p.find_last_of('.');
   std::string ext = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? p.substr(dot) : "";
   if (ext.size() > 256) ext.resize(256);
-  if (ext.find("CSV") != std::string::npos || ext.find("csv") != std::string::npos) return WriteAlarmHisCsv(path);
+  if (win::Cp932FindText(ext, "CSV") != std::string::npos || win::Cp932FindText(ext, "csv") != std::string::npos)
+    return WriteAlarmHisCsv(path);
   fw::AfxMessageBox(mqd9::IDS_SAVE_WRONG_EXTENSION, fw::MB_OK);
   return fw::CDocument::OnSaveDocument(path);
 }

@@ -10,6 +10,7 @@
 #include "link/core/generic_access.h"
 #include "link/texts/status_texts.h"
 #include "onc/onc_manager.h"
+#include "platform/fw/dc.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/resources.h"
@@ -54,6 +55,7 @@ std::string OmnInitialText(const CObjectMonitorData& e) {
 // Twips; the index columns a little wider than 700, so that "0x1000" shows whole in the grid's font.
 constexpr int OmnkObjectWidths[CObjectMonitorView::kObjectColumns] = {400, 800, 700, 3250, 2250, 700, 1500, 1500, 700};
 constexpr int OmnkEditWidths[CObjectMonitorView::kEditColumns] = {800, 700, 3250, 1500};
+constexpr int OmnkCellMarginPx = 6;  // a cell's text margins and its grid line
 
 }  // namespace
 
@@ -173,6 +175,7 @@ void CObjectMonitorView::SetupGrids() {
   g.SetRedraw(false);
   if (doc)
     for (const auto& e : doc->m_Entries) ShowRow(*e);
+  WidenColumnsToTexts();
   g.SetRedraw(true);
   painting_ = true;
   g.SetRow(0);
@@ -225,6 +228,29 @@ void CObjectMonitorView::ShowRow(const CObjectMonitorData& e) {
   g.SetTextMatrix(r, 8, e.attribute);
   g.SetRowHeight(r, e.expanded ? -1 : 0);
   PaintCells(r, 0, kObjectColumns - 1, kBlack, kWhite);
+}
+
+// A column narrower than its widest object text grows to it (the range of a
+// double word, "-2147483648 - 2147483647", is wider than the range column);
+// a group's name spans its row and does not count.
+void CObjectMonitorView::WidenColumnsToTexts() {
+  CEditableGrid& g = m_wndObjectGrid;
+  CObjectMonitorDoc* doc = GetDocument();
+  if (!GridsReady() || !doc) return;
+  fw::CClientDC dc(&g);
+  fw::CFont* old = g.GetFont() ? dc.SelectObject(g.GetFont()) : nullptr;
+  int ppi = dc.GetDeviceCaps(fw::LOGPIXELSX);
+  if (ppi <= 0) ppi = 96;
+  for (int c = 1; c < kObjectColumns; ++c) {
+    int widest = dc.GetTextExtent(g.GetTextMatrix(0, c)).cx;
+    for (const auto& e : doc->m_Entries)
+      if (!e->IsGroup() && e->row >= 1 && e->row < g.GetRows())
+        widest = std::max(widest, dc.GetTextExtent(g.GetTextMatrix(e->row, c)).cx);
+    const int need = (widest + OmnkCellMarginPx) * 1440 / ppi;
+    const int width = std::max(OmnkObjectWidths[c], need);
+    if (g.GetColWidth(c) != width) g.SetColWidth(c, width);
+  }
+  if (old) dc.SelectObject(old);
 }
 
 void CObjectMonitorView::PaintSelected() {
@@ -413,6 +439,7 @@ int CObjectMonitorView::RunTransfer(bool write) {
         if (const CObjectMonitorData* e = CurrentEntry()) ShowRow(*e);
     } else {
       for (const auto& e : doc->m_Entries) ShowRow(*e);
+      WidenColumnsToTexts();
     }
     PaintSelected();
     m_wndObjectGrid.SetRedraw(true);

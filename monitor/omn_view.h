@@ -93,6 +93,7 @@ class CObjectMonitorView : public fw::CFormView {
   // Colours of cells (row, first..last), keeping the grid's current cell and selection.
   void PaintCells(int row, int first, int last, std::int32_t fore, std::int32_t back);
   void PaintSelected();
+  void WidenColumnsToTexts();
   static void EditCommit(CEditableGrid* grid, fw::UINT_PTR data, CEditableGrid::CommitDefault def);
   static void EditCancel(CEditableGrid* grid, fw::UINT_PTR data, CEditableGrid::CancelDefault def);
   bool GridsReady() const;

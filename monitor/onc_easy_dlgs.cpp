@@ -118,7 +118,7 @@ void COncEasyTuneBaseDlg::OnShowWindow(bool show, fw::UINT status) {
   for (int id : {IDC_EASY_RUNS, IDC_EASY_GAIN, IDC_EASY_INERTIA, IDC_EASY_THERMAL, IDC_EASY_ACCEL_TIME,
                  IDC_EASY_TORQUE, IDC_EASY_PROGRESS})
     SetDlgItemText(id, "");
-  if (const int result = m_fields.Read(); result != 0) srvUieErrorBox(result);
+  if (const int result = m_fields.Read(); result != 0) TrialErrorBox(result);
 }
 
 void COncEasyTuneBaseDlg::SelectKind(int kind) {
@@ -153,9 +153,10 @@ void COncEasyTuneBaseDlg::OnStartStop() {
 }
 
 void COncEasyTuneBaseDlg::Start() {
+  if (!EnterOwnMode()) return;
   std::uint8_t block[kEasyBlockSize] = {};
   if (const int read = ReadStatus(block); read != 0) {
-    srvUieErrorBox(read);
+    TrialErrorBox(read);
     return;
   }
   m_byStartGain = static_cast<std::uint8_t>(DecodeEasyStatus(block, Extended()).gain);
@@ -172,7 +173,7 @@ void COncEasyTuneBaseDlg::Start() {
   } else if (EasyStartRefused(result)) {
     EasyDlgInfo(m_nTuneKind == 0 ? IDS_EASY_SLOWRUN_NG1_START : IDS_EASY_TUNING_NG1_START);
   } else {
-    srvUieErrorBox(result);
+    TrialErrorBox(result);
   }
 }
 
@@ -223,7 +224,7 @@ void COncEasyTuneBaseDlg::Poll() {
     // The run is not left going unwatched: the stop goes out at once, and
     // while it does not get through the next click or the close sends it again.
     if (theOncManager.RunEasyOperation(0) == 0) m_bRunning = 0;
-    srvUieErrorBox(read);
+    TrialErrorBox(read);
     Ended();
     EasyReleaseCapture(this);
     return;
@@ -330,7 +331,7 @@ void COncEasyDriveBaseDlg::OnShowWindow(bool show, fw::UINT status) {
     SetDlgItemText(id, "");
   m_byRegenState = 0;
   ShowRegen(false);
-  if (const int result = m_fields.Read(); result != 0) srvUieErrorBox(result);
+  if (const int result = m_fields.Read(); result != 0) TrialErrorBox(result);
 }
 
 void COncEasyDriveBaseDlg::ShowRegen(bool on) {
@@ -344,6 +345,7 @@ int COncEasyDriveBaseDlg::ReadStatus(std::uint8_t* block) {
 
 void COncEasyDriveBaseDlg::OnStartStop() {
   if (!m_bRunning) {
+    if (!EnterOwnMode()) return;
     const int result = theOncManager.RunEasyOperation(kRunPattern);
     if (result == 0) {
       SetTimer(kTickTimer, kTickMs);
@@ -360,7 +362,7 @@ void COncEasyDriveBaseDlg::OnStartStop() {
     } else if (EasyStartRefused(result)) {
       EasyDlgInfo(IDS_PATTERN_NG1_START);
     } else {
-      srvUieErrorBox(result);
+      TrialErrorBox(result);
     }
     return;
   }
@@ -396,17 +398,16 @@ void COncEasyDriveBaseDlg::Tick() {
     std::uint8_t block[kEasyBlockSize] = {};
     const int read = ReadStatus(block);
     if (read != 0) {
-      if (Extended()) {
-        EndHandling();
-        // The run is not left going unwatched: the stop goes out at once;
-        // while it does not get through, the dialog stays stopping and the
-        // next STOP click or the close sends it again.
-        if (theOncManager.RunEasyOperation(0) != 0) {
-          m_bRunning = 1;
-          m_nStopState = kStopAsked;
-        }
-        srvUieErrorBox(read);
+      // The run is not left going unwatched (the first variant's too, which
+      // runs until stopped): the stop goes out at once; while it does not
+      // get through, the dialog stays stopping and the next STOP click or
+      // the close sends it again.
+      EndHandling();
+      if (theOncManager.RunEasyOperation(0) != 0) {
+        m_bRunning = 1;
+        m_nStopState = kStopAsked;
       }
+      TrialErrorBox(read);
     } else {
       const EasyStatusView v = DecodeEasyStatus(block, Extended());
       SetDlgItemInt(IDC_PATTERN_RUNS, static_cast<fw::UINT>(v.run_byte));

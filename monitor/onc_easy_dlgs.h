@@ -17,6 +17,7 @@
 
 #include "monitor/onc_easy_fields.h"
 #include "monitor/onc_trial_dlg.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
 

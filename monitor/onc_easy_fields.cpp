@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "monitor/onc_trial_dlg.h"
 #include "onc/onc_manager.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/msgbox.h"
@@ -298,7 +299,7 @@ bool EasyParamFields::Write() {
     f.blue = 0;
     if (result != 0) {
       f.red = 255;
-      srvUieErrorBox(result);
+      TrialErrorBox(result);
       Focus(f, false);
       return false;
     }

@@ -51,7 +51,7 @@ int ForcedOpenLink() {
   const int code = TrgNetOpen();
   if (code != 0) {
     TrgComPortUnLock();
-    srvUieErrorBox(code);
+    TrialErrorBox(code);
   }
   return code;
 }
@@ -134,7 +134,7 @@ void COncStsOutDlg::OnShowWindow(bool show, fw::UINT status) {
       if (st == 0) {
         m_bFzAvailable = answer[7] != 0;
       } else {
-        srvUieErrorBox(OncSigned(st));
+        TrialErrorBox(OncSigned(st));
       }
     }
     CloseLink();
@@ -178,7 +178,7 @@ bool COncStsOutDlg::Refresh() {
   if (!OpenLink()) return false;
   const bool kind0 = gnOutAmpKind == 0;
   const auto failed = [this](OncStatus st) {
-    srvUieErrorBox(OncSigned(st));
+    TrialErrorBox(OncSigned(st));
     CloseLink();
     return false;
   };
@@ -215,10 +215,39 @@ void COncStsOutDlg::Force(std::uint8_t code) {
     if (IsDlgButtonChecked(kStsOutRadio[i]) == fw::BST_CHECKED) codes[i] = code;
   const int result = theOncManager.WriteStsOut(codes);
   if (result == 0) {
+    for (int i = 0; i < kForcedSignals; ++i) {
+      const auto bit = static_cast<std::uint8_t>(1u << i);
+      if (codes[i] == 1) m_byForcedOn = static_cast<std::uint8_t>(m_byForcedOn | bit);
+      if (codes[i] == 2) m_byForcedOn = static_cast<std::uint8_t>(m_byForcedOn & ~bit);
+    }
     Refresh();
   } else {
-    srvUieErrorBox(result);
+    TrialErrorBox(result);
   }
+}
+
+bool COncStsOutDlg::ReleaseForced() {
+  if (m_byForcedOn == 0) return true;
+  std::uint8_t codes[kForcedSignals] = {};
+  for (int i = 0; i < kForcedSignals; ++i)
+    if ((m_byForcedOn >> i) & 1) codes[i] = 2;
+  const int result = theOncManager.WriteStsOut(codes);
+  if (result != 0) {
+    TrialErrorBox(result);
+    return false;
+  }
+  m_byForcedOn = 0;
+  return true;
+}
+
+bool COncStsOutDlg::StopTrialDrv() {
+  // A failed release does not hold the close: it stays owed to the next one.
+  if (m_bShown) ReleaseForced();
+  return true;
+}
+
+void COncStsOutDlg::ModeTakenOver() {
+  if (ReleaseForced()) Refresh();
 }
 
 // ---- Forced pulse output ----------------------------------------------------------------
@@ -231,9 +260,9 @@ COncPlsOutDlg::COncPlsOutDlg(fw::CWnd* parent) : COncTrialDrvDlg(IDD_ONC_PLS_OUT
   MapControl(fw::EN_CHANGE, IDC_PLSOUT_FREQUENCY, [this] { OnFrequencyChanged(); });
   MapCommand(IDC_PLSOUT_AB, [this] { OnPhaseAB(); });
   MapCommand(IDC_PLSOUT_Z, [this] { OnPhaseZ(); });
-  MapCommand(IDC_PLSOUT_SET, [this] { srvUieErrorBox(theOncManager.SetPulseOut(static_cast<std::uint16_t>(m_nFrequency))); });
-  MapCommand(IDC_PLSOUT_Z_ON, [this] { srvUieErrorBox(theOncManager.StartPulseOut()); });
-  MapCommand(IDC_PLSOUT_Z_OFF, [this] { srvUieErrorBox(theOncManager.StopPulseOut()); });
+  MapCommand(IDC_PLSOUT_SET, [this] { TrialErrorBox(theOncManager.SetPulseOut(static_cast<std::uint16_t>(m_nFrequency))); });
+  MapCommand(IDC_PLSOUT_Z_ON, [this] { TrialErrorBox(theOncManager.StartPulseOut()); });
+  MapCommand(IDC_PLSOUT_Z_OFF, [this] { TrialErrorBox(theOncManager.StopPulseOut()); });
 }
 
 COncPlsOutDlg::~COncPlsOutDlg() {
@@ -298,20 +327,20 @@ void COncPlsOutDlg::OnPhaseAB() {
   for (int id : {IDC_PLSOUT_FREQUENCY, IDC_PLSOUT_SPIN, IDC_PLSOUT_SET}) EnableItem(id, true);
   for (int id : {IDC_PLSOUT_Z_ON, IDC_PLSOUT_Z_OFF}) EnableItem(id, false);
   const int stop = theOncManager.StopPulseOut();
-  if (stop != OncSigned(kOncStr1Bit7)) srvUieErrorBox(stop);
-  srvUieErrorBox(theOncManager.SetPulseOut(static_cast<std::uint16_t>(m_nFrequency)));
+  if (stop != OncSigned(kOncStr1Bit7)) TrialErrorBox(stop);
+  TrialErrorBox(theOncManager.SetPulseOut(static_cast<std::uint16_t>(m_nFrequency)));
 }
 
 void COncPlsOutDlg::OnPhaseZ() {
   for (int id : {IDC_PLSOUT_FREQUENCY, IDC_PLSOUT_SPIN, IDC_PLSOUT_SET}) EnableItem(id, false);
   for (int id : {IDC_PLSOUT_Z_ON, IDC_PLSOUT_Z_OFF}) EnableItem(id, true);
-  srvUieErrorBox(theOncManager.SetPulseOut(0));
+  TrialErrorBox(theOncManager.SetPulseOut(0));
 }
 
 bool COncPlsOutDlg::StopTrialDrv() {
   if (!m_bShown) return true;
   const int stop = theOncManager.StopPulseOut();
-  if (stop != OncSigned(kOncStr1Bit7)) srvUieErrorBox(stop);
-  srvUieErrorBox(theOncManager.SetPulseOut(0));
+  if (stop != OncSigned(kOncStr1Bit7)) TrialErrorBox(stop);
+  TrialErrorBox(theOncManager.SetPulseOut(0));
   return true;
 }

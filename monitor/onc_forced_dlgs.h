@@ -5,6 +5,9 @@
 // which makes the amplifier put out A/B-phase pulses at a set frequency or
 // switch its Z-phase output. Entering either mode puts the amplifier into its
 // forced output mode, which only a power cycle of the amplifier ends.
+// Every close of the forced OUT dialog (its button, Esc, the close box, the
+// menu, the stop of all test runs, the program's end) forces off the signals
+// it forced on, and so does another dialog taking the amplifier's mode.
 //
 // The state reads open the link through the trace engine's link functions
 // for their duration; the output commands go through the online command
@@ -55,8 +58,15 @@ class COncStsOutDlg : public COncTrialDrvDlg {
   int SignalCount() const { return OutSignalCountAt(gnOutSignalIndex); }
   // Reads the OUT states and assignments and shows them; false on a failure (shown).
   bool Refresh();
+  // The OUT signals this dialog has forced on and not yet off (bit i-1 for
+  // OUT i): every close, and another dialog taking the mode, force them off.
+  std::uint8_t m_byForcedOn = 0;
+  bool StopTrialDrv() override;
+  void ModeTakenOver() override;
 
  private:
+  // Forces off what this dialog forced on; false when that failed (shown).
+  bool ReleaseForced();
   bool OpenLink();
   void CloseLink();
   void Force(std::uint8_t code);
@@ -78,8 +88,10 @@ class COncPlsOutDlg : public COncTrialDrvDlg {
 
   void DoDataExchange(fw::CDataExchange* dx) override;
   void OnShowWindow(bool show, fw::UINT status) override;
-  // Stops the pulses (code 6 value 0, then frequency 0) before any close.
+  // Stops the pulses (code 6 value 0, then frequency 0) before any close,
+  // and when another dialog takes the amplifier's mode.
   bool StopTrialDrv() override;
+  void ModeTakenOver() override { StopTrialDrv(); }
 
  private:
   void OnSpinMoved();

@@ -41,6 +41,18 @@ bool COncManuDrvDlg::OnInitDialog() {
 void COncManuDrvDlg::OnShowWindow(bool show, fw::UINT status) {
   COncTrialDrvDlg::OnShowWindow(show, status);
   if (show) FillSpeeds();
+  else CancelHolds();
+}
+
+void COncManuDrvDlg::OnActivate(fw::UINT state, fw::CWnd* other, bool minimized) {
+  // The press ends with the activation, at once rather than at the next repeat.
+  if (state == fw::WA_INACTIVE) CancelHolds();
+  COncTrialDrvDlg::OnActivate(state, other, minimized);
+}
+
+void COncManuDrvDlg::CancelHolds() {
+  m_btnForward.CancelHold();
+  m_btnReverse.CancelHold();
 }
 
 void COncManuDrvDlg::FillSpeeds() {
@@ -62,7 +74,7 @@ void COncManuDrvDlg::SelectSpeed() {
   if (result == 0) {
     m_nSpeed = speed;
   } else {
-    srvUieErrorBox(result);
+    TrialErrorBox(result);
   }
 }
 
@@ -81,19 +93,23 @@ fw::LRESULT COncManuDrvDlg::WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPAR
 }
 
 void COncManuDrvDlg::OnPressed(int direction) {
+  // The press was posted: when it comes after its own release, the jog is over.
+  const CUiePushButton& button = direction != 0 ? m_btnForward : m_btnReverse;
+  if (!button.m_bHolding) return;
   const int held = theOncManager.GetManuDirection();
   const int wanted = direction != 0 ? kJogPlus : kJogMinus;
   if ((held == kJogPlus || held == kJogMinus) && held != wanted) {
     const int stop = theOncManager.StopManuJog();
     if (stop != 0) {
-      stop_owed_ = true;
-      srvUieErrorBox(stop);
+      TrialErrorBox(stop);
       return;
     }
   }
+  // A box of the mode switch ends the press; the next press jogs.
+  if (!EnterOwnMode() || !button.m_bHolding) return;
   const int start = theOncManager.StartManuJog(direction);
   if (start != 0) {
-    srvUieErrorBox(start);
+    TrialErrorBox(start);
     return;
   }
   // The first motion command leaves on the press.
@@ -102,42 +118,48 @@ void COncManuDrvDlg::OnPressed(int direction) {
 
 void COncManuDrvDlg::OnRepeat(int direction) {
   const int wanted = direction != 0 ? kJogPlus : kJogMinus;
+  const CUiePushButton& button = direction != 0 ? m_btnForward : m_btnReverse;
   if (theOncManager.GetManuDirection() != wanted) return;
+  if (!button.m_bHolding) {  // a repeat posted before the press ended
+    OnReleased();
+    return;
+  }
   const int pulse = theOncManager.SendManuPulse();
   if (pulse == 0) return;
-  // The line or the amplifier failed: the jog ends here (state 0), and the
-  // stop is owed until one gets through.
-  stop_owed_ = true;
-  const int stop = theOncManager.StopManuJog(true);
-  if (stop == 0) stop_owed_ = false;
-  srvUieErrorBox(stop != 0 ? stop : pulse);
+  // Refused: the jog ends here with its stop. A lost answer has had its
+  // stop and the servo off from the manager, which owes the stop while it
+  // does not get through; the box tells the stop's failure if there is one.
+  int shown = pulse;
+  if (theOncManager.GetManuDirection() != kJogNone) {
+    const int stop = theOncManager.StopManuJog(true);
+    if (stop != 0) shown = stop;
+  }
+  TrialErrorBox(shown);
 }
 
 void COncManuDrvDlg::OnReleased() {
   const int held = theOncManager.GetManuDirection();
   const bool holding = held == kJogPlus || held == kJogMinus;
-  if (!holding && !stop_owed_) {
-    theOncManager.StopManuJog();  // sets the state back to 0, sends nothing
-    return;
-  }
-  const int stop = theOncManager.StopManuJog(stop_owed_);
-  stop_owed_ = stop != 0;
-  srvUieErrorBox(stop);
+  // Sends the stop while a direction is held or a stop is owed, else nothing.
+  const int stop = theOncManager.StopManuJog();
+  if (holding || stop != 0) TrialErrorBox(stop);
 }
 
 bool COncManuDrvDlg::StopTrialDrv() {
+  CancelHolds();
   const int held = theOncManager.GetManuDirection();
-  if (held == kJogPlus || held == kJogMinus || stop_owed_) {
-    const int stop = theOncManager.StopManuJog(true);
-    stop_owed_ = stop != 0;
-    srvUieErrorBox(stop);
-  }
+  if (held == kJogPlus || held == kJogMinus || theOncManager.GetManuStopOwed())
+    TrialErrorBox(theOncManager.StopManuJog(true));
   return true;
 }
 
 // ---- Skip feed --------------------------------------------------------------------------
 
 COncSkipDrvDlg::COncSkipDrvDlg(fw::CWnd* parent) : COncTrialDrvDlg(mqd9::IDD_ONC_SKIP_DRV, kTrialModeSkip, parent) {
-  MapCommand(mqd9::IDC_MANU_FORWARD, [] { srvUieErrorBox(theOncManager.SendSkip(1)); });
-  MapCommand(mqd9::IDC_MANU_REVERSE, [] { srvUieErrorBox(theOncManager.SendSkip(0)); });
+  MapCommand(mqd9::IDC_MANU_FORWARD, [this] {
+    if (EnterOwnMode()) TrialErrorBox(theOncManager.SendSkip(1));
+  });
+  MapCommand(mqd9::IDC_MANU_REVERSE, [this] {
+    if (EnterOwnMode()) TrialErrorBox(theOncManager.SendSkip(0));
+  });
 }

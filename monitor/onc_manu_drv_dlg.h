@@ -5,9 +5,13 @@
 // move per click.
 //
 // A held button repeats its jog command every 150 ms (the button's timer
-// 1111 posts WM_USER 203); its release, also when the dialog stops being the
-// active window, sends the stop. The amplifier ends a jog on its own when the
-// commands stop coming, so a lost line stops the motor too.
+// 1111 posts WM_USER 203); the end of the press, however it ends (the
+// release, the mouse or the focus lost, a box, the dialog inactive or
+// hidden), sends the stop at once, and nothing repeats the jog command after
+// it. A jog command whose answer is lost is not sent again: the manager stops
+// the motor and takes the servo off, and the next press enters the mode
+// again. The amplifier also ends a jog on its own when the commands stop
+// coming.
 //
 // Threads: user-interface thread only.
 #include "monitor/onc_trial_dlg.h"
@@ -31,6 +35,7 @@ class COncManuDrvDlg : public COncTrialDrvDlg {
   bool OnInitDialog() override;
   fw::LRESULT WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPARAM lparam) override;
   void OnShowWindow(bool show, fw::UINT status) override;
+  void OnActivate(fw::UINT state, fw::CWnd* other, bool minimized) override;
   // Stops a held jog, and sends the stop again after a jog that a failed
   // request ended.
   bool StopTrialDrv() override;
@@ -41,9 +46,7 @@ class COncManuDrvDlg : public COncTrialDrvDlg {
   void OnPressed(int direction);
   void OnRepeat(int direction);
   void OnReleased();
-  // A jog command or a stop failed: the motor's state is not known, so the
-  // next release or close sends the stop whatever the jog state says.
-  bool stop_owed_ = false;
+  void CancelHolds();
 };
 
 class COncSkipDrvDlg : public COncTrialDrvDlg {

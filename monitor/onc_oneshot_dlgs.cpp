@@ -24,7 +24,7 @@ void Report(int result, int done_text) {
   if (result == 0) {
     srvUieMsgBoxId(static_cast<fw::UINT>(done_text), fw::MB_OK | fw::MB_ICONINFORMATION);
   } else {
-    srvUieErrorBox(result);
+    TrialErrorBox(result);
   }
 }
 
@@ -42,7 +42,7 @@ void COncBootOffsetDlg::OnRun() {
   const std::uint32_t sent = fw::GetTickCount();
   const int result = theOncManager.RunAutoOffset();
   if (result != 0) {
-    srvUieErrorBox(result);
+    TrialErrorBox(result);
     return;
   }
   // The amplifier answers before it is done: the text waits for the 2 s the
@@ -74,7 +74,7 @@ bool COncPulseDrvDlg::OnInitDialog() {
 
 void COncPulseDrvDlg::Send(bool valid) {
   const int input = IsDlgButtonChecked(mqd9::IDC_PULSE_INPUT1) ? 1 : 2;
-  srvUieErrorBox(theOncManager.SetPulseInput(input, valid));
+  TrialErrorBox(theOncManager.SetPulseInput(input, valid));
 }
 
 // ---- Z-phase position set ----------------------------------------------------------------

@@ -100,13 +100,14 @@ void COncOrgRetDlg::OnShowWindow(bool show, fw::UINT status) {
 }
 
 void COncOrgRetDlg::OnStart() {
+  if (!EnterOwnMode()) return;
   const int result = theOncManager.RunHoming();
   if (result == 0) {
     SetTimer(kWatchTimer, kWatchMs);
     m_nHoming = 1;
   }
   RefreshButtons();
-  srvUieErrorBox(result);
+  TrialErrorBox(result);
 }
 
 void COncOrgRetDlg::OnCancelHoming() {
@@ -118,7 +119,7 @@ void COncOrgRetDlg::OnCancelHoming() {
     Info(mqd9::IDS_ONC_HOMING_CANCELLED);
   }
   RefreshButtons();
-  srvUieErrorBox(result);
+  TrialErrorBox(result);
 }
 
 void COncOrgRetDlg::Ended() {
@@ -144,7 +145,7 @@ void COncOrgRetDlg::OnTimer(fw::UINT_PTR id) {
     if (result == 0) Info(mqd9::IDS_ONC_HOMING_DONE);
   }
   RefreshButtons();
-  srvUieErrorBox(result);
+  TrialErrorBox(result);
 }
 
 bool COncOrgRetDlg::StopTrialDrv() {
@@ -153,7 +154,7 @@ bool COncOrgRetDlg::StopTrialDrv() {
   const int result = theOncManager.CancelPlace();
   m_nHoming = 0;
   RefreshButtons();
-  srvUieErrorBox(result);
+  TrialErrorBox(result);
   return true;
 }
 
@@ -210,18 +211,19 @@ void COncPldBootDlg::OnStart() {
   if (point < 0 || point > kMaxPoint) {
     result = OncSigned(kOncOutOfRange);
   } else if (theOncManager.GetPlaceState() != kPlaceRunning) {
+    if (!EnterOwnMode()) return;
     result = theOncManager.RunPlaceMotion(point);
   } else {
     srvUieWarnBoxId(mqd9::IDS_ONC_ALREADY_RUNNING);
   }
   RefreshButtons();
-  srvUieErrorBox(result);
+  TrialErrorBox(result);
 }
 
 void COncPldBootDlg::OnCancelRun() {
   const int result = theOncManager.CancelPlaceMotion();
   RefreshButtons();
-  srvUieErrorBox(result);
+  TrialErrorBox(result);
 }
 
 void COncPldBootDlg::OnEnd() {
@@ -238,7 +240,7 @@ bool COncPldBootDlg::StopTrialDrv() {
     return false;
   const int result = theOncManager.CancelPlaceMotion();
   RefreshButtons();
-  srvUieErrorBox(result);
+  TrialErrorBox(result);
   return true;
 }
 
@@ -294,7 +296,7 @@ void COncTeachDlg::OnTeach() {
   if (result == 0) {
     Info(mqd9::IDS_ONC_TEACHING_DONE);
   } else {
-    srvUieErrorBox(result);
+    TrialErrorBox(result);
   }
 }
 
@@ -321,7 +323,7 @@ void COncTeachDlg::OnTimer(fw::UINT_PTR id) {
     m_strFeedback.clear();
     SetDlgItemText(mqd9::IDC_TEACH_FEEDBACK, m_strFeedback);
     KillTimer(kMonitorTimer);
-    srvUieErrorBox(OncSigned(read));
+    TrialErrorBox(OncSigned(read));
     return;
   }
   m_strFeedback = PlaceFeedbackText(answer);

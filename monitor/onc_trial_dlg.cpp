@@ -1,6 +1,7 @@
 #include "monitor/onc_trial_dlg.h"
 
 #include <string>
+#include <vector>
 
 #include "link/core/status.h"
 #include "link/texts/status_texts.h"
@@ -34,9 +35,56 @@ std::string ErrorText(int code) {
 void SetTrialDlgHost(TrialDlgHost host) { Host() = std::move(host); }
 const TrialDlgHost& GetTrialDlgHost() { return Host(); }
 
+void TrialErrorBox(int status) {
+  if (status == 0 || status == OncSigned(kOncCancelled) || theOncManager.FailureToldAlready(status)) return;
+  theOncManager.NoteFailureTold(status);
+  srvUieErrorBox(status);
+}
+
+namespace {
+// The test-run dialogs that exist, to find the one whose mode a switch leaves.
+std::vector<COncTrialDrvDlg*>& Dialogs() {
+  static std::vector<COncTrialDrvDlg*> dialogs;
+  return dialogs;
+}
+}  // namespace
+
 COncTrialDrvDlg::COncTrialDrvDlg(fw::UINT template_id, int mode, fw::CWnd* parent)
     : fw::CDialog(template_id, parent), m_nMode(mode) {
   MapCommand(mqd9::IDC_ONC_END, [this] { OnCancel(); });
+  Dialogs().push_back(this);
+}
+
+COncTrialDrvDlg::~COncTrialDrvDlg() { std::erase(Dialogs(), this); }
+
+namespace {
+constexpr fw::UINT kControlLostMessage = fw::WM_APP + 0x165;
+
+// From inside the manager's request: the box waits until the link is closed.
+void PostControlLost() {
+  for (COncTrialDrvDlg* d : Dialogs()) {
+    if (d->m_bShown && d->m_hWnd) {
+      d->PostMessage(kControlLostMessage);
+      return;
+    }
+  }
+}
+}  // namespace
+
+fw::LRESULT COncTrialDrvDlg::WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPARAM lparam) {
+  if (msg != kControlLostMessage) return fw::CDialog::WindowProc(msg, wparam, lparam);
+  if (m_bShown) TrialErrorBox(OncSigned(kOncNotOffline));
+  return 0;
+}
+
+int COncTrialDrvDlg::SwitchToOwnMode() {
+  const int current = theOncManager.GetMode();
+  if (current != m_nMode && current > kTrialModeLeave) {
+    const std::vector<COncTrialDrvDlg*> dialogs = Dialogs();
+    for (COncTrialDrvDlg* d : dialogs)
+      if (d != this && d->m_bShown && d->m_nMode == current) d->ModeTakenOver();
+  }
+  return theOncManager.ChangeTrialMode(m_nMode);
 }
 
 bool COncTrialDrvDlg::OnInitDialog() {
@@ -63,6 +111,7 @@ void COncTrialDrvDlg::ShowItem(int id, bool on) {
 // ---- Opening ------------------------------------------------------------------------
 
 bool COncTrialDrvDlg::ShowTrialDlg() {
+  theOncManager.SetControlLostHook(&PostControlLost);
   m_bShown = true;
   m_bAskPldRead = true;
   gwCommActivity |= kCommTrialDialog;
@@ -78,9 +127,10 @@ bool COncTrialDrvDlg::ShowTrialDlg() {
       srvUieErrorBox(support);
     }
   } else {
-    failure = theOncManager.ChangeTrialMode(m_nMode);
+    failure = SwitchToOwnMode();
     if (failure == 0) {
       ShowWindow(fw::SW_SHOW);
+      KeepFocusOffActions();
       if (m_nMode == kTrialModeSignalOutput) theOncManager.SetStsOutMode(true);
       if (m_nMode == kTrialModePulseOutput) theOncManager.SetPulseOutMode(true);
       if (m_nMode == kTrialModePositioning) SetDlgItemText(mqd9::IDC_PLD_POINT, "1");
@@ -97,6 +147,44 @@ bool COncTrialDrvDlg::ShowTrialDlg() {
   return false;
 }
 
+namespace {
+bool IsPushButton(fw::CWnd* wnd) {
+  return wnd && wnd->m_hWnd && (wnd->SendMessage(fw::WM_GETDLGCODE) & (fw::DLGC_DEFPUSHBUTTON | fw::DLGC_UNDEFPUSHBUTTON));
+}
+fw::CWnd* EndButtonOf(fw::CWnd* dlg) {
+  fw::CWnd* end = dlg->GetDlgItem(mqd9::IDC_ONC_END);
+  return end ? end : dlg->GetDlgItem(mqd9::IDC_ONC_END_TIMED);
+}
+}  // namespace
+
+void COncTrialDrvDlg::KeepFocusOffActions() {
+  fw::CWnd* focus = fw::CWnd::GetFocus();
+  fw::CWnd* end = EndButtonOf(this);
+  if (!end || focus == end || !IsPushButton(focus) || !IsChild(focus)) return;
+  GotoDlgCtrl(end);
+}
+
+bool COncTrialDrvDlg::PreTranslateMessage(fw::MSG* msg) {
+  // A press on one of the dialog's action buttons is a new try of the user's:
+  // a line failure it meets is told again.
+  if (msg->message == fw::WM_LBUTTONDOWN) {
+    fw::CWnd* target = fw::CWnd::FromHandle(msg->hwnd);
+    if (IsPushButton(target) && IsChild(target) && target != EndButtonOf(this)) theOncManager.ForgetFailureTold();
+  }
+  if (msg->message == fw::WM_KEYDOWN && msg->wParam == fw::VK_RETURN && IsPushButton(fw::CWnd::FromHandle(msg->hwnd)) &&
+      IsChild(fw::CWnd::FromHandle(msg->hwnd)))
+    return true;
+  return fw::CDialog::PreTranslateMessage(msg);
+}
+
+bool COncTrialDrvDlg::EnterOwnMode() {
+  if (theOncManager.GetMode() == m_nMode) return true;
+  const int result = SwitchToOwnMode();
+  if (result == 0) return true;
+  ReportOpenFailure(result);
+  return false;
+}
+
 void COncTrialDrvDlg::ReportOpenFailure(int status) {
   int text = 0;
   if (status == OncSigned(kOncStr1Bit7Bit2)) {
@@ -109,7 +197,7 @@ void COncTrialDrvDlg::ReportOpenFailure(int status) {
   if (text != 0) {
     srvUieWarnBoxId(static_cast<fw::UINT>(text));
   } else {
-    srvUieErrorBox(status);
+    TrialErrorBox(status);
   }
 }
 
@@ -121,23 +209,32 @@ bool COncTrialDrvDlg::HideTrialDlg() {
   m_bShown = false;
   const TrialDlgHost& host = Host();
   const int others = host.getShownTrialDrvDlgCount ? host.getShownTrialDrvDlgCount() : 0;
+  bool online_tried = false;
   if (others == 0) {
     const int result = theOncManager.ChangeTrialMode(kTrialModeLeave);
     bool close = result == 0;
     if (result != 0 && result != OncSigned(kOncCancelled)) {
       const std::string text = ErrorText(result) + "\n" + ErrorText(OncSigned(kOncCloseAnyway));
       close = fw::AfxMessageBox(text.c_str(), fw::MB_YESNO | fw::MB_ICONWARNING) == fw::IDYES;
+      // Closed anyway: the switch back online has been tried and asked
+      // about once; a next mode that needs offline takes the amplifier over.
+      if (close) theOncManager.AbandonOffline(m_nMode);
     }
     if (!close) {
       m_bShown = true;
       return false;
     }
+    online_tried = true;
     gwCommActivity &= static_cast<std::uint16_t>(~kCommTrialDialog);
+  } else {
+    // The mode is this dialog's no more: its reopening, or another dialog,
+    // switches the amplifier again.
+    theOncManager.LeaveTrialMode(m_nMode);
   }
   ShowWindow(fw::SW_HIDE);
   if (m_nMode == kTrialModeSignalOutput) theOncManager.SetStsOutMode(false);
   if (m_nMode == kTrialModePulseOutput) theOncManager.SetPulseOutMode(false);
-  theOncManager.RestoreOnline(m_nMode);
+  if (!online_tried) theOncManager.RestoreOnline(m_nMode);
   return true;
 }
 
@@ -157,10 +254,14 @@ void COncTrialDrvDlg::OnCancel() {
 void COncTrialDrvDlg::OnActivate(fw::UINT state, fw::CWnd* other, bool minimized) {
   fw::CDialog::OnActivate(state, other, minimized);
   if ((state != fw::WA_ACTIVE && state != fw::WA_CLICKACTIVE) || !m_bShown) return;
-  const int result = theOncManager.ChangeTrialMode(m_nMode);
+  // After a motion whose answer was lost the servo is off; it comes on again
+  // by the user's next motion (EnterOwnMode), not by the activation that the
+  // failure's own box gives back.
+  if (theOncManager.GetMotionLost()) return;
+  const int result = SwitchToOwnMode();
   if (result == 0) return;
   PostMessage(fw::WM_CLOSE);
-  srvUieErrorBox(result);
+  TrialErrorBox(result);
 }
 
 // ---- The dialogs ----------------------------------------------------------------------

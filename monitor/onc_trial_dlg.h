@@ -47,10 +47,16 @@ struct TrialDlgHost {
 void SetTrialDlgHost(TrialDlgHost host);
 const TrialDlgHost& GetTrialDlgHost();
 
+// The error text of a failed request in a warning box, as srvUieErrorBox; a
+// failure of the line that the user has been told of since the line last
+// answered is not told again (one failure, one box).
+void TrialErrorBox(int status);
+
 class COncTrialDrvDlg : public fw::CDialog {
   FW_DECLARE_DYNAMIC(COncTrialDrvDlg)
  public:
   COncTrialDrvDlg(fw::UINT template_id, int mode, fw::CWnd* parent);
+  ~COncTrialDrvDlg() override;
 
   // A window timer the dialog keeps running (the positioning start's), 0 when none.
   fw::UINT_PTR m_nTimer = 0;
@@ -70,13 +76,27 @@ class COncTrialDrvDlg : public fw::CDialog {
   // Stops what the dialog runs before it closes; false only when the user
   // chose to let it go on. The program's end calls it for every visible dialog.
   virtual bool StopTrialDrv() { return true; }
+  // Another dialog takes the amplifier out of this dialog's mode while this
+  // one stays open: what the mode set up that outlives it is undone here.
+  virtual void ModeTakenOver() {}
 
   bool OnInitDialog() override;
   void OnOK() override {}  // Enter does nothing
   void OnCancel() override;
   void OnActivate(fw::UINT state, fw::CWnd* other, bool minimized) override;
+  // Enter does nothing on a button either: it would start what the button starts.
+  bool PreTranslateMessage(fw::MSG* msg) override;
+  // Tells the user, once, that the amplifier ended the test-run control by itself.
+  fw::LRESULT WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPARAM lparam) override;
 
  protected:
+  // Before a motion: the amplifier in this dialog's mode again when it is not
+  // (a motion whose answer was lost took the servo off, another dialog took
+  // the mode); false when that failed (shown).
+  bool EnterOwnMode();
+  // Switches the amplifier into this dialog's mode, telling the open dialog
+  // whose mode it leaves first.
+  int SwitchToOwnMode();
   // The station static shows the target station (all modes but 2 and 11-14).
   bool ShowsStationText() const;
   void EnableItem(int id, bool on);
@@ -84,6 +104,9 @@ class COncTrialDrvDlg : public fw::CDialog {
 
  private:
   void ReportOpenFailure(int status);
+  // The focus after an opening: never on a button that acts, so that no key
+  // the user had meant for another window starts a motion.
+  void KeepFocusOffActions();
 };
 
 // The dialog of test-run mode `mode` (1 to 18), created hidden as a modeless

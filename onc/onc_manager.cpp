@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/bcd.h"
 #include "link/core/commands.h"
 #include "link/core/connection.h"
 #include "link/core/generic_access.h"
+#include "link/core/transaction.h"
+#include "onc/stations.h"
 #include "platform/fw/clock.h"
+#include "platform/loader/motiqif.h"
 #include "uikit/uie_settings.h"
 
 std::uint16_t gwCommActivity = 0;
@@ -127,7 +131,86 @@ int COncManager::Bracket(bool model_check, Body&& body) {
   }
   last_result_ = 0;
   if (!model_check || ModelCheck()) body();
+  NoticeControlLost();
   CloseLink();
+  return last_result_;
+}
+
+void COncManager::NoticeControlLost() {
+  if (!taken_offline_ || last_result_ != 0 || SimulateOnlineState() || (GetStatusWord() & 0x04) != 0) return;
+  taken_offline_ = false;
+  simulated_offline_ = 0;
+  offline_owner_ = 0;
+  if (mode_ > kTrialModeLeave) mode_ = -1;
+  manu_direction_ = kJogNone;
+  manu_stop_owed_ = false;
+  SetAmpDlgLock(kAmpDlgLockTestRun, false);
+  IF::updateStatusBar();
+  if (control_lost_hook_) control_lost_hook_();
+}
+
+// ---- A motion whose answer was lost ------------------------------------------------------
+
+bool COncManager::IsLineFailure(int status) {
+  return LinkFailure(status) || status == OncSigned(kOncEchoMismatch) || status == OncSigned(kOncRouteMismatch);
+}
+
+void COncManager::NoteFailureTold(int status) {
+  if (!IsLineFailure(status)) return;
+  failure_told_ = true;
+  failure_told_at_ = Onc_AnsweredCount();
+}
+
+bool COncManager::FailureToldAlready(int status) const {
+  return IsLineFailure(status) && failure_told_ && failure_told_at_ == Onc_AnsweredCount();
+}
+
+template <typename Body>
+int COncManager::SendMotion(MotionStop stop, Body&& body) {
+  motion_sent_ = false;
+  int result;
+  {
+    // Each repetition of a command whose answer was lost would start the motor again.
+    OncOneTry once;
+    result = Bracket(false, std::forward<Body>(body));
+  }
+  if (motion_sent_ && IsLineFailure(result)) result = StopLostMotion(stop, result);
+  return result;
+}
+
+int COncManager::StopLostMotion(MotionStop stop, int failure) {
+  int stopped = 0;
+  if (stop != MotionStop::kServoOnly) {
+    stopped = Bracket(false, [&] {
+      std::uint16_t word = 0;
+      switch (stop) {
+        case MotionStop::kJog:
+          Store(Onc_Manu_Stop(Station(), &word));
+          StoreWord(word);
+          break;
+        case MotionStop::kPlace: Store(Write(kKindMode, 0, 1, 7)); break;
+        case MotionStop::kEasyRun: Store(Write(kKindMode, 0, 0, 0x33)); break;
+        case MotionStop::kServoOnly: break;
+      }
+    });
+  }
+  {
+    // A line that lost the stop's answers on every try loses the next too:
+    // the servo off goes once, and reaches the amplifier if requests do.
+    std::optional<OncOneTry> once;
+    if (IsLineFailure(stopped)) once.emplace();
+    Bracket(false, [&] {
+      std::uint16_t word = 0;
+      Store(Onc_Run_Off(Station(), &word));
+      StoreWord(word);
+    });
+  }
+  manu_direction_ = kJogNone;
+  if (stop == MotionStop::kJog) manu_stop_owed_ = stopped != 0;
+  // The servo is off: what the mode set up is gone until it is entered again.
+  mode_ = -1;
+  motion_lost_ = true;
+  last_result_ = stopped != 0 ? stopped : failure;
   return last_result_;
 }
 
@@ -198,8 +281,9 @@ int COncManager::OnlineState(bool second) {
   std::uint16_t word = 0;
   const OncStatus st = second ? Onc_Status_Rd2(Station(), &word) : Onc_Status_Rd(Station(), &word);
   StoreWord(word);
-  CloseLink();
   Store(st);
+  NoticeControlLost();
+  CloseLink();
   if (st != kOncSuccess) return OncSigned(kOncStateUnknown);
   return (word & 0x04) == 0 ? 1 : 0;
 }
@@ -279,7 +363,21 @@ int COncManager::ReadPlaceState(std::uint8_t* out35) {
 
 int COncManager::RunEasyOperation(int kind) {
   const bool known = kind == 0 || kind == 2 || kind == 3 || kind == 4;
-  return WriteData(kKindMode, 0, known ? static_cast<std::uint8_t>(kind) : 255, 0x33);
+  const auto value = known ? static_cast<std::uint8_t>(kind) : std::uint8_t{255};
+  // The stop goes out whatever the model check would read: a line that
+  // loses that read's answer may still carry the stop.
+  if (kind == 0) {
+    return Bracket(false, [&] {
+      Store(Write(kKindMode, 0, value, 0x33));
+      StrCheck();
+    });
+  }
+  return SendMotion(MotionStop::kEasyRun, [&] {
+    if (!ModelCheck()) return;
+    motion_sent_ = true;
+    Store(Write(kKindMode, 0, value, 0x33));
+    StrCheck();
+  });
 }
 
 int COncManager::EnterEasyMode() { return WriteData(kKindMode, 0, 1, 0x33); }
@@ -367,9 +465,11 @@ int COncManager::SetPulseInput(int input, bool on) {
 }
 
 int COncManager::SendSkip(int direction) {
-  return Bracket(false, [&] {
+  // A skip feed ends by itself; the servo off stops one whose answer was lost.
+  return SendMotion(MotionStop::kServoOnly, [&] {
     if (!OfflineChecked()) return;
     std::uint16_t word = 0;
+    motion_sent_ = true;
     Store(direction != 0 ? Onc_SkipPluse_Snd(Station(), &word) : Onc_SkipMinus_Snd(Station(), &word));
     StoreWord(word);
     StrCheck();
@@ -395,8 +495,9 @@ int COncManager::StartManuJog(int direction) {
 }
 
 int COncManager::SendManuPulse() {
-  return Bracket(false, [&] {
+  return SendMotion(MotionStop::kJog, [&] {
     std::uint16_t word = 0;
+    motion_sent_ = manu_direction_ == kJogPlus || manu_direction_ == kJogMinus;
     if (manu_direction_ == kJogPlus) {
       Store(Onc_ManuPluse_Snd2(Station(), &word));
     } else if (manu_direction_ == kJogMinus) {
@@ -410,25 +511,31 @@ int COncManager::SendManuPulse() {
 }
 
 int COncManager::StopManuJog(bool always) {
+  bool sent = false;
   const int result = Bracket(false, [&] {
-    if (!always && manu_direction_ != kJogPlus && manu_direction_ != kJogMinus) return;
+    if (!always && !manu_stop_owed_ && manu_direction_ != kJogPlus && manu_direction_ != kJogMinus) return;
+    sent = true;
     std::uint16_t word = 0;
     Store(Onc_Manu_Stop(Station(), &word));
     StoreWord(word);
     StrCheck();
   });
+  if (sent || result != 0) manu_stop_owed_ = result != 0;
   manu_direction_ = kJogNone;
   return result;
 }
 
 int COncManager::RunHoming() {
-  return Bracket(false, [&] {
+  const int started = SendMotion(MotionStop::kPlace, [&] {
     if (!OfflineChecked()) return;
     std::uint16_t word = 0;
+    motion_sent_ = true;
     Store(Onc_StartPoint_Run(Station(), &word));
     StoreWord(word);
     StrCheck();
-    if (last_result_ != 0) return;
+  });
+  if (started != 0) return started;
+  return Bracket(false, [&] {
     fw::Sleep(20);
     std::uint8_t op[kOncOpStateSize];
     if (ReadOpState(op) == 0 && (op[19] & 0x80) != 0) Store(kOncNotAvailable);
@@ -472,12 +579,13 @@ int COncManager::CancelPlace() {
 }
 
 int COncManager::RunPlaceMotion(int point) {
-  const int result = Bracket(false, [&] {
+  const int result = SendMotion(MotionStop::kPlace, [&] {
     RefreshStation();
     if (!OfflineCheckedAfterStatusRead()) return;
     std::int32_t bcd = 0;
     srvPrd_Dec_to_Bcd(point, bcd);
     std::uint16_t word = 0;
+    motion_sent_ = true;
     Store(Onc_PlaceMotion_Run(Station(), static_cast<std::uint8_t>(bcd), &word));
     StoreWord(word);
     StrCheck();

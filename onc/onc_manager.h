@@ -28,6 +28,7 @@
 // initialisation's elapsed time are on the framework's clock (fw::Sleep,
 // fw::GetTickCount), so tests advance it.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "link/core/status.h"
@@ -217,11 +218,12 @@ class COncManager {
   // Jog: a start from direction 0 or 3 checks offline and sets the direction
   // (plus for non-zero); each SendManuPulse sends one jog command in it while
   // the button is held; a stop ends it and sets direction 0. `always` sends
-  // the stop with no direction held too (after a failed request left the
-  // motor's state unknown).
+  // the stop with no direction held too; a stop that did not get through is
+  // owed, and the next stop sends it whatever the direction.
   int StartManuJog(int direction);
   int SendManuPulse();
   int StopManuJog(bool always = false);
+  bool GetManuStopOwed() const { return manu_stop_owed_; }
   // Homing: -40 when the amplifier reports the function's flag right after
   // the start. PollHoming, on the homing dialog's timer: ended := 1 with 14
   // (or 0 when done) once the run has stopped; a failed read leaves it.
@@ -231,6 +233,30 @@ class COncManager {
   int RunPlaceMotion(int point);
   int CancelPlaceMotion();
   int ClearStationDisplay();
+
+  // ---- A motion whose answer was lost ---------------------------------------------
+  // The commands that start a motion (jog, skip feed, homing, point run, the
+  // easy runs) go out once. When the answer does not come or cannot be read,
+  // the motor may be running: the motion's stop goes out at once, then the
+  // servo off; the result is the stop's failure, else the command's, and the
+  // test-run mode counts as left (-1, motion lost) until a dialog enters it
+  // again.
+  bool GetMotionLost() const { return motion_lost_; }
+  // The amplifier this program took offline answers online: it ended the
+  // test-run control by itself (its own panel, a power cycle). The manager
+  // follows it (no mode set, no offline owner, no jog, the station dialogs
+  // unlocked) and calls the hook once, which tells the user; the next motion
+  // switches the amplifier again, and a close asks nothing about online.
+  void SetControlLostHook(std::function<void()> hook) { control_lost_hook_ = std::move(hook); }
+  // Whether a status is a failure of the line (no answer, a spoiled one).
+  static bool IsLineFailure(int status);
+  // A line failure the user has been told of is not told again until the line
+  // has answered once more: NoteFailureTold when it is shown, FailureToldAlready
+  // before showing the next.
+  void NoteFailureTold(int status);
+  bool FailureToldAlready(int status) const;
+  // A new action of the user's: its failure is told, whatever was told before.
+  void ForgetFailureTold() { failure_told_ = false; }
 
   // ---- Test-run mode and online/offline switching ----------------------------------
   // Switches the amplifier into what `mode` needs, asking before every switch
@@ -243,8 +269,14 @@ class COncManager {
   // link failure (as -1) otherwise. A link that does not open counts as supported.
   int CheckTrialSupport(int mode, int* message_id);
   // After the dialog of `mode` closed: when it took the amplifier offline, back
-  // online with the question.
+  // online with the question (none when the amplifier already says online).
   int RestoreOnline(int mode);
+  // The dialog of `mode` closed while others stay open: the mode is no longer
+  // set, so the next dialog that needs it (its reopening too) switches again.
+  void LeaveTrialMode(int mode);
+  // A close went ahead without the amplifier back online: the next mode that
+  // needs it offline takes it over, as after a declined online switch.
+  void AbandonOffline(int mode);
   // The main frame's menu switches (with their questions).
   int SwitchToOffline();
   int SwitchToOnline(bool ask);
@@ -264,6 +296,15 @@ class COncManager {
 
   template <typename Body>
   int Bracket(bool model_check, Body&& body);
+  // What stops a motion that a command may have started.
+  enum class MotionStop { kServoOnly, kJog, kPlace, kEasyRun };
+  // A bracket whose requests go out once; a line failure stops the motion.
+  template <typename Body>
+  int SendMotion(MotionStop stop, Body&& body);
+  int StopLostMotion(MotionStop stop, int failure);
+  // After an answer: the amplifier taken offline answering online has ended
+  // the test-run control by itself.
+  void NoticeControlLost();
   static std::uint8_t* SysCondition();
   bool ModelCheck();
   bool OfflineChecked();
@@ -292,8 +333,17 @@ class COncManager {
   int last_result_ = 2;
   int place_state_ = kPlaceUnknown;
   int manu_direction_ = kJogNone;
+  bool manu_stop_owed_ = false;
+  bool motion_lost_ = false;
+  bool motion_sent_ = false;  // the command of the SendMotion under way has gone out
+  bool failure_told_ = false;
+  std::uint64_t failure_told_at_ = 0;  // the link's answered count when it was told
   int link_count_ = 0;
   int simulated_offline_ = 0;
+  // This program's offline switch was answered offline and no online switch
+  // or answer has come since.
+  bool taken_offline_ = false;
+  std::function<void()> control_lost_hook_;
   // The port interlock with the trace engine grants at once and has nothing to
   // release here; the handle is kept as the interlock gives it.
   int interlock_ = 0;

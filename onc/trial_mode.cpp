@@ -73,6 +73,7 @@ int COncManager::GoOffline() {
         result = OncSigned(kOncStillOnline);
       }
     }
+    taken_offline_ = result == 0;
   }
   last_result_ = result;
   IF::updateStatusBar();
@@ -91,6 +92,7 @@ int COncManager::GoOnline() {
       result = OncSigned(kOncStillOffline);
     }
   }
+  if (result == 0) taken_offline_ = false;
   last_result_ = result;
   IF::updateStatusBar();
   return result;
@@ -194,9 +196,13 @@ int COncManager::ChangeTrialMode(int mode) {
     first_byte = answer_[2];
     s1 = answer_[3];
     const int online_after = IsOnline();
+    // Online now, whoever switched it (the amplifier too): nothing taken offline.
+    if (result == 0 && online_after == 1) taken_offline_ = false;
     if (result == 0) {
       if ((f & kTrialNeedsOffline) && online_after != 0) result = OncSigned(kOncStillOnline);
       if ((f & kTrialNeedsOnline) && online_after != 1) result = OncSigned(kOncStillOffline);
+      // Online now, whoever switched it: no mode holds the amplifier offline.
+      if (result == 0 && (f & kTrialNeedsOnline)) offline_owner_ = 0;
     }
     SetAmpDlgLock(kAmpDlgLockTestRun, online_after == 0);
   }
@@ -225,6 +231,7 @@ int COncManager::ChangeTrialMode(int mode) {
 
   CloseLink();
   if (result != 0 && result != OncSigned(kOncCancelled)) mode_ = -1;
+  if (result == 0) motion_lost_ = false;
   last_result_ = result;
   return result;
 }
@@ -268,6 +275,11 @@ int COncManager::CheckTrialSupport(int mode, int* message_id) {
 
 int COncManager::RestoreOnline(int mode) {
   if (mode != offline_owner_) return mode;
+  // Online already (the last answer says so): nothing to ask or switch.
+  if (IsOnline() == 1) {
+    offline_owner_ = 0;
+    return 0;
+  }
   const int result = SwitchToOnline(true);
   if (result == 0) {
     offline_owner_ = 0;
@@ -275,6 +287,15 @@ int COncManager::RestoreOnline(int mode) {
     offline_owner_ = kOfflineOwnerDeclined;
   }
   return result;
+}
+
+void COncManager::LeaveTrialMode(int mode) {
+  if (mode_ == mode) mode_ = -1;
+}
+
+void COncManager::AbandonOffline(int mode) {
+  if (offline_owner_ == mode) offline_owner_ = kOfflineOwnerDeclined;
+  if (mode_ == mode) mode_ = -1;
 }
 
 // ---- The menu's switches -----------------------------------------------------------------

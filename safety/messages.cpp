@@ -5,6 +5,7 @@
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/ui_thread.h"
+#include "platform/win/codepage.h"
 
 WardlokMessageParts SplitWardlokMessage(int id) {
   WardlokMessageParts parts;
@@ -13,8 +14,7 @@ WardlokMessageParts SplitWardlokMessage(int id) {
     return parts;
   }
   const std::string text = fw::LoadString(static_cast<fw::UINT>(id));
-  // '|' is never the second byte of a double-byte character.
-  const std::size_t bar = text.find('|');
+  const std::size_t bar = win::Cp932Find(text, '|');
   if (bar == std::string::npos) {
     parts.box = text;
   } else {

@@ -31,8 +31,59 @@ std::string Printf(const char* format, ...) {
   return big;
 }
 
-// The states of the delimited reader.
+// The delimited reader: its states, the kinds of character it tells apart,
+// and what each kind does in each state.
 enum class Lex { kLineStart, kAfterDelimiter, kSlash, kInQuotes, kQuoteInQuotes, kUnquoted, kComment };
+enum class LexKind { kDelimiter, kQuote, kLineFeed, kSlash, kOther };
+enum class LexAct {
+  kNone,   // the character is dropped
+  kKeep,   // the character goes into the field
+  kDrop,   // the field so far is dropped
+  kField,  // the field ends
+  kRow,    // the field and the row end
+};
+struct LexArm {
+  LexAct act;
+  Lex next;
+};
+
+// The delimiter is a tab or a comma, never one of the other kinds.
+LexKind KindOf(char c, char delimiter) {
+  if (c == delimiter) return LexKind::kDelimiter;
+  switch (c) {
+    case '"': return LexKind::kQuote;
+    case '\n': return LexKind::kLineFeed;
+    case '/': return LexKind::kSlash;
+    default: return LexKind::kOther;
+  }
+}
+
+// By state (rows) and kind (columns: delimiter, quote, line feed, slash, other).
+// Only a slash right at a line's start may open a comment, and only a second
+// one does: after the first, any character is text.
+constexpr LexArm kLexTable[7][5] = {
+    // line start
+    {{LexAct::kField, Lex::kAfterDelimiter}, {LexAct::kNone, Lex::kInQuotes}, {LexAct::kDrop, Lex::kLineStart},
+     {LexAct::kKeep, Lex::kSlash}, {LexAct::kKeep, Lex::kUnquoted}},
+    // after a delimiter
+    {{LexAct::kField, Lex::kAfterDelimiter}, {LexAct::kNone, Lex::kInQuotes}, {LexAct::kRow, Lex::kLineStart},
+     {LexAct::kKeep, Lex::kUnquoted}, {LexAct::kKeep, Lex::kUnquoted}},
+    // one slash at line start
+    {{LexAct::kKeep, Lex::kUnquoted}, {LexAct::kKeep, Lex::kUnquoted}, {LexAct::kKeep, Lex::kUnquoted},
+     {LexAct::kNone, Lex::kComment}, {LexAct::kKeep, Lex::kUnquoted}},
+    // in quotes
+    {{LexAct::kKeep, Lex::kInQuotes}, {LexAct::kNone, Lex::kQuoteInQuotes}, {LexAct::kKeep, Lex::kInQuotes},
+     {LexAct::kKeep, Lex::kInQuotes}, {LexAct::kKeep, Lex::kInQuotes}},
+    // a quote in quotes: a second one is a quote of the text
+    {{LexAct::kField, Lex::kAfterDelimiter}, {LexAct::kKeep, Lex::kInQuotes}, {LexAct::kRow, Lex::kLineStart},
+     {LexAct::kKeep, Lex::kUnquoted}, {LexAct::kKeep, Lex::kUnquoted}},
+    // unquoted
+    {{LexAct::kField, Lex::kAfterDelimiter}, {LexAct::kKeep, Lex::kUnquoted}, {LexAct::kRow, Lex::kLineStart},
+     {LexAct::kKeep, Lex::kUnquoted}, {LexAct::kKeep, Lex::kUnquoted}},
+    // a comment, to the end of its line
+    {{LexAct::kNone, Lex::kComment}, {LexAct::kNone, Lex::kComment}, {LexAct::kDrop, Lex::kLineStart},
+     {LexAct::kNone, Lex::kComment}, {LexAct::kNone, Lex::kComment}},
+};
 
 int LeadingInt(const std::string& text) { return std::atoi(text.c_str()); }
 
@@ -86,107 +137,30 @@ SfDelimitedRows ParseDelimitedText(std::string_view text, char delimiter) {
   SfDelimitedRows rows;
   std::vector<std::string> row;
   std::string pending;
-  Lex state = Lex::kLineStart;
   auto end_field = [&] {
     row.push_back(std::move(pending));
     pending.clear();
   };
-  auto end_row = [&] {
-    rows.push_back(std::move(row));
-    row.clear();
-  };
+  Lex state = Lex::kLineStart;
   for (const char c : text) {
-    switch (state) {
-      case Lex::kLineStart:
-        if (c == delimiter) {
-          end_field();
-          state = Lex::kAfterDelimiter;
-        } else if (c == '"') {
-          state = Lex::kInQuotes;
-        } else if (c == '\n') {
-          pending.clear();
-        } else if (c == '/') {
-          pending.push_back(c);
-          state = Lex::kSlash;
-        } else {
-          pending.push_back(c);
-          state = Lex::kUnquoted;
-        }
-        break;
-      case Lex::kAfterDelimiter:
-        if (c == delimiter) {
-          end_field();
-        } else if (c == '"') {
-          state = Lex::kInQuotes;
-        } else if (c == '\n') {
-          end_field();
-          end_row();
-          state = Lex::kLineStart;
-        } else {
-          pending.push_back(c);
-          state = Lex::kUnquoted;
-        }
-        break;
-      case Lex::kSlash:
-        if (c == '/') {
-          state = Lex::kComment;
-        } else {
-          pending.push_back(c);
-          state = Lex::kUnquoted;
-        }
-        break;
-      case Lex::kInQuotes:
-        if (c == '"') state = Lex::kQuoteInQuotes;
-        else pending.push_back(c);
-        break;
-      case Lex::kQuoteInQuotes:
-        if (c == delimiter) {
-          end_field();
-          state = Lex::kAfterDelimiter;
-        } else if (c == '"') {
-          pending.push_back('"');
-          state = Lex::kInQuotes;
-        } else if (c == '\n') {
-          end_field();
-          end_row();
-          state = Lex::kLineStart;
-        } else {
-          pending.push_back(c);
-          state = Lex::kUnquoted;
-        }
-        break;
-      case Lex::kUnquoted:
-        if (c == delimiter) {
-          end_field();
-          state = Lex::kAfterDelimiter;
-        } else if (c == '\n') {
-          end_field();
-          end_row();
-          state = Lex::kLineStart;
-        } else {
-          pending.push_back(c);
-        }
-        break;
-      case Lex::kComment:
-        if (c == '\n') {
-          pending.clear();
-          state = Lex::kLineStart;
-        }
+    const LexArm& arm = kLexTable[static_cast<int>(state)][static_cast<int>(KindOf(c, delimiter))];
+    switch (arm.act) {
+      case LexAct::kNone: break;
+      case LexAct::kKeep: pending.push_back(c); break;
+      case LexAct::kDrop: pending.clear(); break;
+      case LexAct::kField: end_field(); break;
+      case LexAct::kRow:
+        end_field();
+        rows.push_back(std::move(row));
+        row.clear();
         break;
     }
+    state = arm.next;
   }
-  switch (state) {
-    case Lex::kAfterDelimiter:
-    case Lex::kSlash:
-    case Lex::kInQuotes:
-    case Lex::kQuoteInQuotes:
-    case Lex::kUnquoted:
-      end_field();
-      end_row();
-      break;
-    case Lex::kLineStart:
-    case Lex::kComment:
-      break;
+  // The last line without its line feed still ends its field and row.
+  if (state != Lex::kLineStart && state != Lex::kComment) {
+    end_field();
+    rows.push_back(std::move(row));
   }
   return rows;
 }

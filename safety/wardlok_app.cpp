@@ -169,7 +169,6 @@ bool CWardlokApp::OpenLog() {
   std::lock_guard lock(log_mutex_);
   if (logStream >= 0) ::close(logStream);
   logStream = fd;
-  log_path_ = path;
   return true;
 }
 
@@ -181,11 +180,6 @@ int CWardlokApp::GetScp() {
 void CWardlokApp::SetParam22Text(const std::string& text) {
   std::lock_guard lock(log_mutex_);
   param22Text = text;
-}
-
-std::string CWardlokApp::Param22Text() const {
-  std::lock_guard lock(log_mutex_);
-  return param22Text;
 }
 
 void CWardlokApp::WriteLog(std::string_view text) {

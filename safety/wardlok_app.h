@@ -40,9 +40,6 @@ class CWardlokApp : public fw::CWinApp {
   // Appends one line: time, user, the value text of parameter 22, the text.
   void WriteLog(std::string_view text);
   void SetParam22Text(const std::string& text);
-  std::string Param22Text() const;
-  // The log file's path once it is open ("" before).
-  const std::string& LogPath() const { return log_path_; }
 
   // The application of the process, or null.
   static CWardlokApp* Get();
@@ -52,11 +49,10 @@ class CWardlokApp : public fw::CWinApp {
   std::string programFolder;
   int scpSetting = -1;
   int logStream = -1;  // the log file, open for appending from start-up to shutdown
-  std::string log_path_;
   std::string param22Text;
   win::ModuleHandle resourceModule = 0;
   std::unique_ptr<CICMCountry> language;
-  mutable std::mutex log_mutex_;
+  std::mutex log_mutex_;
 };
 
 // The time stamp of a log line: "2019/03/05 14:07:09.042", local time.

@@ -7,63 +7,41 @@
 #include "platform/fw/app.h"
 #include "platform/fw/messages.h"
 #include "platform/fw/resources.h"
-#include "platform/win/paths.h"
-#include "resources/mqd9/ids.h"
 #include "resources/wdl/ids.h"
 #include "safety/messages.h"
 #include "safety/wardlok_app.h"
 #include "safety/wardlok_doc.h"
 #include "safety/wardlok_view.h"
-#include "uikit/progress_dlg.h"
+#include "uikit/amp_job.h"
 
 namespace {
 
-// The loader's progress dialog: no Cancel (a transfer cannot be stopped half
-// way), the completion in the loader's own texts.
-class CWloProgressDlg : public CUieProgressDlg {
+// A transfer of the form: its worker over the context, with the completion
+// in the loader's own texts; it cannot be cancelled (a transfer cannot be
+// stopped half way).
+class CWdlTransferJob : public CUieJob {
  public:
-  using CUieProgressDlg::CUieProgressDlg;
+  CWdlTransferJob(CWardlokDoc& document, CWDLComSender& sender, int mode, SfTransferProc proc)
+      : context_{document, sender, progress(), mode}, proc_(proc) {
+    clip = mode == 1 ? kUieJobWriteClip : kUieJobReadClip;
+    cancellable = false;
+    done_text = fw::LoadString(wdl::IDS_PROGRESS_DONE);
+    close_text = fw::LoadString(wdl::IDS_PROGRESS_CLOSE);
+  }
 
-  bool OnInitDialog() override {
-    const bool focus = CUieProgressDlg::OnInitDialog();
-    HideCancel(true);
-    return focus;
-  }
-  void OnCancel() override {
-    if (m_nState == kUieProgressRunning) return;
-    CUieProgressDlg::OnCancel();
-  }
-  void OnTimer(fw::UINT_PTR id) override {
-    const std::int32_t before = m_nState;
-    CUieProgressDlg::OnTimer(id);
-    if (before != kUieProgressCompleted && m_nState == kUieProgressCompleted) {
-      SetDlgItemText(mqd9::IDC_PROGRESS_TEXT, fw::LoadString(wdl::IDS_PROGRESS_DONE));
-      if (fw::CWnd* cancel = GetDlgItem(fw::IDCANCEL)) cancel->SetWindowText(fw::LoadString(wdl::IDS_PROGRESS_CLOSE));
-      HideCancel(false);  // enabled (as the base left it), so that the closing can press it
-    }
-  }
+ protected:
+  bool HasWork() const override { return proc_ != nullptr; }
+  int Work() override { return proc_(context_); }
 
  private:
-  void HideCancel(bool disable) {
-    if (fw::CWnd* cancel = GetDlgItem(fw::IDCANCEL)) {
-      cancel->ShowWindow(fw::SW_HIDE);
-      if (disable) cancel->EnableWindow(false);
-    }
-  }
+  SfTransferContext context_;
+  SfTransferProc proc_;
 };
 
-fw::UINT WloWorkerEntry(void* param) {
-  auto* context = static_cast<SfTransferContext*>(param);
-  if (context->proc) context->proc(context);
-  context->finished = 1;
-  return 0;
-}
-
-// The failure of a worker: its message, then the abort the dialog sees.
-fw::UINT WloFail(SfTransferContext& context, int code, int refused = 0) {
+// The failure of a worker: its message, then its code for the job.
+int WdlFail(int code, int refused = 0) {
   if (const int id = SfFailureMessage(code, refused)) ShowMessage(id, fw::MB_ICONEXCLAMATION);
-  context.abort = 1;
-  return 0;
+  return code;
 }
 
 }  // namespace
@@ -89,100 +67,69 @@ int SfFailureMessage(int code, int refused) {
   }
 }
 
-std::string GetProgressAnimationPath(int mode) {
-  CWardlokApp* app = CWardlokApp::Get();
-  const std::string folder = app ? app->GetProgramFolder() : win::ProgramFolder();
-  return win::PathJoin(folder, mode == 1 ? "pc2amp.avi" : "amp2pc.avi");
-}
-
-std::int32_t ProgressPoll(std::int32_t request, void* param) {
-  if (request != kUieProgressPoll) return 0;  // nothing to cancel
-  auto* context = static_cast<SfTransferContext*>(param);
-  if (context->abort) return -1;
-  const int total = context->total;
-  // A worker with nothing to count completes once it has returned.
-  if (total <= 0) return context->finished ? 100 : 0;
-  return static_cast<std::int32_t>(static_cast<long long>(context->done) * 100 / total);
-}
-
-fw::UINT ReadParametersProc(void* param) {
-  auto& context = *static_cast<SfTransferContext*>(param);
+int ReadParametersProc(SfTransferContext& context) {
   const SfParamList entries = context.document.GetEntries();
-  context.total = static_cast<int>(entries.size());
-  context.done = 0;
+  context.progress.SetTotal(static_cast<std::int32_t>(entries.size()));
+  context.progress.SetDone(0);
   for (SfParamEntry e : entries) {
     std::uint32_t value = 0;
     const int code = SfExchange(context.sender, kWdlRead, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
-    if (code != kWdlOk) return WloFail(context, code);
+    if (code != kWdlOk) return WdlFail(code);
     const std::string text = FormatAmpValue(e.decimals, AmpRawValue(e, value), e.bcd);
     (context.mode == 1 ? e.confirm2 : e.current) = text;
     context.document.UpdateEntry(e);
     if (ParamNumber(e) == 22)
       if (CWardlokApp* app = CWardlokApp::Get()) app->SetParam22Text(text);
-    ++context.done;
+    context.progress.Add(1);
   }
-  return 1;
+  return kWdlOk;
 }
 
-fw::UINT WriteChangedParametersProc(void* param) {
-  auto& context = *static_cast<SfTransferContext*>(param);
+int WriteChangedParametersProc(SfTransferContext& context) {
   const SfParamList entries = context.document.GetEntries();
   SfParamList chosen;
   for (const SfParamEntry& e : entries)
     if (e.setting != (e.lastWritten.empty() ? e.current : e.lastWritten)) chosen.push_back(e);
-  context.total = static_cast<int>(chosen.size() + entries.size());
-  context.done = 0;
-  if (context.total == 0) return 1;
+  context.progress.SetTotal(static_cast<std::int32_t>(chosen.size() + entries.size()));
+  context.progress.SetDone(0);
+  if (context.progress.total() == 0) return kWdlOk;
   for (const SfParamEntry& e : chosen) {
     const int code = SfExchange(context.sender, kWdlWrite, kWdlArgParameter, static_cast<std::uint8_t>(ParamNumber(e)),
                                 SettingToAmpValue(e.setting, e.decimals, e.bcd));
-    if (code != kWdlOk) return WloFail(context, code, wdl::IDS_AMP_EXPORT_ERROR);
-    ++context.done;
+    if (code != kWdlOk) return WdlFail(code, wdl::IDS_AMP_EXPORT_ERROR);
+    context.progress.Add(1);
   }
-  return 1;
+  return kWdlOk;
 }
 
-fw::UINT ReadBackParametersProc(void* param) {
-  auto& context = *static_cast<SfTransferContext*>(param);
+int ReadBackParametersProc(SfTransferContext& context) {
   for (SfParamEntry e : context.document.GetEntries()) {
     std::uint32_t value = 0;
     const int code = SfExchange(context.sender, kWdlReadBack, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
-    if (code != kWdlOk) return WloFail(context, code);
+    if (code != kWdlOk) return WdlFail(code);
     const std::string text = FormatAmpValue(e.decimals, AmpRawValue(e, value), e.bcd);
     e.confirm1 = text;
     e.lastWritten = text;
     // A write counts only when the amplifier holds what was asked (1.0 and 1 are equal).
     e.mismatch = std::atof(e.setting.c_str()) != std::atof(e.confirm1.c_str()) ? 1 : 0;
     context.document.UpdateEntry(e);
-    ++context.done;
+    context.progress.Add(1);
   }
-  return 1;
+  return kWdlOk;
 }
 
-fw::UINT ChangeParametersProc(void* param) {
-  auto& context = *static_cast<SfTransferContext*>(param);
-  if (!WriteChangedParametersProc(param) || context.abort) return 0;
-  return ReadBackParametersProc(param);
+int ChangeParametersProc(SfTransferContext& context) {
+  if (const int code = WriteChangedParametersProc(context); code != kWdlOk) return code;
+  return ReadBackParametersProc(context);
 }
 
 // ---- The operations of the form
 
 bool CWardlokView::RunWithProgress(int mode, SfTransferProc proc) {
-  SfTransferContext context{*GetDocument(), sender};
-  context.total = static_cast<int>(GetDocument()->EntryCount());
-  context.mode = mode;
-  context.proc = proc;
-  {
-    CWloProgressDlg dlg(fw::AfxGetMainWnd() ? fw::AfxGetMainWnd() : this);
-    dlg.m_bCancelAllowed = false;
-    dlg.m_strAnimation = GetProgressAnimationPath(mode);
-    dlg.m_pWorker = &WloWorkerEntry;
-    dlg.m_pCallback = &ProgressPoll;
-    dlg.m_pParam = &context;
-    dlg.DoModal();
-  }  // returns once the worker has
+  CWdlTransferJob job(*GetDocument(), sender, mode, proc);
+  job.progress().SetTotal(static_cast<std::int32_t>(GetDocument()->EntryCount()));
   // A dialog that could not open never ran the worker: nothing was read.
-  return context.finished && !context.abort;
+  return job.Run(fw::AfxGetMainWnd() ? fw::AfxGetMainWnd() : this) == kWdlOk;
 }
 
 bool CWardlokView::ReadAllFromAmp(int state) {

@@ -6,21 +6,23 @@
 // controls are enabled and which exchanges the command guard lets through,
 // Import, Export, Basic settings and Exit; and the amplifier operations
 // (start-up read, login, Read, Change, Save) over the pipe sender, the long
-// ones on a worker behind the progress dialog.
+// ones on the shared job runner behind its progress dialog.
 //
 // UI states (the document's uiState): 0 before the first read, 1 read and not
 // logged in, 2 logged in with something to write, 3 logged in with nothing to
 // write or something flagged, 4 written (Save allowed), 5 saved.
 //
-// Threads: the user-interface thread, except the transfer workers (they use
-// the document's GetEntries and UpdateEntry, the sender and their context)
-// and the command guard, which runs on the thread that sends. A refusal of
-// the guard comes back as the exchange's result (kWdlGuardRefused) on that
-// thread; the operation then ends the program.
+// Threads: the user-interface thread, except the transfer workers, which run
+// on the shared job runner (uikit/amp_job.h) and use the document's
+// GetEntries and UpdateEntry, the sender and their context, and the command
+// guard, which runs on the thread that sends. A refusal of the guard comes
+// back as the exchange's result (kWdlGuardRefused) on that thread; the
+// operation then ends the program.
 #include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "link/amplifier/transfer_progress.h"
 #include "platform/fw/view.h"
 #include "safety/com_sender.h"
 #include "safety/param_entry.h"
@@ -30,31 +32,23 @@
 class CWardlokDoc;
 class CWardlokView;
 
-using SfTransferProc = fw::UINT (*)(void* context);
+struct SfTransferContext;
+// A transfer worker: kWdlOk, or the failed exchange's code after it has shown its message.
+using SfTransferProc = int (*)(SfTransferContext& context);
 
 // What a transfer worker works on, for the time the progress dialog runs.
 struct SfTransferContext {
   CWardlokDoc& document;
   CWDLComSender& sender;
-  std::atomic<int> total{0};
-  std::atomic<int> done{0};
-  std::atomic<int> abort{0};     // 1: the worker failed (its message is shown)
-  std::atomic<int> finished{0};  // 1: the worker has returned
-  SfTransferProc proc = nullptr;
-  int mode = 0;                  // 0: reads into `current`, read-backs into `confirm1`; 1: reads into `confirm2`
+  PrdTransferProgress& progress;  // the job's cells
+  int mode = 0;                   // 0: reads into `current`, read-backs into `confirm1`; 1: reads into `confirm2`
 };
 
-// The workers: each returns 1, or 0 after it has shown its message and set `abort`.
-fw::UINT ReadParametersProc(void* context);
-fw::UINT WriteChangedParametersProc(void* context);
-fw::UINT ReadBackParametersProc(void* context);
-fw::UINT ChangeParametersProc(void* context);
-// The progress dialog's poll: -1 after a failure, else done x 100 / total
-// (100 once a worker with nothing to count has returned).
-std::int32_t ProgressPoll(std::int32_t request, void* context);
-// The clip of the program folder the progress dialog plays: "pc2amp.avi" for
-// mode 1, "amp2pc.avi" for mode 0.
-std::string GetProgressAnimationPath(int mode);
+// The workers.
+int ReadParametersProc(SfTransferContext& context);
+int WriteChangedParametersProc(SfTransferContext& context);
+int ReadBackParametersProc(SfTransferContext& context);
+int ChangeParametersProc(SfTransferContext& context);
 // One exchange with the reply checked and the sequence advanced: 0, or the
 // sender's result code. `value`, when given, gets the reply's value.
 int SfExchange(CWDLComSender& sender, std::uint8_t command, std::uint8_t b, std::uint8_t c, std::uint32_t value,

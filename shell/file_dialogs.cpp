@@ -9,7 +9,6 @@
 #include "platform/fw/resources.h"
 #include "platform/win/codepage.h"
 #include "shell/motiq_app.h"
-#include "shell/window_kinds.h"
 #include "uikit/uie_settings.h"
 
 using namespace fw;
@@ -71,7 +70,7 @@ void CUieFileNewDlg::Fill() {
   images_.DeleteImageList();
   for (int i = 0; i < kFileNewKindCount; ++i) {
     const int offer = Offer(i, model_kind_);
-    if (offer == 0 || !V9::WindowBuiltForExt(kFileNewKinds[i])) continue;
+    if (offer == 0) continue;
     CDocTemplate* t = V9::theApp.getDocTemplate(kFileNewKinds[i]);
     if (!t || win::Cp932EqualsNoCase(t->GetDocString(CDocTemplate::filterExt), ".V9S")) continue;
     if (offer == 1 && !t->GetDocuments().empty()) continue;

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 #include "analysis/analysis_docs.h"
 #include "editors/editor_docs.h"
@@ -35,7 +34,6 @@
 #include "shell/motiq_app.h"
 #include "shell/setup_data.h"
 #include "shell/wdl_com_server.h"
-#include "shell/window_kinds.h"
 #include "trace/engine/trace_exports.h"
 #include "uikit/uie_settings.h"
 
@@ -114,7 +112,6 @@ CMainFrame::~CMainFrame() {
 CMainFrame* CMainFrame::Instance() { return g_main_frame; }
 
 bool CMainFrame::CommandReady(fw::UINT id) {
-  if (const std::optional<WindowKind> kind = WindowKindOfCommand(id); kind && !WindowBuilt(*kind)) return false;
   auto has = [](int dialog) { return fw::FindDialogTemplate(dialog) != nullptr; };
   switch (id) {
     case fw::ID_FILE_NEW: return has(mqd9::IDD_UIE_FILE_NEW) && has(mqd9::IDD_UIE_AMP_SEL);
@@ -126,7 +123,7 @@ bool CMainFrame::CommandReady(fw::UINT id) {
     case motiq::ID_CREATE_PVD: return has(mqd9::IDD_UIE_FILE_AMP) && has(mqd9::IDD_UIE_AMP_SEL);
     case motiq::ID_SETUP_COMM: return has(mqd9::IDD_UIE_COMM_SET);
     case motiq::ID_SETUP_COMMCHECK: return has(mqd9::IDD_UIE_COMM_CHECK);
-    // The main tool bar has no window yet.
+    // The main tool bar has no window.
     case motiq::ID_VIEW_TOOLBAR_MAIN: return false;
     case motiq::ID_RUN_WDL: return win::FileExists(win::ProgramFileFor(win::ProgramFolder(), "Wardlok.exe"));
     default: return true;

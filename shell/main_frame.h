@@ -42,9 +42,8 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
 
   // The frame object while it exists (null before and after).
   static CMainFrame* Instance();
-  // Whether a menu command's window is there to open (the shell shows the
-  // others disabled): a dialog whose template the language module lacks, or a
-  // window still to come (shell/window_kinds.h), cannot open.
+  // Whether a menu command's window can open (the shell shows the others
+  // disabled): a dialog whose template the language module lacks cannot.
   static bool CommandReady(fw::UINT id);
   fw::CMDIFrameWnd* ShellFrame() const { return frame_; }
 

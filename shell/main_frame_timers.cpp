@@ -7,7 +7,6 @@
 #include "platform/loader/motiqif.h"
 #include "resources/mqd9/ids.h"
 #include "shell/main_frame.h"
-#include "shell/window_kinds.h"
 
 namespace V9 {
 
@@ -40,8 +39,7 @@ void CMainFrame::OnAlarmTimer() {
   if (IsAmpSearchRunning()) return;
   alarm_ = (theOncManager.GetStatusWord() & 0x0001) != 0;
   if (theOncManager.IsOnline() != -2) {  // the word is an answer's, not a link failure's
-    // Monitor 2 is offered only when its window is there to open.
-    const bool rising = alarm_ && gbAlarmAnnounced == 0 && WindowBuilt(WindowKind::kMonitor2);
+    const bool rising = alarm_ && gbAlarmAnnounced == 0;
     // Set before the question, so that the ticks during it do not ask again.
     gbAlarmAnnounced = alarm_ ? 1 : 0;
     if (rising && frame_ &&

@@ -32,7 +32,6 @@
 #include "shell/file_dialogs.h"
 #include "shell/main_frame.h"
 #include "shell/setup_data.h"
-#include "shell/window_kinds.h"
 #include "trace/fft_doc.h"
 #include "trace/fft_view.h"
 #include "traces/htm_view.h"
@@ -78,8 +77,6 @@ void CopyText(char (&entry)[kTextEntrySize], int text_id) {
 
 // Whether a template of the shell claims `path` by its extension.
 bool IsKnownKind(fw::CWinApp& host, const char* path) {
-  // A kind whose window is still to come is not offered, nor opened.
-  if (!V9::WindowBuiltForExt(ExtFromLastDot(path).c_str())) return false;
   for (fw::CDocTemplate* t : host.GetDocTemplates()) {
     fw::CDocument* open = nullptr;
     const auto match = t->MatchDocType(path, open);
@@ -255,7 +252,7 @@ void CMotiqApp::openFileSel(const char* ext_arg) {
       if (skip) continue;
     }
     if (SameExt(e, ".V9L") && vel_only) continue;
-    if (!IsMyExt(e.c_str()) || !V9::WindowBuiltForExt(e.c_str())) continue;
+    if (!IsMyExt(e.c_str())) continue;
     const std::string name = t->GetDocString(fw::CDocTemplate::filterName);
     if (SameExt(e, ".V9L")) filter += name + "|*.V9V;*" + e + "|";
     else filter += name + "|*" + e + "|";
@@ -348,8 +345,6 @@ fw::CDocument* CMotiqApp::OpenDocumentFile(const char* path, int* handled) {
   int& h = handled ? *handled : dummy;
   h = 1;
   const std::string ext = ExtFromLastDot(path);
-  // Handled, and not opened: the shell would open the kind's empty window.
-  if (!V9::WindowBuiltForExt(ext.c_str())) return nullptr;
   const bool trace = SameExt(ext, ".V9R") || SameExt(ext, ".V9H");
   if (!trace && !SameExt(ext, ".V9F") && !SameExt(ext, ".V9B") && !SameExt(ext, ".MN2")) {
     h = 0;

@@ -352,7 +352,13 @@ void CHtmView::StartWorker() {
     } else if (!read && StopFlag(t).load()) {
       result = kDoneStopped;
     }
-    if (result == kDoneRead) srvUieParamSnapshot(*snapshot);
+    // The snapshot belongs to the run: a line that fails there fails the run,
+    // though every sample had come.
+    if (result == kDoneRead)
+      if (const std::int16_t status = srvUieParamSnapshot(*snapshot); status != 0) {
+        result = kDoneFailed;
+        error = status;
+      }
     win::PostMessage(hwnd, kTraceDoneMessage, result, error);
   });
 }

@@ -24,7 +24,7 @@ bool ListedAlways(int number) {
 
 }  // namespace
 
-void srvUieParamSnapshot(TRACE_FILE_HEADER& header) {
+std::int16_t srvUieParamSnapshot(TRACE_FILE_HEADER& header) {
   auto set = std::make_unique<SPrdNewPara_Data>();
   set->Clear();
   // The connected amplifier is the one of the connection file's current row:
@@ -35,7 +35,7 @@ void srvUieParamSnapshot(TRACE_FILE_HEADER& header) {
   const std::int16_t status =
       srvPrd_NewPara_ComRd(nullptr, row.c_str(), 0, set.get(), 1, 1 + kTraceParamEntries, 0, 0);
   std::memset(static_cast<void*>(header.params), 0, sizeof header.params);
-  if (status != 0) return;
+  if (status != 0) return status;
   for (int k = 0; k < kTraceParamEntries; ++k) {
     const SPrdParaItem_Data& item = set->Items[k];
     TRACE_PARAM_ENTRY& e = header.params[k];
@@ -47,6 +47,7 @@ void srvUieParamSnapshot(TRACE_FILE_HEADER& header) {
     std::snprintf(format, sizeof format, "%%.%df", PrdParaAttrDecimals(item.Attr));
     std::snprintf(e.value, sizeof e.value, format, item.Value);
   }
+  return 0;
 }
 
 void srvUieParamEntriesClear() {

@@ -1,6 +1,7 @@
 #include "traces/trace_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,11 +28,16 @@ constexpr std::size_t kReadBlockSlack = 8;
 // The words of `rows` rows of N words into N arrays from `row` on, one pass
 // over the block: eight rows at a time as an 8 x 8 word transpose (each row
 // loaded as eight words, of which the row's own N are kept), the rows past
-// the last whole group one by one.
+// the last whole group one by one. The arrays are written once and read only
+// later, by a window: where they are aligned, the stores go past the caches
+// (which the channels' samples would fill over many times) and so cost no
+// read of the lines they fill; TraceFile_ReadRows fences them.
 template <int N>
 void TfSplitRows(std::int16_t* const* to, std::uint32_t row, const std::int16_t* from, std::uint32_t rows) {
   std::uint32_t r = 0;
 #if defined(__SSE2__)
+  bool aligned = true;
+  for (int k = 0; k < N; ++k) aligned = aligned && reinterpret_cast<std::uintptr_t>(to[k] + row) % 16 == 0;
   for (; rows - r >= 8; r += 8) {
     const std::int16_t* g = from + static_cast<std::size_t>(r) * N;
     const auto row_words = [g](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + k * N)); };
@@ -45,8 +51,13 @@ void TfSplitRows(std::int16_t* const* to, std::uint32_t row, const std::int16_t*
     const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6), b6 = _mm_unpacklo_epi32(a5, a7);
     const __m128i column[6] = {_mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4), _mm_unpacklo_epi64(b1, b5),
                                _mm_unpackhi_epi64(b1, b5), _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6)};
+    if (aligned) {
 #pragma GCC unroll 6
-    for (int k = 0; k < N; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(to[k] + row + r), column[k]);
+      for (int k = 0; k < N; ++k) _mm_stream_si128(reinterpret_cast<__m128i*>(to[k] + row + r), column[k]);
+    } else {
+#pragma GCC unroll 6
+      for (int k = 0; k < N; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(to[k] + row + r), column[k]);
+    }
   }
 #endif
   for (; r < rows; ++r)
@@ -111,6 +122,9 @@ void TraceFile_ReadRows(fw::CArchive& ar, const TRACE_FILE_HEADER& header, STrgT
     TfSplitRows(n, target, row, block.get(), rows);
     row += rows;
   }
+#if defined(__SSE2__)
+  _mm_sfence();  // the stores past the caches are seen before the record is used
+#endif
 }
 
 void TraceFile_ZeroUnread(const TRACE_FILE_HEADER& header, STrgTrace_Data& record) {

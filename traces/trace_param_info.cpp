@@ -13,6 +13,16 @@
 
 namespace {
 constexpr int kLeftEntries = 50;  // parameters 1-50 at the left, the rest at the right
+constexpr int kCellMarginPx = 12;  // a list cell's text margins
+
+// The item column as wide as its widest name, never narrower than it was:
+// long names were cut short at the column's own width.
+void FitItemColumn(fw::CListCtrl& list) {
+  int widest = 0;
+  for (int row = 0; row < list.GetItemCount(); ++row)
+    widest = std::max(widest, list.GetStringWidth(list.GetItemText(row, 1).c_str()));
+  if (widest + kCellMarginPx > list.GetColumnWidth(1)) list.SetColumnWidth(1, widest + kCellMarginPx);
+}
 }  // namespace
 
 CTraceParamInfo::CTraceParamInfo(fw::UINT template_id, STrace_Data& trace, fw::CWnd* parent)
@@ -57,6 +67,8 @@ bool CTraceParamInfo::OnInitDialog() {
       list.SetItemText(row, 2, text.c_str());
     }
   }
+  for (fw::CListCtrl* list : {&m_lstLeft, &m_lstRight})
+    if (list->m_hWnd) FitItemColumn(*list);
   ArrangeControls();
   return true;
 }

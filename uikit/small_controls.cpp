@@ -346,17 +346,36 @@ UINT CUieEditBox::OnGetDlgCode() {
 // ---- CUiePushButton
 
 LRESULT CUiePushButton::WindowProc(UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg != BM_SETSTATE) return CButton::WindowProc(msg, wparam, lparam);
-  const LRESULT r = CButton::WindowProc(msg, wparam, lparam);
-  if (!m_hWnd) return r;
-  if (wparam) {
-    m_bHolding = 1;
-    SetTimer(kUieRepeatTimer, static_cast<UINT>(m_nRepeat));
-    Report(this, kUieBtnPressed, reinterpret_cast<LPARAM>(this));
-  } else {
-    StopRepeat();
+  switch (msg) {
+    case BM_SETSTATE: {
+      const LRESULT r = CButton::WindowProc(msg, wparam, lparam);
+      if (!m_hWnd) return r;
+      if (wparam && !m_bHolding) {
+        m_bHolding = 1;
+        SetTimer(kUieRepeatTimer, static_cast<UINT>(m_nRepeat));
+        Report(this, kUieBtnPressed, reinterpret_cast<LPARAM>(this));
+      } else if (!wparam) {
+        StopRepeat();
+      }
+      return r;
+    }
+    case WM_KILLFOCUS:
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE: {
+      // The button's own handling lets the press go; a hold it does not see
+      // end (one set without the mouse) ends here.
+      const LRESULT r = CButton::WindowProc(msg, wparam, lparam);
+      if (m_hWnd && m_bHolding) CancelHold();
+      return r;
+    }
+    case WM_ENABLE:
+    case WM_SHOWWINDOW: {
+      const LRESULT r = CButton::WindowProc(msg, wparam, lparam);
+      if (m_hWnd && !wparam && m_bHolding) CancelHold();
+      return r;
+    }
+    default: return CButton::WindowProc(msg, wparam, lparam);
   }
-  return r;
 }
 
 void CUiePushButton::OnTimer(UINT_PTR id) {
@@ -364,21 +383,30 @@ void CUiePushButton::OnTimer(UINT_PTR id) {
     CButton::OnTimer(id);
     return;
   }
-  if (!m_bHolding) return;
+  if (!m_bHolding) {
+    KillTimer(kUieRepeatTimer);
+    return;
+  }
   CWnd* parent = GetParent();
-  if (parent && parent == CWnd::GetActiveWindow()) Report(this, kUieBtnRepeat, reinterpret_cast<LPARAM>(this));
-  else StopRepeat();
+  if (parent && parent == CWnd::GetActiveWindow() && IsWindowVisible() && IsWindowEnabled())
+    Report(this, kUieBtnRepeat, reinterpret_cast<LPARAM>(this));
+  else
+    CancelHold();
 }
 
-void CUiePushButton::OnLButtonUp(UINT flags, CPoint pt) {
+void CUiePushButton::CancelHold() {
+  if (!m_bHolding) return;
+  // The mouse first: losing it brings the button up, which ends the hold.
+  if (CWnd::GetCapture() == this) CWnd::ReleaseCapture();
+  if (m_hWnd && (GetState() & BST_PUSHED)) SetState(false);
   if (m_bHolding) StopRepeat();
-  CButton::OnLButtonUp(flags, pt);
 }
 
 void CUiePushButton::StopRepeat() {
+  const bool was_holding = m_bHolding != 0;
   m_bHolding = 0;
   KillTimer(kUieRepeatTimer);
-  Report(this, kUieBtnReleased, reinterpret_cast<LPARAM>(this), true);
+  if (was_holding) Report(this, kUieBtnReleased, reinterpret_cast<LPARAM>(this), true);
 }
 
 // ---- CUieRadio

@@ -126,16 +126,22 @@ class CUieEditBox : public fw::CEdit {
   fw::UINT OnGetDlgCode() override;
 };
 
-// A button that repeats while it is held down.
+// A button that repeats while it is held down: pressed (posted), a repeat
+// every interval while its parent is the active window (posted by timer
+// 1111), released (sent, once a press). The press ends, and the release is
+// reported at once, however it ends: the button comes up, it loses the mouse
+// or the focus, its modes are cancelled (a box comes up), it is disabled or
+// hidden, or its parent is no longer the active window.
 class CUiePushButton : public fw::CButton {
   FW_DECLARE_DYNCREATE(CUiePushButton)
  public:
   std::int32_t m_nRepeat = 500;  // milliseconds
   std::uint8_t m_bHolding = 0;
   void SetRepeatInterval(int ms) { m_nRepeat = ms; }
+  // Ends a hold as if the button had come up; nothing when it is not held.
+  void CancelHold();
   fw::LRESULT WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPARAM lparam) override;
   void OnTimer(fw::UINT_PTR id) override;
-  void OnLButtonUp(fw::UINT flags, fw::CPoint pt) override;
 
  private:
   void StopRepeat();

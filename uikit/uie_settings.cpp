@@ -30,7 +30,7 @@ const char* Safe(const char* s) { return s ? s : ""; }
 std::string srvUieModuleFolder() {
   if (!fw::AfxGetApp()) return {};
   std::string folder = win::ProgramFolder();
-  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+  if (!win::Cp932EndsWith(folder, '/') && !win::Cp932EndsWith(folder, '\\')) folder += '/';
   return folder;
 }
 

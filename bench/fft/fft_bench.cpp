@@ -1,11 +1,12 @@
 // The FFT at N = 64, 1,024 and 16,384 with both channels: the transform step
 // (the buffer's N values to their magnitudes, the upper half mirrored)
-// through the calculation's KissFFT configuration, and the whole calculation
-// with window and decibels. The bar: no planning or allocation in a run once
-// a size has run. Built by the benchmark's set-up (setup.sh), the same run
-// sets both beside a prepared double-precision FFTW_ESTIMATE plan: the
-// transform within 2.5x of FFTW at 16,384 and the same spectra. FFTW is GPL:
-// no other build links it, and there the FFT's own figures are reported alone.
+// through the real transform that the FFT and the analyses share
+// (trace/engine/fft_transform.h), and the whole calculation with window and
+// decibels. The bar: no planning or allocation in a run once a size has run.
+// Built by the benchmark's set-up (setup.sh), the same run sets both beside a
+// prepared double-precision FFTW_ESTIMATE plan: the transform within 2.5x of
+// FFTW at every size and the same spectra. FFTW is GPL: no other build links
+// it, and there the FFT's own figures are reported alone.
 //
 // Usage: fft_bench [seconds per case, default 0.3]. Exit status 1 when the
 // bar is missed.
@@ -86,17 +87,17 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 0.3;
   bool ok = true;
 #ifdef V9_BENCH_FFTW
-  std::printf("%6s  %12s %12s %7s   %14s %14s %7s   %s\n", "N", "kiss [us]", "fftw [us]", "ratio", "calc kiss [us]",
+  std::printf("%6s  %12s %12s %7s   %14s %14s %7s   %s\n", "N", "ours [us]", "fftw [us]", "ratio", "calc ours [us]",
               "calc fftw [us]", "ratio", "allocations in 200 runs");
 #else
-  std::printf("%6s  %12s   %14s   %s\n", "N", "kiss [us]", "calc kiss [us]", "allocations in 200 runs");
+  std::printf("%6s  %12s   %14s   %s\n", "N", "ours [us]", "calc ours [us]", "allocations in 200 runs");
 #endif
   for (const int N : {64, 1024, 16384}) {
     const std::vector<double> ch1 = Channel(N, 0.031), ch2 = Channel(N, 0.17);
     std::vector<double> b1(N), b2(N);
 
     // The transform step of both channels.
-    auto kiss_step = [&] {
+    auto ours_step = [&] {
       std::memcpy(b1.data(), ch1.data(), sizeof(double) * N);
       std::memcpy(b2.data(), ch2.data(), sizeof(double) * N);
       FftMagnitudes(b1.data(), N);
@@ -109,14 +110,14 @@ int main(int argc, char** argv) {
     calc.buffer1 = b1.data();
     calc.buffer2 = b2.data();
     calc.sampling_time = 0.000125;
-    auto kiss_calc = [&] {
+    auto ours_calc = [&] {
       std::memcpy(b1.data(), ch1.data(), sizeof(double) * N);
       std::memcpy(b2.data(), ch2.data(), sizeof(double) * N);
       FftCalculate(calc, kFftWindowHamming);
     };
 
     // The first run of a size prepares its configuration; the timed ones may not allocate.
-    kiss_calc();
+    ours_calc();
 #ifdef V9_BENCH_FFTW
     FftwStep fftw(N);
     auto fftw_step = [&] {
@@ -143,28 +144,28 @@ int main(int argc, char** argv) {
 #endif
     const long before = v9bench::g_allocations.load();
     for (int i = 0; i < 100; ++i) {
-      kiss_step();
-      kiss_calc();
+      ours_step();
+      ours_calc();
     }
     const long allocations = v9bench::g_allocations.load() - before;
     if (allocations != 0) ok = false;
 #ifdef V9_BENCH_FFTW
-    const auto [t_kiss, t_fftw] = v9bench::TimePerCallEach(seconds, kiss_step, fftw_step);
-    const auto [t_calc, t_fftw_calc] = v9bench::TimePerCallEach(seconds, kiss_calc, fftw_calc);
-    const double ratio = t_kiss / t_fftw;
+    const auto [t_ours, t_fftw] = v9bench::TimePerCallEach(seconds, ours_step, fftw_step);
+    const auto [t_calc, t_fftw_calc] = v9bench::TimePerCallEach(seconds, ours_calc, fftw_calc);
+    const double ratio = t_ours / t_fftw;
     std::printf("%6d  %12.2f %12.2f %6.2fx   %14.2f %14.2f %6.2fx   %ld (spectra agree within %.1e of the peak)\n", N,
-                t_kiss / 1000, t_fftw / 1000, ratio, t_calc / 1000, t_fftw_calc / 1000, t_calc / t_fftw_calc,
+                t_ours / 1000, t_fftw / 1000, ratio, t_calc / 1000, t_fftw_calc / 1000, t_calc / t_fftw_calc,
                 allocations, worst / top);
-    if (N == 16384 && ratio > 2.5) ok = false;
-    if (worst > 1e-5 * top) ok = false;
+    if (ratio > 2.5) ok = false;
+    if (worst > 1e-12 * top) ok = false;
 #else
-    const double t_kiss = v9bench::TimePerCall(seconds, kiss_step);
-    const double t_calc = v9bench::TimePerCall(seconds, kiss_calc);
-    std::printf("%6d  %12.2f   %14.2f   %ld\n", N, t_kiss / 1000, t_calc / 1000, allocations);
+    const double t_ours = v9bench::TimePerCall(seconds, ours_step);
+    const double t_calc = v9bench::TimePerCall(seconds, ours_calc);
+    std::printf("%6d  %12.2f   %14.2f   %ld\n", N, t_ours / 1000, t_calc / 1000, allocations);
 #endif
   }
 #ifdef V9_BENCH_FFTW
-  std::printf("%s: the transform within 2.5x of FFTW at 16,384, no allocation in a run, the same spectra\n",
+  std::printf("%s: the transform within 2.5x of FFTW at every size, no allocation in a run, the same spectra\n",
               ok ? "PASS" : "FAIL");
 #else
   std::printf("%s: no allocation in a run (FFTW not built in: bash bench/fft/setup.sh sets it beside)\n",

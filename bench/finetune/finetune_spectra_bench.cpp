@@ -113,9 +113,10 @@ int main(int argc, char** argv) {
     r2048.Run(acc.data() + 4096, 512, 512, ga.data() + 2048);
   };
   fftw();
-  const double t_fftw = TimePerCall(seconds, fftw);
+  // Both again, taking turns, for the ratio.
+  const auto [t_turns, t_fftw] = v9bench::TimePerCallEach(seconds, ours, fftw);
   const double worst = std::max(WorstRelative(ftrq, gt), WorstRelative(facc, ga));
-  const double ratio = t_ours / t_fftw;
+  const double ratio = t_turns / t_fftw;
   if (ratio > 2.5 || worst > 1e-9) ok = false;
   std::printf("FFTW_ESTIMATE, the same bins: %.1f us; ratio %.2fx (bar 2.5x); worst relative difference %.1e\n",
               t_fftw / 1000, ratio, worst);

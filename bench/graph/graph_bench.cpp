@@ -4,8 +4,8 @@
 // drawn into a 1,600 x 600 image: every column reduced again (method 450 with
 // 1, the picture, the Qt painter), against a common plotting widget with its
 // adaptive sampling on the same data, pen width 1, no antialiasing. Goal: at
-// most the widget's time (ratio <= 1.0). Without the widget installed the
-// graph's own time is reported alone.
+// most half the widget's time (ratio <= 0.5). Without the widget installed
+// the graph's own time is reported alone.
 //
 // The two take turns; each figure is the median of several turns, as wall
 // time and as the thread's CPU time, which the load of a shared machine
@@ -202,8 +202,9 @@ int main(int argc, char** argv) {
               Median(widget.replot_.cpu));
   const double wall = Median(ours.replot_.wall) / Median(widget.replot_.wall);
   const double cpu = Median(ours.replot_.cpu) / Median(widget.replot_.cpu);
-  std::printf("  ratio            %7.2f / %7.2f    (goal <= 1.0) %s\n", wall, cpu, cpu <= 1.0 ? "ok" : "MISSED");
-  return cpu <= 1.0 ? 0 : 1;
+  constexpr double kGoal = 0.5;
+  std::printf("  ratio            %7.2f / %7.2f    (goal <= %.1f) %s\n", wall, cpu, kGoal, cpu <= kGoal ? "ok" : "MISSED");
+  return cpu <= kGoal ? 0 : 1;
 #else
   std::printf("  (the plotting widget is not installed: no comparison)\n");
   return 0;

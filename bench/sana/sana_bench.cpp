@@ -1,10 +1,12 @@
 // The servo analysis's computation of one measurement: the six 1024-point
-// transforms (two signals of three runs) through the complex transform's kept
-// KissFFT configuration, and the whole computation with the merge of the
-// three runs. The bar: no planning or allocation in a run once the size has
-// run. Built by the benchmark's set-up (setup.sh), the same run sets the six
-// transforms beside prepared double-precision FFTW_ESTIMATE plans and reports
-// the ratio. FFTW is GPL: no other build links it.
+// transforms (two signals of three runs) through the transform that the FFT
+// and the analyses share (trace/engine/fft_transform.h), and the whole
+// computation with the merge of the three runs. The bar: no planning or
+// allocation in a run once the size has run. Built by the benchmark's set-up
+// (setup.sh), the same run sets the six transforms beside prepared
+// double-precision FFTW_ESTIMATE plans: within 2.5x of FFTW and the same
+// spectra. FFTW is GPL: no other build links it, and there our own figures
+// are reported alone.
 //
 // Usage: sana_bench [seconds per case, default 0.3]. Exit status 1 when the
 // bar is missed.
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
       }
     std::fill(im.begin(), im.end(), 0.0);
   };
-  auto kiss_six = [&] {
+  auto ours_six = [&] {
     load();
     for (int t = 0; t < 6; ++t) SanaFft(re.data() + t * kSanaSamples, im.data() + t * kSanaSamples, kSanaSamples, 1);
   };
@@ -69,13 +71,13 @@ int main(int argc, char** argv) {
 
   const long before = v9bench::g_allocations.load();
   for (int i = 0; i < 100; ++i) {
-    kiss_six();
+    ours_six();
     whole();
   }
   const long allocations = v9bench::g_allocations.load() - before;
-  const double t_six = TimePerCall(seconds, kiss_six);
+  const double t_six = TimePerCall(seconds, ours_six);
   const double t_whole = TimePerCall(seconds, whole);
-  std::printf("six 1024-point transforms: kiss %.2f us\n", t_six / 1000);
+  std::printf("six 1024-point transforms: ours %.2f us\n", t_six / 1000);
   std::printf("whole computation (transforms, quotients, merge): %.2f us\n", t_whole / 1000);
   std::printf("allocations in 200 runs: %ld\n", allocations);
 #ifdef V9_BENCH_FFTW
@@ -98,18 +100,23 @@ int main(int argc, char** argv) {
     }
   };
   fftw_six();
-  kiss_six();
+  ours_six();
   double worst = 0, top = 0;
   for (std::size_t i = 0; i < re.size(); ++i) {
     worst = std::max(worst, std::hypot(re[i] - fre[i], im[i] - fim[i]));
     top = std::max(top, std::hypot(fre[i], fim[i]));
   }
-  const double t_fftw = TimePerCall(seconds, fftw_six);
-  std::printf("six 1024-point transforms: fftw %.2f us, kiss / fftw %.2fx (spectra agree within %.1e of the peak)\n",
-              t_fftw / 1000, t_six / t_fftw, worst / top);
+  const auto [t_ours, t_fftw] = v9bench::TimePerCallEach(seconds, ours_six, fftw_six);
+  const double ratio = t_ours / t_fftw;
+  std::printf("six 1024-point transforms: fftw %.2f us, ours / fftw %.2fx (bar 2.5x; spectra agree within %.1e of the peak)\n",
+              t_fftw / 1000, ratio, worst / top);
   fftw_destroy_plan(plan);
   fftw_free(in);
   fftw_free(res);
+  if (ratio > 2.5 || worst > 1e-12 * top) {
+    std::printf("FAILED: the transforms are not within 2.5x of FFTW or do not give its spectra\n");
+    return 1;
+  }
 #endif
   if (allocations != 0) {
     std::printf("FAILED: a run allocated\n");

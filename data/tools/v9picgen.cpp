@@ -1,6 +1,6 @@
 // Draws the pictures of the parameter information pane into a folder:
 //
-//   v9picgen <out-folder>
+//   v9picgen <out-folder> [<height>]
 //
 // Each is a plain diagram of what a group of parameters sets (the electronic
 // gear, a low-pass filter, a notch filter, vibration suppression, the input
@@ -8,13 +8,15 @@
 // smoothing; no text, so one set serves every language. They are drawn for a
 // resolution of 120 pixels per inch (the pane's default ImageDPI). The gear
 // and filter pictures are PNG files, the terminal pictures BMP files, the two
-// formats the pane reads.
+// formats the pane reads. With a height, each picture is scaled down to it,
+// its sides in proportion (the safety loader's picture row is a short strip).
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -37,6 +39,7 @@ class Picture {
   int Width() const { return w_; }
   int Height() const { return h_; }
   std::uint32_t At(int x, int y) const { return px_[static_cast<std::size_t>(y * w_ + x)]; }
+  void Set(int x, int y, std::uint32_t rgb) { px_[static_cast<std::size_t>(y * w_ + x)] = rgb; }
 
   // Paints with a coverage function (0..1 for each pixel centre) inside a box.
   void Cover(double l, double t, double r, double b, std::uint32_t rgb, const std::function<double(double, double)>& cover) {
@@ -280,6 +283,29 @@ Picture Terminals(bool inputs) {
   return p;
 }
 
+// The picture scaled down to `height` rows, each pixel the mean of the area it covers.
+Picture Shrunk(const Picture& p, int height) {
+  if (height <= 0 || height >= p.Height()) return p;
+  const double k = static_cast<double>(p.Height()) / height;
+  Picture out(static_cast<int>(p.Width() / k), height);
+  for (int y = 0; y < out.Height(); ++y)
+    for (int x = 0; x < out.Width(); ++x) {
+      double sum[3] = {}, area = 0;
+      const double l = x * k, t = y * k, r = l + k, b = t + k;
+      for (int sy = static_cast<int>(t); sy < std::min(p.Height(), static_cast<int>(std::ceil(b))); ++sy)
+        for (int sx = static_cast<int>(l); sx < std::min(p.Width(), static_cast<int>(std::ceil(r))); ++sx) {
+          const double a = (std::min<double>(sx + 1, r) - std::max<double>(sx, l)) * (std::min<double>(sy + 1, b) - std::max<double>(sy, t));
+          const std::uint32_t c = p.At(sx, sy);
+          for (int i = 0; i < 3; ++i) sum[i] += a * ((c >> (8 * i)) & 0xFF);
+          area += a;
+        }
+      std::uint32_t c = 0;
+      for (int i = 0; i < 3; ++i) c |= static_cast<std::uint32_t>(std::lround(sum[i] / area)) << (8 * i);
+      out.Set(x, y, c);
+    }
+  return out;
+}
+
 bool WritePng(const Picture& p, const std::string& path) {
   std::vector<unsigned char> rgb;
   rgb.reserve(static_cast<std::size_t>(p.Width() * p.Height() * 3));
@@ -324,14 +350,16 @@ bool WriteBmp(const Picture& p, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: v9picgen <out-folder>\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: v9picgen <out-folder> [<height>]\n";
     return 2;
   }
   const std::string dir = argv[1];
-  bool ok = WritePng(Gear(), dir + "/gear.png") && WritePng(LowPass(), dir + "/lowpass.png") &&
-            WritePng(Notch(), dir + "/notch.png") && WritePng(VibSup(), dir + "/vibsup.png") &&
-            WriteBmp(Terminals(true), dir + "/input.bmp") && WriteBmp(Terminals(false), dir + "/output.bmp");
+  const int height = argc == 3 ? std::atoi(argv[2]) : 0;
+  auto fit = [height](const Picture& p) { return Shrunk(p, height); };
+  bool ok = WritePng(fit(Gear()), dir + "/gear.png") && WritePng(fit(LowPass()), dir + "/lowpass.png") &&
+            WritePng(fit(Notch()), dir + "/notch.png") && WritePng(fit(VibSup()), dir + "/vibsup.png") &&
+            WriteBmp(fit(Terminals(true)), dir + "/input.bmp") && WriteBmp(fit(Terminals(false)), dir + "/output.bmp");
   if (!ok) {
     std::cerr << "v9picgen: cannot write the pictures into " << dir << "\n";
     return 1;

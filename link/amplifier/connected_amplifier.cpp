@@ -91,15 +91,15 @@ void PrdAmpIdentity_Make(const std::uint8_t* o, SPrdAmpIdentity_Data& id) {
   const std::string c = texts.Get(prd9::IDS_MODEL_KIND_BASE + o[3]).first;
   const std::string d =
       texts.Get((o[3] == 0 ? prd9::IDS_INTERFACE_BASE : prd9::IDS_INTERFACE_POSITIONING_BASE) + o[13]).first;
-  const Words option = texts.Get(prd9::IDS_OPTION_BASE + o[6]);
-  const std::string e = option.first;
-  Put(id.AmpOption, option.second);
+  const Words voltage = texts.Get(prd9::IDS_VOLTAGE_BASE + o[6]);
+  const std::string e = voltage.first;
+  Put(id.AmpOption, voltage.second);
 
   // Motor.
   const Words motor = texts.Get(prd9::IDS_MOTOR_SERIES_BASE + o[9]);
   const std::string m1 = motor.first, m2 = motor.second;
   Put(id.MotorRest, motor.after_second);
-  Put(id.MotorSeries, texts.Get(prd9::IDS_MOTOR_SERIES_NAME_BASE + o[9]).first);
+  Put(id.MotorSeries, texts.Get(prd9::IDS_RATED_SPEED_BASE + o[9]).first);
   int type_id = 0;
   if (o[9] == 1 && (o[12] == 0 || o[12] == 2) && o[11] == 4 && o[10] == 2) {
     type_id = prd9::IDS_MOTOR_400W_LOW_INERTIA;
@@ -114,7 +114,7 @@ void PrdAmpIdentity_Make(const std::uint8_t* o, SPrdAmpIdentity_Data& id) {
   const Words encoder = texts.Get(prd9::IDS_ENCODER_BASE + o[12]);
   const std::string m4 = encoder.first;
   Put(id.MotorOption, encoder.after_first);
-  const std::string m5 = texts.Get(prd9::IDS_OPTION_BASE + o[10]).first;
+  const std::string m5 = texts.Get(prd9::IDS_VOLTAGE_BASE + o[10]).first;
 
   Put(id.AmpModel, "DRQ " + a + b + "9 - " + c + d + " " + e);
 

@@ -30,6 +30,11 @@ std::atomic<LastLinesHook> g_last_lines_hook{&srvPrd_OncLog_SetLastLines};
 // request must not run unserialised.
 thread_local bool t_mutex_failed = false;
 
+// The open OncOneTry scopes of this thread.
+thread_local int t_one_try = 0;
+
+std::atomic<std::uint64_t> g_answered{0};
+
 constexpr std::uint8_t kEndBusy = 0x28;
 constexpr std::uint8_t kEndRoute = 0xE1;
 constexpr std::uint8_t kEndUnit = 0xA0;
@@ -346,6 +351,14 @@ OncStatus srvPrd_TraceUnlock() {
   return kOncSuccess;
 }
 
+// ---- One try ------------------------------------------------------------------
+
+OncOneTry::OncOneTry() { ++t_one_try; }
+OncOneTry::~OncOneTry() { --t_one_try; }
+bool Onc_OneTry() { return t_one_try > 0; }
+
+std::uint64_t Onc_AnsweredCount() { return g_answered.load(); }
+
 // ---- Wait ---------------------------------------------------------------------
 
 namespace {
@@ -383,6 +396,7 @@ OncStatus srvPrd_Onc_TransRecv(int row, const SOncFrame_Data& frame, int total_l
   OncStatus status = kOncSuccess;
   if (link.simulation) {
     Simulate(link, frame, answer);
+    ++g_answered;
     srvPrd_TraceUnlock();
     return status;
   }
@@ -392,7 +406,8 @@ OncStatus srvPrd_Onc_TransRecv(int row, const SOncFrame_Data& frame, int total_l
   if (total > 3) std::memcpy(req, frame.bytes() + 3, total - 3);
   std::uint8_t ans[kOncFrameSize];
   const bool echo_checked = EchoOf(row).address && !TraceDataRequest(req);
-  const int tries = link.retry_count + 1;
+  const bool once = Onc_OneTry();
+  const int tries = once ? 1 : link.retry_count + 1;
   std::uint16_t r = 0;
   bool accepted = false;
   bool clear_str = false;
@@ -425,6 +440,10 @@ OncStatus srvPrd_Onc_TransRecv(int row, const SOncFrame_Data& frame, int total_l
     }
     if (kRefused[end]) r = kOncRefused;
     if (link.conn_type == kOncLinkCustom && end == kEndRoute) {
+      if (once) {  // the re-ask would send the request again
+        r = kOncRefused;
+        break;
+      }
       ++route_reasks;
       if (RouteReask(link) != 0 || route_reasks >= 4) {
         r = kOncRefused;
@@ -471,6 +490,7 @@ OncStatus srvPrd_Onc_TransRecv(int row, const SOncFrame_Data& frame, int total_l
     }
   }
 
+  if (status == kOncSuccess) ++g_answered;
   if (srvPrd_OncLog_IsOn()) WriteResultLine(link, status, answer.str1, answer.str2);
   srvPrd_TraceUnlock();
   return status;

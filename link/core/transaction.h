@@ -59,6 +59,28 @@ int Onc_Acs_End(int row, OncStatus status, int sent_count, const std::uint8_t* s
 OncStatus srvPrd_Onc_TransRecv(int row, const SOncFrame_Data& frame, int total_length,
                                SOncAns_Data& answer);
 
+// ---- One try ------------------------------------------------------------------
+
+// While one lives on a thread, that thread's requests go out once: no new try
+// when the answer does not come or is spoiled, and no route re-ask that would
+// send the request again. For the commands that start a motion: a lost answer
+// does not tell whether the motor started, and each repetition would start it
+// again; the caller stops the motor instead. Scopes nest.
+class OncOneTry {
+ public:
+  OncOneTry();
+  ~OncOneTry();
+  OncOneTry(const OncOneTry&) = delete;
+  OncOneTry& operator=(const OncOneTry&) = delete;
+};
+// Whether the requests of this thread go out once now.
+bool Onc_OneTry();
+
+// How many requests of this process have been answered (status 0) so far: a
+// caller that has reported a lost line tells from it whether the line has
+// answered since.
+std::uint64_t Onc_AnsweredCount();
+
 // ---- Lock file ----------------------------------------------------------------
 
 // Takes the byte lock of the lock file without waiting: 0, -18 busy, -3 the

@@ -1,5 +1,6 @@
 #include "link/detail/line_parsing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -48,9 +49,12 @@ std::optional<std::size_t> TabWord(std::string_view line, std::size_t pos, std::
 }
 
 std::size_t TabField(std::string_view line, std::size_t pos, std::string& field) {
-  field.clear();
-  std::size_t i = pos;
-  while (i < line.size() && line[i] != '\t' && line[i] != '\n') field.push_back(line[i++]);
+  if (pos >= line.size()) {
+    field.clear();
+    return pos;
+  }
+  std::size_t i = std::min(line.find_first_of("\t\n", pos), line.size());
+  field.assign(line.substr(pos, i - pos));
   if (i < line.size() && line[i] == '\t') ++i;
   return i;
 }

@@ -1,9 +1,15 @@
 #include "link/files/text_files.h"
 
+#include <algorithm>
+
 #include "platform/win/paths.h"
 
 std::vector<PrdCsvField> PrdCsv_Fields(std::string_view line, std::string_view blanks) {
   std::vector<PrdCsvField> fields;
+  // At most one field more than the line has commas: room for them at once.
+  std::size_t commas = 0;
+  for (char c : line) commas += c == ',';
+  fields.reserve(commas + 1);
   std::size_t start = 0;
   for (;;) {
     PrdCsvField f;
@@ -15,17 +21,19 @@ std::vector<PrdCsvField> PrdCsv_Fields(std::string_view line, std::string_view b
       f.closed = false;
       std::size_t i = pos + 1;
       while (i < line.size()) {
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            f.text += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          f.closed = true;
-          break;
+        // The text up to the next quote at once.
+        const std::size_t quote = std::min(line.find('"', i), line.size());
+        f.text.append(line.substr(i, quote - i));
+        i = quote;
+        if (i == line.size()) break;
+        if (i + 1 < line.size() && line[i + 1] == '"') {
+          f.text += '"';
+          i += 2;
+          continue;
         }
-        f.text += line[i++];
+        ++i;
+        f.closed = true;
+        break;
       }
       end = f.closed ? line.find(',', i) : std::string_view::npos;
       if (end == std::string_view::npos) end = line.size();

@@ -315,7 +315,7 @@ OncStatus IdentityText(const SPrdNewPara_Data* set, int item, int* count, std::s
       text = t.Text(prd9::IDS_AMP_MODEL_LABEL) + "DRQ " + t.Word(capacity, 0) +
              t.Word(prd9::IDS_SERIES_BASE + set->AmpCode5, 0) + "9 - " +
              t.Word(prd9::IDS_MODEL_KIND_BASE + set->ModelKind, 0) + t.Word(iface, 0) + " " +
-             t.Word(prd9::IDS_OPTION_BASE + set->AmpCode6, 0);
+             t.Word(prd9::IDS_VOLTAGE_BASE + set->AmpCode6, 0);
       break;
     }
     case 5: text = t.Text(prd9::IDS_INTERFACE_LABEL) + t.Word(prd9::IDS_INTERFACE_BASE + set->AmpCode13, 1); break;
@@ -333,7 +333,7 @@ OncStatus IdentityText(const SPrdNewPara_Data* set, int item, int* count, std::s
       if (m9 == 1 && (m12 == 0 || m12 == 2) && m11 == 4 && m10 == 2) typeId = prd9::IDS_MOTOR_400W_LOW_INERTIA;
       std::string m3 = t.Word(typeId, 0);
       std::string m4 = t.Word(prd9::IDS_ENCODER_BASE + m12, 0);
-      std::string m5 = t.Word(prd9::IDS_OPTION_BASE + m10, 0);
+      std::string m5 = t.Word(prd9::IDS_VOLTAGE_BASE + m10, 0);
       std::string head = m2 + " " + m3 + m1;
       if (m12 == 0 || m12 == 2) {
         text += head + "C1 - " + m4 + (m5.rfind("6", 0) == 0 ? m5 : std::string());

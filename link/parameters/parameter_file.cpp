@@ -52,9 +52,11 @@ std::string WithoutLineEnd(std::string s) {
 // quote runs to the closing quote, a doubled quote standing for one; `closed`
 // tells whether every quoted field was closed.
 std::vector<std::string> SplitCsv(std::string_view line, bool& closed) {
+  std::vector<PrdCsvField> split = PrdCsv_Fields(line, " ");
   std::vector<std::string> fields;
+  fields.reserve(split.size());
   closed = true;
-  for (PrdCsvField& f : PrdCsv_Fields(line, " ")) {
+  for (PrdCsvField& f : split) {
     if (!f.closed) closed = false;
     fields.push_back(std::move(f.text));
   }
@@ -241,6 +243,38 @@ OncStatus ReadInitial(int kind, SPrdNewPara_Data& set, const PrdParaTableRead& h
 
 OncStatus WriteCsv(const char* path, SPrdNewPara_Data* set);
 
+// The scratch set a file is read into, kept for the thread's next read: a set
+// is 5 MB, and a new one for each read is zeroed and faulted in page by page.
+// A read inside a read (none does so today) gets a set of its own.
+class ScratchSet {
+ public:
+  ScratchSet() {
+    if (t_busy) {
+      own_ = std::make_unique<SPrdNewPara_Data>();
+      set_ = own_.get();
+      return;
+    }
+    if (!t_kept) t_kept = std::make_unique<SPrdNewPara_Data>();
+    set_ = t_kept.get();
+    t_busy = owner_ = true;
+  }
+  ~ScratchSet() {
+    if (owner_) t_busy = false;
+  }
+  ScratchSet(const ScratchSet&) = delete;
+  ScratchSet& operator=(const ScratchSet&) = delete;
+  SPrdNewPara_Data* get() const { return set_; }
+
+ private:
+  static thread_local std::unique_ptr<SPrdNewPara_Data> t_kept;
+  static thread_local bool t_busy;
+  std::unique_ptr<SPrdNewPara_Data> own_;
+  SPrdNewPara_Data* set_ = nullptr;
+  bool owner_ = false;
+};
+thread_local std::unique_ptr<SPrdNewPara_Data> ScratchSet::t_kept;
+thread_local bool ScratchSet::t_busy = false;
+
 OncStatus ReadSet(const char* path, int kind, SPrdNewPara_Data* set, std::optional<int> initialModelKind) {
   if (!set) return kOncInvalid;
   PrdParaTableRead how;
@@ -279,7 +313,9 @@ OncStatus ReadSet(const char* path, int kind, SPrdNewPara_Data* set, std::option
   if (fileKind != kPrdKindV9P && fileKind != kPrdKindSYP && fileKind != kPrdKindV9S && fileKind != kPrdKindV9V)
     return kOncWrongKind;
 
-  auto work = std::make_unique<SPrdNewPara_Data>(*set);
+  ScratchSet scratch;
+  SPrdNewPara_Data* work = scratch.get();
+  *work = *set;
   how.progressDone = &set->ProgressDone;
   how.cancel = &set->CancelRequest;
   srvPrd_FileAmpNameFlg_Wt(1);
@@ -313,8 +349,8 @@ OncStatus ReadSet(const char* path, int kind, SPrdNewPara_Data* set, std::option
   work->Comment[0] = 0;
   std::string comment;
   bool more = prdparse::ReadLine(f, kFileLineLimit, line);
-  if (more && line.find("ampname=") != std::string::npos) {
-    ampName = WithoutLineEnd(line.substr(line.find("ampname=") + 8));
+  if (const std::size_t at = more ? win::Cp932FindText(line, "ampname=") : std::string::npos; at != std::string::npos) {
+    ampName = WithoutLineEnd(line.substr(at + 8));
     more = prdparse::ReadLine(f, kFileLineLimit, line);
   }
   while (more && !line.empty()) {

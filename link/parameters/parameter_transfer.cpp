@@ -69,26 +69,47 @@ int CountOf(SPrdNewPara_Data& set, int given) {
 }
 
 // A byte image of a set to give it back as it was, without its progress
-// cells, which the dialog reads and writes meanwhile.
+// cells, which the dialog reads and writes meanwhile. The image's 5 MB are
+// kept for the thread's next read; a read inside a read gets its own.
 class SavedSet {
  public:
-  explicit SavedSet(const SPrdNewPara_Data& set) : bytes_(new unsigned char[kTailEnd - kTail + kHead]) {
+  explicit SavedSet(const SPrdNewPara_Data& set) {
+    if (t_busy) {
+      own_.reset(new unsigned char[kSize]);
+      bytes_ = own_.get();
+    } else {
+      if (!t_kept) t_kept.reset(new unsigned char[kSize]);
+      bytes_ = t_kept.get();
+      t_busy = owner_ = true;
+    }
     const auto* from = reinterpret_cast<const unsigned char*>(&set);
-    std::memcpy(bytes_.get(), from, kHead);
-    std::memcpy(bytes_.get() + kHead, from + kTail, kTailEnd - kTail);
+    std::memcpy(bytes_, from, kHead);
+    std::memcpy(bytes_ + kHead, from + kTail, kTailEnd - kTail);
   }
+  ~SavedSet() {
+    if (owner_) t_busy = false;
+  }
+  SavedSet(const SavedSet&) = delete;
+  SavedSet& operator=(const SavedSet&) = delete;
   void Restore(SPrdNewPara_Data& set) const {
     auto* to = reinterpret_cast<unsigned char*>(&set);
-    std::memcpy(to, bytes_.get(), kHead);
-    std::memcpy(to + kTail, bytes_.get() + kHead, kTailEnd - kTail);
+    std::memcpy(to, bytes_, kHead);
+    std::memcpy(to + kTail, bytes_ + kHead, kTailEnd - kTail);
   }
 
  private:
   static constexpr std::size_t kHead = offsetof(SPrdNewPara_Data, ProgressTotal);
   static constexpr std::size_t kTail = offsetof(SPrdNewPara_Data, PageGroup);
   static constexpr std::size_t kTailEnd = offsetof(SPrdNewPara_Data, SparePath) + sizeof(SPrdNewPara_Data::SparePath);
-  std::unique_ptr<unsigned char[]> bytes_;
+  static constexpr std::size_t kSize = kTailEnd - kTail + kHead;
+  static thread_local std::unique_ptr<unsigned char[]> t_kept;
+  static thread_local bool t_busy;
+  std::unique_ptr<unsigned char[]> own_;
+  unsigned char* bytes_ = nullptr;
+  bool owner_ = false;
 };
+thread_local std::unique_ptr<unsigned char[]> SavedSet::t_kept;
+thread_local bool SavedSet::t_busy = false;
 static_assert(offsetof(SPrdNewPara_Data, CancelRequest) + 4 == offsetof(SPrdNewPara_Data, PageGroup));
 
 // ---- Amplifier read ---------------------------------------------------------------

@@ -44,7 +44,7 @@ std::string AmpModel(const PrdTexts& t, const R& rec) {
   return "DRQ " + t.Word(capacity, 0) + t.Word(Id(prd9::IDS_SERIES_BASE, rec.AmpCode5), 0) + "9 - " +
          t.Word(Id(prd9::IDS_MODEL_KIND_BASE, rec.ModelKind), 0) +
          t.Word(Id(prd9::IDS_INTERFACE_POSITIONING_BASE, rec.AmpCode13), 0) + " " +
-         t.Word(Id(prd9::IDS_OPTION_BASE, rec.AmpCode6), 0);
+         t.Word(Id(prd9::IDS_VOLTAGE_BASE, rec.AmpCode6), 0);
 }
 
 template <typename R>
@@ -57,7 +57,7 @@ std::string MotorModel(const PrdTexts& t, const R& rec) {
   if (m9 == 1 && (m12 == 0 || m12 == 2) && m11 == 4 && m10 == 2) typeId = prd9::IDS_MOTOR_400W_LOW_INERTIA;
   const std::string m3 = t.Word(typeId, 0);
   const std::string m4 = t.Word(Id(prd9::IDS_ENCODER_BASE, m12), 0);
-  const std::string m5 = t.Word(Id(prd9::IDS_OPTION_BASE, m10), 0);
+  const std::string m5 = t.Word(Id(prd9::IDS_VOLTAGE_BASE, m10), 0);
   const std::string head = m2 + " " + m3 + m1;
   if (m12 == 0 || m12 == 2) return head + "C1 - " + m4 + (m5.rfind('6', 0) == 0 ? m5 : std::string());
   if (m12 == 8 || m12 == 9) return head + "C2 - " + m4 + m5;

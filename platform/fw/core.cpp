@@ -265,6 +265,12 @@ void SetCaptureWindow(HWND hwnd) {
 
 HWND ActiveWindow() { return C().active; }
 
+void CancelModesForOutsideWindow() {
+  if (const HWND active = ActiveWindow(); active && Exists(active)) Dispatch(active, WM_CANCELMODE, 0, 0);
+  if (const HWND capture = CaptureWindow(); capture && Exists(capture)) Dispatch(capture, WM_CANCELMODE, 0, 0);
+  if (CaptureWindow()) SetCaptureWindow(0);
+}
+
 void SetActiveWindowHandle(HWND hwnd, UINT state) {
   Core& c = C();
   if (hwnd) hwnd = TopLevelOf(hwnd);

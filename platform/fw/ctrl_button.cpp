@@ -120,7 +120,11 @@ LRESULT ButtonProc(WindowState* ws, UINT msg, WPARAM wp, LPARAM lp) {
       // The highlight goes off before the capture, as on the platform: one state change.
       if (was_pushed) Dispatch(h, BM_SETSTATE, 0, 0);
       SetCaptureWindow(0);
-      if (was_pushed && Lookup(h)) ButtonClicked(h);
+      // Let go outside the button: the press is taken back, no click.
+      const CRect client = ClientRectOf(ws);
+      const int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
+      const bool inside = x >= 0 && y >= 0 && x < client.Width() && y < client.Height();
+      if (was_pushed && inside && Lookup(h)) ButtonClicked(h);
       return 0;
     }
     case WM_CAPTURECHANGED:
@@ -153,6 +157,9 @@ LRESULT ButtonProc(WindowState* ws, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_KILLFOCUS:
       if (ws->style & BS_NOTIFY) NotifyParent(ws, BN_KILLFOCUS);
+      // A button held down with the mouse lets the mouse go when the focus
+      // leaves it, as the platform's buttons do: its press has ended.
+      if (Lookup(h) && part.tracking && CaptureWindow() == h) SetCaptureWindow(0);
       if (Lookup(h) && part.pushed && CaptureWindow() != h) Dispatch(h, BM_SETSTATE, 0, 0);
       return 0;
     case WM_PAINT:

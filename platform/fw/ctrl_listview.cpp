@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fw/ctrl_listview.h"
+#include "platform/fw/dc.h"
 #include "platform/fw/detail/controls.h"
 #include "platform/fw/detail/input.h"
 
@@ -172,6 +173,14 @@ bool CListCtrl::SetColumnWidth(int index, int width) {
     return true;
   });
 }
+int CListCtrl::GetStringWidth(const char* text) const {
+  CClientDC dc(const_cast<CListCtrl*>(this));
+  CFont* old = GetFont() ? dc.SelectObject(GetFont()) : nullptr;
+  const int width = static_cast<int>(dc.GetTextExtent(text ? text : "").cx);
+  if (old) dc.SelectObject(old);
+  return width;
+}
+
 int CListCtrl::GetColumnWidth(int index) const {
   return OnUi([&] {
     ListViewPart* c = detail::PartIf<ListViewPart>(State());

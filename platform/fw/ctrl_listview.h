@@ -41,6 +41,8 @@ class CListCtrl : public CWnd {
   int GetColumnCount() const;
   bool SetColumnWidth(int index, int width);
   int GetColumnWidth(int index) const;
+  // The width of a text in the list's font, in pixels (no cell margins).
+  int GetStringWidth(const char* text) const;
   std::string GetColumnText(int index) const;
   int GetColumnFormat(int index) const;
   int InsertItem(int index, const char* text, int image = -1);

@@ -9,6 +9,7 @@
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/view.h"
+#include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 
 namespace fw {
@@ -188,8 +189,7 @@ bool CDocument::DoSave(const char* path, bool replace) {
       std::string ext = m_pDocTemplate->GetDocString(CDocTemplate::filterExt);
       const auto semi = ext.find(';');
       if (semi != std::string::npos) ext.resize(semi);
-      for (char& c : name)
-        if (c == ':' || c == '/' || c == '\\' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') c = '_';
+      for (std::size_t at = 0; (at = win::Cp932FindFirstOf(name, ":/\\*?\"<>|", at)) != std::string::npos;) name[at] = '_';
       if (!ext.empty() && name.find('.') == std::string::npos) name += ext;
     }
     if (!app || !app->DoPromptFileName(name, 0, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, false, m_pDocTemplate)) return false;

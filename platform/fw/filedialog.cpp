@@ -1,12 +1,14 @@
 #include "platform/fw/filedialog.h"
 
 #include <cstring>
+#include <map>
 
 #include "platform/fw/backend.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/thread.h"
+#include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 
 namespace fw {
@@ -31,7 +33,7 @@ CFileDialog::CFileDialog(bool open, const char* default_ext, const char* file_na
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start < f.size()) {
-      const std::size_t bar = f.find('|', start);
+      const std::size_t bar = win::Cp932Find(f, '|', start);
       if (bar == std::string::npos) {
         parts.push_back(f.substr(start));
         break;
@@ -48,9 +50,42 @@ CFileDialog::CFileDialog(bool open, const char* default_ext, const char* file_na
 
 CFileDialog::~CFileDialog() = default;
 
+namespace {
+
+// The folder last chosen, by kind of dialog. User-interface thread only.
+std::map<std::string, std::string>& KindFolders() {
+  static std::map<std::string, std::string> folders;
+  return folders;
+}
+
+}  // namespace
+
+std::string CFileDialog::KindKey() const {
+  std::string key = win::Cp932ToUpper(m_ofn.lpstrDefExt);
+  for (const auto& f : filters_) key += "|" + win::Cp932ToUpper(f.second);
+  return key;
+}
+
+std::string CFileDialog::InitialFolder() const {
+  if (!m_ofn.lpstrInitialDir.empty()) return m_ofn.lpstrInitialDir;
+  if (std::string folder = win::PathFolder(name_box_); !folder.empty()) return folder;
+  const auto& folders = KindFolders();
+  if (auto it = folders.find(KindKey()); it != folders.end() && win::DirectoryExists(it->second)) return it->second;
+  return win::UserDataFolder();
+}
+
+void CFileDialog::ForgetFolders() { KindFolders().clear(); }
+
 int CFileDialog::DoModal() {
   result_.clear();
-  const int r = detail::OnUi([&] { return GetBackend().RunFileDialog(*this); });
+  const int r = detail::OnUi([&] {
+    detail::CancelModesForOutsideWindow();
+    const int answer = GetBackend().RunFileDialog(*this);
+    if (answer == IDOK) {
+      if (std::string folder = win::PathFolder(GetPathName()); !folder.empty()) KindFolders()[KindKey()] = folder;
+    }
+    return answer;
+  });
   if (r != IDOK) return IDCANCEL;
   return IDOK;
 }
@@ -191,7 +226,10 @@ CDC* CPrintDialog::CreatePrinterDC() {
 
 int CColorDialog::DoModal() {
   COLORREF c = color_;
-  const bool ok = detail::OnUi([&] { return GetBackend().ChooseColor(parent_ ? parent_->m_hWnd : 0, c); });
+  const bool ok = detail::OnUi([&] {
+    detail::CancelModesForOutsideWindow();
+    return GetBackend().ChooseColor(parent_ ? parent_->m_hWnd : 0, c);
+  });
   if (!ok) return IDCANCEL;
   color_ = c;
   return IDOK;

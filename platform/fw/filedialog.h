@@ -48,6 +48,11 @@ class CFileDialog : public CCmdTarget {
   const std::vector<std::pair<std::string, std::string>>& Filters() const { return filters_; }
   // The file-name box.
   std::string GetFileNameBox() const { return name_box_; }
+  // The folder the dialog opens in: the one the caller names
+  // (m_ofn.lpstrInitialDir), else the folder of the name it proposes, else
+  // the folder of the file last chosen in a dialog of the same kind (the same
+  // default extension and patterns) in this run, else the user's data folder.
+  std::string InitialFolder() const;
   void SetControlText(int id, const char* text);
   // The user picks filter `index` (1-based): OnTypeChange runs.
   void SelectFilter(DWORD index);
@@ -61,6 +66,9 @@ class CFileDialog : public CCmdTarget {
   // the default extension when that pattern names none ("*.*").
   std::string ChosenExtension() const;
 
+  // Forgets the folders of the kinds (tests).
+  static void ForgetFolders();
+
   // Overrides: true from OnFileNameOK refuses the name.
   virtual bool OnFileNameOK();
   virtual void OnTypeChange();
@@ -72,6 +80,9 @@ class CFileDialog : public CCmdTarget {
   std::string name_box_;
   std::string buffer_;
   std::string result_;
+
+ private:
+  std::string KindKey() const;
 };
 
 constexpr DWORD PD_ALLPAGES = 0x0, PD_SELECTION = 0x1, PD_PAGENUMS = 0x2, PD_NOSELECTION = 0x4,

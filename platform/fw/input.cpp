@@ -15,10 +15,20 @@ namespace {
 
 bool g_keys[256] = {};
 
+// The default point (-1, -1) is the middle of the client area; any other,
+// also one left of or above it (a button let go outside), is taken as it is.
 CPoint PointIn(CWnd* wnd, CPoint pt) {
-  if (pt.x >= 0 && pt.y >= 0) return pt;
+  if (pt.x != -1 || pt.y != -1) return pt;
   const CRect c = wnd->GetClientRect();
   return c.CenterPoint();
+}
+
+// A point of `wnd`'s client area in the client coordinates of the window
+// that takes the mouse message (the capture window, when another has it).
+CPoint PointFor(CWnd* wnd, CPoint p, HWND target) {
+  if (target == wnd->m_hWnd) return p;
+  if (CWnd* to = CWnd::FromHandle(target)) wnd->MapWindowPoints(to, &p, 1);
+  return p;
 }
 
 LPARAM Pack(CPoint p) { return MAKELPARAM(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y)); }
@@ -128,7 +138,7 @@ void MouseDown(CWnd* wnd, CPoint pt, UINT button) {
   ActivateTopOf(wnd, WA_CLICKACTIVE);
   const HWND capture = detail::CaptureWindow();
   const HWND target = capture ? capture : wnd->m_hWnd;
-  const CPoint p = PointIn(wnd, pt);
+  const CPoint p = PointFor(wnd, PointIn(wnd, pt), target);
   g_keys[button == MK_RBUTTON ? VK_RBUTTON : VK_LBUTTON] = true;
   Deliver(target, button == MK_RBUTTON ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, button, Pack(p));
 }
@@ -137,7 +147,7 @@ void MouseUp(CWnd* wnd, CPoint pt, UINT button) {
   if (!wnd || !wnd->m_hWnd) return;
   const HWND capture = detail::CaptureWindow();
   const HWND target = capture ? capture : wnd->m_hWnd;
-  const CPoint p = PointIn(wnd, pt);
+  const CPoint p = PointFor(wnd, PointIn(wnd, pt), target);
   g_keys[button == MK_RBUTTON ? VK_RBUTTON : VK_LBUTTON] = false;
   Deliver(target, button == MK_RBUTTON ? WM_RBUTTONUP : WM_LBUTTONUP, 0, Pack(p));
 }
@@ -145,7 +155,8 @@ void MouseUp(CWnd* wnd, CPoint pt, UINT button) {
 void MouseMove(CWnd* wnd, CPoint pt, UINT buttons) {
   if (!wnd || !wnd->m_hWnd) return;
   const HWND capture = detail::CaptureWindow();
-  Deliver(capture ? capture : wnd->m_hWnd, WM_MOUSEMOVE, buttons, Pack(pt));
+  const HWND target = capture ? capture : wnd->m_hWnd;
+  Deliver(target, WM_MOUSEMOVE, buttons, Pack(PointFor(wnd, pt, target)));
 }
 
 void Click(CWnd* wnd) {
@@ -238,6 +249,18 @@ void SetFocus(CWnd* wnd) {
 
 void Activate(CWnd* top_level) {
   if (top_level && top_level->m_hWnd) detail::SetActiveWindowHandle(top_level->m_hWnd);
+}
+
+void Deactivate(CWnd* top_level) {
+  if (!top_level || !top_level->m_hWnd || detail::ActiveWindow() != top_level->m_hWnd) return;
+  detail::CancelModesForOutsideWindow();
+  if (detail::ActiveWindow() == top_level->m_hWnd) detail::SetActiveWindowHandle(0);
+}
+
+void AccessKey(CWnd* control) {
+  if (!control || !control->m_hWnd || !control->IsWindowEnabled() || !control->IsWindowVisible()) return;
+  ActivateTopOf(control);
+  if (control->m_hWnd) detail::Dispatch(control->m_hWnd, BM_CLICK, 0, 0);
 }
 
 void Close(CWnd* top_level) {

@@ -41,6 +41,14 @@ short KeyState(UINT vk);
 
 void SetFocus(CWnd* wnd);
 void Activate(CWnd* top_level);
+// The activation went to a window outside the model (another program, a box
+// of the presentation): `top_level`'s modes end (what holds the mouse lets it
+// go) and it is no longer the active window.
+void Deactivate(CWnd* top_level);
+// A control's access key (Alt and its underlined letter), as the dialog
+// manager answers it: a button is clicked by BM_CLICK, whatever holds the
+// mouse (a button held down loses the mouse and comes up without its click).
+void AccessKey(CWnd* control);
 // The close box of a top-level window.
 void Close(CWnd* top_level);
 void Resize(CWnd* wnd, int cx, int cy);

@@ -263,6 +263,7 @@ UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const CRect*) 
     req.flags = flags;
     req.pt = {x, y};
     req.owner = owner ? owner->m_hWnd : 0;
+    detail::CancelModesForOutsideWindow();
     const UINT cmd = GetBackend().TrackPopupMenu(req);
     if (flags & TPM_RETURNCMD) return cmd;
     if (cmd && owner && owner->m_hWnd) owner->PostMessage(WM_COMMAND, MAKEWPARAM(cmd, 0), 0);

@@ -25,6 +25,7 @@ int ShowMessageBox(HWND owner, std::string_view text, const char* caption, UINT 
     req.owner = o;
     CWnd* ow = o ? CWnd::FromHandle(o) : nullptr;
     const bool disable = ow && ow->IsWindowEnabled();
+    detail::CancelModesForOutsideWindow();
     if (disable) ow->EnableWindow(false);
     const int r = GetBackend().MessageBox(req);
     if (disable && detail::Exists(o)) CWnd::FromHandle(o)->EnableWindow(true);

@@ -87,4 +87,42 @@ std::size_t Cp932SafePrefix(std::string_view s, std::size_t max_bytes) {
   return i;
 }
 
+namespace {
+
+std::size_t CharLength(std::string_view s, std::size_t i) {
+  return IsDbcsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+}  // namespace
+
+std::size_t Cp932FindFirstOf(std::string_view s, std::string_view set, std::size_t from) {
+  for (std::size_t i = from; i < s.size(); i += CharLength(s, i)) {
+    if (CharLength(s, i) == 1 && set.find(s[i]) != std::string_view::npos) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t Cp932Find(std::string_view s, char c, std::size_t from) {
+  return Cp932FindFirstOf(s, std::string_view(&c, 1), from);
+}
+
+std::size_t Cp932FindLastOf(std::string_view s, std::string_view set) {
+  std::size_t last = std::string_view::npos;
+  for (std::size_t i = 0; i < s.size(); i += CharLength(s, i)) {
+    if (CharLength(s, i) == 1 && set.find(s[i]) != std::string_view::npos) last = i;
+  }
+  return last;
+}
+
+std::size_t Cp932FindText(std::string_view s, std::string_view text, std::size_t from) {
+  for (std::size_t i = from; i < s.size(); i += CharLength(s, i)) {
+    if (s.compare(i, text.size(), text) == 0) return i;
+  }
+  return text.empty() && from == s.size() ? from : std::string_view::npos;
+}
+
+bool Cp932EndsWith(std::string_view s, char c) {
+  return !s.empty() && Cp932FindLastOf(s, std::string_view(&c, 1)) == s.size() - 1;
+}
+
 }  // namespace win

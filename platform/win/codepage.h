@@ -34,6 +34,21 @@ constexpr bool IsDbcsLeadByte(unsigned char c) {
 // a double-byte character in two.
 std::size_t Cp932SafePrefix(std::string_view s, std::size_t max_bytes);
 
+// Searches for ASCII bytes in CP932 text that step over double-byte
+// characters. The bytes 0x40-0x7E ("|", "\\", "@", "[", "]", "^", "_", "`",
+// "{", "}", "~" and the letters) are also second bytes ("ポ" is 83 7C, "ソ"
+// 83 5C, "ド" 83 68), so a plain byte search finds them inside a character;
+// controls, blanks, digits and ",.:;=/\"'%-" never are. `from` must be the
+// start of a character. A lead byte that ends the text stands alone.
+// Each answers the byte position, or npos.
+std::size_t Cp932Find(std::string_view s, char c, std::size_t from = 0);
+std::size_t Cp932FindFirstOf(std::string_view s, std::string_view set, std::size_t from = 0);
+std::size_t Cp932FindLastOf(std::string_view s, std::string_view set);
+// `text` starting on a character boundary of `s`.
+std::size_t Cp932FindText(std::string_view s, std::string_view text, std::size_t from = 0);
+// Whether the last character of `s` is the single byte `c`.
+bool Cp932EndsWith(std::string_view s, char c);
+
 // Equality without regard to the case of ASCII letters, as Windows compares
 // section, key and file names. The second byte of a double-byte character is
 // never folded ("ア" 83 41 and "ヂ" 83 61 differ).

@@ -506,6 +506,33 @@ std::string AppDataFolder() {
   return StripTrailingSeparators(EnvToCp932((HomeFolder() + "/.config").c_str()));
 }
 
+std::string UserDataFolder() {
+  const std::string home = HomeFolder();
+  std::string documents;
+  std::string dirs;
+  // The file is the desktop's, in UTF-8 like the file system.
+  if (ReadFile(AppDataFolder() + "/user-dirs.dirs", dirs)) {
+    std::size_t at = 0;
+    while (at < dirs.size()) {
+      std::size_t end = dirs.find('\n', at);
+      if (end == std::string::npos) end = dirs.size();
+      std::string_view line(dirs.data() + at, end - at);
+      at = end + 1;
+      constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
+      if (line.substr(0, kKey.size()) != kKey || line.size() < kKey.size() + 1 || line.back() != '"') continue;
+      std::string value(line.substr(kKey.size(), line.size() - kKey.size() - 1));
+      if (value.rfind("$HOME/", 0) == 0) value = home + value.substr(5);
+      if (!value.empty() && value[0] == '/') documents = value;
+    }
+  }
+  std::error_code ec;
+  if (!documents.empty() && std::filesystem::is_directory(documents, ec)) {
+    std::string cp932;
+    if (TryUtf8ToCp932(documents, cp932)) return StripTrailingSeparators(cp932);
+  }
+  return StripTrailingSeparators(EnvToCp932(home.c_str()));
+}
+
 std::string ExpandEnvironmentStrings(std::string_view text) {
   // Windows names are not case-sensitive: an exact match first, then any case.
   auto lookup = [](const std::string& name) -> std::optional<std::string> {

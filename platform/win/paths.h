@@ -77,6 +77,11 @@ std::string TempFileName(std::string_view folder, std::string_view prefix);
 std::string TempFolder();
 // The per-user roaming application-data folder ($XDG_CONFIG_HOME or ~/.config).
 std::string AppDataFolder();
+// The user's own data folder, where a file dialog opens when nothing else
+// names a folder: the desktop's documents folder (XDG_DOCUMENTS_DIR of
+// "user-dirs.dirs" in AppDataFolder(), "$HOME/..." or absolute) when it
+// exists, else the home folder.
+std::string UserDataFolder();
 // Expands "%NAME%" from the environment (names without regard to case); "%TEMP%"
 // and "%TMP%" map to TempFolder(), "%APPDATA%", "%ALLUSERSPROFILE%" and
 // "%PROGRAMDATA%" to AppDataFolder() when unset. Unknown names stay as written.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -78,6 +79,7 @@ struct Ini {
   std::string newline = "\r\n";  // the file's own line end; Windows' for a new file
 
   explicit Ini(std::string_view content) {
+    lines.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
     std::size_t pos = 0;
     bool style_known = false;
     while (pos < content.size()) {
@@ -241,9 +243,9 @@ std::string_view Unquote(std::string_view v) {
 
 }  // namespace
 
-std::string GetProfileString(std::string_view file, std::string_view section, std::string_view key,
-                             std::string_view def) {
-  Ini ini = Load(file);
+namespace {
+
+std::string StringOf(const Ini& ini, std::string_view section, std::string_view key, std::string_view def) {
   std::size_t b, e;
   if (!ini.FindSection(section, b, e)) return std::string(Trim(def));
   std::ptrdiff_t k = ini.FindKey(b, e, key);
@@ -251,8 +253,7 @@ std::string GetProfileString(std::string_view file, std::string_view section, st
   return std::string(Unquote(ini.lines[static_cast<std::size_t>(k)].value));
 }
 
-int GetProfileInt(std::string_view file, std::string_view section, std::string_view key, int def) {
-  Ini ini = Load(file);
+int IntOf(const Ini& ini, std::string_view section, std::string_view key, int def) {
   std::size_t b, e;
   if (!ini.FindSection(section, b, e)) return def;
   std::ptrdiff_t k = ini.FindKey(b, e, key);
@@ -272,34 +273,90 @@ int GetProfileInt(std::string_view file, std::string_view section, std::string_v
   return static_cast<int>(n);
 }
 
+}  // namespace
+
+std::string GetProfileString(std::string_view file, std::string_view section, std::string_view key,
+                             std::string_view def) {
+  return StringOf(Load(file), section, key, def);
+}
+
+int GetProfileInt(std::string_view file, std::string_view section, std::string_view key, int def) {
+  return IntOf(Load(file), section, key, def);
+}
+
+struct ProfileSnapshot::Content {
+  Ini ini;
+};
+
+ProfileSnapshot::ProfileSnapshot(std::string_view file) : content_(new Content{Load(file)}) {}
+ProfileSnapshot::~ProfileSnapshot() = default;
+
+std::string ProfileSnapshot::String(std::string_view section, std::string_view key, std::string_view def) const {
+  return StringOf(content_->ini, section, key, def);
+}
+
+int ProfileSnapshot::Int(std::string_view section, std::string_view key, int def) const {
+  return IntOf(content_->ini, section, key, def);
+}
+
+namespace {
+
+bool ValidEntry(std::string_view section, std::string_view key, const std::optional<std::string_view>& value) {
+  return ValidSection(section) && ValidKey(key) && (!value || Valid(*value));
+}
+
+// The change of one key to a file's lines: false when the file stays as it was.
+bool SetKey(Ini& ini, std::string_view section, std::string_view key, const std::optional<std::string_view>& value) {
+  const std::string k(Trim(key));
+  std::size_t b, e;
+  bool has_section = ini.FindSection(section, b, e);
+  std::ptrdiff_t at = has_section ? ini.FindKey(b, e, k) : -1;
+  if (!value) {
+    if (at < 0) return false;
+    ini.lines.erase(ini.lines.begin() + at);
+    return true;
+  }
+  if (at >= 0) {
+    Line& line = ini.lines[static_cast<std::size_t>(at)];
+    if (line.value == Trim(*value)) return false;
+    std::string eol = line.eol;
+    line = ini.Make(line.name + "=" + std::string(*value));
+    line.eol = eol;
+    return true;
+  }
+  if (!has_section) {
+    ini.AppendSection(section);
+    b = ini.lines.size() - 1;
+    e = ini.lines.size();
+  }
+  ini.Insert(ini.AfterLastEntry(b, e), ini.Make(k + "=" + std::string(*value)));
+  return true;
+}
+
+}  // namespace
+
 bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,
                         std::optional<std::string_view> value) {
-  if (!ValidSection(section) || !ValidKey(key) || (value && !Valid(*value))) return false;
-  const std::string k(Trim(key));
+  if (!ValidEntry(section, key, value)) return false;
+  return Modify(file, [&](Ini& ini) { return SetKey(ini, section, key, value); });
+}
+
+bool WriteProfileStrings(std::string_view file, const std::vector<ProfileEntry>& entries) {
+  auto value = [](const ProfileEntry& entry) {
+    return entry.value ? std::optional<std::string_view>(*entry.value) : std::nullopt;
+  };
+  for (const ProfileEntry& entry : entries)
+    if (!ValidEntry(entry.section, entry.key, value(entry))) return false;
   return Modify(file, [&](Ini& ini) {
-    std::size_t b, e;
-    bool has_section = ini.FindSection(section, b, e);
-    std::ptrdiff_t at = has_section ? ini.FindKey(b, e, k) : -1;
-    if (!value) {
-      if (at < 0) return false;
-      ini.lines.erase(ini.lines.begin() + at);
-      return true;
+    bool changed = false;
+    for (const ProfileEntry& entry : entries) {
+      if (!SetKey(ini, entry.section, entry.key, value(entry))) continue;
+      // Each key sees the lines as the file would hold them after the keys
+      // before it, read again: the file one write of each would give.
+      ini = Ini(ini.Text());
+      changed = true;
     }
-    if (at >= 0) {
-      Line& line = ini.lines[static_cast<std::size_t>(at)];
-      if (line.value == Trim(*value)) return false;
-      std::string eol = line.eol;
-      line = ini.Make(line.name + "=" + std::string(*value));
-      line.eol = eol;
-      return true;
-    }
-    if (!has_section) {
-      ini.AppendSection(section);
-      b = ini.lines.size() - 1;
-      e = ini.lines.size();
-    }
-    ini.Insert(ini.AfterLastEntry(b, e), ini.Make(k + "=" + std::string(*value)));
-    return true;
+    return changed;
   });
 }
 

@@ -83,7 +83,7 @@ constexpr win::ResMenuItem kPluginMenu[] = {
     {0, "ツール(&T)", kPopup, 0},
     {ID_TOOL_CAPACITY, "サーボアナライズ(&A)", 0, 1},
     {ID_TOOL_VIZAROZI, "容量選定(&S)...", 0, 1},
-    {ID_TOOL_DRAVIK, "診断プログラム(&D)...", 0, 1},
+    {ID_TOOL_DRAVIK, "診断プログラム(&P)...", 0, 1},
     {ID_TOOL_SHINDAN, "診断(&G)", 0, 1},
     {0, nullptr, kSep, 1},
     {ID_RUN_WDL, "安全ローダ(&W)...", 0, 1},

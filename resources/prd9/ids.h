@@ -28,8 +28,8 @@ constexpr int IDS_MOTOR_SERIES_BASE = 5500;           // + MotorCode9
 constexpr int IDS_CAPACITY_BASE = 6000;               // + capacity code
 constexpr int IDS_CAPACITY_400V_BASE = 6500;          // + capacity code, 400 V
 constexpr int IDS_ENCODER_BASE = 7000;                // + MotorCode12
-constexpr int IDS_OPTION_BASE = 7500;                 // + option code
-constexpr int IDS_MOTOR_SERIES_NAME_BASE = 8000;      // + MotorCode9
+constexpr int IDS_VOLTAGE_BASE = 7500;                // + AmpCode6 or MotorCode10: code letter, input voltage
+constexpr int IDS_RATED_SPEED_BASE = 8000;            // + MotorCode9: the rated speed
 constexpr int IDS_MOTOR_400W_LOW_INERTIA = 16004;
 
 // Labels, captions and line formats of the data files, print blocks and identity lines

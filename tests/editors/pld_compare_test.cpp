@@ -140,7 +140,8 @@ TEST_P(PldCompareTest, TheAmplifierComparedItemByItemListsEveryRowWithTheEditedO
   EXPECT_FALSE(Backend().Boxes()[0].text.empty());
   EXPECT_EQ(list->GetItemCount(), Rows());
   EXPECT_TRUE(Different(exec).empty());
-  EXPECT_EQ(exec->GetDlgItemText(mqd9::IDC_CMP_STATE), "比較中です");
+  // The fault: the state text still said "比較中です" after the failure.
+  EXPECT_EQ(exec->GetDlgItemText(mqd9::IDC_CMP_STATE), "比較が完了しました");  // the list's comparison
   exec->DestroyWindow();
 }
 
@@ -193,7 +194,7 @@ TEST_P(PldCompareTest, AFileOfTheLayoutIsComparedAndOneOfTheOtherLayoutIsRefused
     ASSERT_EQ(Backend().Boxes().size(), 1u);
     EXPECT_EQ(Backend().Boxes()[0].text, fw::LoadString(mqd9::IDS_CMP_FILE_UNREADABLE));
     EXPECT_EQ(again->RowCount(), 0);
-    EXPECT_EQ(again->GetDlgItemText(mqd9::IDC_CMP_STATE), "比較中です");
+    EXPECT_EQ(again->GetDlgItemText(mqd9::IDC_CMP_STATE), "");  // nothing compared, nothing comparing
     again->DestroyWindow();
   }
   EXPECT_EQ(List(exec)->GetItemCount(), Rows());

@@ -235,7 +235,8 @@ TEST_F(PrmCompareTest, AFailedOrCancelledReadKeepsTheListAndTheRunningState) {
   EXPECT_EQ(Backend().Boxes()[0].text, srvPrd_ErrMsg_Text(OncNeg(-31)));
   EXPECT_EQ(List(exec, mqd9::IDC_CMP_RESULTS)->GetItemCount(), shown);
   EXPECT_EQ(exec->RowCount(), kPrdParaCount);
-  EXPECT_EQ(exec->GetDlgItemText(mqd9::IDC_CMP_STATE), "比較中です");
+  // The fault: the state text still said "比較中です" after the failure.
+  EXPECT_EQ(exec->GetDlgItemText(mqd9::IDC_CMP_STATE), "比較が完了しました");  // the list's comparison
   EXPECT_EQ(exec->GetWindowText(), "比較");
   EXPECT_TRUE(Visible(exec, mqd9::IDC_CMP_AGAIN));
 
@@ -281,7 +282,7 @@ TEST_F(PrmCompareTest, AFileIsComparedAndAnEmptyOrForeignFileIsRefused) {
     ASSERT_EQ(Backend().Boxes().size(), 1u);
     EXPECT_EQ(Backend().Boxes()[0].text, fw::LoadString(mqd9::IDS_CMP_FILE_UNREADABLE));
     EXPECT_EQ(again->RowCount(), 0);
-    EXPECT_EQ(again->GetDlgItemText(mqd9::IDC_CMP_STATE), "比較中です");
+    EXPECT_EQ(again->GetDlgItemText(mqd9::IDC_CMP_STATE), "");  // nothing compared, nothing comparing
     EXPECT_FALSE(Visible(again, mqd9::IDC_CMP_COPY));
     EXPECT_EQ(gszCmpFileStation, "");
     again->DestroyWindow();

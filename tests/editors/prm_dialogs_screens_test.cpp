@@ -1,4 +1,8 @@
 // The initialise and file-information dialogs on screen.
+#include <QFontMetrics>
+#include <QStyle>
+#include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +37,26 @@ class PrmDialogScreens : public QtModuleFixture {
   void SetUp() override {
     InstallProgramFiles();
     QtModuleFixture::SetUp();
+  }
+  // The result window of comparing `doc`'s set with a file that differs in
+  // two parameters of the first group.
+  static CUieNewCmpExecDlg* CompareWithChangedFile(ShownDoc& doc) {
+    EXPECT_EQ(doc.set.LoadInitialValues(), 0);
+    const std::string path = (fs::path(win::ProgramFolder()) / "other.V9P").string();
+    auto other = std::make_unique<CPrmNewDataSet>();
+    EXPECT_EQ(other->LoadInitialValues(), 0);
+    int changed = 0;
+    for (int n = 1; n <= 99 && changed < 2; ++n) {
+      const auto& p = other->GetParam(n);
+      if (p.Attr != 0 && !p.IsHex() && p.Value + 1 <= p.Max && other->SetValue(n, p.Value + 1) == 0) ++changed;
+    }
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(other->WriteFile(path.c_str()), 0);
+    auto* exec = new CUieNewCmpExecDlg(nullptr);
+    EXPECT_TRUE(exec->Create(nullptr));
+    EXPECT_TRUE(exec->StartCompare(&doc.set, path.c_str(), 0));
+    fw::qt::Sync();
+    return exec;
   }
 };
 
@@ -87,27 +111,31 @@ TEST_F(PrmDialogScreens, CompareDialog) {
 // in two parameters of the first group.
 TEST_F(PrmDialogScreens, CompareResultWindow) {
   ShownDoc doc;
-  ASSERT_EQ(doc.set.LoadInitialValues(), 0);
-  const std::string path = (fs::path(win::ProgramFolder()) / "other.V9P").string();
-  {
-    auto other = std::make_unique<CPrmNewDataSet>();
-    ASSERT_EQ(other->LoadInitialValues(), 0);
-    int changed = 0;
-    for (int n = 1; n <= 99 && changed < 2; ++n) {
-      const auto& p = other->GetParam(n);
-      if (p.Attr != 0 && !p.IsHex() && p.Value + 1 <= p.Max && other->SetValue(n, p.Value + 1) == 0) ++changed;
-    }
-    ASSERT_EQ(changed, 2);
-    ASSERT_EQ(other->WriteFile(path.c_str()), 0);
-  }
-  auto* exec = new CUieNewCmpExecDlg(nullptr);
-  ASSERT_TRUE(exec->Create(nullptr));
-  ASSERT_TRUE(exec->StartCompare(&doc.set, path.c_str(), 0));
-  fw::qt::Sync();
+  CUieNewCmpExecDlg* exec = CompareWithChangedFile(doc);
   auto* list = static_cast<fw::CListCtrl*>(exec->GetDlgItem(mqd9::IDC_CMP_RESULTS));
   EXPECT_EQ(list->GetItemCount(), 99);
   const QImage shot = Shot(exec, "prm_compare_result");
   EXPECT_GT(CountNot(shot, shot.pixel(2, shot.height() - 3)), 5000);
+  exec->DestroyWindow();
+}
+
+// The item column kept its 200 pixels, and long parameter names
+// ("PA1 5：1回転あたりの指令パ…") were cut with an ellipsis.
+TEST_F(PrmDialogScreens, ALongParameterNameWasCutInTheCompareResults) {
+  ShownDoc doc;
+  CUieNewCmpExecDlg* exec = CompareWithChangedFile(doc);
+  auto* tree = qobject_cast<QTreeWidget*>(W(exec, mqd9::IDC_CMP_RESULTS));
+  ASSERT_NE(tree, nullptr);
+  const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+  const QFontMetrics fm(tree->font());
+  int widest = 0;
+  for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+    const QString item = tree->topLevelItem(row)->text(0);
+    widest = std::max(widest, fm.horizontalAdvance(item));
+    EXPECT_LE(tree->iconSize().width() + fm.horizontalAdvance(item) + 3 * margin, tree->columnWidth(0))
+        << item.toStdString();
+  }
+  EXPECT_GT(widest, 200 - tree->iconSize().width()) << "a name wider than the column's own width";
   exec->DestroyWindow();
 }
 

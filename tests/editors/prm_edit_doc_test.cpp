@@ -3,6 +3,7 @@
 // closing a changed document does (the close dialog, the send and the save).
 #include <algorithm>
 
+#include "editors/doc_close.h"
 #include "emulator/handlers_params.h"
 #include "link/amplifier/amplifier_names.h"
 #include "link/parameters/parameter_edit.h"
@@ -214,6 +215,21 @@ TEST_F(PrmDocTest, ClosingAChangedDocumentAsksAndKeepsItOpenUntilItsChangesAreSa
 // Sends that cannot reach the amplifier keep the document open: a refused
 // station question, no registered station (which the user is told), a line
 // lost mid-write (failed parameters marked, edits kept).
+// The fault: "ソ" is 83 5C, and the close dialog named "/data/ソ.V9P" ".V9P".
+TEST(UieCloseDialogName, TheNameAfterTheLastSeparatorCharacter) {
+  fw::CDocument doc;
+  doc.SetTitle("新規 1");
+  EXPECT_EQ(UieCloseDialogName(doc), "新規");
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {{"/data/ソ.V9P", "ソ.V9P"}, {"C:\\表\\能力.V9P", "能力.V9P"}, {"a.V9P", "a.V9P"}};
+  for (const auto& c : cases) {
+    doc.SetPathName(c.path, false);
+    EXPECT_EQ(UieCloseDialogName(doc), c.name) << c.path;
+  }
+}
+
 TEST_F(PrmDocTest, AClosingSendThatDoesNotHappenKeepsTheEdits) {
   struct Case {
     const char* what;

@@ -73,6 +73,12 @@ TEST(UnescapeInfoText, Escapes) {
   for (const auto& c : cases) EXPECT_EQ(UnescapeInfoText(c.in), c.out) << c.in;
 }
 
+// The fault: "表示" (95 5C 8E A6) lost "示" with the 5C taken for an escape.
+TEST(UnescapeInfoText, TheBackslashByteOfADoubleByteCharacterIsNoEscape) {
+  EXPECT_EQ(UnescapeInfoText("表示\\kソフト能力"), "表示\nソフト能力");
+  EXPECT_EQ(UnescapeInfoText("a\\表b"), "ab");  // the escaped character goes whole
+}
+
 TEST_F(PrmInfoDlgTest, ShowsHeadingRangeDescriptionAndThePowerOnNote) {
   CPrmNewEditDoc* doc = NewDoc();
   CPrmNewDataSet& set = *doc->GetDataSet(0);

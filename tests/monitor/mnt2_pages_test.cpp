@@ -158,6 +158,13 @@ TEST_F(Mnt2Pages, TheSystemPageShowsTheIdentityAndTheVersionsOnlyWithScp) {
     CMnt2System* page = v->m_pSystem;
     EXPECT_FALSE(ItemText(page, mqd9::IDC_MNT2_SYS_AMP_MODEL).empty());
     EXPECT_EQ(ItemText(page, mqd9::IDC_MNT2_SYS_AMP_MODEL), std::string(page->m_identity.AmpModel));
+    // What the labels name (the fault: the motor series "KMC" as the rated
+    // speed, the option "なし" as the input voltage).
+    EXPECT_EQ(ItemText(page, mqd9::IDC_MNT2_SYS_VOLTAGE), "三相AC200V");
+    EXPECT_EQ(ItemText(page, mqd9::IDC_MNT2_SYS_CAPACITY), "400W");
+    EXPECT_EQ(ItemText(page, mqd9::IDC_MNT2_SYS_Z_NUMBER), "01");
+    EXPECT_EQ(ItemText(page, mqd9::IDC_MNT2_SYS_RATED_SPEED), "3000r/min");
+    EXPECT_EQ(ItemText(page, mqd9::IDC_MNT2_SYS_ENCODER), "24bit ABS");
     EXPECT_EQ(Visible(page, mqd9::IDC_MNT2_SYS_L_ROM_VERSION), scp);
     EXPECT_EQ(Visible(page, mqd9::IDC_MNT2_SYS_OPTION), scp);
     if (scp) {

@@ -120,4 +120,30 @@ TEST_F(ObjMonScreens, TheWindowAfterItsFirstReadAndTheDebugPages) {
   Shot(&sheet, "dbg_force_io");
 }
 
+TEST_F(ObjMonScreens, TheRangeColumnWasTooNarrowForTheWidestRangeOfADoubleWord) {
+  RunProgressDialogs();
+  auto* doc = dynamic_cast<CObjectMonitorDoc*>(tmpl_->OpenDocumentFile(nullptr));
+  ASSERT_NE(doc, nullptr);
+  auto* v = dynamic_cast<CObjectMonitorView*>(doc->GetFirstView());
+  ASSERT_NE(v, nullptr);
+  Settle();
+  CEditableGrid& g = v->m_wndObjectGrid;
+  fw::CClientDC dc(&g);
+  ASSERT_NE(g.GetFont(), nullptr);
+  fw::CFont* old = dc.SelectObject(g.GetFont());
+  const int ppi = dc.GetDeviceCaps(fw::LOGPIXELSX);
+  bool long_range = false;
+  for (const auto& e : doc->m_Entries) {
+    if (e->IsGroup()) continue;
+    for (int c = 2; c < CObjectMonitorView::kObjectColumns; ++c) {
+      const std::string text = g.GetTextMatrix(e->row, c);
+      long_range = long_range || text == "-2147483648 - 2147483647";
+      const int room = static_cast<int>(g.GetColWidth(c) * ppi / 1440) - 4;  // the cell's text margins
+      EXPECT_LE(dc.GetTextExtent(text).cx, room) << "row " << e->row << " column " << c << ": " << text;
+    }
+  }
+  dc.SelectObject(old);
+  EXPECT_TRUE(long_range) << "the table has an object of the widest range";
+}
+
 }  // namespace

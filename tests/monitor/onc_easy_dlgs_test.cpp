@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "emulator/handlers_params.h"
+#include "link/core/transaction.h"
 #include "monitor/onc_easy_dlgs.h"
 #include "onc/station_state.h"
 #include "tests/monitor/trial_fixture.h"
@@ -284,6 +285,76 @@ TEST_F(EasyDlgsTest, ALineDroppedDuringTheRunStopsItAndTheCloseStillEndsServoOff
     EXPECT_EQ(EasySent(0), 1);
     ExpectSafeEnd("dropped line");
   }
+}
+
+// Mended: on a line whose answers were lost (the requests got through), each
+// try of the start started the run again, and the dialog, told of a failure,
+// left it running unwatched for the whole outage.
+TEST_F(EasyDlgsTest, AStartWhoseAnswerIsLostIsNotSentAgainAndTheRunStopsServoOff) {
+  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting
+  Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
+  ShortRuns();
+  for (int mode : {kTrialModePattern, kTrialModeEasyTune}) {
+    SCOPED_TRACE(mode);
+    COncTrialDrvDlg* dlg = Dlg(mode);
+    const int start = mode == kTrialModeEasyTune ? IDC_EASY_START : IDC_PATTERN_START;
+    const std::uint8_t run = mode == kTrialModeEasyTune ? 3 : 4;
+    ASSERT_TRUE(Open(mode));
+    Amp().ClearRequests();
+    NewBoxes();
+    // The answers are lost from the start on: the model check before it (and
+    // the easy tuning's status read with its own) are answered.
+    Fault(mode == kTrialModeEasyTune ? "bad-crc@3" : "bad-crc@1");
+    fw::input::Click(dlg, start);
+    EXPECT_EQ(EasySent(run), 1);  // once
+    EXPECT_GE(EasySent(0), 1);   // its stop
+    EXPECT_EQ(Sent().find("servo-off"), Sent().rfind("servo-off")) << Sent();
+    EXPECT_NE(Sent().find("servo-off"), std::string::npos) << Sent();
+    EXPECT_EQ(NewBoxes().size(), 1u);
+    Run(3000);
+    emu::AmpState s = Now();
+    EXPECT_NE(s.drive.run, emu::Run::kBackAndForth);
+    EXPECT_FALSE(emu::Energised(s));
+    EXPECT_FALSE(emu::MotorRunning(s));
+    EXPECT_EQ(EasySent(run), 1);
+    // The line is back: the next start takes the servo on again and runs.
+    Amp().SetFault(emu::Fault{});
+    fw::input::Click(dlg, start);
+    Run(1000);
+    EXPECT_EQ(Now().drive.run, emu::Run::kBackAndForth);
+    fw::input::Close(dlg);
+    ExpectSafeEnd("lost start");
+  }
+  Onc_SetWaitHook(nullptr);
+}
+
+// Mended: the first pattern dialog's failed status read was tried again the
+// next second while the run went on unwatched for the whole outage.
+TEST_F(EasyDlgsTest, AFailedPollOfEitherPatternDialogStopsTheRun) {
+  Write("V9_SERVO.SET", SetupFile(150, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});
+  ShortRuns();
+  for (int mode : {kTrialModePattern, kTrialModePattern1}) {
+    SCOPED_TRACE(mode);
+    COncTrialDrvDlg* dlg = Dlg(mode);
+    ASSERT_TRUE(Open(mode));
+    fw::input::Click(dlg, IDC_PATTERN_START);
+    Run(1000);
+    ASSERT_EQ(Now().drive.run, emu::Run::kBackAndForth);
+    Fault("bad-crc");
+    Amp().ClearRequests();
+    NewBoxes();
+    Run(1000);
+    EXPECT_GE(EasySent(0), 1);
+    EXPECT_EQ(NewBoxes().size(), 1u);
+    Run(3000);
+    EXPECT_NE(Now().drive.run, emu::Run::kBackAndForth);
+    EXPECT_EQ(NewBoxes().size(), 0u);
+    Amp().SetFault(emu::Fault{});
+    fw::input::Close(dlg);
+    ExpectSafeEnd("failed poll");
+  }
+  Onc_SetWaitHook(nullptr);
 }
 
 TEST_F(EasyDlgsTest, ThePatternRunsUntilStoppedAndTheHandshakeEndsIt) {

@@ -155,6 +155,14 @@ TEST_F(ForcedDlgsTest, EveryCloseOfTheForcedPulseDialogStopsThePulses) {
          EXPECT_FALSE(Now().pulse_output);
          Pls()->HideTrialDlg();
        }},
+      {"another dialog, then its close and this one's",
+       [this] {
+         ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+         EXPECT_FALSE(Now().pulse_output);
+         EXPECT_TRUE(Pls()->m_bShown);
+         EXPECT_TRUE(Dlg(kTrialModeManual)->HideTrialDlg());
+         EXPECT_TRUE(Pls()->HideTrialDlg());
+       }},
   };
   for (const auto& [what, close] : paths) {
     SCOPED_TRACE(what);
@@ -168,6 +176,63 @@ TEST_F(ForcedDlgsTest, EveryCloseOfTheForcedPulseDialogStopsThePulses) {
     EXPECT_FALSE(Now().pulse_output);
     EXPECT_EQ(Now().pulse_frequency, 0);
     EXPECT_FALSE(theOncManager.GetPulseOutMode());
+    ExpectSafeEnd(what);
+  }
+}
+
+// Mended: the forced OUT dialog left the signals it had forced on as they
+// were, whichever way it ended.
+TEST_F(ForcedDlgsTest, EveryEndOfTheForcedOutDialogForcesOffWhatItForcedOn) {
+  const std::vector<std::pair<const char*, std::function<void()>>> paths = {
+      {"close button", [this] { fw::input::Click(Sts(), IDC_ONC_END); }},
+      {"Esc",
+       [this] {
+         fw::input::SetFocus(Sts()->GetDlgItem(IDC_STSOUT_OFF));
+         fw::input::Key(fw::VK_ESCAPE);
+       }},
+      {"close box", [this] { fw::input::Close(Sts()); }},
+      {"menu command", [this] { GetTrialDlgHost().toggleTrialDlg(Sts()); }},
+      {"all dialogs (the program's end)", [this] { Sts()->HideTrialDlg(); }},
+      {"stop of all test runs, then all dialogs",
+       [this] {
+         Sts()->StopTrialDrv();
+         EXPECT_EQ(Now().dout[0] & 0x02, 0);
+         Sts()->HideTrialDlg();
+       }},
+      {"another dialog, then its close and this one's",
+       [this] {
+         ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+         EXPECT_EQ(Now().dout[0] & 0x02, 0);
+         EXPECT_EQ(Now().ext_io[3] & 0x01, 0);
+         EXPECT_EQ(Sts()->m_byForcedOn, 0);
+         EXPECT_EQ(Lamp(2), &Sts()->m_bmpOff);
+         EXPECT_TRUE(Sts()->m_bShown);
+         EXPECT_TRUE(Dlg(kTrialModeManual)->HideTrialDlg());
+         Amp().ClearRequests();
+         EXPECT_TRUE(Sts()->HideTrialDlg());
+         EXPECT_EQ(ForcedSent(4) + ForcedSent(7), 0);  // nothing left to force off
+       }},
+  };
+  for (const auto& [what, close] : paths) {
+    SCOPED_TRACE(what);
+    FreshAmp();
+    Amp().UpdateState([](emu::AmpState& s) {
+      s.sys_condition[12] = 1;
+      emu::SetParamValue(s, emu::ParamNo(3, 98), 28);
+    });
+    ASSERT_TRUE(OpenForced(kTrialModeSignalOutput));
+    for (int out : {2, 8}) {
+      fw::input::Click(Sts(), kStsOutRadio[out - 1]);
+      fw::input::Click(Sts(), IDC_STSOUT_ON);
+    }
+    ASSERT_EQ(Now().dout[0] & 0x02, 0x02);
+    ASSERT_EQ(Now().ext_io[3] & 0x01, 0x01);
+    close();
+    EXPECT_FALSE(Sts()->IsWindowVisible());
+    EXPECT_EQ(Now().dout[0] & 0x02, 0);
+    EXPECT_EQ(Now().ext_io[3] & 0x01, 0);
+    EXPECT_EQ(Now().forced_fz, 2);
+    EXPECT_FALSE(theOncManager.GetStsOutMode());
     ExpectSafeEnd(what);
   }
 }

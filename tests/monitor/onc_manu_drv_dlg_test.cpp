@@ -2,9 +2,11 @@
 // a held jog button that keeps the motor turning, its release, the loss of
 // activation, the other direction while one is held, a line that drops in
 // the middle of a jog, and every close while the motor turns.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include "link/core/transaction.h"
 #include "link/texts/status_texts.h"
 #include "emulator/handlers_params.h"
 #include "monitor/onc_manu_drv_dlg.h"
@@ -132,6 +134,81 @@ TEST_F(ManuDrvDlgTest, LosingActivationWhileHeldStopsTheJog) {
   ExpectSafeEnd("deactivation");
 }
 
+// What was sent after the last stop ("" when it ended on a stop).
+std::string AfterLastStop(const std::string& sent) {
+  const std::size_t at = sent.rfind("stop");
+  return at == std::string::npos ? sent : sent.substr(at + 4);
+}
+
+// Mended: a press that ended otherwise than by the button's own release (the
+// mouse let go outside, taken, the focus or the activation moved, a box, an
+// access key, the dialog hidden, the button disabled) kept the jog going
+// until the button's next tick, or for ever, and a later repeat started the
+// motor again.
+TEST_F(ManuDrvDlgTest, EveryEndOfAPressSendsTheStopAtOnceAndNothingRepeatsTheJog) {
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+    bool closes = false;
+  };
+  std::string sent_when_boxed;
+  const std::vector<Case> cases = {
+      {"let go outside the button", [this] { fw::input::MouseUp(Jog(), fw::CPoint(2, 2)); }},
+      {"the mouse taken", [this] { frame_->SetCapture(); }},
+      {"the focus moved", [this] { fw::input::SetFocus(&Jog()->m_cmbSpeed); }},
+      {"Tab", [this] { fw::input::Key(fw::VK_TAB); }},
+      {"the frame activated", [this] { fw::input::Activate(frame_); }},
+      {"another program activated", [this] { fw::input::Deactivate(Jog()); }},
+      {"a box over the dialog",
+       [&] {
+         Backend().AnswerBoxes([&](const fw::MessageBoxRequest&) {
+           sent_when_boxed = JogSent();
+           return fw::IDOK;
+         });
+         fw::ShowMessageBox(frame_->m_hWnd, "トレースが終了しました。", "", fw::MB_OK, 0);
+       }},
+      {"the reverse button's access key", [this] { fw::input::AccessKey(&Jog()->m_btnReverse); }},
+      {"the end button's access key", [this] { fw::input::AccessKey(Jog()->GetDlgItem(IDC_ONC_END)); }, true},
+      {"the dialog hidden", [this] { Jog()->ShowWindow(fw::SW_HIDE); }},
+      {"the button disabled", [this] { Jog()->m_btnForward.EnableWindow(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Open(kTrialModeManual));
+    Amp().ClearRequests();
+    sent_when_boxed.clear();
+    fw::input::MouseDown(&Jog()->m_btnForward);
+    Session().Pump();
+    Run(600);
+    ASSERT_GT(Rpm(), 50);
+    c.end();
+    EXPECT_EQ(theOncManager.GetManuDirection(), kJogNone);
+    const std::string at_end = JogSent();
+    EXPECT_EQ(AfterLastStop(at_end), "") << at_end;
+    EXPECT_EQ(at_end.find('-'), std::string::npos) << at_end;
+    if (!sent_when_boxed.empty()) {
+      EXPECT_EQ(AfterLastStop(sent_when_boxed), "") << sent_when_boxed;  // before the box was up
+    }
+    Run(1000);
+    EXPECT_EQ(JogSent(), at_end);
+    EXPECT_LT(std::abs(Rpm()), 1);
+    // The mouse's own release comes later: nothing more goes out.
+    if (fw::CWnd::GetCapture() == frame_) fw::CWnd::ReleaseCapture();
+    fw::input::MouseUp(&Jog()->m_btnForward);
+    Run(300);
+    EXPECT_EQ(JogSent(), at_end);
+    EXPECT_EQ(Jog()->m_bShown, !c.closes);
+    Jog()->m_btnForward.EnableWindow(true);
+    Backend().AnswerBoxes([](const fw::MessageBoxRequest& r) {
+      return (r.type & 0x0F) == fw::MB_YESNO ? fw::IDNO : fw::IDOK;
+    });
+    if (Jog()->m_bShown) {
+      EXPECT_TRUE(Jog()->HideTrialDlg());
+    }
+    ExpectSafeEnd(c.what);
+  }
+}
+
 TEST_F(ManuDrvDlgTest, ForwardWhileReverseIsHeldStopsTheReverseFirst) {
   ASSERT_TRUE(Open(kTrialModeManual));
   Amp().ClearRequests();
@@ -175,6 +252,145 @@ TEST_F(ManuDrvDlgTest, ALineDroppedMidJogStopsTheMotorAndTheCloseStillEndsServoO
   EXPECT_EQ(JogSent(), "stop");
   EXPECT_EQ(Sent(), "8:65 servo-off online");
   ExpectSafeEnd("dropped line");
+}
+
+// Mended: on a line whose answers were lost (the requests got through), each
+// try of a held jog's command started the motor again, and the repeats went
+// on at every tick while the line stayed so.
+TEST_F(ManuDrvDlgTest, AJogCommandWhoseAnswerIsLostIsNotSentAgainAndTheMotorStopsServoOff) {
+  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting
+  Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
+  ASSERT_TRUE(Open(kTrialModeManual));
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  Run(600);
+  ASSERT_GT(Rpm(), 50);
+  Fault("bad-crc");  // every answer from now on is spoiled
+  Amp().ClearRequests();
+  NewBoxes();
+  Run(150);  // the next repeat
+  const std::string sent = JogSent();
+  EXPECT_EQ(sent.rfind("+", 0), 0u) << sent;  // the jog command once, then its stop
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), '+'), 1) << sent;
+  EXPECT_EQ(Sent().find("servo-off"), Sent().rfind("servo-off")) << Sent();  // servo off once, after the stop
+  EXPECT_GT(Sent().find("servo-off"), Sent().find("8:65")) << Sent();
+  EXPECT_EQ(theOncManager.GetManuDirection(), kJogNone);
+  EXPECT_EQ(NewBoxes().size(), 1u);
+  // The button is still held: its repeats send nothing while the line is so.
+  Run(2000);
+  EXPECT_EQ(JogSent(), sent);
+  EXPECT_EQ(NewBoxes().size(), 0u);
+  const emu::AmpState s = Now();
+  EXPECT_FALSE(emu::Energised(s));
+  EXPECT_FALSE(emu::MotorRunning(s));
+  EXPECT_NE(s.drive.run, emu::Run::kJog);
+  // The line is back: the release sends the stop still owed; the next press
+  // takes the servo on again and jogs.
+  Amp().SetFault(emu::Fault{});
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  Amp().ClearRequests();
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  Run(600);
+  EXPECT_GT(Rpm(), 50);
+  EXPECT_NE(Sent().find("servo-on"), std::string::npos) << Sent();
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  EXPECT_TRUE(Jog()->HideTrialDlg());
+  Onc_SetWaitHook(nullptr);
+  ExpectSafeEnd("lost answers");
+}
+
+// Mended: an amplifier that stopped answering in the middle of a held jog
+// gave a box for each failed request (the jog command, the release's stop),
+// and the close another four (the stop, the switch back online failing, its
+// question, then the online question on top), after which Esc no longer
+// reached the dialog.
+TEST_F(ManuDrvDlgTest, ALineLostMidJogGivesOneBoxAndItsCloseAsksOnce) {
+  Write("V9_SERVO.SET", SetupFile(150, 0));  // a lost answer costs little waiting
+  ASSERT_TRUE(Open(kTrialModeManual));
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  Run(600);
+  ASSERT_GT(Rpm(), 50);
+  Fault("no-answer");  // the amplifier is gone
+  NewBoxes();
+  Run(150);
+  const std::string lost = JogErrText(OncSigned(kOncNoAnswer));
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{lost});
+  Run(1000);  // the button still held: its repeats send nothing
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});
+  // A new press is a new try: its failure is told (once).
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  Run(300);
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{lost});
+  // The close asks once whether to close anyway; No keeps the dialog, and
+  // Esc still reaches it.
+  const std::string ask = lost + "\n" + JogErrText(OncSigned(kOncCloseAnyway));
+  Backend().AnswerNextBox(fw::IDNO);
+  fw::input::Click(Jog(), IDC_ONC_END);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{ask});
+  EXPECT_TRUE(Jog()->m_bShown);
+  EXPECT_TRUE(Jog()->IsWindowEnabled());
+  fw::input::SetFocus(Jog()->GetDlgItem(IDC_MANU_SPEED));
+  Backend().AnswerNextBox(fw::IDYES);
+  fw::input::Key(fw::VK_ESCAPE);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{ask});
+  EXPECT_FALSE(Jog()->m_bShown);
+  EXPECT_FALSE(Jog()->IsWindowVisible());
+  // The amplifier ended the jog itself when its commands stopped coming.
+  Amp().SetFault(emu::Fault{});
+  Run(1000);
+  EXPECT_FALSE(emu::MotorRunning(Now()));
+  EXPECT_NE(Now().drive.run, emu::Run::kJog);
+  // The next opening takes the amplifier over as it is (offline), and its
+  // close ends as every close does.
+  NewBoxes();
+  ASSERT_TRUE(Open(kTrialModeManual));
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});
+  fw::input::Click(Jog(), IDC_ONC_END);
+  ExpectSafeEnd("after the lost line");
+}
+
+// Mended: an amplifier that ended the test-run control by itself (here a
+// power cycle) left the dialog behaving as offline: no word of it, the next
+// press refused, and the close asking to go online though it was.
+TEST_F(ManuDrvDlgTest, AnAmplifierThatEndedTheTestRunItselfIsFollowedAndToldOnce) {
+  ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+  ASSERT_TRUE(Now().Offline());
+  Amp().PowerCycle();
+  NewBoxes();
+  // The idle check's poll sees it.
+  theOncManager.ReadOnlineState();
+  Session().Pump();
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{JogErrText(OncSigned(kOncNotOffline))});
+  EXPECT_EQ(theOncManager.GetMode(), -1);
+  EXPECT_EQ(gbAmpDlgLock & kAmpDlgLockTestRun, 0);
+  theOncManager.ReadOnlineState();
+  Session().Pump();
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});  // once
+  // The next press takes the amplifier offline again, with the question,
+  // whose box ends that press; the press after it jogs.
+  Backend().AnswerNextBox(fw::IDOK);
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_ONC_SWITCH_OFFLINE)});
+  EXPECT_TRUE(Now().Offline());
+  EXPECT_TRUE(emu::Energised(Now()));
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  Run(600);
+  EXPECT_GT(Rpm(), 50);
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  Run(1000);
+  // Ended by the amplifier again, unseen this time: the close asks nothing.
+  Amp().PowerCycle();
+  fw::input::Click(Jog(), IDC_ONC_END);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});
+  ExpectSafeEnd("ended by the amplifier");
 }
 
 // Mended: a close while a button is held stops the jog before the mode ends.

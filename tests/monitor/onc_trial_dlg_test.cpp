@@ -86,13 +86,41 @@ TEST_F(TrialDlgBaseTest, TwoDialogsOpenShareTheModeAndTheLastCloseLeavesIt) {
   Amp().ClearRequests();
   EXPECT_TRUE(Dlg(kTrialModeAutoOffset)->HideTrialDlg());
   EXPECT_EQ(Sent(), "");
-  EXPECT_EQ(theOncManager.GetMode(), kTrialModeAutoOffset);
+  EXPECT_EQ(theOncManager.GetMode(), -1);  // the closed dialog's mode is set no more
   EXPECT_NE(gwCommActivity & kCommTrialDialog, 0);
   fw::input::Activate(frame_);
   fw::input::Activate(Dlg(kTrialModePreset));
   EXPECT_EQ(theOncManager.GetMode(), kTrialModePreset);
   EXPECT_TRUE(Dlg(kTrialModePreset)->HideTrialDlg());
   ExpectSafeEnd("last close");
+}
+
+// Mended: a dialog closed while another stayed open left its mode set, so
+// that its reopening switched nothing and showed it with the amplifier as
+// the close had left it (back online, the servo off).
+TEST_F(TrialDlgBaseTest, ADialogReopenedWhileAnotherIsOpenEntersItsModeAgain) {
+  ASSERT_TRUE(Open(kTrialModePreset));
+  ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+  ASSERT_TRUE(Now().Offline());
+  ASSERT_TRUE(emu::Energised(Now()));
+  // Its close takes the amplifier back online (it took it offline).
+  Backend().AnswerNextBox(fw::IDOK);
+  EXPECT_TRUE(Dlg(kTrialModeManual)->HideTrialDlg());
+  EXPECT_FALSE(Now().Offline());
+  EXPECT_FALSE(emu::Energised(Now()));
+  EXPECT_NE(theOncManager.GetMode(), kTrialModeManual);
+  // Reopened: asked and switched again, shown only in its own mode.
+  NewBoxes();
+  Amp().ClearRequests();
+  ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_ONC_SWITCH_OFFLINE)});
+  EXPECT_EQ(theOncManager.GetMode(), kTrialModeManual);
+  EXPECT_TRUE(Now().Offline());
+  EXPECT_TRUE(emu::Energised(Now()));
+  EXPECT_NE(Sent().find("manual"), std::string::npos) << Sent();
+  EXPECT_TRUE(Dlg(kTrialModeManual)->HideTrialDlg());
+  EXPECT_TRUE(Dlg(kTrialModePreset)->HideTrialDlg());
+  ExpectSafeEnd("reopened");
 }
 
 TEST_F(TrialDlgBaseTest, ARefusedOpeningKeepsTheBitWhileAnotherDialogIsShown) {
@@ -157,6 +185,46 @@ TEST_F(TrialDlgBaseTest, EnterDoesNothing) {
   EXPECT_TRUE(Dlg(kTrialModePreset)->IsWindowVisible());
   EXPECT_EQ(Amp().RequestCount(), 0u);
   EXPECT_TRUE(Dlg(kTrialModePreset)->HideTrialDlg());
+}
+
+// Mended: the skip-feed dialog opened with the focus on a motion button, so
+// that Enter (or a key meant for another window) sent a skip feed.
+TEST_F(TrialDlgBaseTest, NoOpeningLeavesTheFocusWhereEnterMovesTheMotor) {
+  Quirks("control-mode=7");
+  for (int mode = 1; mode <= kTrialDlgCount; ++mode) {
+    SCOPED_TRACE(mode);
+    COncTrialDrvDlg* dlg = Dlg(mode);
+    ASSERT_TRUE(Open(mode)) << (Backend().Boxes().empty() ? "" : Backend().Boxes().back().text);
+    fw::CWnd* focus = fw::CWnd::GetFocus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(dlg->IsChild(focus));
+    const bool push = (focus->SendMessage(fw::WM_GETDLGCODE) & (fw::DLGC_DEFPUSHBUTTON | fw::DLGC_UNDEFPUSHBUTTON)) != 0;
+    const int id = focus->GetDlgCtrlID();
+    EXPECT_TRUE(!push || id == IDC_ONC_END || id == IDC_ONC_END_TIMED) << "focus on button " << id;
+    // Enter where the focus is, and on each of the dialog's buttons: nothing
+    // is sent, the dialog stays.
+    std::vector<fw::CWnd*> targets{focus};
+    for (fw::CWnd* c = dlg->GetWindow(fw::GW_CHILD); c; c = c->GetWindow(fw::GW_HWNDNEXT)) {
+      const bool button = (c->SendMessage(fw::WM_GETDLGCODE) & (fw::DLGC_DEFPUSHBUTTON | fw::DLGC_UNDEFPUSHBUTTON)) != 0;
+      const int cid = c->GetDlgCtrlID();
+      if (button && cid != IDC_ONC_END && cid != IDC_ONC_END_TIMED && c->IsWindowEnabled() && c->IsWindowVisible())
+        targets.push_back(c);
+    }
+    for (fw::CWnd* t : targets) {
+      fw::input::SetFocus(t);
+      Amp().ClearRequests();
+      NewBoxes();
+      fw::input::Key(fw::VK_RETURN);
+      Run(100);
+      int writes = 0;
+      for (const emu::Bytes& r : Amp().Requests()) writes += r.size() > 10 && r[10] == 0x51 ? 1 : 0;
+      EXPECT_EQ(writes, 0) << "Enter on " << t->GetDlgCtrlID();
+      EXPECT_EQ(NewBoxes(), std::vector<std::string>{}) << "Enter on " << t->GetDlgCtrlID();
+      EXPECT_TRUE(dlg->m_bShown);
+    }
+    EXPECT_TRUE(dlg->HideTrialDlg());
+    ExpectSafeEnd(std::to_string(mode));
+  }
 }
 
 // Every way of closing a dialog that drives the motor: skip feed, taken

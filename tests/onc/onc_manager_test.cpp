@@ -2,9 +2,14 @@
 // wrappers, against the emulated amplifier.
 #include <array>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "emulator/handlers_params.h"
+#include "link/amplifier/link_reset.h"
 #include "link/core/status.h"
+#include "link/core/transaction.h"
 #include "platform/fw/msgbox.h"
 #include "tests/onc/onc_fixture.h"
 
@@ -246,6 +251,70 @@ TEST_F(OncManagerTest, PositioningRunsAndTheirState) {
   Fault("end-code:50");
   EXPECT_EQ(M().ReadPlaceState(place), 6);
   EXPECT_EQ(M().GetPlaceState(), kPlaceUnknown);
+}
+
+// Mended: each try of a command that starts a motion started it again when
+// its answer was lost, and the motor was left running (or starting again at
+// each try) while the link waited. (The jog and the easy runs have theirs
+// in the dialogs' tests.)
+TEST_F(OncManagerTest, AMotionCommandWhoseAnswerIsLostGoesOnceThenItsStopAndServoOff) {
+  Write("V9_SERVO.SET", SetupFile(100, 1));  // a lost answer costs little waiting
+  Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
+  struct Case {
+    const char* what;
+    int mode;
+    const char* fault;  // answers lost from the motion command on
+    std::function<int(COncManager&)> command;
+    const char* stop;   // the stop's request as "kind:high", "" for none
+  };
+  const std::vector<Case> cases = {
+      {"skip feed", kTrialModeSkip, "bad-crc", [](COncManager& m) { return m.SendSkip(1); }, ""},
+      {"homing", kTrialModeHoming, "bad-crc", [](COncManager& m) { return m.RunHoming(); }, "8:7"},
+      {"point run", kTrialModePositioning, "bad-crc@1", [](COncManager& m) { return m.RunPlaceMotion(1); }, "8:7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Amp().Reset();
+    PrdLink_Reset();
+    Backend().AnswerNextBox(fw::IDOK);
+    ASSERT_EQ(M().ChangeTrialMode(c.mode), 0);
+    ASSERT_TRUE(emu::Energised(State()));
+    Amp().ClearRequests();
+    Fault(c.fault);
+    const int result = c.command(M());
+    EXPECT_TRUE(COncManager::IsLineFailure(result)) << result;
+    // The command once: the first write of all, after the reads before it.
+    std::string first;
+    int same = 0;
+    for (const emu::Bytes& r : Amp().Requests()) {
+      if (r.size() < 20 || r[10] != 0x51) continue;
+      const std::string key(r.begin() + 16, r.begin() + 20);
+      if (first.empty()) first = key;
+      same += key == first ? 1 : 0;
+    }
+    EXPECT_EQ(same, 1);
+    const std::string sent = Sent();
+    if (*c.stop) {
+      const std::size_t second = sent.find(' ') + 1;
+      EXPECT_EQ(sent.substr(second, sent.find(' ', second) - second), c.stop) << sent;  // right after the command
+    }
+    EXPECT_EQ(sent.substr(sent.rfind(' ') + 1), "servo-off") << sent;
+    EXPECT_TRUE(M().GetMotionLost());
+    EXPECT_EQ(M().GetMode(), -1);  // the next motion enters the mode again
+    EXPECT_EQ(M().GetManuDirection(), kJogNone);
+    Session().RunFor(3000);
+    Amp().Sync();
+    EXPECT_FALSE(emu::Energised(State()));
+    EXPECT_FALSE(emu::MotorRunning(State()));
+    EXPECT_EQ(State().drive.run, emu::Run::kNone);
+    // The line back, the mode entered again: lost no more.
+    Amp().SetFault(emu::Fault{});
+    ASSERT_EQ(M().ChangeTrialMode(c.mode), 0);
+    EXPECT_FALSE(M().GetMotionLost());
+    EXPECT_TRUE(emu::Energised(State()));
+    M().ChangeTrialMode(kTrialModeLeave);
+  }
+  Onc_SetWaitHook(nullptr);
 }
 
 }  // namespace

@@ -49,6 +49,38 @@ TEST(SfDelimitedReader, EveryStateOfTheTable) {
   }
 }
 
+// Each state of the reader (reached by its prefix) meets each kind of
+// character, then a "y" that shows the state it went to, then the end; and
+// each state meets the end at once.
+TEST(SfDelimitedReader, EveryCharacterKindInEveryState) {
+  struct State {
+    const char* name;
+    std::string prefix;
+    // After a tab, a quote, a line feed, a slash, an "x" (each then "y"), and at the end.
+    Rows after[5];
+    Rows at_end;
+  };
+  const std::string kinds[5] = {"\t", "\"", "\n", "/", "x"};
+  const std::vector<State> states = {
+      {"line start", "", {{{"", "y"}}, {{"y"}}, {{"y"}}, {{"/y"}}, {{"xy"}}}, {}},
+      {"after a delimiter", "a\t",
+       {{{"a", "", "y"}}, {{"a", "y"}}, {{"a", ""}, {"y"}}, {{"a", "/y"}}, {{"a", "xy"}}}, {{"a", ""}}},
+      {"a slash at line start", "/", {{{"/\ty"}}, {{"/\"y"}}, {{"/\ny"}}, {}, {{"/xy"}}}, {{"/"}}},
+      {"in quotes", "\"", {{{"\ty"}}, {{"y"}}, {{"\ny"}}, {{"/y"}}, {{"xy"}}}, {{""}}},
+      {"a quote in quotes", "\"a\"", {{{"a", "y"}}, {{"a\"y"}}, {{"a"}, {"y"}}, {{"a/y"}}, {{"axy"}}}, {{"a"}}},
+      {"unquoted", "a", {{{"a", "y"}}, {{"a\"y"}}, {{"a"}, {"y"}}, {{"a/y"}}, {{"axy"}}}, {{"a"}}},
+      {"a comment", "//", {{}, {}, {{"y"}}, {}, {}}, {}},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    EXPECT_EQ(ParseDelimitedText(state.prefix, '\t'), state.at_end);
+    for (int k = 0; k < 5; ++k) {
+      SCOPED_TRACE(kinds[k]);
+      EXPECT_EQ(ParseDelimitedText(state.prefix + kinds[k] + "y", '\t'), state.after[k]);
+    }
+  }
+}
+
 class SfDelimitedFile : public SafetyTest {};
 
 TEST_F(SfDelimitedFile, ReadInTextModeAndAMissingFileGivesNoRows) {

@@ -15,12 +15,18 @@
 #include "platform/fw/messages.h"
 #include "platform/ocx/grid.h"
 #include "platform/qli/qli.h"
+#include "platform/win/codepage.h"
+#include "platform/win/module.h"
+#include "platform/win/paths.h"
+#include "platform/win/resource.h"
+#include "resources/mqd9/ids.h"
 #include "resources/wdl/ids.h"
 #include "safety/main_frame.h"
 #include "safety/messages.h"
 #include "safety/wardlok_app.h"
 #include "safety/wardlok_doc.h"
 #include "shell/wdl_com_server.h"
+#include "uikit/progress_dlg.h"
 #include "tests/safety/relay_fixture.h"
 
 namespace {
@@ -166,6 +172,39 @@ TEST_F(WardlokFormTest, TheEnableTableAndTheCommandGuardByState) {
   EXPECT_FALSE(SplitWardlokMessage(wdl::IDS_AMP_SAVED).status.empty());
   EXPECT_TRUE(SplitWardlokMessage(wdl::IDS_PIPE_LINK_FAULT).status.empty());
   EXPECT_NE(CWardlokView::BuildFileFilter().find("(*.CVS)|*.CSV||"), std::string::npos);
+}
+
+// The start-up read runs on the shared job runner: the read's clip of the
+// program folder, no Cancel while it runs nor after, and the completion in
+// the loader's own texts, whose numbers are not the plug-in's.
+TEST_F(WardlokFormTest, TheTransfersDialogPlaysItsClipAndCompletesInTheLoadersTexts) {
+  app_->AddDocTemplate(new fw::CSingleDocTemplate(wdl::IDR_MAINFRAME, FW_RUNTIME_CLASS(CWardlokDoc),
+                                                  FW_RUNTIME_CLASS(CMainFrame), FW_RUNTIME_CLASS(CWardlokView)));
+  bool completed = false;
+  Backend().OnModal(wdl::IDD_PROGRESS, [&](fw::CWnd& d) {
+    auto& dlg = static_cast<CUieProgressDlg&>(d);
+    EXPECT_EQ(dlg.m_strAnimation, win::PathJoin(win::ProgramFolder(), "amp2pc.avi"));
+    EXPECT_TRUE(Session().PumpUntil([&] {
+      Session().RunFor(100);
+      return dlg.m_nState != kUieProgressRunning;
+    }));
+    completed = dlg.m_nState == kUieProgressCompleted;
+    EXPECT_EQ(d.GetDlgItemText(mqd9::IDC_PROGRESS_TEXT), fw::LoadString(wdl::IDS_PROGRESS_DONE));
+    const fw::CWnd* cancel = d.GetDlgItem(fw::IDCANCEL);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->GetWindowText(), fw::LoadString(wdl::IDS_PROGRESS_CLOSE));
+    EXPECT_EQ(cancel->GetStyle() & fw::WS_VISIBLE, 0u);
+    EXPECT_TRUE(Session().PumpUntil([&] {
+      Session().RunFor(400);
+      return !dlg.ContinueModal();
+    }));
+  });
+  app_->OnFileNew();
+  Session().Pump();
+  EXPECT_TRUE(completed);
+  frame_ = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
+  ASSERT_NE(frame_, nullptr);
+  EXPECT_EQ(State(dynamic_cast<CWardlokView*>(frame_->m_wndSplitter.GetPane(0, 0))), 1);
 }
 
 TEST_F(WardlokFormTest, TheStartUpReadFillsTheCurrentColumnThenTheLoginDecides) {
@@ -446,6 +485,59 @@ TEST_F(WardlokFormTest, AnSfdFileChosenUnderTheCsvFilterImportsAsSfdAndExitAsks)
   Session().Pump();
   EXPECT_TRUE(HasBox(wdl::IDS_DOC_EXIT_ASK));
   EXPECT_NE(app_->m_pMainWnd, nullptr);
+}
+
+// The fault: "ポ" is 83 7C, and a split at that byte put "イン" and a stray
+// 83 in the box and the rest of the text in the status bar.
+TEST_F(WardlokFormTest, AFailedImportOrExportShowsItsWholeTextInTheBoxAndNoStatus) {
+  CWardlokView* view = LoggedIn();
+  ASSERT_NE(view, nullptr);
+  Write("broken.SFD", "not a safety parameter file\n");
+  const std::string status = StatusText();
+  const struct {
+    int command;
+    std::string path;
+    int text;
+  } cases[] = {
+      {wdl::IDC_FORM_IMPORT, Path("broken.SFD"), wdl::IDS_SFD_IMPORT_FAILED},
+      {wdl::IDC_FORM_EXPORT, Path("no such folder/saved.SFD"), wdl::IDS_SFD_EXPORT_FAILED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Backend().ClearBoxes();
+    Backend().OnFileDialog([&](fw::CFileDialog& d) {
+      std::snprintf(d.m_ofn.lpstrFile, d.m_ofn.nMaxFile, "%s", c.path.c_str());
+      d.m_ofn.nFilterIndex = 1;
+      return fw::IDOK;
+    });
+    fw::input::Click(view, c.command);
+    Session().Pump();
+    ASSERT_EQ(Backend().Boxes().size(), 1u);
+    EXPECT_EQ(Backend().Boxes()[0].text, fw::LoadString(static_cast<fw::UINT>(c.text)));
+    EXPECT_EQ(StatusText(), status);
+  }
+}
+
+// Each text of the module against a split of its characters: at the first
+// "|" character, the text whole without one.
+TEST_F(WardlokFormTest, EveryTextOfTheModuleSplitsAtItsFirstBarCharacter) {
+  const win::ResModule* table = win::ModuleResources(module_);
+  ASSERT_NE(table, nullptr);
+  int with_bar_byte_inside = 0;
+  for (std::int32_t i = 0; i < table->string_count; ++i) {
+    const win::ResString& row = table->strings[i];
+    if (row.id == 0 || row.id == static_cast<std::int32_t>(fw::AFX_IDS_IDLEMESSAGE)) continue;
+    SCOPED_TRACE(row.id);
+    const std::string utf8 = win::Cp932ToUtf8(row.text);
+    const std::size_t bar = utf8.find('|');  // in UTF-8 a "|" byte is always the character
+    const std::string box = win::Utf8ToCp932(utf8.substr(0, bar));
+    const std::string status = bar == std::string::npos ? std::string() : win::Utf8ToCp932(utf8.substr(bar + 1));
+    const WardlokMessageParts parts = SplitWardlokMessage(row.id);
+    EXPECT_EQ(parts.box, box);
+    EXPECT_EQ(parts.status, status);
+    if (std::string_view(row.text).find('|') < box.size()) ++with_bar_byte_inside;
+  }
+  EXPECT_GE(with_bar_byte_inside, 2);  // 443 and 444 at least: the table holds the case
 }
 
 TEST_F(WardlokFormTest, TheGridsAreSizedFromTheirCellsAndTheButtonsFollowThem) {

@@ -86,6 +86,34 @@ TEST_F(WardlokScreensTest, TheWindowWithAPictureAndTheBasicSettings) {
   doc->OnCloseDocument();
 }
 
+// The pictures the loader ships were taller than its picture pane at the
+// window's start size: only their top showed.
+TEST_F(WardlokScreensTest, EveryShippedPictureWasTallerThanThePictureRowAtTheStartSize) {
+  fw::CDocument* doc = nullptr;
+  CMainFrame* frame = OpenWindow(doc);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(frame, nullptr);
+  frame->ShowWindow(fw::SW_SHOWNORMAL);
+  fw::qt::Sync();  // laid out, the start-up read (no server here) not run
+  auto* picture = dynamic_cast<CImageView*>(frame->m_wndSplitter.GetPane(1, 0));
+  ASSERT_NE(picture, nullptr);
+  const fw::CRect pane = picture->GetClientRect();
+  int pictures = 0;
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::filesystem::path(v9test::BinDir()) / "RSC/SFParameterInfo/0411")) {
+    SCOPED_TRACE(e.path().filename().string());
+    picture->LoadPicture(e.path().string().c_str());
+    ASSERT_FALSE(picture->Image().IsNull());
+    fw::CClientDC dc(picture);
+    const fw::CSize drawn = picture->DrawnSize(&dc);
+    EXPECT_LE(drawn.cx, pane.Width()) << pane.Width() << " x " << pane.Height();
+    EXPECT_LE(drawn.cy, pane.Height()) << pane.Width() << " x " << pane.Height();
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 5);
+  doc->OnCloseDocument();
+}
+
 // The form after the start-up read and a login, with an edited setting, one
 // flagged out of its range and the picture of the selected row; and the
 // progress dialog of the read.

@@ -12,7 +12,6 @@
 #include "platform/fw/resources.h"
 #include "platform/win/module.h"
 #include "shell/main_frame.h"
-#include "shell/window_kinds.h"
 #include "tests/shell/shell_fixture.h"
 #include "traces/trace_docs.h"
 
@@ -49,7 +48,6 @@ TEST_F(AppTest, TemplatesByExtensionOnlyAmongTheOwn) {
 }
 
 TEST_F(AppTest, OpenDocumentFileHandlesOnlyItsSingleWindowKinds) {
-  const V9::ScopedWindowBuilt monitor2(V9::WindowKind::kMonitor2, true);  // the plumbing of a built window
   Start();
   MakeMainWindow();
   int handled = 7;
@@ -69,7 +67,6 @@ TEST_F(AppTest, OpenDocumentFileHandlesOnlyItsSingleWindowKinds) {
 }
 
 TEST_F(AppTest, TraceFilesOpenInTheOneTraceWindow) {
-  const V9::ScopedWindowBuilt realtime(V9::WindowKind::kRealtimeTrace, true);  // the plumbing of a built window
   Start();
   MakeMainWindow();
   // An empty trace: the header and an empty comment.
@@ -96,7 +93,6 @@ TEST_F(AppTest, TraceFilesOpenInTheOneTraceWindow) {
 }
 
 TEST_F(AppTest, TheOpenDialogListsThePluginsOwnKinds) {
-  const V9::ScopedWindowBuilt realtime(V9::WindowKind::kRealtimeTrace, true);  // the plumbing of a built window
   Start();
   MakeMainWindow();
   std::vector<std::pair<std::string, std::string>> filters;
@@ -138,41 +134,13 @@ TEST_F(AppTest, TheOpenDialogListsThePluginsOwnKinds) {
 TEST_F(AppTest, AFileOfNoKnownKindIsTold) {
   Start();
   MakeMainWindow();
-  // A file that no document can read (the kinds not written yet read anything).
+  // A file of no kind that a template claims.
   Backend().OnFileDialog([&](fw::CFileDialog& d) { return d.Accept(Path("gone.abc")) ? fw::IDOK : fw::IDCANCEL; });
   V9::theApp.openFileSel("");
   bool told = false;
   for (const auto& b : Backend().Boxes())
     if (b.text == "ファイルの拡張子からファイルの種類を特定できません。" && b.caption == "ファイルオープンエラー") told = true;
   EXPECT_TRUE(told);
-}
-
-// The fault: a file of a kind whose window is still to come opened that
-// kind's empty window; it is not offered, and opening it says the kind is
-// unknown and opens nothing.
-TEST_F(AppTest, AFileOfAWindowStillToComeOpensNoWindow) {
-  Start();
-  MakeMainWindow();
-  for (const auto& [kind, name] : {std::pair{V9::WindowKind::kMonitor2, "m.MN2"},
-                                  std::pair{V9::WindowKind::kRealtimeTrace, "r.V9R"},
-                                  std::pair{V9::WindowKind::kServoAnalysis, "s.V9B"}}) {
-    SCOPED_TRACE(name);
-    const V9::ScopedWindowBuilt off(kind, false);
-    Write(name, std::string(64, '\0'));
-    std::string filter;
-    Backend().OnFileDialog([&](fw::CFileDialog& d) {
-      for (const auto& [label, patterns] : d.Filters()) filter += patterns + ";";
-      return d.Accept(Path(name)) ? fw::IDOK : fw::IDCANCEL;
-    });
-    Backend().ClearBoxes();
-    V9::theApp.openFileSel("");
-    EXPECT_EQ(filter.find(std::string("*") + std::strchr(name, '.')), std::string::npos) << filter;
-    ASSERT_EQ(Backend().Boxes().size(), 1u);
-    EXPECT_EQ(Backend().Boxes()[0].text, "ファイルの拡張子からファイルの種類を特定できません。");
-    std::size_t open = 0;
-    for (fw::CDocTemplate* t : V9::theApp.GetDocTemplates()) open += t->GetDocuments().size();
-    EXPECT_EQ(open, 0u);
-  }
 }
 
 // The fault: a damaged parameter file gave its own box and then the one of an

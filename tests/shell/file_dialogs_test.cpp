@@ -8,7 +8,6 @@
 #include "platform/fw/input.h"
 #include "resources/mqd9/ids.h"
 #include "shell/file_dialogs.h"
-#include "shell/window_kinds.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -39,36 +38,7 @@ class FileDialogsTest : public ShellTest {
 
 // ---- New document --------------------------------------------------------------------
 
-// The list of a new-document dialog as offered (kind indices).
-std::vector<int> FileNewOffers(fw::HeadlessBackend& backend, fw::CWnd* parent) {
-  CUieFileNewDlg dlg(parent);
-  std::vector<int> offered;
-  backend.OnModal([&](fw::CWnd& d) {
-    auto* list = static_cast<fw::CListCtrl*>(d.GetDlgItem(IDC_FILENEW_LIST));
-    for (int i = 0; i < list->GetItemCount(); ++i) offered.push_back(static_cast<int>(list->GetItemData(i)));
-    static_cast<fw::CDialog&>(d).EndDialog(fw::IDCANCEL);
-  });
-  dlg.DoModal();
-  return offered;
-}
-
-// The fault: the real-time trace and the servo analysis were offered, and
-// opened empty windows.
-TEST_F(FileDialogsTest, TheNewDocumentListLeavesOutTheWindowsStillToCome) {
-  Write("V9_SERVO.SET", SetupFile("VEL"));
-  // The real-time window is built: offered unless its switch is off.
-  EXPECT_EQ(FileNewOffers(Backend(), frame_), (std::vector<int>{0, 3, 4, 5, 7}));
-  const V9::ScopedWindowBuilt realtime(V9::WindowKind::kRealtimeTrace, false);
-  EXPECT_EQ(FileNewOffers(Backend(), frame_), (std::vector<int>{0, 3, 5, 7}));
-  {
-    const V9::ScopedWindowBuilt analysis(V9::WindowKind::kServoAnalysis, false);
-    EXPECT_EQ(FileNewOffers(Backend(), frame_), (std::vector<int>{0, 3, 5}));
-  }
-}
-
 TEST_F(FileDialogsTest, TheNewDocumentListByModelKindAndOpenWindows) {
-  const V9::ScopedWindowBuilt realtime(V9::WindowKind::kRealtimeTrace, true);
-  const V9::ScopedWindowBuilt analysis(V9::WindowKind::kServoAnalysis, true);
   struct Case {
     const char* kind;
     const char* open;  // a window open before
@@ -112,7 +82,6 @@ TEST_F(FileDialogsTest, TheNewDocumentListByModelKindAndOpenWindows) {
 }
 
 TEST_F(FileDialogsTest, AChosenKindEnablesOkAndADoubleClickTakesIt) {
-  const V9::ScopedWindowBuilt realtime(V9::WindowKind::kRealtimeTrace, true);
   Write("V9_SERVO.SET", SetupFile("VEL"));
   CUieFileNewDlg dlg(frame_);
   std::string tab;

@@ -18,7 +18,6 @@
 #include "platform/loader/commands.h"
 #include "platform/win/registry.h"
 #include "shell/main_frame.h"
-#include "shell/window_kinds.h"
 #include "tests/shell/shell_fixture.h"
 #include "uikit/uie_settings.h"
 
@@ -102,37 +101,14 @@ TEST_F(MainFrameTest, CommandsWhoseWindowsComeLaterAreDisabled) {
   EXPECT_EQ(f.ProsessAmpDataLoad(), 0);
 }
 
-// The fault: these commands opened empty windows.
-TEST_F(MainFrameTest, CommandsOfWindowsStillToComeAreDisabledUntilTheirSwitchIsOn) {
+// The commands of the document windows are ready, with those of the
+// historical trace, the editors and the station search.
+TEST_F(MainFrameTest, TheDocumentWindowsCommandsAreReady) {
   Create();
-  struct Case {
-    fw::UINT command;
-    V9::WindowKind kind;
-  };
-  const Case cases[] = {
-      {motiq::ID_MON1_REALTIME, V9::WindowKind::kRealtimeTrace},
-      {motiq::ID_MON1_DETAIL, V9::WindowKind::kRealtimeTrace},
-      {motiq::ID_MENU_MON2, V9::WindowKind::kMonitor2},
-      {motiq::ID_OBJECT_MONITOR, V9::WindowKind::kObjectMonitor},
-      {motiq::ID_CREATE_DGN_NOMOVE, V9::WindowKind::kNoMoveDiagnosis},
-      {motiq::ID_TRIAL_FINETUNE, V9::WindowKind::kFineTuning},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
-    const V9::ScopedWindowBuilt off(c.kind, false);  // the built windows' switches are on
-    EXPECT_FALSE(V9::CMainFrame::CommandReady(c.command));
-    const V9::ScopedWindowBuilt built(c.kind, true);
-    EXPECT_TRUE(V9::CMainFrame::CommandReady(c.command));
-  }
-  // The windows that are there keep their commands.
-  for (fw::UINT id : {motiq::ID_MON1_HISTORICAL, motiq::ID_CREATE_SDP, motiq::ID_CREATE_PLD, motiq::ID_SETUP_AMPSEARCH,
-                      motiq::ID_MENU_MON2, motiq::ID_TOOL_CAPACITY})
+  for (fw::UINT id : {motiq::ID_MON1_REALTIME, motiq::ID_MON1_DETAIL, motiq::ID_MENU_MON2, motiq::ID_OBJECT_MONITOR,
+                      motiq::ID_CREATE_DGN_NOMOVE, motiq::ID_TRIAL_FINETUNE, motiq::ID_TOOL_CAPACITY,
+                      motiq::ID_MON1_HISTORICAL, motiq::ID_CREATE_SDP, motiq::ID_CREATE_PLD, motiq::ID_SETUP_AMPSEARCH})
     EXPECT_TRUE(V9::CMainFrame::CommandReady(id)) << id;
-  EXPECT_TRUE(V9::WindowBuiltForExt(".v9r"));
-  EXPECT_TRUE(V9::WindowBuiltForExt(".V9H"));
-  EXPECT_TRUE(V9::WindowBuiltForExt(".V9P"));
-  EXPECT_TRUE(V9::WindowBuiltForExt(".mn2"));
-  EXPECT_TRUE(V9::WindowBuiltForExt(".v9b"));
 }
 
 TEST_F(MainFrameTest, TheParameterInformationWindowIsMadeOnceHiddenShownOnCommandAndKeepsItsPlace) {
@@ -217,7 +193,6 @@ TEST_F(MainFrameTest, HelpWithoutItsFileSaysWhereItWasLookedFor) {
 }
 
 TEST_F(MainFrameTest, TheFileNamedInTheSettingsOpens) {
-  const V9::ScopedWindowBuilt realtime(V9::WindowKind::kRealtimeTrace, true);  // the plumbing of a built window
   V9::CMainFrame& f = Create();
   // An empty trace: the header and an empty comment.
   TRACE_FILE_HEADER header{};

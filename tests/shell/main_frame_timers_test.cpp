@@ -19,7 +19,6 @@
 #include "platform/win/winmsg.h"
 #include "shell/main_frame.h"
 #include "shell/tool_link.h"
-#include "shell/window_kinds.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -115,7 +114,6 @@ class FrameTimersTest : public ShellTest {
 // ---- Alarm watch ------------------------------------------------------------------
 
 TEST_F(FrameTimersTest, AnAlarmIsAskedAboutOnceAndBlinksUntilItClears) {
-  const V9::ScopedWindowBuilt monitor(V9::WindowKind::kMonitor2, true);
   EXPECT_EQ(Ticks(2), std::vector<std::string>{});  // no answer yet, no alarm: nothing written
   Backend().AnswerNextBox(fw::IDNO);
   Alarm(true);
@@ -140,17 +138,7 @@ TEST_F(FrameTimersTest, AnAlarmIsAskedAboutOnceAndBlinksUntilItClears) {
   EXPECT_EQ(V9::theApp.getDocTemplate(".MN2")->GetDocuments().size(), 1u);
 }
 
-// The fault: the watch offered to open monitor 2, an empty window.
-TEST_F(FrameTimersTest, WithoutTheMonitorWindowAnAlarmBlinksUnasked) {
-  const V9::ScopedWindowBuilt monitor(V9::WindowKind::kMonitor2, false);
-  Alarm(true);
-  EXPECT_EQ(Ticks(4), (std::vector<std::string>{"アラーム検出", "", "アラーム検出", ""}));
-  EXPECT_EQ(Questions(), 0);
-  EXPECT_TRUE(V9::theApp.getDocTemplate(".MN2")->GetDocuments().empty());
-}
-
 TEST_F(FrameTimersTest, NoQuestionWhileTheMonitorShowsTheAlarmOrTheSearchRuns) {
-  const V9::ScopedWindowBuilt monitor(V9::WindowKind::kMonitor2, true);
   Alarm(true);
   gbAlarmAnnounced = 1;  // a monitor page is open
   Ticks(2);

@@ -2,9 +2,12 @@
 // menu commands with check marks, the station text of the shown dialogs, and
 // the program's end, which stops every test run and leaves the amplifier
 // online with the servo off.
+#include <functional>
+
 #include "emulator/amplifier.h"
 #include "emulator/drive.h"
 #include "emulator/handlers.h"
+#include "emulator/handlers_params.h"
 #include "emulator/quirks.h"
 #include "monitor/onc_manu_drv_dlg.h"
 #include "onc/onc_manager.h"
@@ -142,6 +145,81 @@ TEST_F(FrameTrialTest, APositioningRunTheUserLetsGoOnKeepsTheProgramOpen) {
   Backend().AnswerNextBox(fw::IDYES);
   EXPECT_TRUE(V9::theApp.SaveAllModified());
   ExpectSafeEnd("positioning");
+}
+
+// The program's end with each kind of motion or output going: every one ends
+// stopped, the servo off, the outputs released and online, and the program
+// may end.
+TEST_F(FrameTrialTest, TheProgramsEndWithAnyTestRunGoingEndsItSafely) {
+  struct Case {
+    const char* what;
+    int mode;
+    std::function<void(COncTrialDrvDlg*)> start;
+    std::function<bool(const emu::AmpState&)> going;
+  };
+  const std::vector<Case> cases = {
+      {"held jog", kTrialModeManual,
+       [this](COncTrialDrvDlg* d) {
+         fw::input::Activate(d);
+         fw::input::MouseDown(&static_cast<COncManuDrvDlg*>(d)->m_btnForward);
+         session_->Pump();
+       },
+       [](const emu::AmpState& s) { return emu::MotorRunning(s); }},
+      {"skip feed", kTrialModeSkip, [](COncTrialDrvDlg* d) { fw::input::Click(d, mqd9::IDC_MANU_FORWARD); },
+       [](const emu::AmpState& s) { return emu::MotorRunning(s); }},
+      {"homing", kTrialModeHoming, [](COncTrialDrvDlg* d) { fw::input::Click(d, mqd9::IDC_HOMING_START); },
+       [](const emu::AmpState& s) { return s.drive.run != emu::Run::kNone; }},
+      {"point run", kTrialModePositioning,
+       [this](COncTrialDrvDlg* d) {
+         d->SetDlgItemText(mqd9::IDC_PLD_POINT, "2");
+         fw::input::Click(d, mqd9::IDC_PLD_START);
+         Backend().AnswerNextBox(fw::IDYES);  // to stopping it
+       },
+       [](const emu::AmpState& s) { return s.drive.run == emu::Run::kPoint; }},
+      {"easy tuning", kTrialModeEasyTune, [](COncTrialDrvDlg* d) { fw::input::Click(d, mqd9::IDC_EASY_START); },
+       [](const emu::AmpState& s) { return s.drive.run == emu::Run::kBackAndForth; }},
+      {"pattern run", kTrialModePattern, [](COncTrialDrvDlg* d) { fw::input::Click(d, mqd9::IDC_PATTERN_START); },
+       [](const emu::AmpState& s) { return s.drive.run == emu::Run::kBackAndForth; }},
+      {"forced OUT", kTrialModeSignalOutput,
+       [](COncTrialDrvDlg* d) {
+         fw::input::Click(d, mqd9::kStsOutRadio[1]);
+         fw::input::Click(d, mqd9::IDC_STSOUT_ON);
+       },
+       [](const emu::AmpState& s) { return (s.dout[0] & 0x02) != 0; }},
+      {"forced pulses", kTrialModePulseOutput,
+       [](COncTrialDrvDlg* d) {
+         fw::input::Click(d, mqd9::IDC_PLSOUT_Z);
+         fw::input::Click(d, mqd9::IDC_PLSOUT_Z_ON);
+       },
+       [](const emu::AmpState& s) { return s.pulse_output; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Amp().Reset();
+    Amp().SetClock([] { return static_cast<std::int64_t>(fw::GetTickCount64()) * 1000; });
+    const auto quirks = emu::ParseQuirks("control-mode=7");
+    ASSERT_TRUE(quirks);
+    Amp().UpdateState([&](emu::AmpState& s) {
+      emu::ApplyQuirks(s, *quirks);
+      emu::PutBcd10(s.points.second[1].data() + 2, 50'000'000);  // point 2: a long run
+      emu::SetParamValue(s, emu::ParamNo(2, 29), 100'000'000);   // a long skip feed
+    });
+    main_->OnTrialDrvDlg(motiq::ID_TRIAL_BASE + c.mode);
+    COncTrialDrvDlg* dlg = main_->TrialDlg(c.mode);
+    ASSERT_TRUE(dlg->m_bShown);
+    c.start(dlg);
+    session_->RunFor(300);
+    ASSERT_TRUE(c.going(Now()));
+    EXPECT_TRUE(V9::theApp.SaveAllModified());
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    session_->RunFor(1000);
+    const emu::AmpState s = Now();
+    EXPECT_FALSE(c.going(s));
+    EXPECT_EQ(s.dout[0], 0);
+    EXPECT_FALSE(s.pulse_output);
+    if (c.mode == kTrialModeManual) fw::input::MouseUp(&static_cast<COncManuDrvDlg*>(dlg)->m_btnForward);
+    ExpectSafeEnd(c.what);
+  }
 }
 
 }  // namespace

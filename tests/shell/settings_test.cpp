@@ -70,6 +70,15 @@ TEST_F(SettingsTest, TheProgramFolderComesWithATrailingSeparatorAndFitsTheBuffer
   fw::AfxSetApp(app);
 }
 
+// The fault: "ソ" is 83 5C, and a folder whose name ends in it was taken for
+// one that ends in its separator.
+TEST_F(SettingsTest, AProgramFolderEndingInADoubleByteCharacterGetsItsSeparator) {
+  const std::string folder = root_.string() + "/ソ";
+  win::SetProgramFolder(folder);
+  EXPECT_EQ(srvUieModuleFolder(), folder + "/");
+  win::SetProgramFolder(root_.string());
+}
+
 TEST_F(SettingsTest, LineCut) {
   struct Case {
     const char* text;

@@ -204,8 +204,9 @@ TEST_F(FftDocTest, TheCsvStartsAtTheFirstBinFromOneHertz) {
   const std::string csv = Read("x.CSV");
   const FftResult& r = doc->Result();
   char row[128];
-  // Bin 2 (1.953125 Hz) is the first; channel 1 adds 20 log10(2) + 1.5, channel 2's scale of 0 adds nothing.
-  std::snprintf(row, sizeof row, "1.953125,%e,%e\r\n", 20 * std::log10(2.0) + 1.5 + r.area.data1[2], r.area.data2[2]);
+  // Bin 2 (1.953125 Hz) is the first; channel 1 adds 20 log10(2) + 1.5, the logarithm of the header's
+  // float scale taken in float, and channel 2's scale of 0 adds nothing.
+  std::snprintf(row, sizeof row, "1.953125,%e,%e\r\n", 20 * std::log10(2.0f) + 1.5 + r.area.data1[2], r.area.data2[2]);
   const std::string head =
       "ナイキスト周波数[Hz],500.000000\r\n"
       "窓関数(0:半波sin、1:ﾊﾐﾝｸﾞ、2:方形),1\r\n"

@@ -179,6 +179,74 @@ TEST_F(HtmAcquisition, AFailedReadKeepsTheTraceShownAndTheStatusSaysSo) {
   }
 }
 
+// The fault: in normal mode the line dropped from the 21st request of the
+// second run. On a loaded machine the amplifier had triggered by the worker's
+// first re-ask, so the read was complete and the drop met the parameter
+// snapshot after it; the run was shown as the new trace with "ﾄﾚｰｽ完了". Here
+// the amplifier's time passes only in the worker's pauses, and the first pause
+// of the second run lets the trigger pass as the loaded machine did: the
+// requests of both runs are the same at every try.
+TEST_F(HtmAcquisition, ALineDroppedFromThe21stRequestOfTheSecondRunFailsThatRun) {
+  CHtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  gHtmTrace.config.trigger_mode = 1;
+  auto arms = [] {
+    std::vector<std::size_t> at;
+    const std::vector<emu::Bytes> requests = Amp().Requests();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      const emu::Request r{requests[i]};
+      if (r.bytes.size() >= 20 && r.command() == emu::kCmdTrace && r.mem_kind() == 0x0E && r.adr_high() == 0x03 &&
+          r.adr_mid() == 0x01)
+        at.push_back(i);
+    }
+    return at;
+  };
+  std::atomic<bool> dropped{false};
+  std::atomic<int> second_run_requests{0};
+  TrgEngine().pause_hook = [&](int ms) {
+    if (!dropped) {
+      const std::vector<std::size_t> at = arms();
+      if (at.size() == 2) {
+        // Run 1 began at request 0; run 2 as many requests before its arm.
+        const std::size_t second_start = at[1] - at[0];
+        const int sent = static_cast<int>(Amp().RequestCount() - second_start);
+        second_run_requests = sent;
+        emu::Fault drop;
+        drop.kind = emu::FaultKind::kDrop;
+        drop.after = 20 - sent;
+        Amp().SetFault(drop);
+        Amp().AdvanceClock(1'500'000);  // the trigger meanwhile
+        dropped = true;
+      }
+    }
+    Amp().AdvanceClock(static_cast<std::int64_t>(ms) * 1000);
+  };
+  Amp().AdvanceClock(1'500'000);
+  Amp().ClearRequests();
+  fw::input::Click(v, mqd9::IDC_HTM_START_STOP);
+  ASSERT_EQ(gHtmTrace.state, 1) << testing::PrintToString(BoxTexts());
+  ASSERT_TRUE(session_->PumpUntil([] { return gHtmTrace.completedRead == 1; }));
+  const std::uint32_t first_count = gHtmTrace.record.count;
+  ASSERT_GT(first_count, 0u);
+  const std::int16_t first = TrgArray(&gHtmTrace.record, 1)[100];
+  ASSERT_TRUE(session_->PumpUntil([] { return gHtmTrace.state == 0; }));
+  TrgEngine().pause_hook = [](int) {};
+  ASSERT_TRUE(dropped);
+  ASSERT_LT(second_run_requests.load(), 20) << "the drop is to come after the re-ask";
+
+  // The run failed: its link failure and the stop that could not be sent are
+  // said, the trace of the first run stays shown, and no run is armed again.
+  const std::vector<std::string> boxes = BoxTexts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes, (std::vector<std::string>{boxes[0], Text(mqd9::IDS_HTM_STOP_FAILED)}));
+  EXPECT_EQ(Status(v), Text(mqd9::IDS_HTM_STATE_FAILED));
+  EXPECT_EQ(ByValue(gHtmTrace.record.count), first_count);
+  EXPECT_EQ(TrgArray(&gHtmTrace.record, 1)[100], first);
+  EXPECT_EQ(Shown(v)[100], first) << "the graph draws it";
+  EXPECT_FALSE(gwCommActivity & kCommHistoricalTrace);
+  EXPECT_EQ(v->m_wndStartStop.m_bPressed, 0);
+}
+
 TEST_F(HtmAcquisition, StartGivesUpBeforeTheLinkOnABadConfiguration) {
   struct Case {
     const char* what;

@@ -39,7 +39,7 @@ TEST_F(ParamSnapshotTest, TakesParametersOneTo99WithTheirDecimals) {
     ASSERT_TRUE(emu::SetParamValue(s, 1, 2));
   });
   TRACE_FILE_HEADER h = Stale();
-  srvUieParamSnapshot(h);
+  EXPECT_EQ(srvUieParamSnapshot(h), 0);
   const TRACE_PARAM_ENTRY& e = h.params[19];
   EXPECT_EQ(e.show, 1);
   EXPECT_EQ(e.number, 20);
@@ -56,10 +56,10 @@ TEST_F(ParamSnapshotTest, TakesParametersOneTo99WithTheirDecimals) {
   for (int n : {2, 16, 20, 23, 25, 35, 37, 47, 51, 68, 70, 96}) EXPECT_EQ(h.params[n - 1].show, 1) << n;
 }
 
-TEST_F(ParamSnapshotTest, FailedReadLeavesTheEntriesEmpty) {
+TEST_F(ParamSnapshotTest, FailedReadLeavesTheEntriesEmptyAndSaysSo) {
   Fault("no-answer");
   TRACE_FILE_HEADER h = Stale();
-  srvUieParamSnapshot(&h);
+  EXPECT_NE(srvUieParamSnapshot(&h), 0);
   const TRACE_FILE_HEADER empty{};
   EXPECT_EQ(std::memcmp(h.params, empty.params, sizeof h.params), 0);
 }

@@ -305,6 +305,38 @@ TEST_F(AmpJobTest, ADialogThatCannotOpenIsNoSuccess) {
   EXPECT_EQ(Backend().Boxes().size(), 1u) << "the person learns the window cannot open";
 }
 
+// A program whose language module numbers the completion's texts its own way
+// (the safety loader) gives them to the job; without them the dialog's stay.
+TEST_F(AmpJobTest, TheCompletionShowsTheJobsOwnTexts) {
+  const struct Case {
+    const char* done;
+    const char* close;
+  } cases[] = {{"", ""}, {"済み", "終わり"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.done);
+    CUieAmpJob job;
+    job.done_text = c.done;
+    job.close_text = c.close;
+    job.body = [](CUieAmpJob&) { return 0; };
+    Backend().OnModal(mqd9::IDD_PROGRESS, [&](fw::CWnd& d) {
+      auto& dlg = static_cast<CUieProgressDlg&>(d);
+      ASSERT_TRUE(Session().PumpUntil([&] {
+        Session().RunFor(100);
+        return dlg.m_nState != kUieProgressRunning;
+      }));
+      EXPECT_EQ(dlg.m_nState, kUieProgressCompleted);
+      EXPECT_EQ(d.GetDlgItemText(mqd9::IDC_PROGRESS_TEXT), *c.done ? c.done : fw::LoadString(mqd9::IDS_PROGRESS_DONE));
+      EXPECT_EQ(d.GetDlgItem(fw::IDCANCEL)->GetWindowText(),
+                *c.close ? c.close : fw::LoadString(mqd9::IDS_PROGRESS_CLOSE));
+      EXPECT_TRUE(Session().PumpUntil([&] {
+        Session().RunFor(400);
+        return !dlg.ContinueModal();
+      }));
+    });
+    EXPECT_EQ(job.Run(), 0);
+  }
+}
+
 TEST_F(AmpJobTest, AJobWithoutABodyShowsNothing) {
   CUieAmpJob job;
   EXPECT_EQ(job.Run(), 0);

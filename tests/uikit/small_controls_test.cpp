@@ -1,4 +1,5 @@
 // The small controls: what the user types or presses and what their parent hears.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,9 @@ TEST_F(SmallControls, HoldToRepeatButtonReportsPressRepeatsAndRelease) {
   s.RunFor(1600);
   input::MouseUp(&btn);
   s.Pump();
+  // One release a press: a second would send the stop a second time.
   EXPECT_EQ(owner.Codes(), (std::vector<WPARAM>{kUieBtnPressed, kUieBtnRepeat, kUieBtnRepeat, kUieBtnRepeat,
-                                                kUieBtnReleased, kUieBtnReleased}));
+                                                kUieBtnReleased}));
   EXPECT_EQ(owner.reports[0].second, reinterpret_cast<LPARAM>(&btn));
   // Another window becoming active while it is held stops the repeat.
   owner.reports.clear();
@@ -109,6 +111,47 @@ TEST_F(SmallControls, HoldToRepeatButtonReportsPressRepeatsAndRelease) {
   EXPECT_EQ(owner.Codes(), (std::vector<WPARAM>{kUieBtnPressed, kUieBtnRepeat, kUieBtnReleased}));
   s.RunFor(1000);
   EXPECT_EQ(owner.Codes().size(), 3u);  // the timer is gone
+}
+
+// Mended: a hold that ended otherwise than by the button coming up (the
+// focus or the mouse lost, a box, the button disabled or hidden) went on
+// repeating until the parent's activation changed, or for ever.
+TEST_F(SmallControls, AHoldEndsWithItsReleaseReportedAtOnceHoweverItEnds) {
+  struct Case {
+    const char* what;
+    std::function<void(CUiePushButton&, CWnd& other)> end;
+  };
+  const std::vector<Case> cases = {
+      {"the focus moves", [](CUiePushButton&, CWnd& other) { input::SetFocus(&other); }},
+      {"the mouse is taken", [](CUiePushButton&, CWnd& other) { other.SetCapture(); }},
+      {"the modes are cancelled", [](CUiePushButton& b, CWnd&) { b.SendMessage(WM_CANCELMODE); }},
+      {"a box comes up", [](CUiePushButton&, CWnd&) { AfxMessageBox("box"); }},
+      {"disabled", [](CUiePushButton& b, CWnd&) { b.EnableWindow(false); }},
+      {"hidden", [](CUiePushButton& b, CWnd&) { b.ShowWindow(SW_HIDE); }},
+      {"held by its state alone, then cancelled", [](CUiePushButton& b, CWnd&) { b.CancelHold(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CUiePushButton btn;
+    ASSERT_TRUE(btn.Create("jog", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 60, 24), &owner, 121));
+    CButton other;
+    ASSERT_TRUE(other.Create("other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(70, 0, 130, 24), &owner, 122));
+    input::Activate(&owner);
+    owner.reports.clear();
+    if (std::string(c.what).rfind("held by its state", 0) == 0) btn.SetState(true);
+    else input::MouseDown(&btn);
+    s.RunFor(600);  // one repeat at 500 ms
+    c.end(btn, other);
+    // The release is sent, not posted: it is there before anything else runs.
+    EXPECT_EQ(owner.Codes(), (std::vector<WPARAM>{kUieBtnPressed, kUieBtnRepeat, kUieBtnReleased}));
+    EXPECT_EQ(btn.m_bHolding, 0);
+    EXPECT_FALSE(btn.GetState() & BST_PUSHED);
+    if (CWnd::GetCapture() == &other) CWnd::ReleaseCapture();
+    s.RunFor(1000);
+    input::MouseUp(&btn);
+    s.Pump();
+    EXPECT_EQ(owner.Codes().size(), 3u);  // no repeat, no second release
+  }
 }
 
 TEST_F(SmallControls, EditBoxAndRadioReportTheirKeys) {

@@ -1,43 +1,36 @@
 #include "trace/engine/fft_calc.h"
 
-#include <kissfft.hh>
-#include <kiss_fftr.h>
-
 #include <cmath>
-#include <complex>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <utility>
 #include <vector>
+
+#include "trace/engine/fft_transform.h"
 
 namespace {
 
-// One size's prepared transform and work arrays. The configuration holds a
-// scratch buffer of its own, so one size's runs take turns.
+// One size's work arrays: the spectrum X(0..N/2) and the window. A size's
+// runs take turns.
 struct FftPlan {
-  kiss_fftr_cfg cfg = nullptr;
-  std::vector<float> input;
-  std::vector<kiss_fft_cpx> output;
-  std::vector<double> window;
+  std::vector<double> re, im, window;
   std::mutex use;
-  ~FftPlan() { kiss_fftr_free(cfg); }
 };
 
-// The kept plans by size; null when the size's memory could not be had.
+// The kept work arrays by size; null when the size's memory could not be had.
 FftPlan* PlanFor(int N) {
   static std::mutex mu;
   static std::map<int, std::unique_ptr<FftPlan>> plans;
   std::lock_guard lock(mu);
   auto& slot = plans[N];
   if (slot) return slot.get();
+  // The transform's tables first, so that a run cannot fail half-way.
+  if (N >= 4 && !FftTransformPrepare(N / 2)) return nullptr;
   try {
     auto plan = std::make_unique<FftPlan>();
-    plan->cfg = kiss_fftr_alloc(N, 0, nullptr, nullptr);
-    if (!plan->cfg) return nullptr;
-    plan->input.resize(static_cast<std::size_t>(N));
-    plan->output.resize(static_cast<std::size_t>(N) / 2 + 1);
+    plan->re.resize(static_cast<std::size_t>(N) / 2 + 1);
+    plan->im.resize(static_cast<std::size_t>(N) / 2 + 1);
     plan->window.resize(static_cast<std::size_t>(N));
     slot = std::move(plan);
   } catch (const std::bad_alloc&) {
@@ -46,42 +39,27 @@ FftPlan* PlanFor(int N) {
   return slot.get();
 }
 
-bool IsTransformSize(int N) { return N >= 2 && (N & (N - 1)) == 0; }
+// The sizes of the calculation: the real transform takes N of at least 4, and
+// N = 2 is done here.
+bool IsTransformSize(int N) { return N >= 2 && N <= kFftTransformMaxSize && (N & (N - 1)) == 0; }
 
-// One size and direction's prepared complex transform and its work arrays.
-struct ComplexPlan {
-  ComplexPlan(int N, bool inverse)
-      : fft(static_cast<std::size_t>(N), inverse), input(static_cast<std::size_t>(N)), output(static_cast<std::size_t>(N)) {}
-  kissfft<double> fft;
-  std::vector<std::complex<double>> input, output;
-  std::mutex use;
-};
-
-ComplexPlan* ComplexPlanFor(int N, bool inverse) {
-  static std::mutex mu;
-  static std::map<std::pair<int, bool>, std::unique_ptr<ComplexPlan>> plans;
-  std::lock_guard lock(mu);
-  auto& slot = plans[{N, inverse}];
-  if (slot) return slot.get();
-  try {
-    slot = std::make_unique<ComplexPlan>(N, inverse);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
+// The transform step with the plan held (the transform's tables are there).
+bool Magnitudes(FftPlan& plan, double* buffer, int N) {
+  if (N == 2) {
+    const double a = buffer[0], b = buffer[1];
+    buffer[0] = std::fabs(a + b);
+    buffer[1] = std::fabs(a - b);
+    return true;
   }
-  return slot.get();
-}
-
-// The transform step with the plan held.
-void Magnitudes(FftPlan& plan, double* buffer, int N) {
-  for (int i = 0; i < N; ++i) plan.input[static_cast<std::size_t>(i)] = static_cast<float>(buffer[i]);
-  kiss_fftr(plan.cfg, plan.input.data(), plan.output.data());
+  if (!FftRealTransform(buffer, plan.re.data(), plan.im.data(), N)) return false;
   const int half = N / 2;
   for (int k = 0; k <= half; ++k) {
-    const double re = plan.output[static_cast<std::size_t>(k)].r, im = plan.output[static_cast<std::size_t>(k)].i;
+    const double re = plan.re[static_cast<std::size_t>(k)], im = plan.im[static_cast<std::size_t>(k)];
     buffer[k] = std::sqrt(re * re + im * im);
   }
   // A real input's spectrum is symmetric: |X(N - k)| = |X(k)|.
   for (int k = 1; k < half; ++k) buffer[N - k] = buffer[k];
+  return true;
 }
 
 }  // namespace
@@ -99,22 +77,7 @@ bool FftMagnitudes(double* buffer, int N) {
   FftPlan* plan = PlanFor(N);
   if (!plan) return false;
   std::lock_guard lock(plan->use);
-  Magnitudes(*plan, buffer, N);
-  return true;
-}
-
-bool FftComplexTransform(double* re, double* im, int N, bool inverse) {
-  if (!re || !im || !IsTransformSize(N)) return false;
-  ComplexPlan* plan = ComplexPlanFor(N, inverse);
-  if (!plan) return false;
-  std::lock_guard lock(plan->use);
-  for (int i = 0; i < N; ++i) plan->input[static_cast<std::size_t>(i)] = {re[i], im[i]};
-  plan->fft.transform(plan->input.data(), plan->output.data());
-  for (int i = 0; i < N; ++i) {
-    re[i] = plan->output[static_cast<std::size_t>(i)].real();
-    im[i] = plan->output[static_cast<std::size_t>(i)].imag();
-  }
-  return true;
+  return Magnitudes(*plan, buffer, N);
 }
 
 bool FftCalculate(tagFFTCALC& calc, int window_kind) {

@@ -2,10 +2,10 @@
 // The FFT calculation: a stretch of n samples of one or two channels, already
 // converted to doubles in buffers of N, becomes an amplitude spectrum in
 // decibels in the same buffers. The window spans the n samples, the rest up to
-// N is padded with zeros; the transform is KissFFT's real transform (single
-// precision, one prepared configuration per size, kept for the process); every
-// bin i < N gets 20 log10 |X(i)| (a zero magnitude stays 0) plus
-// 10 log10(Ts / N). Bins above N/2 mirror the lower ones.
+// N is padded with zeros; the transform is the real transform that the
+// analyses share (trace/engine/fft_transform.h: double precision, its tables
+// kept per size); every bin i < N gets 20 log10 |X(i)| (a zero magnitude
+// stays 0) plus 10 log10(Ts / N). Bins above N/2 mirror the lower ones.
 //
 // Threads: FftCalculate may run on any thread, also on several at once; it
 // touches nothing but the block's buffers and its own work memory.
@@ -39,16 +39,6 @@ bool FftCalculate(tagFFTCALC& calc, int window_kind);
 
 // The transform step alone: the N values of the buffer (N a power of two of at
 // least 2) become the magnitudes |X(i)| of their transform, i < N. The size's
-// configuration and work arrays are made on its first use and kept, so a run
-// plans and allocates nothing. False, the buffer untouched, when they cannot
-// be had.
+// tables and work arrays are made on its first use and kept, so a run plans
+// and allocates nothing. False, the buffer untouched, when they cannot be had.
 bool FftMagnitudes(double* buffer, int N);
-
-// The complex transform in place: the N values re[i] + i im[i] (N a power of
-// two of at least 2) become X(k) = sum over n of x(n) e^(-i 2 pi k n / N),
-// or with `inverse` the same with e^(+i ...); neither direction is scaled.
-// KissFFT's complex transform in double precision, one prepared configuration
-// and work arrays per size and direction, made on first use and kept, so a
-// run plans and allocates nothing. False, the arrays untouched, when they
-// cannot be had. Any thread; one size and direction's runs take turns.
-bool FftComplexTransform(double* re, double* im, int N, bool inverse);

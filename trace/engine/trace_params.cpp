@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/commands.h"
@@ -103,8 +104,9 @@ int CreTrsMem(std::int16_t kind, const char* folder, STrsPara_Data* block) {
   const std::string path = MakePath(e, kind, folder);
   if (block == nullptr) return 1;
   STrsPara_Data b = *block;
+  const win::ProfileSnapshot file(path);  // read once for all the keys
   for (const Field& f : Fields()) {
-    const int v = win::GetProfileInt(path, f.section, f.key, 0);
+    const int v = file.Int(f.section, f.key, 0);
     b.word[f.word] = static_cast<std::uint16_t>((b.word[f.word] & ~Mask(f)) |
                                                 ((static_cast<unsigned>(v) << f.shift) & Mask(f)));
   }
@@ -123,12 +125,18 @@ int WriteLtrsTriggInf(std::int16_t kind, const char* folder, STrsPara_Data* bloc
   const std::string path = MakePath(e, kind, folder);
   if (block == nullptr) return 0;
   const STrsPara_Data b = *block;
-  auto put = [&](const char* key) {
-    const Field* f = FindField(key);
-    return f && Put(path, f->section, f->key, FieldValue(b, *f));
+  // Every key in one write of the file, in the order they were written one by one.
+  std::vector<win::ProfileEntry> keys;
+  auto put = [&](const char* section, const std::string& key, int value) {
+    keys.push_back({section, key, std::to_string(value)});
+  };
+  auto field = [&](const std::string& key) {
+    const Field* f = FindField(key.c_str());
+    if (f) put(f->section, f->key, FieldValue(b, *f));
+    return f != nullptr;
   };
   for (const char* key : {"trcreal", "smplon", "smpltsel", "trgsrc", "atrgch", "atrgedg"})
-    if (!put(key)) return 0;
+    if (!field(key)) return 0;
   // The digital keys of lines 0..4 from the condition codes: dtlmsk, dtlptn, dtemsk, dteptn.
   int last[4] = {0, 0, 0, 0};
   for (int i = 0; i < 5; ++i) {
@@ -136,23 +144,24 @@ int WriteLtrsTriggInf(std::int16_t kind, const char* folder, STrsPara_Data* bloc
     const int code = conditions ? conditions[i] : 0;
     if (code >= 0 && code <= 4) std::copy(kByCode[code], kByCode[code] + 4, last);
     const std::string n = std::to_string(i);
-    if (!Put(path, "dtrglv", "dtlmsk" + n, last[0]) || !Put(path, "dtrglv", "dtlptn" + n, last[1]) ||
-        !Put(path, "dtrgedg", "dtemsk" + n, last[2]) || !Put(path, "dtrgedg", "dteptn" + n, last[3]))
-      return 0;
+    put("dtrglv", "dtlmsk" + n, last[0]);
+    put("dtrglv", "dtlptn" + n, last[1]);
+    put("dtrgedg", "dtemsk" + n, last[2]);
+    put("dtrgedg", "dteptn" + n, last[3]);
   }
   for (int c = 1; c <= 5; ++c) {
     const std::string n = std::to_string(c);
     for (const std::string& key : {"lpft" + n, "ch" + n + "fnc", "asrcp" + n})
-      if (!put(key.c_str())) return 0;
+      if (!field(key)) return 0;
   }
   for (int line = 0; line < 8; line += 2) {
     const std::string even = std::to_string(line), odd = std::to_string(line + 1);
     for (const std::string& key : {"bsrcp" + even + "U", "bsrcp" + even + "L", "bsrcp" + odd + "U", "bsrcp" + odd + "L"})
-      if (!put(key.c_str())) return 0;
+      if (!field(key)) return 0;
   }
   for (const char* key : {"psttrg", "atrglv", "trgmode"})
-    if (!put(key)) return 0;
-  return 1;
+    if (!field(key)) return 0;
+  return win::WriteProfileStrings(path, keys) ? 1 : 0;
 }
 
 int WriteTraceParameter(std::int16_t kind, const char* folder, STrsPara_Data* block) {

@@ -52,7 +52,7 @@ struct STrgDigital_Data {
   std::uint32_t count;         // copied from the trace record at each separation
   std::uint32_t start;
   std::uint32_t write;
-  std::uint8_t* bits[kTrgDigitalArrays];  // one byte (0 or 1) per sample
+  std::uint8_t* bits[kTrgDigitalArrays];  // one byte (0 or 1) per sample; 8 and 9 are 7's array (bit 7 again)
 };
 
 // Fifteen little-endian words (their bit fields: trace/engine/trace_params.h).

@@ -2,6 +2,7 @@
 // five digital line conditions, one digital line) and the separation of the
 // digital word into byte-per-sample bit arrays.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -117,32 +118,42 @@ bool TwoSample(const std::int16_t* words, std::uint32_t b, std::uint32_t write, 
 // ---- Separation ----------------------------------------------------------------------
 
 // Bits 0-7 of a digital word go to arrays 0-7, bits 8-15 (the glitches) to
-// arrays 10-17, one byte (0 or 1) per sample; arrays 8, 9 and 18, 19 repeat
-// bits 7 and 15.
+// arrays 10-17, one byte (0 or 1) per sample. Lines 8 and 9 repeat bit 7 (and
+// bit 15): the record's bits 8 and 9 are arrays 7 and 17 again, so arrays 8,
+// 9, 18 and 19 are not written.
+constexpr int kSepPlanes = 8;
 void SepSplitOne(std::uint16_t w, std::uint8_t* const* arrays, std::uint32_t i) {
   for (int half = 0; half < 2; ++half) {
     std::uint8_t* const* a = arrays + half * kTrgDigitalArrays;
     const unsigned byte = half == 0 ? w & 0xFFu : w >> 8;
-    for (int j = 0; j < 8; ++j) a[j][i] = static_cast<std::uint8_t>((byte >> j) & 1u);
-    a[8][i] = a[9][i] = a[7][i];
+    for (int j = 0; j < kSepPlanes; ++j) a[j][i] = static_cast<std::uint8_t>((byte >> j) & 1u);
   }
 }
 
-// Samples [from, to) of the words into the twenty arrays, a chunk at a time:
-// the chunk's low and high bytes gathered once, then each array's bit plane
-// taken out of them with a shift and a mask, one array after the other (bits
-// 7 and 15 three times), so that the stores run along one array at a time;
-// the samples past the last group of sixteen one by one.
+// Samples [from, to) of the words into the sixteen arrays, a chunk at a
+// time: the chunk's low and high bytes gathered once, then each array's bit
+// plane taken out of them with a shift and a mask, one array after the other,
+// so that the stores run along one array at a time; the samples past the last
+// group of sixteen one by one. The arrays (sixteen bytes a sample) are written
+// once and read later, by a window: where they are aligned, the stores go past
+// the caches and cost no read of the lines they fill; Separate fences them.
 #if defined(__SSE2__)
 constexpr std::uint32_t kSepChunk = 8192;
 void SepPlanes(const std::uint8_t* bytes, std::uint8_t* const* arrays, std::uint32_t at, std::uint32_t n) {
   const __m128i one = _mm_set1_epi8(1);
-  for (int j = 0; j < kTrgDigitalArrays; ++j) {
-    const __m128i shift = _mm_cvtsi32_si128(std::min(j, 7));
+  for (int j = 0; j < kSepPlanes; ++j) {
+    const __m128i shift = _mm_cvtsi32_si128(j);
     std::uint8_t* to = arrays[j] + at;
-    for (std::uint32_t i = 0; i < n; i += 16) {
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_and_si128(_mm_srl_epi16(b, shift), one));
+    if (reinterpret_cast<std::uintptr_t>(to) % 16 == 0) {
+      for (std::uint32_t i = 0; i < n; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_and_si128(_mm_srl_epi16(b, shift), one));
+      }
+    } else {
+      for (std::uint32_t i = 0; i < n; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_and_si128(_mm_srl_epi16(b, shift), one));
+      }
     }
   }
 }
@@ -230,10 +241,14 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
   const std::uint32_t head = std::min(n, capacity - first), tail = n - head;
   SepSplitRun(words, arrays, first, first + head);
   SepSplitRun(words, arrays, 0, tail);
+#if defined(__SSE2__)
+  _mm_sfence();  // SepPlanes' stores past the caches are seen before the arrays are used
+#endif
   if (zero_rest && n < capacity) {
     // Unwritten: [tail, first) when the run wrapped, else [0, first) and [first + head, capacity).
     const std::uint32_t end = first + head;
     for (int i = 0; i < 2 * kTrgDigitalArrays; ++i) {
+      if (i % kTrgDigitalArrays >= kSepPlanes) continue;
       if (tail > 0) {
         std::fill(arrays[i] + tail, arrays[i] + first, 0);
       } else {
@@ -243,8 +258,9 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
     }
   }
   for (int j = 0; j < kTrgDigitalArrays; ++j) {
-    data->bits[j] = arrays[j];
-    glitch->bits[j] = arrays[kTrgDigitalArrays + j];
+    const int plane = std::min(j, kSepPlanes - 1);
+    data->bits[j] = arrays[plane];
+    glitch->bits[j] = arrays[kTrgDigitalArrays + plane];
   }
   return 1;
 }

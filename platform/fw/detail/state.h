@@ -107,6 +107,11 @@ HWND CaptureWindow();
 void SetCaptureWindow(HWND hwnd);
 HWND ActiveWindow();
 void SetActiveWindowHandle(HWND hwnd, UINT state = WA_ACTIVE);
+// A window outside the model comes up over the program (a message box, a
+// file or colour dialog, a popup menu): the active window is told to end its
+// modes (WM_CANCELMODE, as the platform tells it), and whatever still holds
+// the mouse lets it go, so a button held down is up again.
+void CancelModesForOutsideWindow();
 
 // ---- Timers
 void SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms);

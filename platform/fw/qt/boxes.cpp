@@ -78,6 +78,11 @@ int QtBackend::MessageBox(const MessageBoxRequest& r) {
                   grid->columnCount());
   }
   box.setWindowModality(Qt::ApplicationModal);
+  // Without the customise hint the window manager gives every decoration,
+  // minimise and maximise too; a message box has its close button only. (After
+  // the modality, whose setting drops the customise hint.)
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                     Qt::WindowCloseButtonHint);
   const std::vector<BoxButton> buttons = ButtonsOf(r.type);
   std::vector<std::pair<QPushButton*, int>> made;
   for (const BoxButton& b : buttons) made.emplace_back(box.addButton(QString::fromUtf16(b.text), b.role), b.id);
@@ -200,10 +205,9 @@ int QtBackend::RunFileDialog(CFileDialog& dlg) {
     if (index >= 0 && index < filters.size()) fd.selectNameFilter(filters[index]);
   }
   try {
-    std::string dir = dlg.m_ofn.lpstrInitialDir;
+    // Never the process's working folder.
+    fd.setDirectory(FsToQ(win::ToFsPath(dlg.InitialFolder())));
     const std::string box = dlg.GetFileNameBox();
-    if (dir.empty() && !win::PathFolder(box).empty()) dir = win::PathFolder(box);
-    if (!dir.empty()) fd.setDirectory(FsToQ(win::ToFsPath(dir)));
     if (!box.empty()) fd.selectFile(ToQ(std::string(win::PathFileName(box))));
   } catch (const win::CodePageError&) {
   }

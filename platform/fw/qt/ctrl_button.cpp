@@ -144,14 +144,16 @@ bool ShowsGroup(const WindowView& ws) { return ws.Kind() == WndKind::kButton && 
 // Every other button, push-like check and radio buttons too.
 bool ShowsPush(const WindowView& ws) { return ws.Kind() == WndKind::kButton; }
 
-// A click that Qt reports (the access key) is the model's click.
+// A click that Qt reports (the access key) is the model's access key: the
+// button is clicked as the dialog manager clicks it, not by a mouse that a
+// held button may have captured.
 void ConnectClick(QAbstractButton* b, HWND h) {
   QObject::connect(b, &QAbstractButton::clicked, b, [h] {
     QtBackend* be = Instance();
     CWnd* wnd = CWnd::FromHandlePermanent(h);
     if (!be || !wnd || !be->InputAllowedFor(h)) return;
     QtBackend::InputScope scope(*be);
-    input::Click(wnd);
+    input::AccessKey(wnd);
   });
 }
 

@@ -139,12 +139,19 @@ void StaticWidget::paintEvent(QPaintEvent*) {
   // A background colour the parent chose for the text, other than its brush,
   // fills the text's cells (opaque mode), as the platform's static draws them.
   const PaintResult& pr = v->paint;
-  if (pr.has_ctl_color && pr.bk_mode == OPAQUE && !text.isEmpty()) {
-    const COLORREF under = pr.ctl_brush && pr.ctl_brush->kind == BrushKind::kSolid ? pr.ctl_brush->color
-                                                                                    : GetSysColor(COLOR_BTNFACE);
-    if (pr.bk_color != under) p.fillRect(p.boundingRect(tr, flags, text).intersected(tr), ToQColor(pr.bk_color));
+  const bool opaque = pr.has_ctl_color && pr.bk_mode == OPAQUE && !text.isEmpty() &&
+                      pr.bk_color != (pr.ctl_brush && pr.ctl_brush->kind == BrushKind::kSolid ? pr.ctl_brush->color
+                                                                                               : GetSysColor(COLOR_BTNFACE));
+  const bool tabs = type == SS_LEFT && text.contains(u'\t');
+  if (flags & Qt::TextWordWrap) {
+    const WrappedText wrapped(text, p.font(), tr.width(), flags, (flags & Qt::TextShowMnemonic) != 0,
+                              tabs ? 8.0 * QFontMetricsF(p.font()).averageCharWidth() : 0);
+    if (opaque) p.fillRect(wrapped.Bounds(tr).intersected(tr), ToQColor(pr.bk_color));
+    wrapped.Draw(p, tr);
+    return;
   }
-  if (type == SS_LEFT && text.contains(u'\t')) {
+  if (opaque) p.fillRect(p.boundingRect(tr, flags, text).intersected(tr), ToQColor(pr.bk_color));
+  if (tabs) {
     DrawWithTabs(p, tr, flags, text);
     return;
   }

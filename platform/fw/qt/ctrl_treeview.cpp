@@ -1,5 +1,6 @@
 // The widget of tree views: the model's items with their expansion and the
 // selection; clicks select, the button expands, a double click is the owner's.
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <unordered_map>
 
@@ -25,6 +26,10 @@ QWidget* MakeTree(View&, const WindowView&, QWidget* parent) {
   t->setContextMenuPolicy(Qt::NoContextMenu);
   t->setExpandsOnDoubleClick(false);
   t->viewport()->setProperty("fw_part", true);
+  // An item wider than the tree scrolls it sideways, as the platform's tree
+  // does, rather than being cut with an ellipsis.
+  t->header()->setStretchLastSection(false);
+  t->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   return t;
 }
 

@@ -117,6 +117,7 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::Move:
     case QEvent::WindowStateChange:
     case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
     case QEvent::ContextMenu: break;
     default: return false;
   }
@@ -201,9 +202,31 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
         InputScope scope(*this);
         input::Activate(Wnd(h));
       } else {
+        // Disabled for now: the owner of a box that is just going. Once it
+        // takes input again and Qt still has it active, the model follows;
+        // else the model's active window is put back.
         active_dirty_ = true;
-        QTimer::singleShot(0, this, [this] { Flush(); });
+        QTimer::singleShot(0, this, [this, h] {
+          QWidget* now = QApplication::activeWindow();
+          if (Find(h) && now && now == WidgetOf(h) && GetActiveHwnd() != h && InputAllowed(h)) {
+            InputScope scope(*this);
+            input::Activate(Wnd(h));
+          }
+          Flush();
+        });
       }
+      return false;
+    }
+    case QEvent::WindowDeactivate: {
+      if (target != w || !v->top || v->applying || GetActiveHwnd() != h) return false;
+      // The activation went outside the model (another program, a box or a
+      // dialog of this presentation): the model's window is no longer active,
+      // so what it holds while active (a button held down) ends. A window of
+      // the model taking it over says so by its own activation.
+      QWidget* now = QApplication::activeWindow();
+      if (now && HwndOf(now)) return false;
+      InputScope scope(*this);
+      input::Deactivate(Wnd(h));
       return false;
     }
     case QEvent::ContextMenu: return true;  // the model's own context menus come from its mouse messages

@@ -5,6 +5,7 @@
 #include <QTextOption>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/fw/qt/fonts.h"
 #include "platform/fw/qt/geometry.h"
@@ -77,13 +78,16 @@ void Text(QPainter& p, const DrawOp& op) {
     QString shown = text;
     if (fmt & DT_SINGLELINE) shown.replace(u'\n', u' ').remove(u'\r');
     if (fmt & DT_END_ELLIPSIS) shown = fm.elidedText(shown, Qt::ElideRight, r.width(), flags);
+    std::optional<WrappedText> wrapped;
+    if (flags & Qt::TextWordWrap) wrapped.emplace(shown, f, r.width(), flags, (flags & Qt::TextShowMnemonic) != 0);
     if (op.bk_mode == OPAQUE) {
-      const QRect used = p.boundingRect(r, flags, shown) & r;
+      const QRect used = (wrapped ? wrapped->Bounds(r).toAlignedRect() : p.boundingRect(r, flags, shown)) & r;
       p.fillRect(used, ToQColor(op.bk_color));
     }
     p.save();
     if (!(fmt & DT_NOCLIP)) p.setClipRect(r, Qt::IntersectClip);
-    p.drawText(r, flags, shown);
+    if (wrapped) wrapped->Draw(p, r);
+    else p.drawText(r, flags, shown);
     p.restore();
     return;
   }

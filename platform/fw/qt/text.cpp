@@ -1,5 +1,8 @@
 #include "platform/fw/qt/text.h"
 
+#include <QTextOption>
+#include <algorithm>
+
 #include "platform/win/codepage.h"
 
 namespace fw::qt {
@@ -15,7 +18,59 @@ std::size_t CharLen(std::string_view t, std::size_t i) {
   return (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) ? 2 : 1;
 }
 
+bool HalfWidthKana(QChar c) { return c.unicode() >= 0xFF66 && c.unicode() <= 0xFF9F; }  // U+FF61..65 are marks
+
 }  // namespace
+
+WrappedText::WrappedText(const QString& text, const QFont& font, qreal width, int align, bool mnemonic,
+                         qreal tab_stop) {
+  int key = -1;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (mnemonic && text[i] == u'&' && i + 1 < text.size()) {
+      if (text[++i] != u'&' && key < 0) key = static_cast<int>(shown_.size());
+    }
+    if (text[i] != u'\r') shown_ += text[i];
+  }
+  QString laid = shown_;
+  laid.replace(u'\n', QChar::LineSeparator);
+  layout_ = std::make_unique<QTextLayout>(laid, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  option.setAlignment(Qt::Alignment(align & Qt::AlignHorizontal_Mask));
+  if (tab_stop > 0) option.setTabStopDistance(tab_stop);
+  layout_->setTextOption(option);
+  if (key >= 0) {
+    QTextLayout::FormatRange underline;
+    underline.start = key;
+    underline.length = 1;
+    underline.format.setFontUnderline(true);
+    layout_->setFormats({underline});
+  }
+  layout_->beginLayout();
+  for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+    line.setLineWidth(width);
+    const qsizetype start = line.textStart(), end = start + line.textLength();
+    // A break inside a run of half-width katakana moves to the run's start,
+    // unless the run alone is wider than the line.
+    if (end < laid.size() && HalfWidthKana(laid[end - 1]) && HalfWidthKana(laid[end])) {
+      qsizetype run = end - 1;
+      while (run > start && HalfWidthKana(laid[run - 1])) --run;
+      if (run > start) line.setNumColumns(static_cast<int>(run - start));
+    }
+    if (start > 0 && laid[start - 1] != QChar::LineSeparator) breaks_.push_back(start);
+    line.setPosition(QPointF(0, height_));
+    height_ += line.height();
+  }
+  layout_->endLayout();
+}
+
+QRectF WrappedText::Bounds(const QRectF& r) const {
+  QRectF used;
+  for (int i = 0; i < layout_->lineCount(); ++i) used |= layout_->lineAt(i).naturalTextRect();
+  return used.translated(r.topLeft());
+}
+
+void WrappedText::Draw(QPainter& p, const QRectF& r) const { layout_->draw(&p, r.topLeft()); }
 
 QString ToQ(std::string_view cp932) {
   std::string utf8;

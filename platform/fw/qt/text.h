@@ -2,10 +2,16 @@
 // Text and colours at the boundary between the model (CP932 bytes, COLORREF)
 // and Qt (UTF-16, QColor).
 #include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QRectF>
 #include <QString>
+#include <QTextLayout>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fw/types.h"
 
@@ -23,6 +29,30 @@ std::string FromQLossy(const QString& text);
 // characters: byte offset -> character index and back.
 int ByteToChar(std::string_view cp932, int byte_pos);
 int CharToByte(std::string_view cp932, int char_pos);
+
+// A text wrapped into a width as the platform wraps it: at blanks and beside
+// full-width characters, never inside a run of Latin letters or of half-width
+// katakana (Qt's own breaking would cut such a run anywhere, as it cuts kana).
+// With `mnemonic`, "&" marks the underlined access key and "&&" is one "&".
+// Lines start at the top; `align` takes Qt's horizontal alignment flags.
+class WrappedText {
+ public:
+  WrappedText(const QString& text, const QFont& font, qreal width, int align, bool mnemonic, qreal tab_stop = 0);
+  // The text as shown (access-key marks taken out, line ends as in the text).
+  const QString& Shown() const { return shown_; }
+  // Where in Shown() the wrapping started a line (not at the text's own line ends).
+  const std::vector<qsizetype>& Breaks() const { return breaks_; }
+  qreal Height() const { return height_; }
+  // The rectangle the lines take when drawn at `r`'s top left.
+  QRectF Bounds(const QRectF& r) const;
+  void Draw(QPainter& p, const QRectF& r) const;
+
+ private:
+  QString shown_;
+  std::unique_ptr<QTextLayout> layout_;
+  std::vector<qsizetype> breaks_;
+  qreal height_ = 0;
+};
 
 // The WM_CHAR code of a character: one byte, or lead << 8 | trail; 0 when CP932 has none.
 UINT CharCode(QChar ch);

@@ -1,10 +1,15 @@
 // The graph's picture drawn with QPainter, and its registration.
 #include "platform/ocx/qt/graph_painter.h"
 
+#include <QImage>
 #include <QLine>
 #include <QPen>
 #include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/fw/qt/fonts.h"
@@ -44,25 +49,23 @@ void Strokes(QPainter& p, const std::vector<GraphStroke>& strokes, std::vector<Q
   }
 }
 
-// A solid waveform one pixel wide, as one batch of lines: each column's
-// vertical stroke from top to bottom (a square cap draws both ends) and the
-// joins between columns, but for a join whose rows both neighbouring columns
+// A solid waveform one pixel wide, as two batches: each column's vertical
+// stroke from top to bottom (a rectangle one pixel wide) and the joins between
+// columns as lines, but for a join whose rows both neighbouring columns
 // already fill. Drawing each pixel once is what makes a long trace fast. The
 // polyline through every sample lights a pixel beyond the turn of a steep
 // join as well (the raster engine's dropout control); the batch lights it too.
-void Wave(QPainter& p, const GraphWave& w, std::vector<QLine>& lines, std::vector<QPoint>& points) {
-  if (w.pen.style != fw::PS_SOLID || w.pen.width > 1) {
-    Strokes(p, WaveStrokes(w), points);
-    return;
-  }
+bool SolidThin(const GraphWave& w) { return w.pen.style == fw::PS_SOLID && w.pen.width <= 1; }
+void SplitWave(const GraphWave& w, std::vector<QRect>& spans, std::vector<QLine>& lines) {
   constexpr int kSteep = 4;
+  spans.clear();
   lines.clear();
   const GraphWaveColumn* prev = nullptr;
   for (const GraphWaveColumn& c : w.columns) {
     const bool joined = c.joined && prev;
     int bottom = c.bottom;
     if (joined && c.first == c.bottom && c.top < c.bottom && c.first - prev->last > kSteep) ++bottom;
-    lines.emplace_back(c.x, c.top, c.x, bottom);
+    spans.emplace_back(c.x, c.top, 1, bottom - c.top + 1);
     if (joined) {
       const int a = std::min(prev->last, c.first), b = std::max(prev->last, c.first);
       const bool covered = c.x - prev->x <= 1 && a >= std::max(prev->top, c.top) && b <= std::min(prev->bottom, c.bottom);
@@ -73,11 +76,108 @@ void Wave(QPainter& p, const GraphWave& w, std::vector<QLine>& lines, std::vecto
     }
     prev = &c;
   }
+}
+
+void Joins(QPainter& p, const QColor& color, const std::vector<QLine>& lines) {
   if (lines.empty()) return;
-  QPen pen(ToQColor(w.pen.color));
+  QPen pen(color);
   pen.setWidth(0);
   p.setPen(pen);
   p.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+// Kept from one drawing to the next (user-interface thread).
+struct Scratch {
+  std::vector<QPoint> points;
+  std::vector<QLine> lines;
+  std::vector<QRect> spans;
+  QImage plot;
+};
+
+// The waves on the painter's device.
+void Wave(QPainter& p, const GraphWave& w, Scratch& k) {
+  if (!SolidThin(w)) {
+    Strokes(p, WaveStrokes(w), k.points);
+    return;
+  }
+  SplitWave(w, k.spans, k.lines);
+  const QColor color = ToQColor(w.pen.color);
+  if (!k.spans.empty()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRects(k.spans.data(), static_cast<int>(k.spans.size()));
+    p.setBrush(Qt::NoBrush);
+  }
+  Joins(p, color, k.lines);
+}
+
+// The plot cut to itself, drawn in `q` on the plot's own image (`origin` its
+// top left in the picture): the vertical strokes are written into the
+// image's rows directly, a pixel a row, where the raster engine takes each
+// row of a rectangle one pixel wide as a span of its own.
+void PlotWaves(QPainter& q, QImage& image, const QPoint& origin, const GraphPicture& picture, Scratch& k) {
+  auto* pixels = reinterpret_cast<QRgb*>(image.bits());
+  const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  const int w = image.width(), h = image.height();
+  for (const GraphWave& wave : picture.waves) {
+    if (!SolidThin(wave)) {
+      Wave(q, wave, k);
+      continue;
+    }
+    SplitWave(wave, k.spans, k.lines);
+    const QColor color = ToQColor(wave.pen.color);
+    const QRgb rgb = color.rgb();
+    for (const QRect& r : k.spans) {
+      const int x = r.left() - origin.x();
+      if (x < 0 || x >= w) continue;
+      const int top = std::max(r.top() - origin.y(), 0), bottom = std::min(r.bottom() - origin.y(), h - 1);
+      QRgb* at = pixels + static_cast<qsizetype>(top) * stride + x;
+      for (int y = top; y <= bottom; ++y, at += stride) *at = rgb;
+    }
+    Joins(q, color, k.lines);
+  }
+}
+
+// Whether the device's pixels are the picture's: no scaling and a whole-pixel
+// offset at most, so that the plot drawn into an image of its own and copied
+// lights the pixels drawing it on the device would.
+bool PixelsArePictures(QPainter& p) {
+  const QPaintDevice* device = p.device();
+  if (!device || device->devicePixelRatio() != 1.0) return false;
+  const QTransform t = p.deviceTransform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
+// The plot: its background, the grid, the waves, the glitch marks and the
+// marks, cut to it.
+void Plot(QPainter& p, const GraphPicture& picture, Scratch& k) {
+  const QRect plot = ToQRect(picture.plot);
+  if (plot.isEmpty()) return;
+  if (!PixelsArePictures(p)) {
+    p.save();
+    p.setClipRect(plot, Qt::IntersectClip);
+    p.fillRect(plot, ToQColor(picture.background));
+    Strokes(p, picture.grid, k.points);
+    for (const GraphWave& w : picture.waves) Wave(p, w, k);
+    Strokes(p, picture.lines, k.points);
+    Strokes(p, picture.marks, k.points);
+    p.restore();
+    return;
+  }
+  if (k.plot.size() != plot.size() || k.plot.format() != QImage::Format_RGB32)
+    k.plot = QImage(plot.size(), QImage::Format_RGB32);
+  if (k.plot.isNull()) return;
+  k.plot.fill(ToQColor(picture.background));
+  {
+    QPainter q(&k.plot);
+    q.setRenderHint(QPainter::Antialiasing, false);
+    q.translate(-plot.left(), -plot.top());
+    Strokes(q, picture.grid, k.points);
+    PlotWaves(q, k.plot, plot.topLeft(), picture, k);
+    Strokes(q, picture.lines, k.points);
+    Strokes(q, picture.marks, k.points);
+  }
+  p.drawImage(plot.topLeft(), k.plot);
 }
 
 void Texts(QPainter& p, const std::vector<GraphText>& texts) {
@@ -99,19 +199,11 @@ void PaintGraph(QPainter& p, const GraphPicture& picture) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setClipRect(ToQRect(picture.bounds), Qt::IntersectClip);
-  p.fillRect(ToQRect(picture.bounds), ToQColor(picture.outer));
-  p.fillRect(ToQRect(picture.plot), ToQColor(picture.background));
-  // Kept from one drawing to the next (user-interface thread).
-  static thread_local std::vector<QPoint> points;
-  static thread_local std::vector<QLine> lines;
-
-  p.save();
-  p.setClipRect(ToQRect(picture.plot), Qt::IntersectClip);
-  Strokes(p, picture.grid, points);
-  for (const GraphWave& w : picture.waves) Wave(p, w, lines, points);
-  Strokes(p, picture.lines, points);
-  Strokes(p, picture.marks, points);
-  p.restore();
+  // Around the plot only: the plot fills itself.
+  const QRegion outer = QRegion(ToQRect(picture.bounds)).subtracted(QRegion(ToQRect(picture.plot)));
+  for (const QRect& r : outer) p.fillRect(r, ToQColor(picture.outer));
+  static thread_local Scratch scratch;
+  Plot(p, picture, scratch);
 
   QPen frame(ToQColor(picture.frame));
   frame.setWidth(0);
@@ -122,7 +214,7 @@ void PaintGraph(QPainter& p, const GraphPicture& picture) {
   p.setFont(fw::qt::ToQFont(picture.font));
   p.save();
   p.setClipRect(ToQRect(picture.labels), Qt::IntersectClip);
-  Strokes(p, picture.label_strokes, points);
+  Strokes(p, picture.label_strokes, scratch.points);
   Texts(p, picture.label_texts);
   p.restore();
 

@@ -12,18 +12,7 @@ inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Position of the last folder separator of a CP932 path, or npos. A '\\' byte
 // that is the second byte of a double-byte character ("ソ" is 83 5C) is not one.
-inline std::size_t LastSeparator(std::string_view path) {
-  std::size_t last = std::string_view::npos;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsDbcsLeadByte(c) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (IsSeparator(path[i])) last = i;
-  }
-  return last;
-}
+inline std::size_t LastSeparator(std::string_view path) { return Cp932FindLastOf(path, "\\/"); }
 
 inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -36,10 +36,10 @@ struct IdentityCase {
   std::array<std::uint8_t, 12> bytes;
   const char* amp_model;
   const char* capacity;
-  const char* amp_option;
+  const char* amp_option;  // the input voltage
   const char* motor_model;
   const char* motor_rest;
-  const char* motor_series;
+  const char* motor_series;  // the rated speed
   const char* motor_type;
   const char* motor_option;
   const char* series_flag;
@@ -48,21 +48,21 @@ struct IdentityCase {
 // Texts as the Japanese data-services module words them (prd9 5000-8000, 16004).
 const IdentityCase kIdentityCases[] = {
     {"the emulator's amplifier", {0, 0x70, 0, 0, 3, 0x01, 4, 0, 3, 2, 0, 0},
-     "DRQ 04S9 - TQ 0", "400W", "なし", "KMC 04CC1 - 2", "低慣性", "KMC", "400W", "17bit INC", "01"},
+     "DRQ 04S9 - TQ 0", "400W", "三相AC200V", "KMC 04CC1 - 2", "低慣性", "3000r/min", "400W", "17bit INC", "01"},
     {"400 V capacity, bus interface, the low-inertia special motor type", {1, 0x30, 1, 5, 6, 0x1A, 1, 2, 4, 0, 1, 0},
-     "DRQ 10H9 - TX 5", "1kW(400V)", "安全", "KMA 04AC1 - 0", "中容量", "KMA", "400W(低慣性)", "なし", "1A"},
+     "DRQ 10H9 - TX 5", "1kW(400V)", "DC48V", "KMA 04AC1 - 0", "中容量", "3000r/min", "400W(低慣性)", "なし", "1A"},
     {"encoder 8 on motor 10: the 6 form", {2, 0x70, 3, 4, 9, 0, 10, 6, 9, 8, 2, 0},
-     "DRQ 30S9 - TK 4", "3kW", "DIO", "KMB 30B 6 - 8*6", "高慣性(大容量)", "KMB", "3kW(400V)", "17bit ABS", "00"},
+     "DRQ 30S9 - TK 4", "3kW", "DC24V", "KMB 30B 6 - 8*6", "高慣性(大容量)", "1500r/min", "3kW(400V)", "17bit ABS", "00"},
     {"encoder 9: the C2 form", {0, 0x70, 0, 0, 3, 0, 3, 8, 5, 9, 0, 0},
-     "DRQ 04S9 - TQ 0", "400W", "なし", "KMB 07BC2 - 98", "高慣性", "KMB", "750W", "18bit ABS", "00"},
+     "DRQ 04S9 - TQ 0", "400W", "三相AC200V", "KMB 07BC2 - 98", "高慣性", "3000r/min", "750W", "18bit ABS", "00"},
     {"encoder 12: the 7 form", {0, 0x70, 0, 0, 3, 0, 5, 0, 2, 12, 0, 0},
-     "DRQ 04S9 - TQ 0", "400W", "なし", "KMF 02F 7 - E*0", "フラット", "KMF", "200W", "24bit ABS", "00"},
+     "DRQ 04S9 - TQ 0", "400W", "三相AC200V", "KMF 02F 7 - E*0", "フラット", "3000r/min", "200W", "24bit ABS", "00"},
     {"encoder 4 on motor 6: the 5 form and the 400 V motor table", {0, 0x70, 0, 0, 3, 0, 6, 6, 1, 4, 0, 0},
-     "DRQ 04S9 - TQ 0", "400W", "なし", "KMG 01G 5 - 4*6", "高トルク", "KMG", "100W(400V)", "20bit INC", "00"},
+     "DRQ 04S9 - TQ 0", "400W", "三相AC200V", "KMG 01G 5 - 4*6", "高トルク", "2000r/min", "100W(400V)", "20bit INC", "00"},
     {"C1 form with an option word that begins with 6", {0, 0x70, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0},
-     "DRQ A5S9 - TQ 0", "50W", "なし", "KMD A5DC1 - 06", "小容量", "KMD", "50W", "なし", "00"},
+     "DRQ A5S9 - TQ 0", "50W", "三相AC200V", "KMD A5DC1 - 06", "小容量", "3000r/min", "50W", "なし", "00"},
     {"no motor: its words are missing", {0, 0x70, 0, 0, 3, 0, 0xFF, 0, 0, 2, 0, 0},
-     "DRQ 04S9 - TQ 0", "400W", "なし", " A5C1 - 2", "", "", "50W", "17bit INC", "00"},
+     "DRQ 04S9 - TQ 0", "400W", "三相AC200V", " A5C1 - 2", "", "", "50W", "17bit INC", "00"},
 };
 
 TEST_F(AmpIdentityTest, IdentityTextsOfSystemConditionRecords) {

@@ -78,6 +78,65 @@ TEST_F(OncTransactionTest, FailureModesGiveTheirStatusAfterTheirTries) {
   }
 }
 
+// A command that starts a motion goes out once: its lost answer is not
+// followed by a second copy of the request, which would start the motor again.
+TEST_F(OncTransactionTest, UnderOneTryARequestWhoseAnswerIsLostIsNotSentAgain) {
+  struct Case {
+    const char* fault;
+    OncStatus status;
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      {"none", kOncSuccess, 1},
+      {"no-answer", kOncNoAnswer, 1},
+      {"bad-crc", kOncNoAnswer, 1},     // the request arrived, its answer is lost
+      {"end-code:10", kOncCommError, 1},
+      {"bad-echo", kOncSuccess, 1},     // the last try's answer is taken
+      {"busy", kOncSuccess, 2},         // the re-ask asks for the answer, it sends no command
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_EQ(Connect(40), kQliConnected);
+    Amp().Reset();
+    Fault(c.fault);
+    SOncAns_Data answer;
+    OncStatus status;
+    const std::uint64_t answered = Onc_AnsweredCount();
+    {
+      OncOneTry once;
+      EXPECT_TRUE(Onc_OneTry());
+      status = OncRequest(6, kSysConditionData, answer);
+    }
+    EXPECT_FALSE(Onc_OneTry());
+    EXPECT_EQ(OncSigned(status), OncSigned(c.status));
+    EXPECT_EQ(Onc_AnsweredCount() - answered, status == kOncSuccess ? 1u : 0u);
+    EXPECT_EQ(Amp().RequestCount(), c.requests);
+  }
+  // Outside the scope the tries are back (their pauses counted, not waited).
+  Onc_SetWaitHook([](std::uint32_t) {});
+  Amp().Reset();
+  Fault("bad-crc");
+  SOncAns_Data answer;
+  EXPECT_EQ(OncRequest(6, kSysConditionData, answer), kOncNoAnswer);
+  Onc_SetWaitHook(nullptr);
+  EXPECT_EQ(Amp().RequestCount(), 6u);
+}
+
+// A route re-ask would send the request once more: under one try it is not made.
+TEST_F(OncTransactionTest, UnderOneTryNoRouteReask) {
+  OncLinkState& link = Onc_Link();
+  link.conn_type = kOncLinkCustom;
+  link.station = 5;
+  link.route_nibble = 0x20;
+  link.route_frame.command = 0x08;
+  link.route_frame.mode = 0x01;
+  Fault("end-code:E1");
+  SOncAns_Data answer;
+  OncOneTry once;
+  EXPECT_EQ(OncRequest(6, kSysConditionData, answer), kOncCommError);
+  EXPECT_EQ(Amp().RequestCount(), 1u);
+}
+
 TEST_F(OncTransactionTest, EveryNonzeroEndCodeOnTheLastTryIsAFailureExceptE1OnADirectLink) {
   Onc_Link().retry_count = 0;  // one try each
   int refused = 0;

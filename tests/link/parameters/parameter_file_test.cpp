@@ -263,6 +263,19 @@ TEST_F(ParaFile, CommentLimits) {
   EXPECT_STREQ(back->Comment, ten.c_str());
 }
 
+// The fault: "ヂ" is 83 61, so a comment beginning "ヂmpname=" held the bytes of
+// "ampname=" and its first line was taken for the amplifier's name.
+TEST_F(ParaFile, ACommentWhoseCharacterEndsInTheByteAIsNoAmplifierName) {
+  auto set = Initial();
+  srvPrd_AmpName_Wt("");
+  ASSERT_EQ(srvPrd_NewPara_FileCmt_Wt(set.get(), "ヂmpname=x\r\n二"), 0);
+  ASSERT_EQ(srvPrd_NewPara_Wt(Path("n.V9P").c_str(), set.get()), 0);
+  auto back = NewSet();
+  ASSERT_EQ(srvPrd_NewPara_Rd(Path("n.V9P").c_str(), 0, back.get()), 0);
+  EXPECT_EQ(srvPrd_FileAmpName_Rd(), "");
+  EXPECT_STREQ(back->Comment, "ヂmpname=x\r\n二");
+}
+
 // A damaged file gives a clear status and leaves the caller's set as it was.
 TEST_F(ParaFile, DamagedFiles) {
   auto good = Initial();

@@ -1,6 +1,8 @@
 // The standard controls' behaviour the windows rely on: typing into edits,
 // lists and combo boxes, up-down controls (inverted ranges, buddies, the
 // owner's answer to a step), owner drawing, outside controls by dispatch id, menus.
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,80 @@ TEST_F(ControlsTest, OwnerDrawnButtonDrawsThroughItsOwnClassWithTheRecordedSurfa
   EXPECT_TRUE(sw.last_state & ODS_FOCUS);
   input::MouseUp(&sw);
   EXPECT_EQ(parent.CodesOf(50), (std::vector<UINT>{BN_CLICKED}));
+}
+
+// Mended: a button held down with the mouse stayed down (and kept the
+// mouse) when a box came up, when the focus left it, when another button's
+// access key was pressed, and a release outside it still clicked it.
+TEST_F(ControlsTest, AHeldButtonComesUpHoweverThePressEnds) {
+  struct Window : Parent {
+    std::vector<UINT> seen;  // WM_CANCELMODE, and WM_ACTIVATE as WM_ACTIVATE + state
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+      if (msg == WM_CANCELMODE) seen.push_back(msg);
+      if (msg == WM_ACTIVATE) seen.push_back(WM_ACTIVATE + LOWORD(wp));
+      return Parent::WindowProc(msg, wp, lp);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Window&, CButton& held, CButton& other)> end;
+    bool cancel_mode;  // the window was told to end its modes
+  };
+  const std::vector<Case> cases = {
+      {"let go outside", [](Window& w, CButton&, CButton&) { input::MouseUp(&w, CPoint(300, 250)); }, false},
+      {"let go left of it", [](Window&, CButton& held, CButton&) { input::MouseUp(&held, CPoint(-5, 5)); }, false},
+      {"the focus moves", [](Window&, CButton&, CButton& other) { input::SetFocus(&other); }, false},
+      {"a box comes up",
+       [this](Window&, CButton& held, CButton&) {
+         s.backend().AnswerBoxes([&held](const MessageBoxRequest&) {
+           EXPECT_FALSE(held.GetState() & BST_PUSHED);
+           EXPECT_EQ(CWnd::GetCapture(), nullptr);
+           return IDOK;
+         });
+         AfxMessageBox("box");
+       },
+       true},
+      {"another button's access key", [](Window&, CButton&, CButton& other) { input::AccessKey(&other); }, false},
+      {"the activation goes elsewhere", [](Window& w, CButton&, CButton&) { input::Deactivate(&w); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window w;
+    ASSERT_TRUE(w.Make());
+    CButton held, other;
+    ASSERT_TRUE(held.Create("held", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 50, 30), &w, 60));
+    ASSERT_TRUE(other.Create("other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(60, 10, 100, 30), &w, 61));
+    input::Activate(&w);
+    input::MouseDown(&held);
+    ASSERT_TRUE(held.GetState() & BST_PUSHED);
+    ASSERT_EQ(CWnd::GetCapture(), &held);
+    w.seen.clear();
+    c.end(w, held, other);
+    EXPECT_FALSE(held.GetState() & BST_PUSHED);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(w.CodesOf(60), std::vector<UINT>{});  // the held one is not clicked
+    const bool told = std::find(w.seen.begin(), w.seen.end(), WM_CANCELMODE) != w.seen.end();
+    EXPECT_EQ(told, c.cancel_mode);
+    input::MouseUp(&held);  // the mouse's own release comes later: nothing more
+    EXPECT_EQ(w.CodesOf(60), std::vector<UINT>{});
+    if (std::string(c.what) == "another button's access key") {
+      EXPECT_EQ(w.CodesOf(61), std::vector<UINT>{BN_CLICKED});
+    }
+    if (std::string(c.what) == "the activation goes elsewhere") {
+      EXPECT_EQ(w.seen, (std::vector<UINT>{WM_CANCELMODE, WM_ACTIVATE + WA_INACTIVE}));
+      EXPECT_EQ(CWnd::GetActiveWindow(), nullptr);
+    }
+    w.DestroyWindow();
+  }
+  // A release inside still clicks.
+  Window w;
+  ASSERT_TRUE(w.Make());
+  CButton b;
+  ASSERT_TRUE(b.Create("b", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 30), &w, 62));
+  input::MouseDown(&b);
+  input::MouseUp(&w, CPoint(20, 15));  // the window's point over the button
+  EXPECT_EQ(w.CodesOf(62), std::vector<UINT>{BN_CLICKED});
+  w.DestroyWindow();
 }
 
 TEST_F(ControlsTest, TwipsMappingHasYUpwardAndScalesFontsAndPens) {

@@ -127,6 +127,55 @@ TEST_F(DocTest, ANameWithoutExtensionTakesTheChosenTypesExtension) {
   }
 }
 
+// The fault: "ポ" is 83 7C and "ソ" 83 5C; a filter split at the byte "|" cut
+// "エクスポート" in two, and the proposed name of an untitled document had its
+// "ソ" and "ポ" turned into other characters by the "\\" and "|" that a
+// file name cannot hold.
+TEST_F(DocTest, TheBarAndBackslashBytesOfDoubleByteCharactersStayInFiltersAndNames) {
+  CFileDialog dlg(false, "EXP", nullptr, OFN_HIDEREADONLY, "エクスポート (*.EXP)|*.EXP|ポ|*.P;*.Q||");
+  ASSERT_EQ(dlg.Filters().size(), 2u);
+  EXPECT_EQ(dlg.Filters()[0], (std::pair<std::string, std::string>("エクスポート (*.EXP)", "*.EXP")));
+  EXPECT_EQ(dlg.Filters()[1], (std::pair<std::string, std::string>("ポ", "*.P;*.Q")));
+
+  auto* doc = static_cast<Rec*>(tmpl->OpenDocumentFile(nullptr));
+  ASSERT_NE(doc, nullptr);
+  doc->SetTitle("ソポ|表:軸");
+  std::string proposed;
+  s.backend().OnFileDialog([&](CFileDialog& d) {
+    proposed = d.GetFileNameBox();
+    return IDCANCEL;
+  });
+  EXPECT_FALSE(doc->DoFileSave());
+  EXPECT_EQ(proposed, "ソポ_表_軸.REC");
+}
+
+// The fault: a dialog that named no folder opened in the process's working
+// folder. It opens where its caller says, else at the name it proposes, else
+// where the last file of its kind was chosen, else in the user's data folder.
+TEST_F(DocTest, AFileDialogOpensWhereItsCallerOrItsKindLastWentElseInTheUsersDataFolder) {
+  CFileDialog::ForgetFolders();
+  const char* kFilter = "レコード (*.REC)|*.REC|CSV (*.CSV)|*.CSV||";
+  std::filesystem::create_directories(folder + "/chosen");
+  {
+    CFileDialog plain(true, "REC", nullptr, OFN_HIDEREADONLY, kFilter);
+    EXPECT_EQ(plain.InitialFolder(), win::UserDataFolder());
+    CFileDialog named(false, "REC", (folder + "/a.REC").c_str(), OFN_HIDEREADONLY, kFilter);
+    EXPECT_EQ(named.InitialFolder(), folder);
+    named.m_ofn.lpstrInitialDir = "/given";
+    EXPECT_EQ(named.InitialFolder(), "/given");
+  }
+  {
+    CFileDialog pick(true, "REC", nullptr, OFN_HIDEREADONLY, kFilter);
+    s.backend().OnFileDialog([&](CFileDialog& d) { return d.Accept(folder + "/chosen/b.REC") ? IDOK : IDCANCEL; });
+    ASSERT_EQ(pick.DoModal(), IDOK);
+  }
+  CFileDialog same(false, "rec", nullptr, OFN_HIDEREADONLY, kFilter);
+  EXPECT_EQ(same.InitialFolder(), folder + "/chosen");
+  CFileDialog other(true, "CSV", nullptr, OFN_HIDEREADONLY, "CSV (*.CSV)|*.CSV||");
+  EXPECT_EQ(other.InitialFolder(), win::UserDataFolder());
+  CFileDialog::ForgetFolders();
+}
+
 TEST(Archive, LengthPrefixBeyondTheFileRaisesEndOfFile) {
   CMemFile f;
   {

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <vector>
 
+#include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 #include "platform/win/sync.h"
 #include "tests/platform/loader/motiq_fixture.h"
@@ -81,6 +84,37 @@ TEST_F(MotiqTest, WithScpTheToolsMenuGetsFastLoadAndDebugOnceAlsoAfterAWindowOpe
   const MotiqRun again = Run("update 32781\ncommand 32781\nupdate 32781\n");
   ExpectInOrder(again, {"update 32781 enabled", "update 32781 enabled checked"});
   EXPECT_NE(Read("Motiq.INI").find("ParaLoadFast=1"), std::string::npos);
+}
+
+// The fault: with Scp the tools menu held "診断プログラム(&D)..." and the
+// debug entry "ﾃﾞﾊﾞｯｸﾞ(&D)". Each popup of the menu bar, with a parameter
+// window's menu in it, and the menu bar itself: no two items share a mnemonic.
+TEST_F(MotiqTest, NoTwoItemsOfAMenuShareAMnemonic) {
+  Write("Motiq.INI", "[Motiq]\nScp=1\n");
+  const MotiqRun run = Run("command 32927\nmenu\n");
+  ASSERT_EQ(run.exit_code, 0) << run.Text();
+  std::vector<std::map<char, std::string>> seen(1);  // by depth: mnemonic -> item
+  int items = 0;
+  for (const std::string& line : run.lines) {
+    const std::size_t indent = line.find_first_not_of(' ');
+    const std::size_t open = line.find(" [");
+    if (indent == std::string::npos || open == std::string::npos || line.back() != ']') continue;
+    const std::string head = line.substr(indent, open - indent);
+    if (head != "menu" && head.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::size_t depth = indent / 2;
+    const std::string text = line.substr(open + 2, line.size() - open - 3);
+    seen.resize(depth + 1);
+    ++items;
+    for (std::size_t at = 0; (at = win::Cp932Find(text, '&', at)) != std::string::npos && at + 1 < text.size(); at += 2) {
+      if (text[at + 1] == '&') continue;
+      const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(text[at + 1])));
+      const auto [it, fresh] = seen[depth].emplace(key, text);
+      EXPECT_TRUE(fresh) << "\"" << text << "\" and \"" << it->second << "\"";
+      break;
+    }
+    if (head == "menu") seen.resize(depth + 1), seen.emplace_back();
+  }
+  EXPECT_GT(items, 40) << run.Text();
 }
 
 TEST_F(MotiqTest, AMissingLanguageModuleFallsBackToTheDefaultLanguage) {
@@ -228,9 +262,8 @@ TEST_F(MotiqTest, AScriptNumberThatIsNotOneStopsTheScript) {
   EXPECT_FALSE(run.Has("update 32775"));
 }
 
-// A menu command whose window is not there yet is shown disabled and does not
-// run: its dialog's template is missing from the language module, or the
-// window is still to come, or the program it starts is not installed.
+// A menu command that cannot open is shown disabled and does not run: the
+// main tool bar, and the safety loader when its program is not installed.
 TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
   const struct {
     unsigned id;

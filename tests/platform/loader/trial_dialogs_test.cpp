@@ -157,18 +157,11 @@ const Ending kEndings[] = {
      "offline=1 servo=1"},
     {"FineTuningAdjustmentThenSigterm",
      "command 32807\nclick 2369\nwait 5000\nclick 2388\nwait 1000\necho TERM\nwait 10000\n", "offline=1 servo=1"},
-};
-INSTANTIATE_TEST_SUITE_P(Ending, TrialEndingsRunTest, ::testing::ValuesIn(kEndings), Name);
-
-// Endings whose fixes are under way elsewhere; each row says what it waits for.
-const Ending kPendingEndings[] = {
-    // Waits for the forced OUT dialog to release what it forced when its close button ends it.
     {"ForcedOutThenTheCloseButton", "answer IDOK\ncommand 32803\nclick 2063\nwait 200\nclick 8\nwait 300\n",
      "forced=signal out=01", false},
-    // Waits for the forced OUT dialog to release what it forced when the program ends.
     {"ForcedOutThenSigterm", "answer IDOK\ncommand 32803\nclick 2063\nwait 200\necho TERM\nwait 10000\n",
      "forced=signal out=01", false},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_Pending, TrialEndingsRunTest, ::testing::ValuesIn(kPendingEndings), Name);
+INSTANTIATE_TEST_SUITE_P(Ending, TrialEndingsRunTest, ::testing::ValuesIn(kEndings), Name);
 
 }  // namespace

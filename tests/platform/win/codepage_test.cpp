@@ -48,4 +48,36 @@ TEST(CodePage, SafePrefixNeverCutsADoubleByteCharacter) {
   EXPECT_EQ(win::Cp932SafePrefix(s, 10), 4u);
 }
 
+// The fault: a search for "|" found the second byte of "ポ" (83 7C) and cut
+// the character in two; "ソ" (83 5C) ends in "\\", "ド" (83 68) in "h".
+TEST(CodePage, ByteSearchesNeverFindTheSecondByteOfACharacter) {
+  constexpr std::size_t npos = std::string_view::npos;
+  struct Case {
+    std::string text;
+    char c;
+    std::size_t first, last;
+  } cases[] = {
+      {"インポートに失敗|状態", '|', 16, 16},
+      {"インポート", '|', npos, npos},
+      {"|ポ|", '|', 0, 3},
+      {"C:\\ソフト\\表", '\\', 2, 9},
+      {"ソ", '\\', npos, npos},
+      {"ドh", 'h', 2, 2},
+      {"a\x83", '\x83', 1, 1},  // a lead byte that ends the text stands alone
+      {"", '|', npos, npos},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(win::Cp932Find(c.text, c.c), c.first);
+    EXPECT_EQ(win::Cp932FindFirstOf(c.text, std::string(1, c.c) + "\x01"), c.first);
+    EXPECT_EQ(win::Cp932FindLastOf(c.text, std::string(1, c.c)), c.last);
+    EXPECT_EQ(win::Cp932EndsWith(c.text, c.c), c.last != npos && c.last + 1 == c.text.size());
+  }
+  EXPECT_EQ(win::Cp932Find("|ポ|", '|', 1), 3u);
+  EXPECT_EQ(win::Cp932FindText("ヂmpname=x ampname=y", "ampname="), 11u);  // "ヂ" is 83 61
+  EXPECT_EQ(win::Cp932FindText("a.イSV", "CSV"), npos);                     // "イ" is 83 43
+  EXPECT_EQ(win::Cp932FindText("a.ドCSV", "CSV"), 4u);
+  EXPECT_EQ(win::Cp932FindText("a.CSV", "CSV"), 2u);
+}
+
 }  // namespace

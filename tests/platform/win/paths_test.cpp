@@ -220,6 +220,27 @@ TEST(Paths, ProgramFolderAndEnvironment) {
   EXPECT_EQ(win::LongPathName("/no/such/path"), "/no/such/path");
 }
 
+// Where a file dialog opens when nothing else names a folder: the desktop's
+// documents folder when it is there, else the home folder.
+TEST(Paths, TheUsersDataFolderIsTheDesktopsDocumentsFolderElseHome) {
+  testutil::TempDir home;
+  const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* saved_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string config = saved_config ? saved_config : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(win::UserDataFolder(), home.path()) << "no user-dirs.dirs";
+  std::filesystem::create_directories(home / ".config");
+  const std::string documents = "\xE3\x83\x89\xE3\x82\xAD\xE3\x83\xA5\xE3\x83\xA1\xE3\x83\xB3\xE3\x83\x88";  // "ドキュメント" in UTF-8
+  std::ofstream(home / ".config/user-dirs.dirs") << "# written by the desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                 << "XDG_DOCUMENTS_DIR=\"$HOME/" << documents << "\"\n";
+  EXPECT_EQ(win::UserDataFolder(), home.path()) << "the folder named is not there";
+  std::filesystem::create_directories(home / documents);
+  EXPECT_EQ(win::UserDataFolder(), home.path() + "/ドキュメント");
+  ::setenv("HOME", saved_home.c_str(), 1);
+  if (saved_config) ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+}
+
 // Without XDG_RUNTIME_DIR the folder is /tmp/v9-<uid>, which another user
 // may make first: the program then had no pipe and said nothing. A folder the
 // user does not own, or not with mode 0700, is refused, said, and a private

@@ -98,6 +98,47 @@ TEST_F(Profile, WritesChangeOnlyTheirLine) {
   EXPECT_NE(Content(file).find("; heads [Amp]\r\n[motiq]\r\nScp=2"), std::string::npos);
 }
 
+TEST_F(Profile, ASnapshotReadsAsTheFileDidWhenTaken) {
+  const win::ProfileSnapshot snapshot(file);
+  for (const char* section : {"Motiq", "MOTIQ", "Amp", "Nowhere"})
+    for (const char* key : {"Scp", "OpenFile", "Empty", "Neg", "Text", "Quoted", "Missing", "VelOnly"}) {
+      EXPECT_EQ(snapshot.String(section, key, "def"), win::GetProfileString(file, section, key, "def"))
+          << section << "/" << key;
+      EXPECT_EQ(snapshot.Int(section, key, 7), win::GetProfileInt(file, section, key, 7)) << section << "/" << key;
+    }
+  ASSERT_TRUE(win::WriteProfileString(file, "Motiq", "Scp", "5"));
+  EXPECT_EQ(snapshot.Int("Motiq", "Scp", 0), 1);
+  EXPECT_EQ(win::ProfileSnapshot(dir / "none.ini").Int("Motiq", "Scp", 3), 3);
+}
+
+TEST_F(Profile, KeysWrittenAtOnceGiveTheFileOfOneWriteEach) {
+  // Changes, new keys, a new section, deletions, keys that are already so and
+  // a key written twice, in a file whose last line has no line end.
+  const std::string start = std::string(kSample) + "Last=1";
+  const std::vector<win::ProfileEntry> keys = {
+      {"motiq", "SCP", "0"},         {"Amp", "AmpInitDelay", "500"}, {"Motiq", "Text", std::nullopt},
+      {"New", "A", "1"},             {"motiq", "Last", "2"},         {"Amp", "VelOnly", "0"},
+      {"Motiq", "Gone", std::nullopt}, {"New", "A", "3"},             {"New", "B", "ﾃﾞｰﾀ"},
+  };
+  ASSERT_TRUE(win::WriteFileAtomic(file, start));
+  for (const win::ProfileEntry& k : keys)
+    ASSERT_TRUE(win::WriteProfileString(file, k.section, k.key,
+                                        k.value ? std::optional<std::string_view>(*k.value) : std::nullopt));
+  const std::string one_by_one = Content(file);
+  ASSERT_TRUE(win::WriteFileAtomic(file, start));
+  ASSERT_TRUE(win::WriteProfileStrings(file, keys));
+  EXPECT_EQ(Content(file), one_by_one);
+
+  // A new file, and keys that leave a missing file missing.
+  ASSERT_TRUE(win::WriteProfileStrings(dir / "new.ini", {{"S", "k", "v"}, {"S", "l", "w"}}));
+  EXPECT_EQ(Content(dir / "new.ini"), "[S]\r\nk=v\r\nl=w\r\n");
+  ASSERT_TRUE(win::WriteProfileStrings(dir / "none.ini", {{"S", "k", std::nullopt}}));
+  EXPECT_FALSE(win::FileExists(dir / "none.ini"));
+  // One entry refused: nothing is written.
+  EXPECT_FALSE(win::WriteProfileStrings(file, {{"Motiq", "Scp", "9"}, {"Motiq", "a=b", "1"}}));
+  EXPECT_EQ(Content(file), one_by_one);
+}
+
 TEST_F(Profile, WholeSectionWriteKeepsCommentsAndOrder) {
   ASSERT_TRUE(win::WriteProfileSection(file, "MOTIQ", {{"A", "1"}, {"B", "ﾃﾞｰﾀ"}}));
   using Entries = std::vector<std::pair<std::string, std::string>>;

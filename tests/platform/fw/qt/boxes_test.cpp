@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -111,6 +112,20 @@ TEST_F(Boxes, EscapeIsCancelAndAnOkBoxAnswersOk) {
   EXPECT_EQ(ShowMessageBox(0, "通信エラー", "エラー", MB_RETRYCANCEL | MB_ICONHAND, 0), IDRETRY);
 }
 
+// The fault: a message box came with minimise and maximise buttons.
+TEST_F(Boxes, ABoxHasItsCloseButtonOnly) {
+  Qt::WindowFlags flags;
+  WhenShown([&](QWidget* box) {
+    flags = box->windowFlags();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  ShowMessageBox(0, "完了しました。", "情報", MB_OK | MB_ICONINFORMATION, 0);
+  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));  // else the window manager draws every button
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
 // The fault: a short text under a long caption made a box too narrow for its
 // title, which the window manager cut.
 TEST_F(Boxes, ABoxIsWideEnoughForItsCaption) {
@@ -181,6 +196,40 @@ TEST_F(Boxes, FileDialogAcceptsThroughTheProgramsChecks) {
   EXPECT_EQ(filters[0], QString::fromUtf16(u"パラメータ ファイル (*.prm)"));
   EXPECT_EQ(dlg.GetFileName(), std::string("軸1.PRM"));
   EXPECT_EQ(dlg.GetPathName(), win::FromFsPath(dir / jp));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// The fault: a dialog that named no folder opened in the process's working
+// folder (the source tree under the run script). It opens in the folder its
+// kind last went to, else in the user's data folder.
+TEST_F(Boxes, AFileDialogOpensInItsKindsLastFolderElseTheUsersDataFolder) {
+  CFileDialog::ForgetFolders();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("v9fwqt-kind-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_NE(std::filesystem::current_path(), win::ToFsPath(win::UserDataFolder()));
+  const char* kFilter = "記録 (*.rec)|*.rec||";
+  QString opened;
+  auto run = [&](const std::string& accept) {
+    CFileDialog dlg(false, "REC", nullptr, OFN_HIDEREADONLY, kFilter);
+    WhenShown([&](QWidget* w) {
+      auto* fd = qobject_cast<QFileDialog*>(w);
+      ASSERT_TRUE(fd);
+      opened = fd->directory().absolutePath();
+      if (accept.empty()) {
+        fd->reject();
+        return;
+      }
+      fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(accept));
+      QMetaObject::invokeMethod(fd, "accept");
+    });
+    return dlg.DoModal();
+  };
+  EXPECT_EQ(run((dir / "a.rec").string()), IDOK);
+  EXPECT_EQ(opened, QDir(QString::fromStdString(win::ToFsPath(win::UserDataFolder()).string())).absolutePath());
+  EXPECT_EQ(run(""), IDCANCEL);
+  EXPECT_EQ(opened, QString::fromStdString(dir.string()));
+  CFileDialog::ForgetFolders();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

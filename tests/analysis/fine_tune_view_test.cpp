@@ -5,7 +5,7 @@
 
 #include "platform/fw/filedialog.h"
 #include "platform/fw/msgbox.h"
-#include "tests/analysis/ftv_fixture.h"
+#include "tests/analysis/fine_tune_fixture.h"
 #include "uikit/ddx_format.h"
 #include "uikit/uie_settings.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using namespace mqd9;
 
-TEST_F(FtvTest, ControlsFollowTheStep) {
+TEST_F(FineTuneViewTest, ControlsFollowTheStep) {
   struct Row {
     int id;
     int on[7];
@@ -33,7 +33,7 @@ TEST_F(FtvTest, ControlsFollowTheStep) {
   }
 }
 
-TEST_F(FtvTest, DebugControlsOnlyWithTheDebugSetting) {
+TEST_F(FineTuneViewTest, DebugControlsOnlyWithTheDebugSetting) {
   struct Case {
     const char* settings;
     bool debug;
@@ -52,7 +52,42 @@ TEST_F(FtvTest, DebugControlsOnlyWithTheDebugSetting) {
   }
 }
 
-TEST_F(FtvTest, FreshWindowShowsEmptyRowsAndTheDocumentsValues) {
+// [FTColor]: the keys of the spectra's colours, their defaults for missing keys.
+TEST_F(FineTuneViewTest, GraphColoursFromTheFTColorSection) {
+  namespace g = ocx::graph;
+  const std::pair<fw::DISPID, const char*> keys[] = {
+      {g::kBackColor, "BackColor"},          {g::kGridKindX, "X_Grid_Kind"},
+      {g::kGridThicknessX, "X_Grid_Thickness"}, {g::kGridColorX, "X_Grid_Color"},
+      {g::kGridKindY, "Y_Grid_Kind"},        {g::kGridThicknessY, "Y_Grid_Thickness"},
+      {g::kGridColorY, "Y_Grid_Color"},      {g::kVCursorKindA, "Cur_Kind"},
+      {g::kVCursorThicknessA, "Cur_Thickness"}, {g::kVCursorColorA, "Cur_Color"},
+      {g::kLineKind[0], "Ch1_Kind"},         {g::kLineThickness[0], "Ch1_Thickness"},
+      {g::kLineColor[0], "Ch1_Color"},       {g::kLineKind[1], "Ch2_Kind"},
+      {g::kLineThickness[1], "Ch2_Thickness"}, {g::kLineColor[1], "Ch2_Color"},
+  };
+  const std::int32_t defaults[] = {0, 0, 1, 0x338008, 0, 1, 0x338008, 0, 1, 0xFFFFFF, 0, 1, 0x00FF00, 0, 1, 0x00FFFF};
+  // Each key its own value, so that a key read into the wrong property shows.
+  std::string section = "[FTColor]\n";
+  for (std::size_t k = 0; k < std::size(keys); ++k)
+    section += std::string(keys[k].second) + "=" + std::to_string(100 + k) + "\n";
+  const struct Case {
+    const char* name;
+    std::string settings;
+    bool set;
+  } cases[] = {{"no section", "", false}, {"every key", section, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings(c.settings);
+    CFineTuneView* v = Open();
+    ASSERT_NE(v, nullptr);
+    for (std::size_t k = 0; k < std::size(keys); ++k)
+      EXPECT_EQ(v->m_Graph.GetProperty(keys[k].first).ToLong(), c.set ? 100 + static_cast<int>(k) : defaults[k])
+          << keys[k].second;
+    doc_->OnCloseDocument();
+  }
+}
+
+TEST_F(FineTuneViewTest, FreshWindowShowsEmptyRowsAndTheDocumentsValues) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->m_lstRecommend.GetItemCount(), CFineTuneDoc::kRecommendRows);
@@ -74,7 +109,7 @@ TEST_F(FtvTest, FreshWindowShowsEmptyRowsAndTheDocumentsValues) {
   EXPECT_EQ(v->m_nDisplayCount, 0);
 }
 
-TEST_F(FtvTest, PatternEditThatHoldsNoNumberKeepsTheValue) {
+TEST_F(FineTuneViewTest, PatternEditThatHoldsNoNumberKeepsTheValue) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   doc_->SetStep(FTSTEP_ANALYSED);
@@ -102,7 +137,7 @@ TEST_F(FtvTest, PatternEditThatHoldsNoNumberKeepsTheValue) {
   }
 }
 
-TEST_F(FtvTest, FrameFitsTheMainWindowsArea) {
+TEST_F(FineTuneViewTest, FrameFitsTheMainWindowsArea) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   fw::CFrameWnd* frame = v->GetParentFrame();
@@ -135,7 +170,7 @@ TEST_F(FtvTest, FrameFitsTheMainWindowsArea) {
   }
 }
 
-TEST_F(FtvTest, StartCheckRefusesWhileAnotherFunctionHoldsTheAmplifier) {
+TEST_F(FineTuneViewTest, StartCheckRefusesWhileAnotherFunctionHoldsTheAmplifier) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   Amp().UpdateState([](emu::AmpState& s) { ASSERT_TRUE(emu::GoOffline(s)); });
@@ -149,7 +184,7 @@ TEST_F(FtvTest, StartCheckRefusesWhileAnotherFunctionHoldsTheAmplifier) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 4), 0);
 }
 
-TEST_F(FtvTest, AnswersThatRefuseTheExcitationEndServoOffAndOnline) {
+TEST_F(FineTuneViewTest, AnswersThatRefuseTheExcitationEndServoOffAndOnline) {
   struct Case {
     const char* name;
     std::function<void(emu::AmpState&)> set;
@@ -183,7 +218,7 @@ TEST_F(FtvTest, AnswersThatRefuseTheExcitationEndServoOffAndOnline) {
   }
 }
 
-TEST_F(FtvTest, TheLastTorqueBlockAsksForTwentyFourSamples) {
+TEST_F(FineTuneViewTest, TheLastTorqueBlockAsksForTwentyFourSamples) {
   ASSERT_NE(Analysed(), nullptr);
   std::vector<emu::Request> blocks;
   for (const auto& bytes : Amp().Requests()) {
@@ -198,7 +233,7 @@ TEST_F(FtvTest, TheLastTorqueBlockAsksForTwentyFourSamples) {
   EXPECT_EQ(last.data_at(6) | last.data_at(7), 0);
 }
 
-TEST_F(FtvTest, NoToTheStrokeQuestionEndsTheAnalysisWithoutABox) {
+TEST_F(FineTuneViewTest, NoToTheStrokeQuestionEndsTheAnalysisWithoutABox) {
   Amp().UpdateState([](emu::AmpState& s) { emu::SetParamValue(s, emu::ParamNo(1, 20), 3); });
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
@@ -210,7 +245,7 @@ TEST_F(FtvTest, NoToTheStrokeQuestionEndsTheAnalysisWithoutABox) {
   EXPECT_EQ(Amp().State().ftune.excitations, 0u);
 }
 
-TEST_F(FtvTest, DebugFileInputTakesThePlaceOfTheExcitation) {
+TEST_F(FineTuneViewTest, DebugFileInputTakesThePlaceOfTheExcitation) {
   // An excitation's samples, as the simulator's file.
   ASSERT_NE(Analysed(), nullptr);
   const std::string sample = Path("psim.csv");
@@ -236,7 +271,7 @@ TEST_F(FtvTest, DebugFileInputTakesThePlaceOfTheExcitation) {
   EXPECT_EQ(doc_->nStep, FTSTEP_START);
 }
 
-TEST_F(FtvTest, NoToTheWriteQuestionStillSavesTheAppliedLevel) {
+TEST_F(FineTuneViewTest, NoToTheWriteQuestionStillSavesTheAppliedLevel) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   doc_->SetStep(FTSTEP_ADJUSTED);
@@ -250,7 +285,7 @@ TEST_F(FtvTest, NoToTheWriteQuestionStillSavesTheAppliedLevel) {
   EXPECT_EQ(Amp().RequestCount(), from);
 }
 
-TEST_F(FtvTest, ShortResponseFileIsAnAbnormalResult) {
+TEST_F(FineTuneViewTest, ShortResponseFileIsAnAbnormalResult) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   {
@@ -262,7 +297,7 @@ TEST_F(FtvTest, ShortResponseFileIsAnAbnormalResult) {
   EXPECT_EQ(FineTuneMessage(0, v->nError), Text(IDS_FINETUNE_BAD_RESULT));
 }
 
-TEST_F(FtvTest, PatternButtonWritesTheFiveParameters) {
+TEST_F(FineTuneViewTest, PatternButtonWritesTheFiveParameters) {
   CFineTuneView* v = Analysed();
   ASSERT_NE(v, nullptr);
   doc_->SetAccelTime(250);

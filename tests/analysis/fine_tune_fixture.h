@@ -38,7 +38,7 @@
 #include "uikit/app_services.h"
 #include "uikit/frames.h"
 
-class FtvTest : public TraceTest, protected v9test::MdiProgram, protected AnalysisWindows {
+class FineTuneViewTest : public TraceTest, protected v9test::MdiProgram, protected AnalysisWindows {
  protected:
   void SetUp() override {
     TraceTest::SetUp();

@@ -1,18 +1,19 @@
 // The fine-tuning window's actions against the emulated amplifier: the
 // analysis and the adjustment end to end, their refusals and failures, and
 // every way a running action ends with the motor stopped, servo off and online.
-#include "tests/analysis/ftv_fixture.h"
+#include "tests/analysis/fine_tune_fixture.h"
 
 #include <functional>
 
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/generic_access.h"
+#include "link/parameters/parameter_set.h"
 #include "platform/win/paths.h"
 #include "trace/engine/trace_exports.h"
 
 namespace {
 
-TEST_F(FtvTest, AnalysisFindsThePlantsResonanceAndInertia) {
+TEST_F(FineTuneViewTest, AnalysisFindsThePlantsResonanceAndInertia) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   ASSERT_TRUE(Run(v, mqd9::IDC_FT_START_STOP));
@@ -66,7 +67,7 @@ int PatternVibration(double hz) {
                              &amplitude, &frequency);
 }
 
-TEST_F(FtvTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
+TEST_F(FineTuneViewTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
   CFineTuneView* v = Analysed();
   ASSERT_NE(v, nullptr);
   const std::vector<double> snapshot(std::begin(doc_->dSnapshot), std::end(doc_->dSnapshot));
@@ -107,13 +108,38 @@ TEST_F(FtvTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
   EXPECT_NE(PatternVibration(2 * found), 0);
 }
 
+// The interface leaves the document to the running action: an edit that
+// still had the focus when the action started (a key started it) and loses
+// it meanwhile changes nothing; its text is taken once the action is over.
+TEST_F(FineTuneViewTest, PatternEditLeftDuringTheAdjustmentChangesNothingUntilItEnds) {
+  CFineTuneView* v = Analysed();
+  ASSERT_NE(v, nullptr);
+  doc_->m_Pattern[4].maximum = 100;
+  const double before = doc_->m_Pattern[4].value, set_before = doc_->GetParam("1_22").Value;
+  ASSERT_NE(before, 7.5);
+  fw::input::SetFocus(v->GetDlgItem(mqd9::IDC_FT_DWELL_TIME));
+  v->SetDlgItemText(mqd9::IDC_FT_DWELL_TIME, "7.5");
+  v->SendMessage(fw::WM_COMMAND, mqd9::IDC_FT_ADJUST, 0);
+  ASSERT_TRUE(v->ActionRunning());
+  fw::input::SetFocus(v->GetDlgItem(mqd9::IDC_FT_GO));
+  EXPECT_DOUBLE_EQ(doc_->m_Pattern[4].value, before);
+  EXPECT_DOUBLE_EQ(doc_->GetParam("1_22").Value, set_before);
+  ASSERT_TRUE(WaitIdle(v));
+  EXPECT_EQ(doc_->nStep, FTSTEP_ADJUSTED);
+  EXPECT_TRUE(BoxTexts().empty());
+  fw::input::SetFocus(v->GetDlgItem(mqd9::IDC_FT_DWELL_TIME));
+  fw::input::SetFocus(v->GetDlgItem(mqd9::IDC_FT_TORQUE));
+  EXPECT_DOUBLE_EQ(doc_->m_Pattern[4].value, 7.5);
+  ExpectSafe();
+}
+
 }  // namespace
 
 namespace {
 
 // Every way a running analysis can end: the motor ends stopped, servo off and
 // online, the busy marks cleared; a stopped one writes no ftestalt.csv.
-TEST_F(FtvTest, EveryEndingOfARunningAnalysisLeavesTheMotorSafe) {
+TEST_F(FineTuneViewTest, EveryEndingOfARunningAnalysisLeavesTheMotorSafe) {
   struct Case {
     const char* name;
     std::function<void(CFineTuneView*)> end;
@@ -173,7 +199,7 @@ TEST_F(FtvTest, EveryEndingOfARunningAnalysisLeavesTheMotorSafe) {
   }
 }
 
-TEST_F(FtvTest, DroppedLineMidExcitationStillSendsServoOffAndOnline) {
+TEST_F(FineTuneViewTest, DroppedLineMidExcitationStillSendsServoOffAndOnline) {
   CFineTuneView* v = Open();
   ASSERT_NE(v, nullptr);
   fw::input::Click(v, mqd9::IDC_FT_START_STOP);
@@ -195,7 +221,7 @@ TEST_F(FtvTest, DroppedLineMidExcitationStillSendsServoOffAndOnline) {
 // The line loses the excitation's servo off (both tries, and both tries of
 // the one sent again) or its online: online still goes out, or the lost
 // ending goes out once more; the amplifier ends servo off and online.
-TEST_F(FtvTest, DroppedServoOffAtTheExcitationsEndStillEndsOnline) {
+TEST_F(FineTuneViewTest, DroppedServoOffAtTheExcitationsEndStillEndsOnline) {
   // A whole analysis shows where its ending lies among its requests; the
   // answers get time enough that no retry of a late one shifts it.
   SetLine(Line::kDirectUsb, 2000);
@@ -237,7 +263,7 @@ TEST_F(FtvTest, DroppedServoOffAtTheExcitationsEndStillEndsOnline) {
   }
 }
 
-TEST_F(FtvTest, StopDuringTheAdjustmentSwitchesBackAndRestores) {
+TEST_F(FineTuneViewTest, StopDuringTheAdjustmentSwitchesBackAndRestores) {
   CFineTuneView* v = Analysed();
   ASSERT_NE(v, nullptr);
   const double gain = AmpParam(1, 56);
@@ -259,7 +285,7 @@ TEST_F(FtvTest, StopDuringTheAdjustmentSwitchesBackAndRestores) {
 // and nothing asks or tells once the window has gone. The amplifier holds its
 // parameters of before the adjustment again; the motor stands, servo off and
 // online.
-TEST_F(FtvTest, MainWindowDestroyedDuringTheAdjustmentRestoresTheAmplifier) {
+TEST_F(FineTuneViewTest, MainWindowDestroyedDuringTheAdjustmentRestoresTheAmplifier) {
   const struct Case {
     const char* name;
     bool step_mode;
@@ -307,7 +333,7 @@ TEST_F(FtvTest, MainWindowDestroyedDuringTheAdjustmentRestoresTheAmplifier) {
 // once the restore has got through (the line answers again) the ending goes
 // out again: the amplifier ends servo off and online, with its parameters of
 // before the adjustment.
-TEST_F(FtvTest, DroppedServoOffAtTheAdjustmentsEndStillEndsOnline) {
+TEST_F(FineTuneViewTest, DroppedServoOffAtTheAdjustmentsEndStillEndsOnline) {
   Settings("[Motiq]\nFTTest=1\n");
   CFineTuneView* v = Analysed();
   ASSERT_NE(v, nullptr);
@@ -350,7 +376,7 @@ TEST_F(FtvTest, DroppedServoOffAtTheAdjustmentsEndStillEndsOnline) {
 
 namespace {
 
-TEST_F(FtvTest, StepModeWaitsForGoBeforeEveryRun) {
+TEST_F(FineTuneViewTest, StepModeWaitsForGoBeforeEveryRun) {
   Settings("[Motiq]\nFTTest=1\n");
   CFineTuneView* v = Analysed();
   ASSERT_NE(v, nullptr);
