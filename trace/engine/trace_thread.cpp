@@ -1,6 +1,7 @@
 // The real-time trace: its start, the trace thread that polls the amplifier
 // block by block, the trigger and post-trigger count, the bank switch, and the
 // start, stop and status functions the historical read shares.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -100,8 +101,13 @@ void CTrgAcs::TakeRealTime(STrgTrace_Data* record) {
         d->start = d->write = d->count = 0;
         continue;
       }
-      for (int i = 0; i < kTrgDigitalArrays; ++i)
-        if (std::uint8_t* b = d->bits[i]) std::memmove(b, b + s.drop, s.half);
+      // Lines may share one array (the separation gives 8 and 9 bit 7's):
+      // each array moves once.
+      for (int i = 0; i < kTrgDigitalArrays; ++i) {
+        std::uint8_t* b = d->bits[i];
+        if (b == nullptr || std::find(d->bits, d->bits + i, b) != d->bits + i) continue;
+        std::memmove(b, b + s.drop, s.half);
+      }
       d->start = 0;
       d->write = s.write;
       d->count = s.write + 1;

@@ -2,9 +2,11 @@
 // emulated amplifier (trigger, post-trigger count, gaps, the bank switch, the
 // stop and the link's failures), and a jog recorded by the amplifier's own
 // trace recorder.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "emulator/handlers.h"
 #include "emulator/signals.h"
@@ -63,11 +65,11 @@ class TraceThread : public TraceTest {
                              static_cast<std::int16_t>(edge), static_cast<std::int16_t>(post), 6, lines, kinds),
               0);
   }
-  int Start(int mode = 3) {
+  int Start(int mode = 3, STrgDigital_Data* data = nullptr, STrgDigital_Data* glitch = nullptr) {
     std::uint16_t answer = 0;
     EXPECT_EQ(TrgTraceCtrl(1, 1, &answer), 0);
     std::uint8_t monitor[24] = {};
-    return TrgRealTimeTrace(-1, 0, &rec_, nullptr, nullptr, monitor, 100, 0, 0, 0, mode, 1000);
+    return TrgRealTimeTrace(-1, 0, &rec_, data, glitch, monitor, 100, 0, 0, 0, mode, 1000);
   }
   // The record as the handover gives it: the blocks the thread published so far.
   const STrgTrace_Data& Taken() {
@@ -188,6 +190,35 @@ TEST_F(TraceThread, TheBankSwitchKeepsTheNewestHalfWhenThePostTriggerCountNoLong
   EXPECT_EQ(getTrgStatus(nullptr, nullptr) & 0x1000, 0);
   EXPECT_EQ(ResetOffRingBuffSts(), 0xDFFF);
   EXPECT_EQ(getTrgStatus(nullptr, nullptr) & 0x2000, 0);
+}
+
+// The separation gives lines 8 and 9 bit 7's own array: a bank switch moves
+// that array once, not once for each line that shows it.
+TEST_F(TraceThread, TheBankSwitchMovesABitArrayThatSeveralLinesShareOnce) {
+  STrsPara_Data block{};
+  block.word[12] = 1000;
+  const std::string folder = root_ + "/";
+  ASSERT_EQ(WriteTraceParameter(1, folder.c_str(), &block), 1);
+  constexpr std::uint32_t kCapacity = 61440;
+  std::vector<std::vector<std::uint8_t>> arrays(16, std::vector<std::uint8_t>(kCapacity));
+  for (std::uint32_t i = 0; i < kCapacity; ++i) arrays[7][i] = static_cast<std::uint8_t>(i % 251);
+  STrgDigital_Data data{}, glitch{};
+  for (int j = 0; j < kTrgDigitalArrays; ++j) {
+    data.bits[j] = arrays[std::min(j, 7)].data();
+    glitch.bits[j] = arrays[8 + std::min(j, 7)].data();
+  }
+  data.capacity = glitch.capacity = kCapacity;
+  Change([](Script& sc) { sc.blocks = 1510; });
+  Source(0, 0, 0);
+  ASSERT_EQ(Start(3, &data, &glitch), 1);
+  ASSERT_TRUE(WaitFor([&] { return Delivered() == 60400 && (getTrgStatus(nullptr, nullptr) & 0x2000); }));
+  std::uint16_t answer = 0;
+  EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
+  ASSERT_TRUE(WaitForThreadEnd());
+  Taken();
+  // 29,680 samples were dropped: the array's first sample is the old 29,680th.
+  EXPECT_EQ(arrays[7][0], 29680 % 251);
+  EXPECT_EQ(arrays[7][1000], 30680 % 251);
 }
 
 TEST_F(TraceThread, GapAndDataNeverRunPastTheArrays) {
