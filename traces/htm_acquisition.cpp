@@ -107,7 +107,7 @@ void CHtmView::ReadPositionUnit() {
   srvPrd_TargetAmpKyoku_Rd(station);
   std::uint8_t answer[8] = {};
   if (srvPrd_Onc_General_Acs(station, 0x50, 0x00, 0x21, 0x01, 0x31, 0x00, 0, nullptr, 8, answer) != kOncSuccess) return;
-  T().positionUnit = answer[7] == 0 ? 13 : 12;
+  CTraceChannelHelper::SetPositionUnit(answer[7] == 0 ? 13 : 12);
   FillChannelGrid(-1, -1);
 }
 
@@ -338,14 +338,11 @@ void CHtmView::StartWorker() {
   run_header_ = t.header;
   if (worker_.Joinable()) worker_.Join();
   const fw::HWND hwnd = m_hWnd;
-  const bool digital = t.config.digital_count > 0;
-  STrgDigital_Data* data = digital ? &t.digitalData : nullptr;
-  STrgDigital_Data* glitch = digital ? &t.digitalGlitch : nullptr;
   const std::string name = PrdGetText(t.record.name);
   TRACE_FILE_HEADER* snapshot = &snapshot_;
-  worker_ = win::WorkerThread([&t, hwnd, data, glitch, name, snapshot] {
+  worker_ = win::WorkerThread([&t, hwnd, name, snapshot] {
     CTrgAcs& e = TrgEngine();
-    const int ok = e.ReadHistorical(kTrgKindHistorical, name.c_str(), data, glitch);
+    const int ok = e.ReadHistorical(kTrgKindHistorical, name.c_str());
     const bool read = ok && e.HistoricalCount() > 0;
     fw::WPARAM result = kDoneRead;
     fw::LPARAM error = 0;

@@ -1,3 +1,6 @@
+// The historical view's pages: the monitor-setting page, and the historical
+// twins of the readout, display-fit and FFT pages both windows share, with
+// the historical rules of the reference readouts.
 #include "traces/htm_pages.h"
 
 #include <cstdio>
@@ -11,6 +14,8 @@
 #include "trace/engine/trace_exports.h"
 #include "traces/htm_view.h"
 
+namespace g = ocx::graph;
+
 namespace {
 
 const char* const kTimeAxisItems[] = {"10ms",  "20ms", "50ms", "62.5ms", "100ms", "125ms", "200ms",
@@ -18,6 +23,17 @@ const char* const kTimeAxisItems[] = {"10ms",  "20ms", "50ms", "62.5ms", "100ms"
 const char* const kSamplingItems[] = {"100μs", "200μs", "500μs", "1ms",  "2ms",  "5ms",
                                       "10ms",  "20ms",  "50ms",  "100ms", "200ms"};
 constexpr int kCountItems = 6;  // "0" .. "5"
+constexpr STraceReadoutPageIds kHtmCurrentIds = {
+    mqd9::IDC_HTM_CUR_KIND,     mqd9::IDC_HTM_CUR_MOVED,    mqd9::IDC_HTM_CUR_CHANNEL, mqd9::IDC_HTM_CUR_NAME,
+    mqd9::IDC_HTM_CUR_UNIT,     mqd9::IDC_HTM_CUR_VALUE_A,  mqd9::IDC_HTM_CUR_VALUE_B, mqd9::IDC_HTM_CUR_VALUE_BA,
+    mqd9::IDC_HTM_CUR_MEAN,     mqd9::IDC_HTM_CUR_RMS,      mqd9::IDC_HTM_CUR_TIME_A,  mqd9::IDC_HTM_CUR_TIME_B,
+    mqd9::IDC_HTM_CUR_TIME_BA};
+constexpr STraceReadoutPageIds kHtmReferenceIds = {
+    mqd9::IDC_HTM_REF_KIND,     mqd9::IDC_HTM_REF_MOVED,    mqd9::IDC_HTM_REF_CHANNEL, mqd9::IDC_HTM_REF_NAME,
+    mqd9::IDC_HTM_REF_UNIT,     mqd9::IDC_HTM_REF_VALUE_A,  mqd9::IDC_HTM_REF_VALUE_B, mqd9::IDC_HTM_REF_VALUE_BA,
+    mqd9::IDC_HTM_REF_MEAN,     mqd9::IDC_HTM_REF_RMS,      mqd9::IDC_HTM_REF_TIME_A,  mqd9::IDC_HTM_REF_TIME_B,
+    mqd9::IDC_HTM_REF_TIME_BA};
+const STraceWindow kHtmWindow = {gHtmTrace, [] { return static_cast<CTraceViewBase*>(gHtmTrace.view); }};
 
 }  // namespace
 
@@ -244,3 +260,109 @@ void CHtmMonSetting::ApplyTimeAxis() {
   v->RefreshCursorReadouts();
   if (v->m_pReference && v->m_pReference->m_hWnd) v->m_pReference->Refresh();
 }
+
+// ---- The readout, display-fit and FFT pages: the historical window's own
+
+CHtmCurrenttrace::CHtmCurrenttrace() : CTraceCurrentPage(mqd9::IDD_HTM_CURRENT_TRACE, kHtmCurrentIds, kHtmWindow) {}
+
+CHtmReferencetrace::CHtmReferencetrace()
+    : CTraceReferencePage(mqd9::IDD_HTM_REFERENCE_TRACE, kHtmReferenceIds, kHtmWindow) {}
+
+// The historical readouts read the reference at the cursors' own samples,
+// with the times of the cursors less the shift's, cut as the page cuts them.
+bool CHtmReferencetrace::ShowReadouts(int channel, bool analog) {
+  CTraceViewBase* v = HostView();
+  if (!v) return false;
+  const STrace_Data& t = Data();
+  const float ts = v->UpdateSamplingTime();
+  const double screen = v->TimeAxisMs();
+  const std::int32_t shift = XShift();
+  const float ta = static_cast<float>(v->GGet(g::kVCursorXA).ToDouble()) - static_cast<float>(shift) * ts;
+  const float tb = static_cast<float>(v->GGet(g::kVCursorXB).ToDouble()) - static_cast<float>(shift) * ts;
+  SetField(ids_.timeA, TraceTimeText(ta, screen));
+  SetField(ids_.timeB, TraceTimeText(tb, screen));
+  SetField(ids_.timeBA, TraceTimeText(TraceCutTime(tb) - TraceCutTime(ta), screen));
+  ClearMeanRms();
+  const int kind = CursorKind();
+  const auto a = static_cast<std::uint16_t>(v->m_nVCursorA), b = static_cast<std::uint16_t>(v->m_nVCursorB);
+  if (analog) {
+    const TRACE_SIGNAL_SOURCE* s = v->LookupSignalSource(t.refConfig.source[channel]);
+    const int decimals = s ? TraceParseScale(s->scale_text).decimals : 0;
+    std::string ta_text, tb_text;
+    switch (kind) {
+      case kCursorKindVAB: {
+        const bool fa = v->FormatSampleValue(channel, a, ta_text, true) != 0;
+        const bool fb = v->FormatSampleValue(channel, b, tb_text, true) != 0;
+        if (fa) SetField(ids_.valueA, ta_text);
+        if (fb) SetField(ids_.valueB, tb_text);
+        std::string mean, rms;
+        if (v->FormatMeanAndRms(channel, a, b, mean, rms, true)) {
+          SetField(ids_.mean, mean);
+          SetField(ids_.rms, rms);
+        }
+        if (fa && fb)
+          SetField(ids_.valueBA, TraceValueText(std::strtof(tb_text.c_str(), nullptr) - std::strtof(ta_text.c_str(), nullptr), decimals));
+        return true;
+      }
+      case kCursorKindVA:
+        if (v->FormatSampleValue(channel, a, ta_text, true)) SetField(ids_.valueA, ta_text);
+        SetField(ids_.timeB, {});
+        SetField(ids_.timeBA, {});
+        return true;
+      case kCursorKindVB:
+        if (v->FormatSampleValue(channel, b, tb_text, true)) SetField(ids_.valueB, tb_text);
+        SetField(ids_.timeA, {});
+        SetField(ids_.timeBA, {});
+        return true;
+      case kCursorKindHAB:
+      case kCursorKindHA:
+      case kCursorKindHB:
+        ClearTimes();
+        v->ShowHorizontalReadouts(*this, channel, kind);
+        return true;
+      default: ClearTimes(); return false;
+    }
+  }
+  const int line = channel - t.refConfig.analog_count;
+  std::string text;
+  switch (kind) {
+    case kCursorKindVAB:
+      if (v->GetDigitalText(line, a, text, t.refDigitalData, true)) SetField(ids_.valueA, text);
+      if (v->GetDigitalText(line, b, text, t.refDigitalData, true)) SetField(ids_.valueB, text);
+      SetField(ids_.valueBA, {});
+      return true;
+    case kCursorKindVA:
+      if (v->GetDigitalText(line, a, text, t.refDigitalData, true)) SetField(ids_.valueA, text);
+      SetField(ids_.timeB, {});
+      SetField(ids_.timeBA, {});
+      return true;
+    case kCursorKindVB:
+      if (v->GetDigitalText(line, b, text, t.refDigitalData, true)) SetField(ids_.valueB, text);
+      SetField(ids_.timeA, {});
+      SetField(ids_.timeBA, {});
+      return true;
+    default: ClearTimes(); return false;
+  }
+}
+
+STraceRefOverlay& CHtmDisplayfit::Overlay() {
+  // Process-wide: the graph may draw from it at any time.
+  static STraceRefOverlay overlay;
+  return overlay;
+}
+
+CHtmDisplayfit::CHtmDisplayfit()
+    : CTraceDisplayFitPage(mqd9::IDD_HTM_DISPLAY_FIT, kHtmWindow,
+                           {mqd9::IDS_TRACE_FILTER_V9H, kTrgKindHistorical, &CHtmDisplayfit::Overlay}) {}
+void CHtmDisplayfit::ClearParamEntries() { CHtmParamInfo::ClearEntries(); }
+
+void CHtmDisplayfit::RefreshOtherPages() {
+  CHtmView* v = gHtmTrace.view;
+  if (!v) return;
+  if (v->m_pReference) v->m_pReference->Refresh();
+  if (v->m_pCurrent) v->m_pCurrent->Refresh();
+  if (v->m_pFft) v->m_pFft->Refresh();
+  if (v->m_pMonSetting) v->m_pMonSetting->Refresh();
+}
+
+CHtmFft::CHtmFft() : CTraceFftPage(mqd9::IDD_HTM_FFT, kHtmWindow, 0) {}

@@ -1,7 +1,8 @@
 // The historical trace view: construction and destruction, the initial
-// update, document updates, clearing and the commands of the view. The
-// acquisition, the grid's rows and the graph have files of their own
-// (htm_acquisition.cpp, htm_grid.cpp, htm_graph.cpp).
+// update, document updates, clearing, the commands of the view and its grid's
+// host. The acquisition and the graph have files of their own
+// (htm_acquisition.cpp, htm_graph.cpp); the grid's rows are both windows'
+// (trace_grid_rows.cpp).
 #include "traces/htm_view.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include "resources/mqd9/ids.h"
 #include "trace/engine/trace_exports.h"
 #include "trace/grp_print.h"
-#include "traces/save_type_dlg.h"
 #include "uikit/uie_settings.h"
 
 FW_IMPLEMENT_DYNCREATE(CHtmView, CTraceViewBase)
@@ -30,7 +30,7 @@ namespace g = ocx::graph;
 namespace {
 constexpr int kSmallScreen = 600;
 const CTraceViewBase::Kind kHtmKind = {"HstColor", kGrpPrintHistorical, CMyPrintDialog::kHistorical,
-                                       mqd9::IDC_HTM_DETAILS_ANCHOR, mqd9::IDC_HTM_DETAILS, false};
+                                       mqd9::IDC_HTM_DETAILS_ANCHOR, mqd9::IDC_HTM_DETAILS, false, 1};
 }  // namespace
 
 CHtmView::CHtmView()
@@ -90,27 +90,13 @@ CHtmView::~CHtmView() {
     gwCommActivity = static_cast<std::uint16_t>(gwCommActivity & ~kCommHistoricalTrace);
     ReleaseStationLock();
   }
-  for (fw::CDialog* page : std::initializer_list<fw::CDialog*>{m_pMonSetting, m_pCurrent, m_pReference, m_pDisplayFit,
-                                                                m_pFft, m_pColour}) {
-    if (page && page->m_hWnd) page->DestroyWindow();
-    delete page;
-  }
-  m_pMonSetting = nullptr;
-  m_pCurrent = nullptr;
-  m_pReference = nullptr;
-  m_pDisplayFit = nullptr;
-  m_pFft = nullptr;
-  m_pColour = nullptr;
+  DestroyPages(m_pMonSetting, m_pCurrent, m_pReference, m_pDisplayFit, m_pFft, m_pColour);
   WriteConfigFile();
-  t.ForgetTables();
-  BindHelper();
+  LetGoTables();
   if (m_bLinkOpen) CloseLink();
   t.FreeAreas(kTrgKindHistorical);
   m_bmpBlink.DeleteObject();
   m_bmpIcon.DeleteObject();
-  for (fw::CPictureHolder& p : m_LineSample) p.CreateEmpty();
-  m_DetailIds.clear();
-  m_FollowerIds.clear();
   if (t.view == this) t.view = nullptr;
 }
 
@@ -121,15 +107,8 @@ void CHtmView::DoDataExchange(fw::CDataExchange* dx) {
   fw::DDX_Control(dx, mqd9::IDC_HTM_STATUS, m_wndStatus);
   fw::DDX_Control(dx, mqd9::IDC_HTM_VCURSOR_BAR, m_wndVCursorBar);
   fw::DDX_Control(dx, mqd9::IDC_HTM_TRACE_BAR, m_wndTraceBar);
-  // The outside controls only when they are there (a program that registered none gets placeholders).
-  auto hosted = [this](int id) {
-    fw::CWnd* w = GetDlgItem(id);
-    return w && w->GetOutsideControl();
-  };
-  if (hosted(mqd9::IDC_HTM_GRAPH)) fw::DDX_Control(dx, mqd9::IDC_HTM_GRAPH, m_wndGraph);
   fw::DDX_Control(dx, mqd9::IDC_HTM_HCURSOR_BAR, m_wndHCursorBar);
-  if (hosted(mqd9::IDC_HTM_GRID)) fw::DDX_Control(dx, mqd9::IDC_HTM_GRID, m_wndGrid);
-  fw::DDX_Control(dx, mqd9::IDC_TRACE_VIEW_SELECTOR, m_wndSelector);
+  ExchangeSharedControls(dx, mqd9::IDC_HTM_GRAPH, mqd9::IDC_HTM_GRID);
   fw::DDX_Control(dx, mqd9::IDC_HTM_LABEL_BAR, m_wndLabelBar);
 }
 
@@ -171,15 +150,7 @@ void CHtmView::OnInitialUpdate() {
     m_wndTraceBar.EnableWindow(false);
   }
   if (!HasSamples()) ResetGraphData();
-  m_nVCursorA = m_nVCursorB = m_nHCursorA = m_nHCursorB = 0;
-  GSet(g::kVCursorXA, fw::Variant(0.0f));
-  GSet(g::kVCursorXB, fw::Variant(0.0f));
-  GSet(g::kHCursorPosA, fw::Variant(std::int32_t{0}));
-  GSet(g::kHCursorPosB, fw::Variant(std::int32_t{0}));
-  GSet(g::kVCursorShownA, fw::Variant(true));
-  GSet(g::kVCursorShownB, fw::Variant(true));
-  GSet(g::kHCursorShownA, fw::Variant(false));
-  GSet(g::kHCursorShownB, fw::Variant(false));
+  InitCursors();
   GRefresh(1);
   SyncLabelBar();
   LayoutScrollBars();
@@ -187,15 +158,7 @@ void CHtmView::OnInitialUpdate() {
     m_wndStartStop.SubclassDlgItem(mqd9::IDC_HTM_START_STOP, this);
   CollectDetails();
   m_wndStatusIcon.ShowWindow(fw::SW_HIDE);
-  if (m_wndSelector.m_hWnd) {
-    m_wndSelector.SetItemHeight(-1, m_bmpIcon.GetBitmapDimension().cy + 2);
-    m_wndSelector.SetItemHeight(0, m_bmpIcon.GetBitmapDimension().cy + 2);
-    m_wndSelector.ResetContent();
-    m_wndSelector.AddBitmapItem(mqd9::IDB_TRACE_SELECT_REALTIME);
-    m_wndSelector.AddBitmapItem(mqd9::IDB_TRACE_SELECT_HISTORICAL);
-    m_wndSelector.SetCurSel(1);
-    m_wndSelector.SetFocus();
-  }
+  FillViewSelector(m_bmpIcon.GetBitmapDimension().cy + 2);
   SetupGrid();
   BeginLayout();
   // A trace loaded before the view was shown.
@@ -235,11 +198,6 @@ std::vector<CTraceViewBase::TabPage> CHtmView::TabPages() const {
 void CHtmView::OnSelectView() {
   const int sel = m_wndSelector.GetCurSel();
   if (sel >= 0) PostMessage(fw::WM_COMMAND, static_cast<fw::WPARAM>(mqd9::ID_TRACE_VIEW_SELECT + sel), 0);
-}
-
-void CHtmView::OnShowWindow(bool show, fw::UINT status) {
-  fw::CFormView::OnShowWindow(show, status);
-  if (m_wndSelector.m_hWnd && m_wndSelector.GetCount() > 1) m_wndSelector.SetCurSel(1);
 }
 
 void CHtmView::OnDestroy() {
@@ -291,11 +249,7 @@ void CHtmView::SetScrollRanges() {
   if (m_wndVCursorBar.m_hWnd) m_wndVCursorBar.SetScrollRange(0, std::max(0, count - 1));
   if (m_wndHCursorBar.m_hWnd) m_wndHCursorBar.SetScrollRange(0, g::kHCursorMax);
   m_nScrollStart = 0;
-  m_nVCursorA = m_nVCursorB = m_nHCursorA = m_nHCursorB = 0;
-  GSet(g::kVCursorXA, fw::Variant(0.0f));
-  GSet(g::kVCursorXB, fw::Variant(0.0f));
-  GSet(g::kHCursorPosA, fw::Variant(std::int32_t{0}));
-  GSet(g::kHCursorPosB, fw::Variant(std::int32_t{0}));
+  ResetCursors();
   if (m_wndVCursorBar.m_hWnd) m_wndVCursorBar.SetScrollPos(0);
   if (m_wndHCursorBar.m_hWnd) m_wndHCursorBar.SetScrollPos(0);
 }
@@ -327,11 +281,7 @@ void CHtmView::ClearTrace() {
     m_pDisplayFit->SetReferenceShown(0);
     m_pDisplayFit->SetReferenceOverlay(0);
   }
-  m_nVCursorA = m_nVCursorB = m_nHCursorA = m_nHCursorB = 0;
-  GSet(g::kVCursorXA, fw::Variant(0.0f));
-  GSet(g::kVCursorXB, fw::Variant(0.0f));
-  GSet(g::kHCursorPosA, fw::Variant(std::int32_t{0}));
-  GSet(g::kHCursorPosB, fw::Variant(std::int32_t{0}));
+  ResetCursors();
   if (m_pCurrent && m_pCurrent->m_hWnd) m_pCurrent->Refresh();
   if (m_pReference && m_pReference->m_hWnd) m_pReference->Refresh();
   if (m_pFft && m_pFft->m_hWnd) m_pFft->Refresh();
@@ -345,17 +295,6 @@ void CHtmView::ClearTrace() {
 }
 
 // ---- Commands ---------------------------------------------------------------------------------
-
-void CHtmView::OnSave() {
-  if (Running()) {
-    srvUieWarnBoxId(mqd9::IDS_TRACE_RUNNING_CANNOT_SAVE);
-    return;
-  }
-  CSaveType dlg(this);
-  if (dlg.DoModal() != fw::IDOK) return;
-  T().config.save_range = dlg.m_bAll ? 0 : 1;
-  PostMessage(fw::WM_COMMAND, fw::ID_FILE_SAVE_AS, 0);
-}
 
 void CHtmView::OnComment() {
   CHtmComment dlg(this);
@@ -391,4 +330,23 @@ void CHtmView::OnReReadCommand() {
   ReRead();
   if (button) button->EnableWindow(true);
   ShowRunControls(T().state == 1);
+}
+
+// ---- The grid ---------------------------------------------------------------------------------
+
+STraceGridHost CHtmView::GridHost() {
+  return {m_wndGrid,
+          *this,
+          T(),
+          RowCount(),
+          Running(),
+          m_pDisplayFit && m_pDisplayFit->IsReferenceShown(),
+          [this] { return ConfirmClear(); },
+          [this] {
+            if (m_pMonSetting) m_pMonSetting->ApplyTimeAxis();
+            SyncLabelBar();
+            LayoutScrollBars();
+          },
+          [this] { ApplySettingChange(&m_wndGrid); },
+          [this](int r, int c) { FillChannelGrid(r, c); }};
 }

@@ -53,7 +53,6 @@ class CHtmView : public CTraceViewBase, public CHtmChannelConfig {
   void OnUpdate(fw::CView* sender, fw::LPARAM hint, fw::CObject* hint_object) override;
   void DoDataExchange(fw::CDataExchange* dx) override;
   void OnTimer(fw::UINT_PTR id) override;
-  void OnShowWindow(bool show, fw::UINT status) override;
   void OnDestroy() override;
 
   // ---- CTraceViewBase: the historical window's answers
@@ -75,11 +74,10 @@ class CHtmView : public CTraceViewBase, public CHtmChannelConfig {
   bool ReferenceShown() const override { return m_pDisplayFit && m_pDisplayFit->IsReferenceShown(); }
   CTraceReadoutPage* CurrentPage() const override { return m_pCurrent; }
   CTraceReadoutPage* ReferencePage() const override { return m_pReference; }
+  CTraceDisplayFitPage* DisplayFitPage() const override { return m_pDisplayFit; }
   std::vector<ITraceCursorPage*> CursorPages() const override { return {m_pCurrent, m_pReference, m_pFft}; }
   std::vector<TabPage> TabPages() const override;
-  void RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) override;
-  bool PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) override;
-  void CommitCell(const std::string& text) override;
+  STraceGridHost GridHost() override;
 
   // ---- The view (operations the pages, the document and the acquisition call)
   CHtmDoc* GetHtmDoc() const;
@@ -106,7 +104,6 @@ class CHtmView : public CTraceViewBase, public CHtmChannelConfig {
   // ---- Controls and pages
   fw::CStatic m_wndStatusIcon;
   fw::CEdit m_wndStatus;
-  CImageComboBox m_wndSelector;
   CButtonST m_wndStartStop;
   CHtmMonSetting* m_pMonSetting = nullptr;
   CHtmCurrenttrace* m_pCurrent = nullptr;
@@ -130,7 +127,6 @@ class CHtmView : public CTraceViewBase, public CHtmChannelConfig {
 
  private:
   friend class CHtmViewAccess;
-  STraceGridHost GridHost();
   // Initial update.
   void PlaceFrame();
   void ResetGraphData();
@@ -139,7 +135,6 @@ class CHtmView : public CTraceViewBase, public CHtmChannelConfig {
   // Commands.
   void OnStartStopCommand();
   void OnReReadCommand();
-  void OnSave();
   void OnComment();
   void OnParamInfo();
   void OnSelectView();

@@ -93,7 +93,7 @@ void CRtmView::ReadAmpTraceOption() {
   srvPrd_TargetAmpKyoku_Rd(station);
   std::uint8_t answer[8] = {};
   if (srvPrd_Onc_General_Acs(station, 0x50, 0x00, 0x21, 0x01, 0x31, 0x00, 0, nullptr, 8, answer) != kOncSuccess) return;
-  gHtmTrace.positionUnit = answer[7] == 0 ? 13 : 12;
+  CTraceChannelHelper::SetPositionUnit(answer[7] == 0 ? 13 : 12);
   FillChannelGrid(-1, -1);
 }
 

@@ -20,7 +20,6 @@
 #include "resources/mqd9/ids.h"
 #include "trace/engine/trace_exports.h"
 #include "trace/grp_print.h"
-#include "traces/save_type_dlg.h"
 #include "uikit/uie_settings.h"
 
 FW_IMPLEMENT_DYNCREATE(CRtmView, CTraceViewBase)
@@ -31,72 +30,10 @@ using fw::Variant;
 namespace {
 constexpr int kRtmSmallScreen = 600;
 const CTraceViewBase::Kind kRtmKind = {"RtmColor", kGrpPrintRealTime, CMyPrintDialog::kRealTime,
-                                       mqd9::IDC_RTM_DETAILS_ANCHOR, mqd9::IDC_RTM_DETAILS, true};
-constexpr STraceReadoutPageIds kRtmCurrentIds = {
-    mqd9::IDC_RTM_CUR_KIND,    mqd9::IDC_RTM_CUR_MOVED,   mqd9::IDC_RTM_CUR_CHANNEL, mqd9::IDC_RTM_CUR_NAME,
-    mqd9::IDC_RTM_CUR_UNIT,    mqd9::IDC_RTM_CUR_VALUE_A, mqd9::IDC_RTM_CUR_VALUE_B, mqd9::IDC_RTM_CUR_VALUE_BA,
-    mqd9::IDC_RTM_CUR_MEAN,    mqd9::IDC_RTM_CUR_RMS,     mqd9::IDC_RTM_CUR_TIME_A,  mqd9::IDC_RTM_CUR_TIME_B,
-    mqd9::IDC_RTM_CUR_TIME_BA};
+                                       mqd9::IDC_RTM_DETAILS_ANCHOR, mqd9::IDC_RTM_DETAILS, true, 0};
 }  // namespace
 
 // ---- The pages ----------------------------------------------------------------------------------
-
-CRtmCurrenttrace::CRtmCurrenttrace() : CHtmCurrenttrace(mqd9::IDD_RTM_CURRENT_TRACE, kRtmCurrentIds) {}
-CTraceViewBase* CRtmCurrenttrace::HostView() const { return gRtmTrace.view; }
-STrace_Data& CRtmCurrenttrace::Data() const { return gRtmTrace; }
-
-constexpr STraceReadoutPageIds kRtmReferenceIds = {
-    mqd9::IDC_RTM_REF_KIND,    mqd9::IDC_RTM_REF_MOVED,   mqd9::IDC_RTM_REF_CHANNEL, mqd9::IDC_RTM_REF_NAME,
-    mqd9::IDC_RTM_REF_UNIT,    mqd9::IDC_RTM_REF_VALUE_A, mqd9::IDC_RTM_REF_VALUE_B, mqd9::IDC_RTM_REF_VALUE_BA,
-    mqd9::IDC_RTM_REF_MEAN,    mqd9::IDC_RTM_REF_RMS,     mqd9::IDC_RTM_REF_TIME_A,  mqd9::IDC_RTM_REF_TIME_B,
-    mqd9::IDC_RTM_REF_TIME_BA};
-
-CRtmReferencetrace::CRtmReferencetrace() : CHtmReferencetrace(mqd9::IDD_RTM_REFERENCE_TRACE, kRtmReferenceIds) {}
-CTraceViewBase* CRtmReferencetrace::HostView() const { return gRtmTrace.view; }
-STrace_Data& CRtmReferencetrace::Data() const { return gRtmTrace; }
-std::int32_t CRtmReferencetrace::XShift() const {
-  const CRtmView* v = gRtmTrace.view;
-  return v && v->m_pDisplayFit ? v->m_pDisplayFit->m_nXShift : 0;
-}
-
-CRtmDisplayfit::CRtmDisplayfit() : CHtmDisplayfit(mqd9::IDD_RTM_DISPLAY_FIT) {}
-CTraceViewBase* CRtmDisplayfit::HostView() const { return gRtmTrace.view; }
-STrace_Data& CRtmDisplayfit::Data() const { return gRtmTrace; }
-int CRtmDisplayfit::FileFilterText() const { return mqd9::IDS_TRACE_FILTER_V9R; }
-int CRtmDisplayfit::TraceKind() const { return kTrgKindRealTime; }
-
-STraceRefOverlay& CRtmDisplayfit::RtmOverlay() {
-  // Process-wide: the real-time graph may draw from it at any time.
-  static STraceRefOverlay overlay;
-  return overlay;
-}
-
-void CRtmDisplayfit::SetReferenceShown(int shown) {
-  CHtmDisplayfit::SetReferenceShown(shown);
-  gRtmTrace.refShown = shown ? 1 : 0;
-}
-
-void CRtmDisplayfit::RefreshOtherPages() {
-  CRtmView* v = gRtmTrace.view;
-  if (!v) return;
-  RefreshReferencePage();
-  if (v->m_pCurrent && v->m_pCurrent->m_hWnd) v->m_pCurrent->Refresh();
-  if (v->m_pFft && v->m_pFft->m_hWnd) v->m_pFft->Refresh();
-  if (v->m_pMonSetting && v->m_pMonSetting->m_hWnd) v->m_pMonSetting->Refresh();
-}
-
-void CRtmDisplayfit::RefreshReferencePage() {
-  if (CRtmView* v = gRtmTrace.view; v && v->m_pReference && v->m_pReference->m_hWnd) v->m_pReference->Refresh();
-}
-
-void CRtmDisplayfit::ClearParamEntries() {
-  if (gRtmTrace.paramEntries)
-    std::memset(static_cast<void*>(gRtmTrace.paramEntries), 0, sizeof(TRACE_PARAM_ENTRY) * kTraceParamEntries);
-}
-
-CRtmFft::CRtmFft() : CHtmFft(mqd9::IDD_RTM_FFT) {}
-CTraceViewBase* CRtmFft::HostView() const { return gRtmTrace.view; }
-STrace_Data& CRtmFft::Data() const { return gRtmTrace; }
 
 std::vector<ITraceCursorPage*> CRtmView::CursorPages() const {
   std::vector<ITraceCursorPage*> pages;
@@ -105,19 +42,6 @@ std::vector<ITraceCursorPage*> CRtmView::CursorPages() const {
   if (m_pFft) pages.push_back(m_pFft);
   return pages;
 }
-
-CRtmColor::CRtmColor()
-    : CTraceColourPage(mqd9::IDD_RTM_COLOUR,
-                       {mqd9::IDC_RTM_COLOUR_CHANNEL, mqd9::IDC_RTM_COLOUR_CHANNEL_LINE, mqd9::IDC_RTM_COLOUR_Y_GRID,
-                        mqd9::IDC_RTM_COLOUR_X_GRID, mqd9::IDC_RTM_COLOUR_GRID_LINE, mqd9::IDC_RTM_COLOUR_CURSOR_A,
-                        mqd9::IDC_RTM_COLOUR_CURSOR_B, mqd9::IDC_RTM_COLOUR_CURSOR_LINE, mqd9::IDC_RTM_COLOUR_BACK,
-                        mqd9::IDC_RTM_COLOUR_DEFAULT}) {}
-ITraceColourView* CRtmColor::ColourView() const { return gRtmTrace.view; }
-
-CRtmComment::CRtmComment(fw::CWnd* parent)
-    : CTraceComment(mqd9::IDD_RTM_COMMENT, mqd9::IDC_RTM_COMMENT_EDIT, gRtmTrace, parent) {}
-
-CRtmParamInfo::CRtmParamInfo(fw::CWnd* parent) : CHtmParamInfo(mqd9::IDD_RTM_PARAM_INFO, gRtmTrace, parent) {}
 
 // ---- Construction -------------------------------------------------------------------------------
 
@@ -182,28 +106,14 @@ CRtmView::~CRtmView() {
     TrgEngine().StopThread();
     ReleaseRun();
   }
-  for (fw::CDialog* page : std::initializer_list<fw::CDialog*>{m_pColour, m_pFft, m_pDisplayFit, m_pReference,
-                                                                m_pCurrent, m_pMonSetting}) {
-    if (page && page->m_hWnd) page->DestroyWindow();
-    delete page;
-  }
-  m_pMonSetting = nullptr;
-  m_pReference = nullptr;
-  m_pDisplayFit = nullptr;
-  m_pFft = nullptr;
-  m_pCurrent = nullptr;
-  m_pColour = nullptr;
+  DestroyPages(m_pColour, m_pFft, m_pDisplayFit, m_pReference, m_pCurrent, m_pMonSetting);
   WriteChannelConfig();
-  t.ForgetTables();
-  BindHelper();
+  LetGoTables();
   if (m_bLinkOpen) CloseTraceLink();
   t.FreeAreas(kTrgKindRealTime);
   t.bankBuffer = nullptr;
   m_bmpIndicator.DeleteObject();
   m_bmpIndicatorIdle.DeleteObject();
-  for (fw::CPictureHolder& p : m_LineSample) p.CreateEmpty();
-  m_DetailIds.clear();
-  m_FollowerIds.clear();
   if (t.view == this) t.view = nullptr;
 }
 
@@ -214,13 +124,7 @@ void CRtmView::DoDataExchange(fw::CDataExchange* dx) {
   fw::DDX_Control(dx, mqd9::IDC_RTM_HCURSOR_BAR, m_wndHCursorBar);
   fw::DDX_Control(dx, mqd9::IDC_RTM_TIME_BAR, m_wndTraceBar);
   fw::DDX_Control(dx, mqd9::IDC_RTM_TAB, m_wndTab);
-  auto hosted = [this](int id) {
-    fw::CWnd* w = GetDlgItem(id);
-    return w && w->GetOutsideControl();
-  };
-  if (hosted(mqd9::IDC_RTM_GRAPH)) fw::DDX_Control(dx, mqd9::IDC_RTM_GRAPH, m_wndGraph);
-  if (hosted(mqd9::IDC_RTM_GRID)) fw::DDX_Control(dx, mqd9::IDC_RTM_GRID, m_wndGrid);
-  fw::DDX_Control(dx, mqd9::IDC_TRACE_VIEW_SELECTOR, m_wndSelector);
+  ExchangeSharedControls(dx, mqd9::IDC_RTM_GRAPH, mqd9::IDC_RTM_GRID);
   fw::DDX_Control(dx, mqd9::IDC_RTM_PLOT_BAR, m_wndLabelBar);
   fw::DDX_Control(dx, mqd9::IDC_RTM_STATUS, m_wndStatus);
 }
@@ -257,31 +161,14 @@ void CRtmView::OnInitialUpdate() {
   if (!HasSamples()) ClearGraph();
   if (m_wndVCursorBar.m_hWnd) m_wndVCursorBar.SetScrollPos(0);
   if (m_wndHCursorBar.m_hWnd) m_wndHCursorBar.SetScrollPos(0);
-  m_nVCursorA = m_nVCursorB = m_nHCursorA = m_nHCursorB = 0;
-  GSet(g::kVCursorXA, Variant(0.0f));
-  GSet(g::kVCursorXB, Variant(0.0f));
-  GSet(g::kHCursorPosA, TraceInt(0));
-  GSet(g::kHCursorPosB, TraceInt(0));
-  GSet(g::kVCursorShownA, Variant(true));
-  GSet(g::kVCursorShownB, Variant(true));
-  GSet(g::kHCursorShownA, Variant(false));
-  GSet(g::kHCursorShownB, Variant(false));
+  InitCursors();
   SyncLabelBar();
   LayoutScrollBars();
   if (GetDlgItem(mqd9::IDC_RTM_START_STOP) && !m_wndStartStop.m_hWnd)
     m_wndStartStop.SubclassDlgItem(mqd9::IDC_RTM_START_STOP, this);
   CollectDetails();
   m_wndIndicator.ShowWindow(fw::SW_HIDE);
-  if (m_wndSelector.m_hWnd) {
-    const int height = m_bmpIndicator.GetBitmapDimension().cy + 2;
-    m_wndSelector.SetItemHeight(-1, height);
-    m_wndSelector.SetItemHeight(0, height);
-    m_wndSelector.ResetContent();
-    m_wndSelector.AddBitmapItem(mqd9::IDB_TRACE_SELECT_REALTIME);
-    m_wndSelector.AddBitmapItem(mqd9::IDB_TRACE_SELECT_HISTORICAL);
-    m_wndSelector.SetCurSel(0);
-    m_wndSelector.SetFocus();
-  }
+  FillViewSelector(m_bmpIndicator.GetBitmapDimension().cy + 2);
   SetStatus(mqd9::IDS_TRACE_STATUS_STARTED);
   SetupGrid();
   BeginLayout();
@@ -311,11 +198,6 @@ void CRtmView::OnViewSelect() {
   const int sel = m_wndSelector.GetCurSel();
   if (sel >= 0)
     PostMessage(fw::WM_COMMAND, fw::MAKEWPARAM(static_cast<fw::WORD>(mqd9::ID_TRACE_VIEW_SELECT), static_cast<fw::WORD>(sel)), 0);
-}
-
-void CRtmView::OnShowWindow(bool show, fw::UINT status) {
-  fw::CFormView::OnShowWindow(show, status);
-  if (m_wndSelector.m_hWnd && m_wndSelector.GetCount() > 0) m_wndSelector.SetCurSel(0);
 }
 
 void CRtmView::OnDestroy() {
@@ -372,11 +254,7 @@ void CRtmView::OnUpdate(fw::CView*, fw::LPARAM, fw::CObject*) {
     GSet(g::kTriggerPosition, TraceInt(static_cast<int>(t.header.trigger_index)));
     if (t.header.trigger_channel > 0) GSet(g::kTriggerChannel, TraceInt(t.header.trigger_channel));
   }
-  m_nVCursorA = m_nVCursorB = m_nHCursorA = m_nHCursorB = 0;
-  GSet(g::kVCursorXA, Variant(0.0f));
-  GSet(g::kVCursorXB, Variant(0.0f));
-  GSet(g::kHCursorPosA, TraceInt(0));
-  GSet(g::kHCursorPosB, TraceInt(0));
+  ResetCursors();
   // A loaded trace is drawn whole, not to the count of the last run.
   GSet(g::kRunningCount, TraceInt(static_cast<int>(RecordedCount())));
   ApplyGraphChannels(true, false, true);
@@ -435,14 +313,6 @@ STraceGridHost CRtmView::GridHost() {
           [this](int r, int c) { FillChannelGrid(r, c); }};
 }
 
-void CRtmView::RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) {
-  TraceGridRowTexts(GridHost(), row, cells, grey);
-}
-bool CRtmView::PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
-  return TraceGridPrepare(GridHost(), editor, spin);
-}
-void CRtmView::CommitCell(const std::string& text) { TraceGridCommit(GridHost(), text); }
-
 bool CRtmView::ConfirmClearTrace() {
   if (T().header.data_count == 0) return true;
   return fw::AfxMessageBox(fw::LoadString(mqd9::IDS_HTM_CLEAR_TRACE_ASK).c_str(), fw::MB_OKCANCEL) == fw::IDOK;
@@ -478,11 +348,7 @@ void CRtmView::ResetTrace() {
   t.refRecord.count = 0;
   t.refShown = 0;
   if (m_pDisplayFit) m_pDisplayFit->SetReferenceShown(0);
-  m_nVCursorA = m_nVCursorB = m_nHCursorA = m_nHCursorB = 0;
-  GSet(g::kVCursorXA, Variant(0.0f));
-  GSet(g::kVCursorXB, Variant(0.0f));
-  GSet(g::kHCursorPosA, TraceInt(0));
-  GSet(g::kHCursorPosB, TraceInt(0));
+  ResetCursors();
   for (fw::CScrollBar* bar : {&m_wndTraceBar, &m_wndVCursorBar, &m_wndHCursorBar})
     if (bar->m_hWnd) bar->SetScrollPos(0);
   if (m_pCurrent && m_pCurrent->m_hWnd) m_pCurrent->Refresh();
@@ -671,17 +537,6 @@ void CRtmView::UpdateScrollRanges() {
 }
 
 // ---- Commands ---------------------------------------------------------------------------------------
-
-void CRtmView::OnSave() {
-  if (Running()) {
-    srvUieWarnBoxId(mqd9::IDS_TRACE_RUNNING_CANNOT_SAVE);
-    return;
-  }
-  CSaveType dlg(this);
-  if (dlg.DoModal() != fw::IDOK) return;
-  T().config.save_range = dlg.m_bAll ? 0 : 1;
-  PostMessage(fw::WM_COMMAND, fw::ID_FILE_SAVE_AS, 0);
-}
 
 void CRtmView::OnComment() {
   // A fresh dialog for every click.

@@ -28,23 +28,23 @@
 #include "link/amplifier/connected_amplifier.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/view.h"
-#include "traces/htm_pages.h"
 #include "traces/rtm_config.h"
+#include "traces/trace_display_fit_page.h"
 #include "traces/trace_docs.h"
+#include "traces/trace_fft_page.h"
 #include "traces/trace_grid_rows.h"
+#include "traces/trace_param_info.h"
+#include "traces/trace_readout_pages.h"
 #include "traces/trace_view_base.h"
 #include "uikit/small_controls.h"
 
 class CRtmView;
 
-// The real-time twins of the historical pages.
-class CRtmCurrenttrace : public CHtmCurrenttrace {
+// The real-time twins of the pages both windows share (their code in
+// rtm_pages.cpp): each gives its template, the view and gRtmTrace.
+class CRtmCurrenttrace : public CTraceCurrentPage {
  public:
   CRtmCurrenttrace();
-
- protected:
-  CTraceViewBase* HostView() const override;
-  STrace_Data& Data() const override;
 };
 
 class CRtmColor : public CTraceColourPage {
@@ -61,53 +61,38 @@ class CRtmComment : public CTraceComment {
 };
 
 // The parameter entries of the real-time trace's header (template 460).
-class CRtmParamInfo : public CHtmParamInfo {
+class CRtmParamInfo : public CTraceParamInfo {
  public:
   explicit CRtmParamInfo(fw::CWnd* parent = nullptr);
 };
 
-// The reference-trace page (template 455).
-class CRtmReferencetrace : public CHtmReferencetrace {
+// The reference-trace page (template 455). The reference sample under a
+// cursor lies the shift before it, and every time is in whole ms.
+class CRtmReferencetrace : public CTraceReferencePage {
  public:
   CRtmReferencetrace();
-
- protected:
-  CTraceViewBase* HostView() const override;
-  STrace_Data& Data() const override;
-  std::int32_t XShift() const override;
+  bool ShowReadouts(int channel, bool analog) override;
 };
 
-// The display-fit page (template 456): a .V9R file as the reference trace.
-class CRtmDisplayfit : public CHtmDisplayfit {
+// The display-fit page (template 456): a .V9R file as the reference trace,
+// drawn from the real-time window's own overlay; the shown flag is also the
+// view's reference-loaded flag.
+class CRtmDisplayfit : public CTraceDisplayFitPage {
  public:
   CRtmDisplayfit();
-  // Also the view's reference-loaded flag.
   void SetReferenceShown(int shown) override;
   static STraceRefOverlay& RtmOverlay();
+  void RefreshReferencePageNow() { RefreshReferencePage(); }
 
  protected:
-  CTraceViewBase* HostView() const override;
-  STrace_Data& Data() const override;
-  int FileFilterText() const override;
-  int TraceKind() const override;
-  STraceRefOverlay& RefOverlay() const override { return RtmOverlay(); }
   void RefreshOtherPages() override;
-  void RefreshReferencePage() override;
   void ClearParamEntries() override;
-
- public:
-  void RefreshReferencePageNow() { RefreshReferencePage(); }
 };
 
 // The FFT page (template 457) of the real-time trace.
-class CRtmFft : public CHtmFft {
+class CRtmFft : public CTraceFftPage {
  public:
   CRtmFft();
-
- protected:
-  CTraceViewBase* HostView() const override;
-  STrace_Data& Data() const override;
-  int FftSource() const override { return 1; }
 };
 
 // The monitor-setting page (template 376): the time per screen (also while a
@@ -185,7 +170,6 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   void OnUpdate(fw::CView* sender, fw::LPARAM hint, fw::CObject* hint_object) override;
   void DoDataExchange(fw::CDataExchange* dx) override;
   void OnTimer(fw::UINT_PTR id) override;
-  void OnShowWindow(bool show, fw::UINT status) override;
   void OnDestroy() override;
 
   // ---- CTraceViewBase: the real-time window's answers
@@ -207,11 +191,10 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   bool ReferenceShown() const override { return T().refShown != 0; }
   CTraceReadoutPage* CurrentPage() const override { return m_pCurrent; }
   CTraceReadoutPage* ReferencePage() const override { return m_pReference; }
+  CTraceDisplayFitPage* DisplayFitPage() const override { return m_pDisplayFit; }
   std::vector<ITraceCursorPage*> CursorPages() const override;
   std::vector<TabPage> TabPages() const override;
-  void RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) override;
-  bool PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) override;
-  void CommitCell(const std::string& text) override;
+  STraceGridHost GridHost() override;
 
   // ---- Operations of the pages and the document
   CRtmDoc* GetRtmDoc() const;
@@ -303,7 +286,6 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   // ---- Controls and pages
   fw::CStatic m_wndIndicator;
   fw::CEdit m_wndStatus;
-  CImageComboBox m_wndSelector;
   CButtonST m_wndStartStop;
   CRtmMonSetting* m_pMonSetting = nullptr;
   CRtmCurrenttrace* m_pCurrent = nullptr;
@@ -323,16 +305,12 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   bool m_bBlinkOther = false;
   SPrdAmpIdentity_Data m_szSysCond{};
   fw::CBitmap m_bmpIndicator, m_bmpIndicatorIdle;
-  // The engine's digital records while a trace runs.
-  std::int32_t m_nPositionUnit = 0;
 
  private:
   friend class CRtmViewAccess;
   SRtmTrace_Data& T() const { return CRtmChannelConfig::Trace(); }
-  STraceGridHost GridHost();
   void FitFrame();
   void OnStartStop();
-  void OnSave();
   void OnComment();
   void OnParamInfo();
   void OnViewSelect();

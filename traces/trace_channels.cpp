@@ -8,7 +8,6 @@
 #include "link/parameters/parameter_set.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
-#include "traces/trace_state.h"
 #include "uikit/uie_settings.h"
 
 namespace {
@@ -119,10 +118,7 @@ double CTraceChannelHelper::RawToPhysical(int raw, int code, std::string* unit, 
     // A table line without a divisor gives 0 rather than an infinite value.
     double value = divisor != 0.0 ? scale * magnitude / divisor : 0.0;
     if (s.signed_flag == 1) value = static_cast<std::int16_t>(static_cast<std::int64_t>(value));
-    if (unit) {
-      const int position_unit = gHtmTrace.positionUnit;
-      *unit = UnitText(IsPositionPlace(place) && position_unit > 0 ? position_unit : s.unit_index, label);
-    }
+    if (unit) *unit = UnitText(SourceUnit(place, s.unit_index), label);
     return value * factor;
   }
   return 0.0;

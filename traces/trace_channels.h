@@ -77,12 +77,23 @@ class CTraceChannelHelper {
   // Places of the signal-source table that hold position sources, whose unit
   // is the position unit the windows read from the amplifier.
   static bool IsPositionPlace(int place) { return place == 2 || place == 7 || place == 8; }
+  // The position unit (unit index 12 or 13) the amplifier last gave either
+  // window, shared by both windows' helpers; 0 until one read it.
+  static void SetPositionUnit(int unit) { position_unit_ = unit; }
+  static int PositionUnit() { return position_unit_; }
+  // The unit index the source at `place` of the table shows: the position
+  // unit for a position source once there is one, else its own `unit_index`.
+  static int SourceUnit(int place, int unit_index) {
+    return IsPositionPlace(place) && position_unit_ > 0 ? position_unit_ : unit_index;
+  }
 
  private:
   bool Selectable(const TRACE_SIGNAL_SOURCE& s) const;
   // Whether flag `bit` of group `group` can be chosen.
   bool FlagChosen(int group, int bit) const;
   std::string UnitText(int unit_index, bool label) const;
+
+  static inline int position_unit_ = 0;
 
   std::string unit_labels_[16];
   std::string ratio_label_;

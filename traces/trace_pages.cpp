@@ -204,8 +204,9 @@ void CTraceComment::ArrangeControls() {
 
 namespace g = ocx::graph;
 
-CTraceReadoutPage::CTraceReadoutPage(fw::UINT template_id, const STraceReadoutPageIds& ids)
-    : fw::CDialog(template_id), ids_(ids) {}
+CTraceReadoutPage::CTraceReadoutPage(fw::UINT template_id, const STraceReadoutPageIds& ids,
+                                     const STraceWindow& window)
+    : fw::CDialog(template_id), ids_(ids), window_(window) {}
 
 void CTraceReadoutPage::DoDataExchange(fw::CDataExchange* dx) {
   fw::CDialog::DoDataExchange(dx);
@@ -258,6 +259,14 @@ void CTraceReadoutPage::FillChannels(int count, int entry) {
   m_cmbChannel.ResetContent();
   for (const std::string& item : TraceChannelItems(count, true)) m_cmbChannel.AddString(item.c_str());
   m_cmbChannel.SetCurSel(entry >= 0 && entry < count ? entry : count > 0 ? 0 : -1);
+}
+
+void CTraceReadoutPage::OnSelchangeCursorKind() {
+  if (CTraceViewBase* v = HostView()) v->CursorKindChosen(*this, CursorKind());
+}
+
+void CTraceReadoutPage::OnSelchangeMovedCursor() {
+  if (CTraceViewBase* v = HostView()) v->MovedCursorChosen(*this, MovedCursor());
 }
 
 void CTraceReadoutPage::ShowVCursorA() {

@@ -19,6 +19,12 @@ struct TRACE_CHANNEL_CONFIG;
 struct STraceColourEntry;
 class CTraceViewBase;
 
+// The window a page belongs to: its shared trace state and its view (null while there is none).
+struct STraceWindow {
+  STrace_Data& trace;
+  CTraceViewBase* (*view)();
+};
+
 // ---- Cursor choices shared between pages
 
 // A page that shows the cursor choices (the current-trace, the reference-trace
@@ -62,7 +68,7 @@ struct STraceReadoutPageIds {
 // lists, the name and unit labels and the eight read-only fields.
 class CTraceReadoutPage : public fw::CDialog, public ITraceCursorPage {
  public:
-  CTraceReadoutPage(fw::UINT template_id, const STraceReadoutPageIds& ids);
+  CTraceReadoutPage(fw::UINT template_id, const STraceReadoutPageIds& ids, const STraceWindow& window);
   void DoDataExchange(fw::CDataExchange* dx) override;
   bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
   void OnOK() override {}
@@ -89,24 +95,31 @@ class CTraceReadoutPage : public fw::CDialog, public ITraceCursorPage {
   void ShowVCursorB();
   void ShowHCursorA();
   void ShowHCursorB();
+  // Rebuilds the page from the view's state.
+  virtual void Refresh() = 0;
   // The page's own readouts (the reference page's; the view fills the current-trace page's).
   virtual void RefreshReadouts() {}
+
+  // The user's choices: the kind and the moved cursor go to the view, which
+  // hands them to every page; the channel as the page says.
+  virtual void OnSelchangeCursorKind();
+  virtual void OnSelchangeMovedCursor();
+  virtual void OnSelchangeChannel() = 0;
 
   fw::CComboBox m_cmbKind, m_cmbMoved, m_cmbChannel;
 
  protected:
-  // The page's view, or null while there is none.
-  virtual CTraceViewBase* HostView() const = 0;
+  // The page's view, or null while there is none, and its window's trace state.
+  CTraceViewBase* HostView() const { return window_.view(); }
+  STrace_Data& Data() const { return window_.trace; }
   // Selects the moved cursor a kind implies and enables the list for the pair kinds.
   void SelectMovedOfKind(int kind);
   // Fills the channel list with `count` entries and selects `entry` (or 0, or nothing).
   void FillChannels(int count, int entry);
   void BlankPage();
-  virtual void OnSelchangeCursorKind() = 0;
-  virtual void OnSelchangeMovedCursor() = 0;
-  virtual void OnSelchangeChannel() = 0;
 
   STraceReadoutPageIds ids_;
+  STraceWindow window_;
 };
 
 // What a trace view does for its colour page: the table it owns, putting an

@@ -3,11 +3,17 @@
 // the life of the library (gRtmTrace real-time, gHtmTrace historical), used by
 // the kind's view and pages, its document and the historical acquisition.
 //
-// Threads: the user-interface thread owns the state. While a trace of the kind
-// runs (state 1), the real-time trace thread writes `record`, its arrays, the
-// digital records and the bank buffer, and the historical worker writes the
-// historical `record` and takes the parameter snapshot into `header`; the
-// documents refuse to load or save then, and nothing else locks the state.
+// Threads: the user-interface thread owns the state and alone writes it. While
+// a trace of the kind runs (state 1) the engine's threads fill the engine's
+// own buffers, and the interface thread takes them over
+// (trace/engine/trace_engine.h): the real-time trace thread writes the run
+// buffer, whose sample arrays `record` points at, and the bank-flag buffer
+// `bankBuffer` points at, and each poll copies what the thread published into
+// `record`'s counters and moves the digital records along (TakeRealTime); the
+// historical worker reads into the engine's historical buffer and takes the
+// parameter snapshot into the view's own copy, and the completion copies both
+// into `record` and `header` (TakeHistorical). The documents refuse to load or
+// save while a trace runs, and nothing else locks the state.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,9 +93,6 @@ struct SRtmTrace_Data : STrace_Data {
 // document and the acquisition worker. The worker reads `stopRequested`
 // through std::atomic_ref; everything else it leaves to the states above.
 struct SHtmTrace_Data : STrace_Data {
-  // The unit-label index (12 or 13) of the position sources, read from the
-  // amplifier; 0 until read. Both windows' channel helpers use it.
-  std::int32_t positionUnit = 0;
   STrsPara_Data para{};      // the 30-byte parameter block of the historical kind
   STrsPara_Data prevPara{};  // the block as a clear found it
   std::int32_t stopRequested = 0;  // STOP or a failed read: no re-arm, no report

@@ -182,6 +182,11 @@ void CTraceChannelTables::BindHelper() {
   channels_.SetConfig(&tables_.config, &tables_.appliedConfig);
 }
 
+void CTraceChannelTables::LetGoTables() {
+  tables_.ForgetTables();
+  BindHelper();
+}
+
 void CTraceChannelTables::ReadFlagTable() {
   tables_.flagTable.clear();
   tables_.flagGroupCount = 0;

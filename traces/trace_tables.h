@@ -67,6 +67,8 @@ class CTraceChannelTables {
  protected:
   // Points the channel helper at the tables and the configuration again.
   void BindHelper();
+  // The installed tables let go, and the helper pointed at none (a closing view).
+  void LetGoTables();
   bool FlagListed(int group, int bit) const;
 
   STrace_Data& tables_;

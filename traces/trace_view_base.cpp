@@ -10,13 +10,15 @@
 #include <cstdlib>
 
 #include "link/parameters/parameter_set.h"
+#include "platform/fw/ddx.h"
 #include "platform/fw/resources.h"
 #include "platform/ocx/graph_ids.h"
 #include "resources/mqd9/ids.h"
 #include "trace/engine/trace_engine.h"
 #include "trace/grp_print.h"
-#include "traces/htm_config.h"
+#include "traces/save_type_dlg.h"
 #include "traces/trace_docs.h"
+#include "traces/trace_tables.h"
 #include "uikit/uie_settings.h"
 
 namespace g = ocx::graph;
@@ -51,6 +53,25 @@ bool Inked(int kind, int x) {
 
 CTraceViewBase::CTraceViewBase(fw::UINT template_id, STrace_Data& trace, STraceColours& colours, const Kind& kind)
     : fw::CFormView(template_id), trace_(trace), colours_(colours), kind_(kind) {}
+
+CTraceViewBase::~CTraceViewBase() {
+  for (fw::CPictureHolder& p : m_LineSample) p.CreateEmpty();
+}
+
+void CTraceViewBase::ExchangeSharedControls(fw::CDataExchange* dx, int graph_id, int grid_id) {
+  const auto hosted = [this](int id) {
+    fw::CWnd* w = GetDlgItem(id);
+    return w && w->GetOutsideControl();
+  };
+  if (hosted(graph_id)) fw::DDX_Control(dx, graph_id, m_wndGraph);
+  if (hosted(grid_id)) fw::DDX_Control(dx, grid_id, m_wndGrid);
+  fw::DDX_Control(dx, mqd9::IDC_TRACE_VIEW_SELECTOR, m_wndSelector);
+}
+
+void CTraceViewBase::DestroyPage(fw::CDialog* page) {
+  if (page && page->m_hWnd) page->DestroyWindow();
+  delete page;
+}
 
 // ---- Graph calls ------------------------------------------------------------------------------
 
@@ -155,10 +176,7 @@ void CTraceViewBase::SetGraphSources(const TRACE_CHANNEL_CONFIG& c) {
     }
     GSet(g::kScaleText[i], Variant(PrdGetText(s->scale_text)));
     GSet(g::kSampleType[i], TraceInt(s->sign_word ? g::kTypeInt16 : g::kTypeUInt16));
-    int unit = s->unit_index;
-    // The position sources' unit is the amplifier's, read by the historical acquisition for both windows.
-    if (CTraceChannelHelper::IsPositionPlace(SourcePlace(*s)) && gHtmTrace.positionUnit > 0) unit = gHtmTrace.positionUnit;
-    GSet(g::kUnitIndex[i], TraceInt(unit));
+    GSet(g::kUnitIndex[i], TraceInt(CTraceChannelHelper::SourceUnit(SourcePlace(*s), s->unit_index)));
     const float ratio = GetAmplitudeRatio(c.y_zoom[r]);
     GSet(g::kRangeA[i], Variant(ratio * s->positive_divisor));
     GSet(g::kRangeB[i], Variant(ratio * s->negative_divisor));
@@ -390,9 +408,9 @@ void CTraceViewBase::SetupGrid() {
   m_wndGrid.SetRows(2);
   m_wndGrid.SetFixedRows(1);
   m_wndGrid.SetFixedCols(1);
-  const auto titles = HtmCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_TITLES));
-  const auto widths = HtmCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_WIDTHS));
-  const auto aligns = HtmCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_ALIGNMENTS));
+  const auto titles = TraceCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_TITLES));
+  const auto widths = TraceCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_WIDTHS));
+  const auto aligns = TraceCommaFields(fw::LoadString(mqd9::IDS_TRACE_GRID_ALIGNMENTS));
   for (int c = 0; c < kGridColumns; ++c) {
     const std::size_t i = static_cast<std::size_t>(c);
     if (i < titles.size()) m_wndGrid.SetTextMatrix(0, c, titles[i]);
@@ -493,6 +511,16 @@ void CTraceViewBase::SetGridColumnsGrey(bool grey) {
   m_wndGrid.SetCol(col);
 }
 
+void CTraceViewBase::RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) {
+  TraceGridRowTexts(GridHost(), row, cells, grey);
+}
+
+bool CTraceViewBase::PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
+  return TraceGridPrepare(GridHost(), editor, spin);
+}
+
+void CTraceViewBase::CommitCell(const std::string& text) { TraceGridCommit(GridHost(), text); }
+
 bool CTraceViewBase::GridPrepare(CEditableGrid*, fw::UINT_PTR data, fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
   return reinterpret_cast<CTraceViewBase*>(data)->PrepareCell(editor, spin);
 }
@@ -518,7 +546,35 @@ bool CTraceViewBase::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
   return fw::CFormView::OnCommand(wparam, lparam);
 }
 
-// ---- The tab pages and the details area ------------------------------------------------------------
+// ---- The view selector, saving, the tab pages and the details area -----------------------------------
+
+void CTraceViewBase::FillViewSelector(int item_height) {
+  if (!m_wndSelector.m_hWnd) return;
+  m_wndSelector.SetItemHeight(-1, item_height);
+  m_wndSelector.SetItemHeight(0, item_height);
+  m_wndSelector.ResetContent();
+  m_wndSelector.AddBitmapItem(mqd9::IDB_TRACE_SELECT_REALTIME);
+  m_wndSelector.AddBitmapItem(mqd9::IDB_TRACE_SELECT_HISTORICAL);
+  m_wndSelector.SetCurSel(kind_.selectorItem);
+  m_wndSelector.SetFocus();
+}
+
+void CTraceViewBase::OnShowWindow(bool show, fw::UINT status) {
+  fw::CFormView::OnShowWindow(show, status);
+  if (m_wndSelector.m_hWnd && m_wndSelector.GetCount() > kind_.selectorItem)
+    m_wndSelector.SetCurSel(kind_.selectorItem);
+}
+
+void CTraceViewBase::OnSave() {
+  if (Running()) {
+    srvUieWarnBoxId(mqd9::IDS_TRACE_RUNNING_CANNOT_SAVE);
+    return;
+  }
+  CSaveType dlg(this);
+  if (dlg.DoModal() != fw::IDOK) return;
+  trace_.config.save_range = dlg.m_bAll ? 0 : 1;
+  PostMessage(fw::WM_COMMAND, fw::ID_FILE_SAVE_AS, 0);
+}
 
 void CTraceViewBase::BuildPages() {
   if (!m_wndTab.m_hWnd) return;

@@ -29,12 +29,15 @@
 #include "trace/grp_mtq1.h"
 #include "trace/grp_print_view.h"
 #include "traces/trace_channels.h"
+#include "traces/trace_grid_rows.h"
 #include "traces/trace_pages.h"
 #include "traces/trace_readouts.h"
 #include "traces/trace_state.h"
 #include "uikit/dialog_bases.h"
 #include "uikit/editable_grid.h"
+#include "uikit/small_controls.h"
 
+class CTraceDisplayFitPage;
 class CTraceFileDoc;
 
 // A 32-bit integer property value of the graph.
@@ -57,6 +60,7 @@ class CTraceViewBase : public fw::CFormView,
     // The real-time trace's rules of the readouts and the cursor bars (its
     // gap samples, cursor indexes beyond 16 bits, whole-ms cursor times).
     bool realTime;
+    int selectorItem;  // the view's own entry in the view selector: 0 real-time, 1 historical
   };
   // A tab page: its title text, its dialog and the page object.
   struct TabPage {
@@ -83,15 +87,15 @@ class CTraceViewBase : public fw::CFormView,
   // The current-trace and the reference page (null while there is none).
   virtual CTraceReadoutPage* CurrentPage() const = 0;
   virtual CTraceReadoutPage* ReferencePage() const = 0;
+  // The display-fit page, which loads and shifts the reference (null while there is none).
+  virtual CTraceDisplayFitPage* DisplayFitPage() const = 0;
   // The pages that take each other's cursor choices, in their tab order.
   virtual std::vector<ITraceCursorPage*> CursorPages() const = 0;
   // The tab pages in tab order.
   virtual std::vector<TabPage> TabPages() const = 0;
-  // The channel grid's rows: the texts and the grey cells of a row, the cell
-  // editor's preparation, and an accepted text.
-  virtual void RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) = 0;
-  virtual bool PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) = 0;
-  virtual void CommitCell(const std::string& text) = 0;
+  // What the channel grid's rows work on: the view's grid, tables and state,
+  // and the steps that follow a change.
+  virtual STraceGridHost GridHost() = 0;
 
   // ---- Graph calls (none while the graph control is missing)
   bool HasGraph() const;
@@ -152,6 +156,10 @@ class CTraceViewBase : public fw::CFormView,
   void RefreshGraph() override { GRefresh(1); }
 
   // ---- Cursors and their readouts
+  // All four cursors at 0, in the view and in the graph.
+  void ResetCursors();
+  // The same with the vertical cursors shown and the horizontal ones hidden: a view's first state.
+  void InitCursors();
   void MoveHCursorA(int position);
   void MoveHCursorB(int position);
   void MoveVCursorA(int sample);
@@ -200,16 +208,24 @@ class CTraceViewBase : public fw::CFormView,
   void FillChannelGrid(int row, int col);
   // Columns 4 to 7 grey while a run is active.
   void SetGridColumnsGrey(bool grey);
+  // The texts and the grey cells of a row, the cell editor's preparation, and an accepted text.
+  void RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey);
+  bool PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin);
+  void CommitCell(const std::string& text);
   // A column widened to its widest text (the unit labels are longer than the column's set width).
   void WidenToTexts(int col);
   bool OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) override;
 
-  // ---- The tab pages and the details area
+  // ---- The view selector, saving, the tab pages and the details area
+  // The selector with the two windows' pictures (items `item_height` high), the view's own chosen.
+  void FillViewSelector(int item_height);
+  void OnShowWindow(bool show, fw::UINT status) override;
+  // The save range asked (CSaveType), then Save As; refused while a run is active.
+  void OnSave();
   void BuildPages();
   void OnTabChange();
   void CollectDetails();
   void ToggleDetails();
-  bool DetailsShown() const { return m_bDetailsCollapsed == 0; }
 
   // ---- The form laid out over the view: the graph, its bars and the channel
   // grid follow the view's size, the graph down to a smallest height, so its
@@ -248,6 +264,7 @@ class CTraceViewBase : public fw::CFormView,
 
   // ---- Controls
   CGrpMtq1 m_wndGraph;
+  CImageComboBox m_wndSelector;
   fw::CScrollBar m_wndVCursorBar, m_wndTraceBar, m_wndHCursorBar, m_wndLabelBar;
   fw::CTabCtrl m_wndTab;
   CEditableGrid m_wndGrid;
@@ -277,6 +294,16 @@ class CTraceViewBase : public fw::CFormView,
 
  protected:
   CTraceViewBase(fw::UINT template_id, STrace_Data& trace, STraceColours& colours, const Kind& kind);
+  ~CTraceViewBase() override;
+
+  // The graph and the grid (only when their controls are there: a program
+  // that registered none gets placeholders) and the view selector.
+  void ExchangeSharedControls(fw::CDataExchange* dx, int graph_id, int grid_id);
+  // The pages destroyed, deleted and forgotten, in the order given.
+  template <class... Pages>
+  void DestroyPages(Pages*&... pages) {
+    ((DestroyPage(pages), pages = nullptr), ...);
+  }
 
   fw::LRESULT OnSyncLabelBar(fw::WPARAM, fw::LPARAM);
   // Cursor steps by the bars (code and position of a scroll message), the trace scroll, the graph's mouse events.
@@ -298,6 +325,7 @@ class CTraceViewBase : public fw::CFormView,
   // Moves the chosen cursor(s) to `position`.
   void MoveCursors(bool vertical, int position);
   void ScrollLabels(fw::UINT code, int pos);
+  static void DestroyPage(fw::CDialog* page);
   void MakeLineSample(int channel);
   static bool GridPrepare(CEditableGrid* grid, fw::UINT_PTR data, fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin);
   static void GridCommit(CEditableGrid* grid, fw::UINT_PTR data, CEditableGrid::CommitDefault def);

@@ -19,6 +19,22 @@ using fw::Variant;
 
 // ---- Cursors ----------------------------------------------------------------------------------
 
+void CTraceViewBase::ResetCursors() {
+  m_nVCursorA = m_nVCursorB = m_nHCursorA = m_nHCursorB = 0;
+  GSet(g::kVCursorXA, Variant(0.0f));
+  GSet(g::kVCursorXB, Variant(0.0f));
+  GSet(g::kHCursorPosA, TraceInt(0));
+  GSet(g::kHCursorPosB, TraceInt(0));
+}
+
+void CTraceViewBase::InitCursors() {
+  ResetCursors();
+  GSet(g::kVCursorShownA, Variant(true));
+  GSet(g::kVCursorShownB, Variant(true));
+  GSet(g::kHCursorShownA, Variant(false));
+  GSet(g::kHCursorShownB, Variant(false));
+}
+
 void CTraceViewBase::MoveHCursorA(int position) {
   m_nHCursorA = std::clamp(position, 0, g::kHCursorMax);
   if (m_wndHCursorBar.m_hWnd) m_wndHCursorBar.SetScrollPos(m_nHCursorA);
@@ -103,8 +119,9 @@ void CTraceViewBase::StepCursor(bool vertical, fw::UINT code, int pos) {
     case fw::SB_PAGERIGHT: target = current + 10; break;
     case fw::SB_THUMBTRACK:
     case fw::SB_THUMBPOSITION:
-      // The real-time bars ignore a thumb beyond their end.
-      if (kind_.realTime && pos > last) return;
+      // The real-time bars follow the thumb while it is dragged, not beyond
+      // their end, and the thumb's release moves nothing.
+      if (kind_.realTime && (code == fw::SB_THUMBPOSITION || pos > last)) return;
       target = pos;
       break;
     case fw::SB_LEFT: target = 0; break;

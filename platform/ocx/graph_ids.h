@@ -110,9 +110,9 @@ constexpr std::array<fw::DISPID, 5> kCursorTimeA = {250, 251, 252, 253, 254};   
 constexpr std::array<fw::DISPID, 5> kCursorTimeB = {324, 326, 328, 330, 332};
 constexpr std::array<fw::DISPID, 10> kRawAtCursorA = {258, 259, 260, 261, 292, 262, 263, 407, 497, 498};  // int
 constexpr std::array<fw::DISPID, 10> kRawAtCursorB = {325, 327, 329, 331, 333, 335, 337, 339, 502, 504};
-// The reference's cursor times of channels 1..4 (the fourth also serves the digital lines).
-constexpr std::array<fw::DISPID, 4> kRefCursorTimeA = {360, 362, 364, 366};  // int
-constexpr std::array<fw::DISPID, 4> kRefCursorTimeB = {377, 379, 381, 383};
+// The reference's cursor times of channels 1..5 (the fourth also serves the digital lines).
+constexpr std::array<fw::DISPID, 5> kRefCursorTimeA = {360, 362, 364, 366, 368};  // int
+constexpr std::array<fw::DISPID, 5> kRefCursorTimeB = {377, 379, 381, 383, 385};
 
 // ---- The frequency axis (modes 2, 3)
 constexpr fw::DISPID kFrequencyStep = 429;      // float: Hz between two points

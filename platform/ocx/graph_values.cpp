@@ -378,8 +378,8 @@ Variant GraphControl::Computed(DISPID id) const {
   };
   if (index_of(kCursorTimeA, id) < 5) return time(kVCursorXA, 0);
   if (index_of(kCursorTimeB, id) < 5) return time(kVCursorXB, 0);
-  if (index_of(kRefCursorTimeA, id) < 4) return time(kVCursorXA, RefOffset(0));
-  if (index_of(kRefCursorTimeB, id) < 4) return time(kVCursorXB, RefOffset(0));
+  if (index_of(kRefCursorTimeA, id) < 5) return time(kVCursorXA, RefOffset(0));
+  if (index_of(kRefCursorTimeB, id) < 5) return time(kVCursorXB, RefOffset(0));
   switch (id) {
     case kCursorFrequency:
       if (cursor_frequency_) return Variant(*cursor_frequency_);

@@ -1,42 +1,20 @@
 #pragma once
-// The historical trace view in a trace window of its own, on the headless
-// backend, with the installed tables, the graph and grid controls, and the
-// emulated amplifier behind the real link (the tables come with the trace
-// documents' fixture): a direct USB line to a station
-// whose host moves it to and fro, so the default trigger (the command pulses
-// ending) comes once a second of amplifier time.
-#include "emulator/handlers.h"
-#include "onc/onc_manager.h"
-#include "platform/fw/input.h"
-#include "platform/ocx/graph.h"
-#include "platform/ocx/grid.h"
-#include "tests/traces/traces_fixture.h"
+// The historical trace view in a trace window of its own (the views'
+// fixture): the station's host moves it to and fro, so the default trigger
+// (the command pulses ending) comes once a second of amplifier time.
+#include "tests/traces/trace_view_fixture.h"
 #include "traces/htm_view.h"
 
-class HtmViewTest : public TraceDocTest {
+class HtmViewTest : public TraceViewTest {
  protected:
   void SetUp() override {
-    TraceDocTest::SetUp();
-    ocx::RegisterGraphControl();
-    ocx::RegisterGridControl();
-    InstallDefinitionTables();
-    SetLine(Line::kDirectUsb);
+    TraceViewTest::SetUp();
     Amp().UpdateState([](emu::AmpState& s) { s.drive.conditions.host_move.enabled = true; });
-    gwCommActivity = 0;
-  }
-  void TearDown() override {
-    container_ = nullptr;  // closed with the main window
-    gwCommActivity = 0;
-    TraceDocTest::TearDown();
   }
 
   // A new trace window showing the historical view.
   CHtmView* Open() {
-    main_->ShowWindow(fw::SW_SHOW);
-    container_ = dynamic_cast<CTraceDoc*>(trace_->OpenDocumentFile(nullptr));
-    EXPECT_NE(container_, nullptr);
-    if (!container_) return nullptr;
-    EXPECT_TRUE(container_->SetTraceType(TRACE_TYPE_HISTORICAL));
+    OpenWindow(TRACE_TYPE_HISTORICAL);
     EXPECT_NE(gHtmTrace.view, nullptr);
     return gHtmTrace.view;
   }
@@ -67,6 +45,4 @@ class HtmViewTest : public TraceDocTest {
     v->m_wndGrid.SetCol(col);
     return v->m_wndGrid.GetCellBackColor();
   }
-
-  CTraceDoc* container_ = nullptr;
 };

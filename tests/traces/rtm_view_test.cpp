@@ -7,44 +7,20 @@
 #include <filesystem>
 #include <thread>
 
-#include "emulator/handlers.h"
 #include "emulator/signals.h"
 #include "link/parameters/parameter_set.h"
-#include "onc/onc_manager.h"
-#include "platform/fw/input.h"
-#include "platform/ocx/graph.h"
-#include "platform/ocx/grid.h"
 #include "tests/link/packed.h"
-#include "tests/traces/traces_fixture.h"
+#include "tests/traces/trace_view_fixture.h"
 #include "link/texts/status_texts.h"
 #include "trace/engine/trace_exports.h"
 #include "traces/rtm_view.h"
 
 namespace {
 
-class RtmViewTest : public TraceDocTest {
+class RtmViewTest : public TraceViewTest {
  protected:
-  void SetUp() override {
-    TraceDocTest::SetUp();
-    ocx::RegisterGraphControl();
-    ocx::RegisterGridControl();
-    InstallDefinitionTables();
-    SetLine(Line::kDirectUsb);
-    gwCommActivity = 0;
-  }
-  void TearDown() override {
-    if (main_ && main_->m_hWnd) main_->DestroyWindow();
-    main_ = nullptr;
-    gwCommActivity = 0;
-    TraceDocTest::TearDown();
-  }
-
   CRtmView* Open() {
-    main_->ShowWindow(fw::SW_SHOW);
-    container_ = dynamic_cast<CTraceDoc*>(trace_->OpenDocumentFile(nullptr));
-    EXPECT_NE(container_, nullptr);
-    if (!container_) return nullptr;
-    EXPECT_TRUE(container_->SetTraceType(TRACE_TYPE_REALTIME));
+    OpenWindow(TRACE_TYPE_REALTIME);
     EXPECT_NE(gRtmTrace.view, nullptr);
     return gRtmTrace.view;
   }
@@ -78,8 +54,6 @@ class RtmViewTest : public TraceDocTest {
     fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
     ASSERT_EQ(gRtmTrace.state, 1) << ::testing::PrintToString(BoxTexts());
   }
-
-  CTraceDoc* container_ = nullptr;
 };
 
 TEST_F(RtmViewTest, AJogTraceTriggersOnTheSpeedAndEndsAfterThePostTriggerCount) {
@@ -788,6 +762,86 @@ TEST_F(RtmReadouts, ACursorThumbBeyondTheBarsEndIsIgnored) {
   EXPECT_EQ(v->m_nHCursorA, 500);
 }
 
+// The cursor bars move their cursors with the thumb while it is dragged
+// (SB_THUMBTRACK); the thumb's release (SB_THUMBPOSITION) moves nothing.
+TEST_F(RtmReadouts, TheCursorBarsTakeTheThumbOnlyWhileItIsDragged) {
+  CRtmView* v = OpenWithTrace(2000);
+  ASSERT_NE(v, nullptr);
+  const struct {
+    bool vertical;
+    fw::UINT code;
+    int pos, at;
+  } steps[] = {{true, fw::SB_THUMBTRACK, 1500, 1500}, {true, fw::SB_THUMBPOSITION, 700, 1500},
+               {true, fw::SB_THUMBTRACK, 700, 700},   {false, fw::SB_THUMBTRACK, 200, 200},
+               {false, fw::SB_THUMBPOSITION, 300, 200}, {false, fw::SB_THUMBTRACK, 300, 300}};
+  for (const auto& k : steps) {
+    SCOPED_TRACE(::testing::Message() << (k.vertical ? "vertical " : "horizontal ") << k.code << " " << k.pos);
+    if (k.vertical) {
+      Kind(v, kCursorKindVA, kMovedA, 0);
+      v->OnHScroll(k.code, static_cast<fw::UINT>(k.pos), &v->m_wndVCursorBar);
+      EXPECT_EQ(v->m_nVCursorA, k.at);
+    } else {
+      Kind(v, kCursorKindHA, kMovedA, 0);
+      v->OnVScroll(k.code, static_cast<fw::UINT>(k.pos), &v->m_wndHCursorBar);
+      EXPECT_EQ(v->m_nHCursorA, k.at);
+    }
+  }
+}
+
+// The default rows saved and loaded again as the reference, shifted by 5
+// samples at 1 ms: the reference page reads the reference sample the shift
+// stands before each cursor, and its times, 5 ms less than the cursors', are
+// whole ms on a screen of 500 ms. A cursor before the reference's first
+// sample reads nothing, a gap sample "error" and no difference.
+TEST_F(RtmReadouts, TheReferencePageReadsTheSampleTheShiftStandsBeforeEachCursorInWholeMilliseconds) {
+  CRtmView* v = OpenWithTrace(2000);
+  ASSERT_NE(v, nullptr);
+  const std::string file = Path("ref.V9R");
+  ASSERT_TRUE(v->GetRtmDoc()->OnSaveDocument(file.c_str()));
+  Backend().ClearBoxes();
+  Backend().OnFileDialog([file](fw::CFileDialog& d) { return d.Accept(file) ? fw::IDOK : fw::IDCANCEL; });
+  CRtmDisplayfit& fit = *v->m_pDisplayFit;
+  fit.OnLoadReference();
+  ASSERT_TRUE(v->ReferenceShown());
+  ASSERT_NE(gRtmTrace.refBankBuffer, nullptr);
+  fit.SetDlgItemText(mqd9::IDC_HTM_FIT_SHIFT, "5");
+  fit.OnChangeXShift();
+  ASSERT_EQ(fit.m_nXShift, 5);
+  CRtmReferencetrace& ref = *v->m_pReference;
+  const STraceReadoutPageIds& f = ref.Ids();
+  const struct {
+    int entry, kind, a, b;
+    bool gaps;
+    std::string value_a, value_b, value_ba, mean, rms, time_a, time_b, time_ba;
+  } cases[] = {
+      {0, kCursorKindVAB, 100, 120, false, "-205", "-185", "20", "-195", "195", "95", "115", "20"},
+      {0, kCursorKindVA, 100, 120, false, "-205", "", "", "", "", "95", "", ""},
+      {0, kCursorKindVB, 100, 120, false, "", "-185", "", "", "", "", "115", ""},
+      {0, kCursorKindVAB, 2, 10, false, "", "-295", "", "", "", "-3", "5", "8"},
+      {0, kCursorKindVAB, 100, 120, true, "error", "-185", "", "-194", "194", "95", "115", "20"},
+      {3, kCursorKindVAB, 100, 121, false, Text(mqd9::IDS_GRP_DIGITAL_ON), Text(mqd9::IDS_GRP_DIGITAL_OFF), "", "", "",
+       "95", "116", "21"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "entry " << k.entry << " kind " << k.kind << " at " << k.a << ", " << k.b);
+    for (std::uint32_t s : {95u, 96u}) gRtmTrace.refBankBuffer[s] = k.gaps ? 1 : 0;
+    ref.m_cmbKind.SetCurSel(k.kind);
+    ref.SendMessage(fw::WM_COMMAND, fw::MAKEWPARAM(static_cast<fw::WORD>(f.kind), fw::CBN_SELCHANGE), 0);
+    ref.ShowChannel(k.entry);
+    v->MoveVCursorA(k.a);
+    v->MoveVCursorB(k.b);
+    ref.RefreshReadouts();
+    EXPECT_EQ(ref.Field(f.valueA), k.value_a);
+    EXPECT_EQ(ref.Field(f.valueB), k.value_b);
+    EXPECT_EQ(ref.Field(f.valueBA), k.value_ba);
+    EXPECT_EQ(ref.Field(f.mean), k.mean);
+    EXPECT_EQ(ref.Field(f.rms), k.rms);
+    EXPECT_EQ(ref.Field(f.timeA), k.time_a);
+    EXPECT_EQ(ref.Field(f.timeB), k.time_b);
+    EXPECT_EQ(ref.Field(f.timeBA), k.time_ba);
+  }
+}
+
 // Hiding the details moves the lower group (the bars, the graph, the hidden
 // edits) up by the band's height with the graph's size kept; showing them
 // puts everything back.
@@ -806,7 +860,7 @@ TEST_F(RtmViewTest, HidingTheDetailsMovesTheLowerGroupUpByTheBandsHeight) {
   std::vector<fw::CRect> before;
   for (int id : lower) before.push_back(rect(id));
   fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
-  ASSERT_FALSE(v->DetailsShown());
+  ASSERT_EQ(v->m_bDetailsCollapsed, 1);
   EXPECT_FALSE(v->GetDlgItem(mqd9::IDC_RTM_GRID)->IsWindowVisible());
   for (std::size_t i = 0; i < before.size(); ++i) {
     SCOPED_TRACE(lower[i]);
@@ -815,7 +869,7 @@ TEST_F(RtmViewTest, HidingTheDetailsMovesTheLowerGroupUpByTheBandsHeight) {
     EXPECT_EQ(rect(lower[i]), moved);
   }
   fw::input::Click(v, mqd9::IDC_RTM_DETAILS);
-  ASSERT_TRUE(v->DetailsShown());
+  ASSERT_EQ(v->m_bDetailsCollapsed, 0);
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(rect(lower[i]), before[i]) << lower[i];
 }
 

@@ -59,7 +59,7 @@ TEST_F(TraceChannelsTest, RawValuesBecomePhysicalWithTheirUnits) {
   // A position source takes the unit read from the amplifier, once there is one.
   EXPECT_DOUBLE_EQ(helper_->RawToPhysical(3, 12, &unit), 30.0);
   EXPECT_EQ(unit, Text(mqd9::IDS_UNIT_BASE + 4));
-  gHtmTrace.positionUnit = 12;
+  CTraceChannelHelper::SetPositionUnit(12);
   helper_->RawToPhysical(3, 12, &unit, true);
   EXPECT_EQ(unit, helper_->UnitLabel(11));
   // Not in the table: 0 and no unit.

@@ -66,6 +66,7 @@ class TraceDocTest : public TraceTest, protected v9test::MdiProgram {
     }
     gRtmTrace = SRtmTrace_Data{};
     gHtmTrace = SHtmTrace_Data{};
+    CTraceChannelHelper::SetPositionUnit(0);
     DeleteBnkStsArea();
     DeleteRefBnkStsArea();
   }

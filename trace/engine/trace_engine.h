@@ -164,7 +164,7 @@ class CTrgAcs {
   // Reads the amplifier's trace into the engine's historical buffer for the
   // record named `name` ("S1".."S500"): 1 read or stopped, 0 on failure (the
   // reason in getErrStatus). No caller's record is written.
-  int ReadHistorical(int kind, const char* name, STrgDigital_Data* data, STrgDigital_Data* glitch);
+  int ReadHistorical(int kind, const char* name);
   // The samples of the last read: what a handover would give.
   std::uint32_t HistoricalCount() const { return hist_work_.count; }
   // Hands the last read over to the record: its samples (the rest of its 500
@@ -191,8 +191,6 @@ class CTrgAcs {
 
   STrgDigital_Data* rt_data = nullptr;  // the real-time run's digital records
   STrgDigital_Data* rt_glitch = nullptr;
-  STrgDigital_Data* hist_data = nullptr;
-  STrgDigital_Data* hist_glitch = nullptr;
   int hist_kind = 0;
 
   std::array<SWaveInf_Data, 3> print{};  // by print kind: [0] real-time (1), [1] historical (0), [2] servo analysis (3)

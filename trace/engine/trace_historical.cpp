@@ -60,13 +60,11 @@ void StoreAnswer(STrgTrace_Data* r, const Answer& a, int samples) {
 
 }  // namespace
 
-int CTrgAcs::ReadHistorical(int kind, const char* name, STrgDigital_Data* data, STrgDigital_Data* glitch) {
+int CTrgAcs::ReadHistorical(int kind, const char* name) {
   const int c = BlockSize();
   if (!NetOpened()) return 0;
   const int slot = TrgSlotOfName(name, 'S');
   if (slot == 0) return 0;
-  hist_data = data;
-  hist_glitch = glitch;
   hist_kind = kind;
   if (!hist_buffer_.Make(kTrgHistoricalCapacity)) {
     error_code = kTrgErrMemory;
@@ -183,13 +181,14 @@ bool CTrgAcs::TakeHistorical(STrgTrace_Data* record) {
   return true;
 }
 
-extern "C" int TrgHistoricalTrace(int kind, STrgTrace_Data* record, STrgDigital_Data* data, STrgDigital_Data* glitch,
+// The digital records are the caller's to fill from the record once it is read.
+extern "C" int TrgHistoricalTrace(int kind, STrgTrace_Data* record, STrgDigital_Data*, STrgDigital_Data*,
                                   std::uint16_t) {
   if (record == nullptr) return 0;
   CTrgAcs& e = TrgEngine();
   char name[sizeof record->name + 1] = {};
   std::memcpy(name, record->name, sizeof record->name);
-  const int read = e.ReadHistorical(kind, name, data, glitch);
+  const int read = e.ReadHistorical(kind, name);
   // A failed read leaves the record as it was.
   if (read && !e.TakeHistorical(record)) return 0;
   return read;

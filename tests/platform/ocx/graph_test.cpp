@@ -195,6 +195,7 @@ TEST_F(Graph, RawValuesAtTheVerticalCursorsFollowTheTypeAndTheCount) {
   Put(kRefOffsets, Addr(offsets));
   EXPECT_EQ(Get(kCursorTimeA[0]).ToLong(), 40);
   EXPECT_EQ(Get(kRefCursorTimeA[0]).ToLong(), 30);
+  EXPECT_EQ(Get(kRefCursorTimeA[4]).ToLong(), 30);
 }
 
 // The horizontal cursors' values are physical: the range's ends (in either

@@ -1,18 +1,19 @@
-// The historical view's FFT page: the cursor choices in step with the
+// The FFT page of both trace windows: the cursor choices in step with the
 // current-trace page (through the view's ITraceCursorHost), one or two
 // analogue channels, and the FFT request of the samples between the vertical
 // cursors A and B.
+#include "traces/trace_fft_page.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "platform/fw/ddx.h"
 #include "platform/fw/resources.h"
 #include "platform/ocx/graph_ids.h"
-#include "trace/engine/trace_engine.h"
 #include "resources/mqd9/ids.h"
+#include "trace/engine/trace_engine.h"
 #include "trace/fft_job.h"
-#include "traces/htm_pages.h"
-#include "traces/htm_view.h"
+#include "traces/trace_view_base.h"
 
 namespace g = ocx::graph;
 
@@ -39,13 +40,10 @@ const SFftChannelSetters kSecondChannel = {&CFftJob::SetSigned2,   &CFftJob::Set
 
 }  // namespace
 
-CHtmFft::CHtmFft() : CHtmFft(mqd9::IDD_HTM_FFT) {}
-CHtmFft::CHtmFft(fw::UINT template_id) : fw::CDialog(template_id) {}
+CTraceFftPage::CTraceFftPage(fw::UINT template_id, const STraceWindow& window, int fft_source)
+    : fw::CDialog(template_id), window_(window), fft_source_(fft_source) {}
 
-CTraceViewBase* CHtmFft::HostView() const { return gHtmTrace.view; }
-STrace_Data& CHtmFft::Data() const { return gHtmTrace; }
-
-void CHtmFft::DoDataExchange(fw::CDataExchange* dx) {
+void CTraceFftPage::DoDataExchange(fw::CDataExchange* dx) {
   fw::CDialog::DoDataExchange(dx);
   fw::DDX_Control(dx, mqd9::IDC_HTM_FFT_KIND, m_cmbKind);
   fw::DDX_Control(dx, mqd9::IDC_HTM_FFT_MOVED, m_cmbMoved);
@@ -53,13 +51,13 @@ void CHtmFft::DoDataExchange(fw::CDataExchange* dx) {
   fw::DDX_Control(dx, mqd9::IDC_HTM_FFT_CHANNEL2, m_cmbChannel2);
 }
 
-bool CHtmFft::OnInitDialog() {
+bool CTraceFftPage::OnInitDialog() {
   fw::CDialog::OnInitDialog();
   RefreshPage();
   return true;
 }
 
-bool CHtmFft::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
+bool CTraceFftPage::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
   const int id = fw::LOWORD(wparam), code = fw::HIWORD(wparam);
   if (code == fw::BN_CLICKED && id == mqd9::IDC_HTM_FFT_RUN) return OnFft(), true;
   if (code == fw::CBN_SELCHANGE && fw::NotificationLockout() != m_hWnd) {
@@ -71,14 +69,14 @@ bool CHtmFft::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
   return fw::CDialog::OnCommand(wparam, lparam);
 }
 
-bool CHtmFft::Active() const {
+bool CTraceFftPage::Active() const {
   CTraceViewBase* v = HostView();
   return v && v->GGet(g::kCurrentDrawn).ToBool() && v->HasSamples();
 }
 
-int CHtmFft::CursorKind() const { return m_cmbKind.m_hWnd ? m_cmbKind.GetCurSel() : -1; }
+int CTraceFftPage::CursorKind() const { return m_cmbKind.m_hWnd ? m_cmbKind.GetCurSel() : -1; }
 
-void CHtmFft::RefreshPage() {
+void CTraceFftPage::RefreshPage() {
   if (!m_hWnd) return;
   TraceFillCursorLists(&m_cmbKind, &m_cmbMoved);
   m_cmbKind.SetCurSel(-1);
@@ -110,7 +108,7 @@ void CHtmFft::RefreshPage() {
   }
 }
 
-void CHtmFft::ApplyCursorKind(int kind, bool move) {
+void CTraceFftPage::ApplyCursorKind(int kind, bool move) {
   if (!m_hWnd || !Active() || kind < kCursorKindNone || kind >= kCursorKindCount) return;
   m_cmbKind.EnableWindow(true);
   m_cmbKind.SetCurSel(kind);
@@ -119,28 +117,28 @@ void CHtmFft::ApplyCursorKind(int kind, bool move) {
   if (move) HostView()->ApplyCursorBar(kind, TraceMovedOfKind(kind), false);
 }
 
-void CHtmFft::ApplyMovedCursor(int moved, bool move) {
+void CTraceFftPage::ApplyMovedCursor(int moved, bool move) {
   if (!m_hWnd || !Active() || !TraceMovedChoosable(CursorKind()) || moved < kMovedBoth || moved > kMovedB) return;
   m_cmbMoved.SetCurSel(moved);
   if (move) HostView()->ApplyCursorBar(CursorKind(), moved, false);
 }
 
-void CHtmFft::OnSelchangeCursorKind() {
+void CTraceFftPage::OnSelchangeCursorKind() {
   if (CTraceViewBase* v = HostView()) v->CursorKindChosen(*this, CursorKind());
 }
 
-void CHtmFft::OnSelchangeMovedCursor() {
+void CTraceFftPage::OnSelchangeMovedCursor() {
   if (CTraceViewBase* v = HostView()) v->MovedCursorChosen(*this, m_cmbMoved.GetCurSel());
 }
 
-void CHtmFft::OnSelchangeChannel(fw::CComboBox& chosen, fw::CComboBox& other) {
+void CTraceFftPage::OnSelchangeChannel(fw::CComboBox& chosen, fw::CComboBox& other) {
   const int none = chosen.GetCount() - 1;
   const int pick = chosen.GetCurSel();
   if (pick < 0 || pick == none || other.GetCurSel() != pick) return;
   other.SetCurSel(pick == 0 ? 1 : 0);
 }
 
-void CHtmFft::OnFft() {
+void CTraceFftPage::OnFft() {
   CTraceViewBase* v = HostView();
   if (!v) return;
   const STrace_Data& t = Data();
@@ -182,5 +180,5 @@ void CHtmFft::OnFft() {
     (job.*set.high)(ratio * s->positive_divisor);
     (job.*set.samples)(samples);
   }
-  job.Run(FftSource());
+  job.Run(fft_source_);
 }

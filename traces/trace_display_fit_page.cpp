@@ -1,69 +1,40 @@
-// The historical view's display-fit page: a trace file loaded as the
+// The display-fit page of both trace windows: a trace file loaded as the
 // reference behind the current trace, its X shift, its overlay in the graph,
 // the check of its conditions against the current set-up, and its clearing.
+#include "traces/trace_display_fit_page.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/fw/app.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
-#include "platform/ocx/graph_ids.h"
 #include "resources/mqd9/ids.h"
 #include "trace/engine/trace_engine.h"
 #include "trace/engine/trace_exports.h"
-#include "traces/htm_pages.h"
-#include "traces/htm_view.h"
+#include "traces/trace_view_base.h"
 
-namespace g = ocx::graph;
-
-STraceRefOverlay& CHtmDisplayfit::Overlay() {
-  // Process-wide: the graph may draw from it at any time.
-  static STraceRefOverlay overlay;
-  return overlay;
-}
-
-CHtmDisplayfit::CHtmDisplayfit() : CHtmDisplayfit(mqd9::IDD_HTM_DISPLAY_FIT) {}
-
-CHtmDisplayfit::CHtmDisplayfit(fw::UINT template_id) : fw::CDialog(template_id) {
+CTraceDisplayFitPage::CTraceDisplayFitPage(fw::UINT template_id, const STraceWindow& window, const Files& files)
+    : fw::CDialog(template_id), window_(window), files_(files) {
   MapNotify(fw::UDN_DELTAPOS, mqd9::IDC_HTM_FIT_SPIN, &CTraceViewBase::AcceptNotify);
 }
 
-CTraceViewBase* CHtmDisplayfit::HostView() const { return gHtmTrace.view; }
-STrace_Data& CHtmDisplayfit::Data() const { return gHtmTrace; }
-int CHtmDisplayfit::FileFilterText() const { return mqd9::IDS_TRACE_FILTER_V9H; }
-int CHtmDisplayfit::TraceKind() const { return kTrgKindHistorical; }
-void CHtmDisplayfit::ClearParamEntries() { CHtmParamInfo::ClearEntries(); }
-
-void CHtmDisplayfit::RefreshOtherPages() {
-  CHtmView* v = gHtmTrace.view;
-  if (!v) return;
-  if (v->m_pReference) v->m_pReference->Refresh();
-  if (v->m_pCurrent) v->m_pCurrent->Refresh();
-  if (v->m_pFft) v->m_pFft->Refresh();
-  if (v->m_pMonSetting) v->m_pMonSetting->Refresh();
-}
-
-void CHtmDisplayfit::RefreshReferencePage() {
-  if (CHtmView* v = gHtmTrace.view; v && v->m_pReference) v->m_pReference->Refresh();
-}
-
-bool CHtmDisplayfit::OnInitDialog() {
+bool CTraceDisplayFitPage::OnInitDialog() {
   fw::CDialog::OnInitDialog();
   if (m_wndSpin.m_hWnd) m_wndSpin.SetBuddy(GetDlgItem(mqd9::IDC_HTM_FIT_SHIFT));
   SetReferenceShown(0);
   return true;
 }
 
-void CHtmDisplayfit::DoDataExchange(fw::CDataExchange* dx) {
+void CTraceDisplayFitPage::DoDataExchange(fw::CDataExchange* dx) {
   fw::CDialog::DoDataExchange(dx);
   fw::DDX_Control(dx, mqd9::IDC_HTM_FIT_SPIN, m_wndSpin);
 }
 
-bool CHtmDisplayfit::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
+bool CTraceDisplayFitPage::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
   const int id = fw::LOWORD(wparam), code = fw::HIWORD(wparam);
   if (code == fw::BN_CLICKED && id == mqd9::IDC_HTM_FIT_LOAD) return OnLoadReference(), true;
   if (code == fw::BN_CLICKED && id == mqd9::IDC_HTM_FIT_CLEAR) return OnClearReference(), true;
@@ -71,13 +42,18 @@ bool CHtmDisplayfit::OnCommand(fw::WPARAM wparam, fw::LPARAM lparam) {
   return fw::CDialog::OnCommand(wparam, lparam);
 }
 
-void CHtmDisplayfit::Refresh() { UpdateShiftRange(); }
+void CTraceDisplayFitPage::Refresh() { UpdateShiftRange(); }
 
-void CHtmDisplayfit::OnLoadReference() {
+void CTraceDisplayFitPage::RefreshReferencePage() {
+  CTraceViewBase* v = HostView();
+  if (CTraceReadoutPage* reference = v ? v->ReferencePage() : nullptr) reference->Refresh();
+}
+
+void CTraceDisplayFitPage::OnLoadReference() {
   CTraceViewBase* v = HostView();
   if (!v) return;
   STrace_Data& t = Data();
-  const std::string filter = fw::LoadString(FileFilterText()) + fw::LoadString(mqd9::IDS_APP_FILTER_ALL_FILES);
+  const std::string filter = fw::LoadString(files_.filterText) + fw::LoadString(mqd9::IDS_APP_FILTER_ALL_FILES);
   fw::CFileDialog dialog(true, nullptr, nullptr, fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT, filter.c_str(), this);
   if (dialog.DoModal() != fw::IDOK) {
     SetReferenceShown(0);
@@ -144,12 +120,12 @@ void CHtmDisplayfit::OnLoadReference() {
   ClearParamEntries();
 }
 
-void CHtmDisplayfit::OnClearReference() {
+void CTraceDisplayFitPage::OnClearReference() {
   CTraceViewBase* v = HostView();
   STrace_Data& t = Data();
   t.refHeader = TRACE_FILE_HEADER{};
   if (TrgArray(&t.refRecord, 0)) {
-    DeleteRefIDTraceArea(1, TraceKind());
+    DeleteRefIDTraceArea(1, files_.traceKind);
     TrgEngine().FreeArrays(&t.refRecord);
   }
   t.refRecord = STrgTrace_Data{};
@@ -173,7 +149,7 @@ void CHtmDisplayfit::OnClearReference() {
   if (m_wndSpin.m_hWnd) m_wndSpin.SetPos(0);
 }
 
-void CHtmDisplayfit::OnChangeXShift() {
+void CTraceDisplayFitPage::OnChangeXShift() {
   if (!m_bShown) return;
   const STrace_Data& t = Data();
   const long long typed = std::strtoll(GetDlgItemText(mqd9::IDC_HTM_FIT_SHIFT).c_str(), nullptr, 10);
@@ -183,20 +159,20 @@ void CHtmDisplayfit::OnChangeXShift() {
   if (CTraceViewBase* v = HostView(); v && v->ReferencePage()) v->ReferencePage()->RefreshReadouts();
 }
 
-void CHtmDisplayfit::ApplyXShift() {
+void CTraceDisplayFitPage::ApplyXShift() {
   CTraceViewBase* v = HostView();
   RefOverlay().SetShift(v && v->HasGraph() ? &v->m_wndGraph : nullptr, m_nXShift);
   if (v) v->GRefresh(0);
 }
 
-void CHtmDisplayfit::UpdateShiftRange() {
+void CTraceDisplayFitPage::UpdateShiftRange() {
   if (!m_wndSpin.m_hWnd || !m_wndSpin.IsWindowEnabled()) return;
   const auto low = static_cast<std::int16_t>(-static_cast<std::int64_t>(Data().refRecord.count));
   const auto high = static_cast<std::int16_t>(Data().record.count);
   m_wndSpin.SetRange32(low, high);
 }
 
-void CHtmDisplayfit::SetReferenceOverlay(int count) {
+void CTraceDisplayFitPage::SetReferenceOverlay(int count) {
   STrace_Data& t = Data();
   STraceRefOverlay& o = RefOverlay();
   o.Fill(count, t.refRecord, t.refDigitalData, t.refDigitalGlitch);
@@ -204,18 +180,18 @@ void CHtmDisplayfit::SetReferenceOverlay(int count) {
   if (v && v->HasGraph()) o.WriteTo(v->m_wndGraph, true);
 }
 
-bool CHtmDisplayfit::CheckConditions() {
+bool CTraceDisplayFitPage::CheckConditions() {
   if (!m_bShown) return true;
   STrace_Data& t = Data();
   return TraceCheckConditions(t.config, t.header.config, t.refConfig, t.refHeader.config);
 }
 
-void CHtmDisplayfit::EnableShift(bool enable) {
+void CTraceDisplayFitPage::EnableShift(bool enable) {
   if (fw::CWnd* edit = GetDlgItem(mqd9::IDC_HTM_FIT_SHIFT)) edit->EnableWindow(enable);
   if (m_wndSpin.m_hWnd) m_wndSpin.EnableWindow(enable);
 }
 
-void CHtmDisplayfit::SetShiftText(std::int32_t shift) {
+void CTraceDisplayFitPage::SetShiftText(std::int32_t shift) {
   if (m_wndSpin.m_hWnd) m_wndSpin.SetPos(shift);
   SetDlgItemInt(mqd9::IDC_HTM_FIT_SHIFT, static_cast<fw::UINT>(shift), true);
   m_nXShift = shift;

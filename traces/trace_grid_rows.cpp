@@ -1,7 +1,9 @@
 // The channel grid's rows of both trace windows (the grid itself is the trace
 // views' common part, traces/trace_view_base.h): one row per channel of the
 // configuration, each cell prepared before its editor opens, and an accepted
-// text changing the configuration (traces/trace_grid_rows.h).
+// text changing the configuration.
+#include "traces/trace_grid_rows.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -10,8 +12,6 @@
 #include "link/parameters/parameter_set.h"
 #include "platform/fw/resources.h"
 #include "resources/mqd9/ids.h"
-#include "traces/htm_view.h"
-#include "traces/trace_grid_rows.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ enum Col { kCh = 0, kShown, kLine, kKind, kGroup, kName, kEdge, kLevel, kUnit, k
 // The spin of column 10 counts down on its up arrow: its ends by row kind.
 constexpr int kAnalogSpinMin = 32766, kAnalogSpinMax = -32758, kDigitalSpinMin = 20, kDigitalSpinMax = 0;
 
-std::vector<std::string> TextList(int id) { return HtmCommaFields(fw::LoadString(static_cast<fw::UINT>(id))); }
+std::vector<std::string> TextList(int id) { return TraceCommaFields(fw::LoadString(static_cast<fw::UINT>(id))); }
 
 int IndexOf(const std::vector<std::string>& list, const std::string& item) {
   const auto at = std::find(list.begin(), list.end(), item);
@@ -233,30 +233,3 @@ void TraceGridCommit(const STraceGridHost& h, const std::string& text) {
   h.settingChanged();
   h.refill(row + 1, col);
 }
-
-// ---- The historical view's grid -----------------------------------------------------------------
-
-STraceGridHost CHtmView::GridHost() {
-  return {m_wndGrid,
-          *this,
-          T(),
-          RowCount(),
-          Running(),
-          m_pDisplayFit && m_pDisplayFit->IsReferenceShown(),
-          [this] { return ConfirmClear(); },
-          [this] {
-            if (m_pMonSetting) m_pMonSetting->ApplyTimeAxis();
-            SyncLabelBar();
-            LayoutScrollBars();
-          },
-          [this] { ApplySettingChange(&m_wndGrid); },
-          [this](int r, int c) { FillChannelGrid(r, c); }};
-}
-
-void CHtmView::RowTexts(int row, std::vector<std::string>& cells, std::vector<bool>& grey) {
-  TraceGridRowTexts(GridHost(), row, cells, grey);
-}
-bool CHtmView::PrepareCell(fw::CWnd* editor, CUnsignedSpinButtonCtrl* spin) {
-  return TraceGridPrepare(GridHost(), editor, spin);
-}
-void CHtmView::CommitCell(const std::string& text) { TraceGridCommit(GridHost(), text); }
