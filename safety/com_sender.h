@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "pipe/named_pipe.h"
-#include "safety/crc16.h"
+#include "safety/crc_register.h"
 
 constexpr int kWdlOk = 0, kWdlNoPipe = 1, kWdlPipeFailed = 2, kWdlLinkFailed = 3, kWdlBadSequence = 4,
               kWdlBadCrc = 5, kWdlRefused = 6, kWdlGuardRefused = 7;

@@ -7,7 +7,7 @@
 #include "platform/fw/resources.h"
 #include "platform/win/paths.h"
 #include "resources/wdl/ids.h"
-#include "safety/crc16.h"
+#include "safety/crc_register.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/win/process.h"
 #include "platform/win/time.h"
 #include "resources/wdl/ids.h"
-#include "safety/crc16.h"
+#include "safety/crc_register.h"
 #include "safety/main_frame.h"
 #include "safety/param_entry.h"
 #include "safety/wardlok_doc.h"

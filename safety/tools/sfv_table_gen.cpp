@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/win/paths.h"
-#include "safety/crc16.h"
+#include "safety/crc_register.h"
 #include "safety/param_entry.h"
 
 int main(int argc, char** argv) {

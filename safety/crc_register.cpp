@@ -1,4 +1,4 @@
-#include "safety/crc16.h"
+#include "safety/crc_register.h"
 
 #include "platform/win/crc16.h"
 
