@@ -23,7 +23,7 @@
 
 #include "emulator/drive.h"
 #include "emulator/easy_run.h"
-#include "emulator/ftune_excitation.h"
+#include "emulator/fine_tune_excitation.h"
 #include "emulator/objects.h"
 #include "emulator/points.h"
 #include "emulator/param_state.h"

@@ -19,7 +19,7 @@
 //   handlers_object.cpp   the object dictionary (memory kinds 0x29 and 0x2A, objects.h)
 //   handlers_easy.cpp     the easy mode's runs and status blocks, the older run
 //                         parameters of memory kind 3 (easy_run.h)
-//   handlers_ftune.cpp    the fine-tuning excitation, its blocks and pattern runs (0x52 kind 0x0E)
+//   handlers_fine_tune.cpp    the fine-tuning excitation, its blocks and pattern runs (0x52 kind 0x0E)
 // Parameters and positioning points get their own files (handlers_params.cpp,
 // handlers_points.cpp) with their installers added here and in InstallAll.
 #include <algorithm>

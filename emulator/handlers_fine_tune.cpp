@@ -1,5 +1,5 @@
 // The fine-tuning assistant's requests (command 0x52, memory kind 0x0E) and
-// the station's work behind them (emulator/ftune_excitation.h):
+// the station's work behind them (emulator/fine_tune_excitation.h):
 //
 //   start / stop      address middle 1, high 0x21; data: the 16-bit answer
 //                     length, then 40 bytes: the kind (0 excitation start,
@@ -34,7 +34,7 @@
 #include <cmath>
 #include <vector>
 
-#include "emulator/ftune_excitation.h"
+#include "emulator/fine_tune_excitation.h"
 #include "emulator/handlers.h"
 #include "emulator/handlers_params.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The fine-tuning assistant's work on one station (the answers are
-// emulator/handlers_ftune.cpp): the excitation, whose torque and acceleration
+// emulator/handlers_fine_tune.cpp): the excitation, whose torque and acceleration
 // the PC reads in blocks, and the pattern runs, whose trace tells the PC
 // whether the loops vibrate under the gains it set.
 //
