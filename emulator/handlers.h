@@ -58,7 +58,7 @@ void InstallTrialHandlers(Amplifier& amp);
 void InstallSanaHandlers(Amplifier& amp);
 void InstallObjectHandlers(Amplifier& amp);
 void InstallEasyHandlers(Amplifier& amp);
-void InstallFtuneHandlers(Amplifier& amp);  // last: it wraps the system condition and a parameter read
+void InstallFineTuneHandlers(Amplifier& amp);  // last: it wraps the system condition and a parameter read
 inline void InstallAllHandlers(Amplifier& amp) {
   InstallModeHandlers(amp);
   InstallStatusHandlers(amp);
@@ -73,7 +73,7 @@ inline void InstallAllHandlers(Amplifier& amp) {
   InstallSanaHandlers(amp);
   InstallObjectHandlers(amp);
   InstallEasyHandlers(amp);
-  InstallFtuneHandlers(amp);
+  InstallFineTuneHandlers(amp);
 }
 
 // The answer data length a read asks for: the bytes wanted from STR1 on (the

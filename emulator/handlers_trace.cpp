@@ -83,7 +83,7 @@ void RealTimeData(AmpState& s, const Request& r, AnswerBody& b) {
 // Address high 0x20 (row 103): a block of the historical trace. Request data:
 // the bytes wanted, the block's samples, the first sample (16 bits).
 void HistoricalData(AmpState& s, const Request& r, AnswerBody& b) {
-  if (FtunePatternTraceRead(s, r, b)) return;  // a pattern run's trace of fine tuning
+  if (FineTunePatternTraceRead(s, r, b)) return;  // a pattern run's trace of fine tuning
   b.data.assign(WantedData(r), 0);
   const TraceRecorder& t = s.trace;
   b.str1 = static_cast<std::uint8_t>((b.str1 & 0x1F) | t.failure_flags);
