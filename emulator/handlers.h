@@ -1,27 +1,28 @@
 #pragma once
 // The built-in handlers of the emulated amplifier, one installer per family,
 // and the small helpers they share. Each family lives in its own file:
-//   handlers_modes.cpp    the mode commands (memory kind 8), forced outputs (0x0D),
-//                         the status, sequence-mode and operation-state reads
-//   handlers_status.cpp   system condition, inputs and outputs, alarms and their
-//                         history, versions, positioning monitor, resource status
-//   handlers_memory.cpp   RAM and EEPROM by physical address, program blocks
-//   handlers_safety.cpp   the safety relay (memory kind 0x28)
-//   handlers_trace.cpp    the trace rows' answers (command 0x52)
-//   handlers_link.cpp     route command and interlock
-//   handlers_params.cpp   the parameter memory by number (handlers_params.h)
-//   handlers_monitor.cpp  what monitor 2 reads beyond those: the life forecast
-//                         (read-only life hours among the parameters), the
-//                         automatic damping's learning, the alarm reset
-//   handlers_trial.cpp    the test-run dialogs' one-shot commands: cancel, offset
-//                         adjustment, Z-phase set, teaching
-//   handlers_sana.cpp     the servo analysis's excitation and its blocks (0x52 kind 0x0E)
-//   handlers_object.cpp   the object dictionary (memory kinds 0x29 and 0x2A, objects.h)
-//   handlers_easy.cpp     the easy mode's runs and status blocks, the older run
-//                         parameters of memory kind 3 (easy_run.h)
-//   handlers_fine_tune.cpp    the fine-tuning excitation, its blocks and pattern runs (0x52 kind 0x0E)
-// Parameters and positioning points get their own files (handlers_params.cpp,
-// handlers_points.cpp) with their installers added here and in InstallAll.
+//   handlers_modes.cpp      the mode commands (memory kind 8), forced outputs (0x0D),
+//                           the status, sequence-mode and operation-state reads
+//   handlers_status.cpp     system condition, inputs and outputs, alarms and their
+//                           history, versions, positioning monitor, resource status
+//   handlers_memory.cpp     RAM and EEPROM by physical address, program blocks
+//   handlers_safety.cpp     the safety relay (memory kind 0x28)
+//   handlers_trace.cpp      the trace rows' answers (command 0x52)
+//   handlers_link.cpp       route command and interlock
+//   points.cpp              the positioning points (memory kind 7, points.h)
+//   handlers_params.cpp     the parameter memory by number (handlers_params.h)
+//   handlers_monitor.cpp    what monitor 2 reads beyond those: the life forecast
+//                           (read-only life hours among the parameters), the
+//                           automatic damping's learning, the alarm reset
+//   handlers_trial.cpp      the test-run dialogs' one-shot commands: cancel, offset
+//                           adjustment, Z-phase set, teaching
+//   handlers_sana.cpp       the servo analysis's excitation and its blocks (0x52 kind 0x0E)
+//   handlers_object.cpp     the object dictionary (memory kinds 0x29 and 0x2A, objects.h)
+//   handlers_easy.cpp       the easy mode's runs and status blocks, the older run
+//                           parameters of memory kind 3 (easy_run.h)
+//   handlers_fine_tune.cpp  the fine-tuning excitation, its blocks and pattern runs (0x52 kind 0x0E)
+// InstallAllHandlers installs them in this order: a later family wraps some
+// handlers of an earlier one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

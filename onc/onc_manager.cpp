@@ -82,7 +82,6 @@ std::uint32_t TrialModeFlagsOf(int mode) {
 COncManager::COncManager() = default;
 COncManager::~COncManager() = default;
 
-const std::uint8_t* COncManager::SysConditionRecord() { return g_sys_condition; }
 std::uint8_t* COncManager::SysCondition() { return g_sys_condition; }
 
 std::uint16_t COncManager::GetStatusWord() const {

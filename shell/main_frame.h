@@ -43,8 +43,9 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   // The frame object while it exists (null before and after).
   static CMainFrame* Instance();
   // Whether a menu command's window is there to open (the shell shows the
-  // others disabled): a dialog whose template the language module lacks, or a
-  // window still to come (shell/window_kinds.h), cannot open.
+  // others disabled): a dialog whose template the language module lacks, the
+  // main tool bar, which does not exist, or a document window whose switch is
+  // off (shell/window_kinds.h), cannot open.
   static bool CommandReady(fw::UINT id);
   fw::CMDIFrameWnd* ShellFrame() const { return frame_; }
 

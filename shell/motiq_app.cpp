@@ -78,7 +78,7 @@ void CopyText(char (&entry)[kTextEntrySize], int text_id) {
 
 // Whether a template of the shell claims `path` by its extension.
 bool IsKnownKind(fw::CWinApp& host, const char* path) {
-  // A kind whose window is still to come is not offered, nor opened.
+  // A kind whose window's switch is off is not offered, nor opened.
   if (!V9::WindowBuiltForExt(ExtFromLastDot(path).c_str())) return false;
   for (fw::CDocTemplate* t : host.GetDocTemplates()) {
     fw::CDocument* open = nullptr;

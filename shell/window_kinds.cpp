@@ -13,7 +13,7 @@ struct Switch {
   bool built;
 };
 
-// The switches: off until the window is built.
+// The switches, all on.
 Switch g_switches[] = {
     {WindowKind::kRealtimeTrace, ".V9R", true},
     {WindowKind::kMonitor2, ".MN2", true},

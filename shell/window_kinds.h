@@ -1,9 +1,10 @@
 #pragma once
-// The document windows still to come, one switch each. While a window's
-// switch is off, its commands are disabled through the main frame's command
-// check (CMainFrame::CommandReady), File > New does not offer its kind, and
-// the alarm watch does not offer to open it: each would show an empty window.
-// The change that builds a window turns its switch on in window_kinds.cpp.
+// A switch for each of the document windows below. While a window's switch
+// is off, its commands are disabled through the main frame's command check
+// (CMainFrame::CommandReady), File > New does not offer its kind, its files
+// are not opened, and the alarm watch does not offer to open it. Every switch
+// is on; the tests of that plumbing turn one off for a while
+// (ScopedWindowBuilt).
 //
 // User-interface thread only.
 #include <optional>
@@ -19,7 +20,7 @@ enum class WindowKind {
   kServoAnalysis,     // ".V9B"
 };
 
-// Whether the window of `kind` is built.
+// Whether the window of `kind` is switched on.
 bool WindowBuilt(WindowKind kind);
 // The kind of a document extension (any case), when it is one of the above.
 std::optional<WindowKind> WindowKindOfExt(const char* ext);

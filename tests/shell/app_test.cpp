@@ -138,7 +138,7 @@ TEST_F(AppTest, TheOpenDialogListsThePluginsOwnKinds) {
 TEST_F(AppTest, AFileOfNoKnownKindIsTold) {
   Start();
   MakeMainWindow();
-  // A file that no document can read (the kinds not written yet read anything).
+  // A file of an extension no document claims.
   Backend().OnFileDialog([&](fw::CFileDialog& d) { return d.Accept(Path("gone.abc")) ? fw::IDOK : fw::IDCANCEL; });
   V9::theApp.openFileSel("");
   bool told = false;
@@ -147,10 +147,10 @@ TEST_F(AppTest, AFileOfNoKnownKindIsTold) {
   EXPECT_TRUE(told);
 }
 
-// The fault: a file of a kind whose window is still to come opened that
+// The fault: a file of a kind whose window's switch was off opened that
 // kind's empty window; it is not offered, and opening it says the kind is
 // unknown and opens nothing.
-TEST_F(AppTest, AFileOfAWindowStillToComeOpensNoWindow) {
+TEST_F(AppTest, AFileOfAWindowSwitchedOffOpensNoWindow) {
   Start();
   MakeMainWindow();
   for (const auto& [kind, name] : {std::pair{V9::WindowKind::kMonitor2, "m.MN2"},

@@ -52,9 +52,9 @@ std::vector<int> FileNewOffers(fw::HeadlessBackend& backend, fw::CWnd* parent) {
   return offered;
 }
 
-// The fault: the real-time trace and the servo analysis were offered, and
-// opened empty windows.
-TEST_F(FileDialogsTest, TheNewDocumentListLeavesOutTheWindowsStillToCome) {
+// The fault: the real-time trace and the servo analysis were offered while
+// their switches were off, and opened empty windows.
+TEST_F(FileDialogsTest, TheNewDocumentListLeavesOutTheWindowsSwitchedOff) {
   Write("V9_SERVO.SET", SetupFile("VEL"));
   // The real-time window is built: offered unless its switch is off.
   EXPECT_EQ(FileNewOffers(Backend(), frame_), (std::vector<int>{0, 3, 4, 5, 7}));

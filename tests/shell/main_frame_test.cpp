@@ -102,8 +102,8 @@ TEST_F(MainFrameTest, CommandsWhoseWindowsComeLaterAreDisabled) {
   EXPECT_EQ(f.ProsessAmpDataLoad(), 0);
 }
 
-// The fault: these commands opened empty windows.
-TEST_F(MainFrameTest, CommandsOfWindowsStillToComeAreDisabledUntilTheirSwitchIsOn) {
+// The fault: these commands opened empty windows while their switches were off.
+TEST_F(MainFrameTest, CommandsOfWindowsSwitchedOffAreDisabledUntilTheirSwitchIsOn) {
   Create();
   struct Case {
     fw::UINT command;
