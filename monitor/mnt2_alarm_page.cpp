@@ -304,9 +304,8 @@ void CMnt2Alarm2::ShowCommError(bool on) {
 void CMnt2Alarm2::ResetOrClear(bool reset) {
   StopTimer();
   OpenLink();  // a failure has been reported
-  ReadStation();
-  std::uint8_t cond[17] = {};
-  const OncStatus cond_st = Onc_SysCondition_Rd(m_nStation, 17, cond);
+  std::uint8_t cond[kMnt2ConditionSize] = {};
+  const OncStatus cond_st = ReadCondition(cond);
   if (cond_st != 0) {
     CloseLink();
     srvUieErrorBox(OncSigned(cond_st));

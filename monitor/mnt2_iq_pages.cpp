@@ -147,9 +147,8 @@ bool CMnt2IQMonitor::InitMonitor() {
     m_nTimerState = kMnt2TimerInitialised;
     return true;
   }
-  ReadStation();
-  std::uint8_t cond[17] = {};
-  const OncStatus st = Onc_SysCondition_Rd(m_nStation, 17, cond);
+  std::uint8_t cond[kMnt2ConditionSize] = {};
+  const OncStatus st = ReadCondition(cond);
   CloseLink();
   if (st != 0) {
     Mnt2FailInit();

@@ -179,10 +179,9 @@ void CMnt2AutoDmpen::ShowState() {
 }
 
 void CMnt2AutoDmpen::SetLearning(std::uint8_t value) {
-  ReadStation();
   if (!OpenLink()) return;  // the link step has shown its text
-  std::uint8_t cond[17] = {};
-  OncStatus st = Onc_SysCondition_Rd(m_nStation, 17, cond);
+  std::uint8_t cond[kMnt2ConditionSize] = {};
+  OncStatus st = ReadCondition(cond);
   if (st == 0 && !srvPrd_AmpCode_Chk(cond[4], cond[8])) st = OncNeg(-22);
   if (st == 0) {
     // PA1_77 as the amplifier takes it from here: a read command with the value in data byte 5.

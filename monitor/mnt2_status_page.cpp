@@ -91,9 +91,8 @@ bool CMnt2Digital::InitMonitor() {
     CloseLink();
     return false;
   }
-  ReadStation();
-  std::uint8_t cond[17] = {};
-  const OncStatus st = Onc_SysCondition_Rd(m_nStation, 17, cond);
+  std::uint8_t cond[kMnt2ConditionSize] = {};
+  const OncStatus st = ReadCondition(cond);
   if (st != 0) {
     CloseLink();
     Mnt2FailInit();
