@@ -28,21 +28,23 @@
 #include <cstdint>
 
 #include "emulator/amplifier.h"
+#include "platform/qli/qli_requests.h"
 
 namespace emu {
 
-// Commands.
-constexpr std::uint8_t kCmdMemRead = 0x00;   // physical address read (mode 1)
-constexpr std::uint8_t kCmdMemWrite = 0x01;  // physical address write (mode 1)
-constexpr std::uint8_t kCmdUnit = 0x03;      // bus unit: 0 id code, 1 resource status
-constexpr std::uint8_t kCmdReask = 0x05;     // modes 0/1 interlock, 2/3 busy re-ask
-constexpr std::uint8_t kCmdSampling = 0x06;
-constexpr std::uint8_t kCmdRoute = 0x08;
-constexpr std::uint8_t kCmdModule = 0x40;
-constexpr std::uint8_t kCmdRead = 0x50;
-constexpr std::uint8_t kCmdWrite = 0x51;
-constexpr std::uint8_t kCmdTrace = 0x52;
-constexpr std::uint8_t kCmdProgram = 0x53;
+// The commands, by the names the link sends them by; the memory kinds and
+// addresses go by theirs (qli_req::), from the same header.
+using qli_req::kCmdMemRead;
+using qli_req::kCmdMemWrite;
+using qli_req::kCmdModule;
+using qli_req::kCmdProgram;
+using qli_req::kCmdRead;
+using qli_req::kCmdReask;
+using qli_req::kCmdRoute;
+using qli_req::kCmdSampling;
+using qli_req::kCmdTrace;
+using qli_req::kCmdUnit;
+using qli_req::kCmdWrite;
 
 // End code of a request the amplifier does not take (one of the refused codes).
 constexpr std::uint8_t kEndNotTaken = 0x50;

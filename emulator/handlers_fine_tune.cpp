@@ -342,14 +342,14 @@ bool FineTunePatternTraceRead(AmpState& s, const Request& r, AnswerBody& b) {
 }
 
 void InstallFineTuneHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdTrace, 0x0E, 0x21, FineTuneStartStop);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x22, FineTuneStatus);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x23,
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x21, FineTuneStartStop);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x22, FineTuneStatus);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x23,
                  [](AmpState& s, const Request& r, AnswerBody& b) { FineTuneBlock(s, r, b, true); });
-  amp.SetHandler(kCmdTrace, 0x0E, 0x24,
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x24,
                  [](AmpState& s, const Request& r, AnswerBody& b) { FineTuneBlock(s, r, b, false); });
-  amp.SetHandler(kCmdRead, 0x02, 0x04, FineTuneSysCondition);
-  amp.SetHandler(kCmdRead, 0x25, 0x00, FineTuneParamRead);
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusSysCondition, FineTuneSysCondition);
+  amp.SetHandler(kCmdRead, qli_req::ParamValuesKind(5), qli_req::kParamRead, FineTuneParamRead);
 }
 
 }  // namespace emu

@@ -126,16 +126,16 @@ void WriteBlock(AmpState& s, const Request& r, AnswerBody& b) {
 }  // namespace
 
 void InstallTraceHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdTrace, 0x0E, 0x00, TraceData0);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x03, TraceControl);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x04, TraceControl);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x05, TraceData5);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x14, TraceData14);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x15, TraceData14);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x19, RealTimeData);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x20, HistoricalData);
-  amp.SetHandler(kCmdRead, 0x0F, 0x02, ReadBlock);
-  amp.SetHandler(kCmdWrite, 0x0F, 0x03, WriteBlock);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, qli_req::kTraceRealTimeData, TraceData0);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x03, TraceControl);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x04, TraceControl);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x05, TraceData5);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x14, TraceData14);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x15, TraceData14);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x19, RealTimeData);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x20, HistoricalData);
+  amp.SetHandler(kCmdRead, qli_req::kKindTraceParams, 0x02, ReadBlock);
+  amp.SetHandler(kCmdWrite, qli_req::kKindTraceParams, 0x03, WriteBlock);
 }
 
 }  // namespace emu

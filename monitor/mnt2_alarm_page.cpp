@@ -175,8 +175,8 @@ bool CMnt2Alarm2::ReadStatus() {
   ReadStation();
   // Into the manager's last answer: the main frame's alarm watch reads its status word.
   std::uint8_t* answer = theOncManager.AnswerArea();
-  const OncStatus st =
-      srvPrd_Onc_General_Acs(m_nStation, 0x50, 0, 2, 0, 0, 0x10, 0, nullptr, kStatusAnswer, answer);
+  const OncStatus st = srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindStatus, 0, 0,
+                                              qli_req::kStatusAlarm, 0, nullptr, kStatusAnswer, answer);
   CloseLink();
   if (st != 0) {
     Mnt2Fail(st);
