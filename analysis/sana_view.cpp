@@ -450,7 +450,8 @@ void CSanaView::WriteBack(int parameter, double value, std::uint32_t format) {
 bool CSanaView::CheckAmplifier() {
   std::uint8_t answer[128] = {};
   OncStatus status = SanaInLink([&](int station) {
-    return srvPrd_Onc_General_Acs(station, 0x50, 0, 0x02, 0, 0, 0x04, 0, nullptr, 17, answer);
+    return srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, qli_req::kKindStatus, 0, 0,
+                                  qli_req::kStatusSysCondition, 0, nullptr, 17, answer);
   });
   if (status == 0 && !srvPrd_AmpCode_Chk(answer[4], answer[8])) status = kOncModelRefused;
   return SanaWarnFailure(status);
@@ -459,7 +460,8 @@ bool CSanaView::CheckAmplifier() {
 bool CSanaView::CheckAutoNotch() {
   std::uint8_t answer[128] = {};
   OncStatus status = SanaInLink([&](int station) {
-    const OncStatus read = srvPrd_Onc_General_Acs(station, 0x50, 0, 0x21, 0x01, 0x70, 0x00, 0, nullptr, 8, answer);
+    const OncStatus read = srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, qli_req::kKindBasicParams, 0x01,
+                                                  qli_req::kPa1AutoNotch, qli_req::kParamRead, 0, nullptr, 8, answer);
     return read == 0 ? srvPrd_Onc_STR_ERR_Chk(answer) : read;
   });
   if (status == 0 && answer[7] == 1) {
@@ -471,7 +473,8 @@ bool CSanaView::CheckAutoNotch() {
           const std::uint8_t zero[6] = {};
           std::uint8_t written[128] = {};
           const OncStatus write =
-              srvPrd_Onc_General_Acs(station, 0x51, 0, 0x21, 0x01, 0x70, 0x01, 6, zero, 2, written);
+              srvPrd_Onc_General_Acs(station, qli_req::kCmdWrite, 0, qli_req::kKindBasicParams, 0x01,
+                                     qli_req::kPa1AutoNotch, qli_req::kParamWrite, 6, zero, 2, written);
           return write == 0 ? srvPrd_Onc_STR_ERR_Chk(written) : write;
         },
         &opened);
@@ -483,7 +486,8 @@ bool CSanaView::CheckAutoNotch() {
 bool CSanaView::WriteParameter(int parameter, const std::uint8_t* value6) {
   std::uint8_t answer[128] = {};
   const OncStatus status = SanaInLink([&](int station) {
-    return srvPrd_Onc_General_Acs(station, 0x51, 0, 0x21, 0x01, PrdBcdByte(parameter), 0x01, 6, value6, 2, answer);
+    return srvPrd_Onc_General_Acs(station, qli_req::kCmdWrite, 0, qli_req::kKindBasicParams, 0x01,
+                                  PrdBcdByte(parameter), qli_req::kParamWrite, 6, value6, 2, answer);
   });
   if (!SanaWarnFailure(status)) return false;
   return srvPrd_Onc_STR_ERR_Chk(answer) == 0;

@@ -23,7 +23,7 @@
 
 #include "emulator/drive.h"
 #include "emulator/easy_run.h"
-#include "emulator/ftune_excitation.h"
+#include "emulator/fine_tune_excitation.h"
 #include "emulator/objects.h"
 #include "emulator/points.h"
 #include "emulator/param_state.h"
@@ -300,7 +300,7 @@ struct AmpState {
   DriveState drive;   // the motor, its loops, runs and conditions (drive.h)
   TraceRecorder trace;  // the trace function (trace_recorder.h)
   SanaExcitation sana;  // the servo analysis's excitation (sana_excitation.h)
-  FtuneState ftune;     // the fine-tuning excitation and pattern runs (ftune_excitation.h)
+  FineTuneState fine_tune;  // the fine-tuning excitation and pattern runs (fine_tune_excitation.h)
 
   bool Offline() const { return (str1 & kStr1Offline) != 0; }
   bool ServoOn() const { return Energised(*this); }

@@ -1,47 +1,50 @@
 #pragma once
 // The built-in handlers of the emulated amplifier, one installer per family,
 // and the small helpers they share. Each family lives in its own file:
-//   handlers_modes.cpp    the mode commands (memory kind 8), forced outputs (0x0D),
-//                         the status, sequence-mode and operation-state reads
-//   handlers_status.cpp   system condition, inputs and outputs, alarms and their
-//                         history, versions, positioning monitor, resource status
-//   handlers_memory.cpp   RAM and EEPROM by physical address, program blocks
-//   handlers_safety.cpp   the safety relay (memory kind 0x28)
-//   handlers_trace.cpp    the trace rows' answers (command 0x52)
-//   handlers_link.cpp     route command and interlock
-//   handlers_params.cpp   the parameter memory by number (handlers_params.h)
-//   handlers_monitor.cpp  what monitor 2 reads beyond those: the life forecast
-//                         (read-only life hours among the parameters), the
-//                         automatic damping's learning, the alarm reset
-//   handlers_trial.cpp    the test-run dialogs' one-shot commands: cancel, offset
-//                         adjustment, Z-phase set, teaching
-//   handlers_sana.cpp     the servo analysis's excitation and its blocks (0x52 kind 0x0E)
-//   handlers_object.cpp   the object dictionary (memory kinds 0x29 and 0x2A, objects.h)
-//   handlers_easy.cpp     the easy mode's runs and status blocks, the older run
-//                         parameters of memory kind 3 (easy_run.h)
-//   handlers_ftune.cpp    the fine-tuning excitation, its blocks and pattern runs (0x52 kind 0x0E)
-// Parameters and positioning points get their own files (handlers_params.cpp,
-// handlers_points.cpp) with their installers added here and in InstallAll.
+//   handlers_modes.cpp      the mode commands (memory kind 8), forced outputs (0x0D),
+//                           the status, sequence-mode and operation-state reads
+//   handlers_status.cpp     system condition, inputs and outputs, alarms and their
+//                           history, versions, positioning monitor, resource status
+//   handlers_memory.cpp     RAM and EEPROM by physical address, program blocks
+//   handlers_safety.cpp     the safety relay (memory kind 0x28)
+//   handlers_trace.cpp      the trace rows' answers (command 0x52)
+//   handlers_link.cpp       route command and interlock
+//   points.cpp              the positioning points (memory kind 7, points.h)
+//   handlers_params.cpp     the parameter memory by number (handlers_params.h)
+//   handlers_monitor.cpp    what monitor 2 reads beyond those: the life forecast
+//                           (read-only life hours among the parameters), the
+//                           automatic damping's learning, the alarm reset
+//   handlers_trial.cpp      the test-run dialogs' one-shot commands: cancel, offset
+//                           adjustment, Z-phase set, teaching
+//   handlers_sana.cpp       the servo analysis's excitation and its blocks (0x52 kind 0x0E)
+//   handlers_object.cpp     the object dictionary (memory kinds 0x29 and 0x2A, objects.h)
+//   handlers_easy.cpp       the easy mode's runs and status blocks, the older run
+//                           parameters of memory kind 3 (easy_run.h)
+//   handlers_fine_tune.cpp  the fine-tuning excitation, its blocks and pattern runs (0x52 kind 0x0E)
+// InstallAllHandlers installs them in this order: a later family wraps some
+// handlers of an earlier one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "emulator/amplifier.h"
+#include "platform/qli/qli_requests.h"
 
 namespace emu {
 
-// Commands.
-constexpr std::uint8_t kCmdMemRead = 0x00;   // physical address read (mode 1)
-constexpr std::uint8_t kCmdMemWrite = 0x01;  // physical address write (mode 1)
-constexpr std::uint8_t kCmdUnit = 0x03;      // bus unit: 0 id code, 1 resource status
-constexpr std::uint8_t kCmdReask = 0x05;     // modes 0/1 interlock, 2/3 busy re-ask
-constexpr std::uint8_t kCmdSampling = 0x06;
-constexpr std::uint8_t kCmdRoute = 0x08;
-constexpr std::uint8_t kCmdModule = 0x40;
-constexpr std::uint8_t kCmdRead = 0x50;
-constexpr std::uint8_t kCmdWrite = 0x51;
-constexpr std::uint8_t kCmdTrace = 0x52;
-constexpr std::uint8_t kCmdProgram = 0x53;
+// The commands, by the names the link sends them by; the memory kinds and
+// addresses go by theirs (qli_req::), from the same header.
+using qli_req::kCmdMemRead;
+using qli_req::kCmdMemWrite;
+using qli_req::kCmdModule;
+using qli_req::kCmdProgram;
+using qli_req::kCmdRead;
+using qli_req::kCmdReask;
+using qli_req::kCmdRoute;
+using qli_req::kCmdSampling;
+using qli_req::kCmdTrace;
+using qli_req::kCmdUnit;
+using qli_req::kCmdWrite;
 
 // End code of a request the amplifier does not take (one of the refused codes).
 constexpr std::uint8_t kEndNotTaken = 0x50;
@@ -58,7 +61,7 @@ void InstallTrialHandlers(Amplifier& amp);
 void InstallSanaHandlers(Amplifier& amp);
 void InstallObjectHandlers(Amplifier& amp);
 void InstallEasyHandlers(Amplifier& amp);
-void InstallFtuneHandlers(Amplifier& amp);  // last: it wraps the system condition and a parameter read
+void InstallFineTuneHandlers(Amplifier& amp);  // last: it wraps the system condition and a parameter read
 inline void InstallAllHandlers(Amplifier& amp) {
   InstallModeHandlers(amp);
   InstallStatusHandlers(amp);
@@ -73,7 +76,7 @@ inline void InstallAllHandlers(Amplifier& amp) {
   InstallSanaHandlers(amp);
   InstallObjectHandlers(amp);
   InstallEasyHandlers(amp);
-  InstallFtuneHandlers(amp);
+  InstallFineTuneHandlers(amp);
 }
 
 // The answer data length a read asks for: the bytes wanted from STR1 on (the

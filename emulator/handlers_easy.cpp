@@ -303,11 +303,13 @@ void EasyOldParams(AmpState& s, const Request& r, AnswerBody& b) {
 }  // namespace
 
 void InstallEasyHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdWrite, 0x08, kEasyCode, EasyCommand);
-  amp.SetHandler(kCmdRead, 0x01, 0x40, [](AmpState& s, const Request& r, AnswerBody& b) { EasyStatus(s, r, b, true); });
-  amp.SetHandler(kCmdRead, 0x01, 0x30, [](AmpState& s, const Request& r, AnswerBody& b) { EasyStatus(s, r, b, false); });
-  amp.SetKindHandler(kCmdRead, 0x03, EasyOldParams);
-  amp.SetKindHandler(kCmdWrite, 0x03, EasyOldParams);
+  amp.SetHandler(kCmdWrite, qli_req::kKindMode, kEasyCode, EasyCommand);
+  amp.SetHandler(kCmdRead, qli_req::kKindMonitor, qli_req::kMonitorEasy2,
+                 [](AmpState& s, const Request& r, AnswerBody& b) { EasyStatus(s, r, b, true); });
+  amp.SetHandler(kCmdRead, qli_req::kKindMonitor, qli_req::kMonitorEasy,
+                 [](AmpState& s, const Request& r, AnswerBody& b) { EasyStatus(s, r, b, false); });
+  amp.SetKindHandler(kCmdRead, qli_req::kKindStdParams, EasyOldParams);
+  amp.SetKindHandler(kCmdWrite, qli_req::kKindStdParams, EasyOldParams);
 }
 
 }  // namespace emu

@@ -64,12 +64,12 @@ void ProgramBlock(AmpState&, const Request& r, AnswerBody& b) {
 void InstallMemoryHandlers(Amplifier& amp) {
   amp.SetHandler(kCmdMemRead, 0x01, 0, PhysicalRead);
   amp.SetHandler(kCmdMemWrite, 0x01, 0, PhysicalWrite);
-  amp.SetHandler(kCmdProgram, 0x0B, 0x00, ProgramBlock);
-  amp.SetHandler(kCmdProgram, 0x0B, 0x01, ProgramBlock);
+  amp.SetHandler(kCmdProgram, qli_req::kKindProgram, qli_req::kProgramRead, ProgramBlock);
+  amp.SetHandler(kCmdProgram, qli_req::kKindProgram, qli_req::kProgramWrite, ProgramBlock);
   // Program-write mode on (2), finish (4) and clearing the station display (6):
   // STR1 and STR2 only.
   for (std::uint8_t high : {std::uint8_t{0x02}, std::uint8_t{0x04}, std::uint8_t{0x06}})
-    amp.SetHandler(kCmdProgram, 0x0B, high, [](AmpState&, const Request&, AnswerBody&) {});
+    amp.SetHandler(kCmdProgram, qli_req::kKindProgram, high, [](AmpState&, const Request&, AnswerBody&) {});
 }
 
 }  // namespace emu

@@ -277,11 +277,12 @@ void OpStateRead(AmpState& s, const Request& r, AnswerBody& b) {
 }  // namespace
 
 void InstallModeHandlers(Amplifier& amp) {
-  amp.SetKindHandler(kCmdWrite, 0x08, ModeCommand);
-  amp.SetKindHandler(kCmdWrite, 0x0D, ForcedCommand);
-  for (std::uint8_t high : {std::uint8_t{0x03}, std::uint8_t{0x05}}) amp.SetHandler(kCmdProgram, 0x0B, high, StatusRead);
-  amp.SetHandler(kCmdRead, 0x02, 0x01, SeqModeRead);
-  amp.SetHandler(kCmdRead, 0x02, 0x13, OpStateRead);
+  amp.SetKindHandler(kCmdWrite, qli_req::kKindMode, ModeCommand);
+  amp.SetKindHandler(kCmdWrite, qli_req::kKindForced, ForcedCommand);
+  for (std::uint8_t high : {qli_req::kProgramStatus, qli_req::kProgramStatus2})
+    amp.SetHandler(kCmdProgram, qli_req::kKindProgram, high, StatusRead);
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusSeqMode, SeqModeRead);
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusOpState, OpStateRead);
 }
 
 }  // namespace emu

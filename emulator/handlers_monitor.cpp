@@ -28,7 +28,6 @@ namespace emu {
 
 namespace {
 
-constexpr std::uint8_t kKindLife = 0x24;       // wire group 4: the parameters 496-594
 constexpr int kLifeFirst = ParamNo(6, 31);      // capacitor elapsed, fan elapsed, capacitor life, fan life
 constexpr int kLifeCount = 4;
 constexpr int kDampingSelect = ParamNo(1, 77);  // 0 off, 1 learn, 2 damping
@@ -158,19 +157,21 @@ void ResetAlarm(AmpState& s) {
 }
 
 void InstallMonitorHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdRead, kKindLife, 0x00, LifeRead);
-  amp.SetHandler(kCmdWrite, kKindLife, 0x01, LifeWrite);
-  amp.SetHandler(kCmdRead, 0x01, 0x05, DampingRead);
-  amp.SetHandler(kCmdRead, 0x21, 0x01, DampingSwitch);
+  amp.SetHandler(kCmdRead, qli_req::kKindLifeParams, qli_req::kParamRead, LifeRead);
+  amp.SetHandler(kCmdWrite, qli_req::kKindLifeParams, qli_req::kParamWrite, LifeWrite);
+  amp.SetHandler(kCmdRead, qli_req::kKindMonitor, qli_req::kMonitorDamping, DampingRead);
+  amp.SetHandler(kCmdRead, qli_req::kKindBasicParams, qli_req::kParamWrite, DampingSwitch);
   // Reads and writes of PA1 see and move the learning too (PA1_77 back to 0, PA1_78).
-  amp.SetHandler(kCmdRead, 0x21, 0x00, [](AmpState& s, const Request& r, AnswerBody& b) {
-    UpdateDamping(s);
-    ParamValueRead(s, r, b);
-  });
-  amp.SetHandler(kCmdWrite, 0x21, 0x01, [](AmpState& s, const Request& r, AnswerBody& b) {
-    ParamValueWrite(s, r, b);
-    UpdateDamping(s);
-  });
+  amp.SetHandler(kCmdRead, qli_req::kKindBasicParams, qli_req::kParamRead,
+                 [](AmpState& s, const Request& r, AnswerBody& b) {
+                   UpdateDamping(s);
+                   ParamValueRead(s, r, b);
+                 });
+  amp.SetHandler(kCmdWrite, qli_req::kKindBasicParams, qli_req::kParamWrite,
+                 [](AmpState& s, const Request& r, AnswerBody& b) {
+                   ParamValueWrite(s, r, b);
+                   UpdateDamping(s);
+                 });
 }
 
 }  // namespace emu

@@ -101,8 +101,8 @@ ObjectDictionary DefaultObjectDictionary() {
 }
 
 void InstallObjectHandlers(Amplifier& amp) {
-  amp.SetKindHandler(kCmdRead, 0x29, ObjectRead);
-  amp.SetKindHandler(kCmdRead, 0x2A, ObjectWrite);
+  amp.SetKindHandler(kCmdRead, qli_req::kKindObjectRead, ObjectRead);
+  amp.SetKindHandler(kCmdRead, qli_req::kKindObjectWrite, ObjectWrite);
 }
 
 }  // namespace emu

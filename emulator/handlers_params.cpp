@@ -17,8 +17,6 @@ namespace emu {
 
 namespace {
 
-constexpr std::uint8_t kKindValues = 0x20;
-constexpr std::uint8_t kKindTable = 0x30;
 constexpr std::size_t kValueSize = 6;
 constexpr std::size_t kTableEntrySize = 20;
 constexpr std::uint8_t kFlagSign = 0x01;
@@ -251,7 +249,7 @@ void ParamValueRead(AmpState& s, const Request& r, AnswerBody& b) {
   LoadParams(s);
   b.data.assign(WantedData(r), 0);
   int first = 0, count = 0;
-  if (!Span(r, kKindValues, false, first, count)) {
+  if (!Span(r, qli_req::kKindParamValues, false, first, count)) {
     Refuse(b);
     return;
   }
@@ -269,7 +267,7 @@ void ParamTableRead(AmpState& s, const Request& r, AnswerBody& b) {
   LoadParams(s);
   b.data.assign(WantedData(r), 0);
   int first = 0, count = 0;
-  if (!Span(r, kKindTable, true, first, count)) {
+  if (!Span(r, qli_req::kKindParamTable, true, first, count)) {
     Refuse(b);
     return;
   }
@@ -295,8 +293,8 @@ void ParamValueWrite(AmpState& s, const Request& r, AnswerBody& b) {
   ParamStore& p = s.params;
   int first = 0, count = 0;
   const std::size_t bytes = static_cast<std::size_t>(r.data_u16());
-  if (!Span(r, kKindValues, false, first, count) || bytes != static_cast<std::size_t>(count) * kValueSize ||
-      r.data_size() < 2 + bytes) {
+  if (!Span(r, qli_req::kKindParamValues, false, first, count) ||
+      bytes != static_cast<std::size_t>(count) * kValueSize || r.data_size() < 2 + bytes) {
     Refuse(b);
     ++p.writes_refused;
     return;
@@ -343,9 +341,9 @@ void ParamValueWrite(AmpState& s, const Request& r, AnswerBody& b) {
 
 void InstallParamHandlers(Amplifier& amp) {
   for (std::uint8_t g = 1; g <= 7; ++g) {
-    amp.SetHandler(kCmdRead, static_cast<std::uint8_t>(kKindValues + g), 0x00, ParamValueRead);
-    amp.SetHandler(kCmdRead, static_cast<std::uint8_t>(kKindTable + g), 0x00, ParamTableRead);
-    amp.SetHandler(kCmdWrite, static_cast<std::uint8_t>(kKindValues + g), 0x01, ParamValueWrite);
+    amp.SetHandler(kCmdRead, qli_req::ParamValuesKind(g), qli_req::kParamRead, ParamValueRead);
+    amp.SetHandler(kCmdRead, qli_req::ParamTableKind(g), qli_req::kParamRead, ParamTableRead);
+    amp.SetHandler(kCmdWrite, qli_req::ParamValuesKind(g), qli_req::kParamWrite, ParamValueWrite);
   }
 }
 

@@ -271,8 +271,8 @@ bool ParseSafetyFault(std::string_view text, SafetyFault& fault, std::uint32_t& 
 }
 
 void InstallSafetyHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdWrite, 0x28, 0x01, RelayWrite);
-  amp.SetHandler(kCmdRead, 0x28, 0x00, RelayRead);
+  amp.SetHandler(kCmdWrite, qli_req::kKindSafetyRelay, qli_req::kParamWrite, RelayWrite);
+  amp.SetHandler(kCmdRead, qli_req::kKindSafetyRelay, qli_req::kParamRead, RelayRead);
 }
 
 }  // namespace emu

@@ -213,9 +213,11 @@ void SanaExcitationStep(AmpState& s, PlantCommand& c) {
 }
 
 void InstallSanaHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdTrace, 0x0E, 0x10, ExcitationStart);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x17, [](AmpState& s, const Request& r, AnswerBody& b) { BlockRead(s, r, b, true); });
-  amp.SetHandler(kCmdTrace, 0x0E, 0x18, [](AmpState& s, const Request& r, AnswerBody& b) { BlockRead(s, r, b, false); });
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x10, ExcitationStart);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x17,
+                 [](AmpState& s, const Request& r, AnswerBody& b) { BlockRead(s, r, b, true); });
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x18,
+                 [](AmpState& s, const Request& r, AnswerBody& b) { BlockRead(s, r, b, false); });
 }
 
 }  // namespace emu

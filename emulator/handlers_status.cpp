@@ -173,23 +173,21 @@ void UnitZeros(AmpState&, const Request&, AnswerBody& b) {
 }  // namespace
 
 void InstallStatusHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdRead, 0x02, 0x04, SysCondition);
-  amp.SetHandler(kCmdTrace, 0x02, 0x12, DiDo);  // row 93 is a command 0x52 request
-  amp.SetHandler(kCmdRead, 0x02, 0x25, ExtDiDo);
-  amp.SetHandler(kCmdRead, 0x02, 0x10, AlarmStatus);
-  amp.SetHandler(kCmdRead, 0x02, 0x11, AlarmHistory);
-  amp.SetHandler(kCmdRead, 0x02, 0x26, RomNo);
-  amp.SetHandler(kCmdRead, 0x02, 0x21, VerAndZNo);
-  amp.SetHandler(kCmdRead, 0x02, 0x24, OpNo);
-  amp.SetHandler(kCmdRead, 0x01, 0x03, [](AmpState& s, const Request& r, AnswerBody& b) {
-    PlaceMonitor(s, r, b, false);
-  });
-  amp.SetHandler(kCmdRead, 0x01, 0x06, [](AmpState& s, const Request& r, AnswerBody& b) {
-    PlaceMonitor(s, r, b, true);
-  });
-  amp.SetHandler(kCmdRead, 0x01, 0x02, MonitorRecord);
-  amp.SetHandler(kCmdRead, 0x01, 0x04, MonitorValues);
-  amp.SetHandler(kCmdRead, 0x02, 0x14, IqArea);
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusSysCondition, SysCondition);
+  amp.SetHandler(kCmdTrace, qli_req::kKindStatus, qli_req::kStatusIo, DiDo);  // row 93 is a command 0x52 request
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusExtIo, ExtDiDo);
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusAlarm, AlarmStatus);
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusAlarmHistory, AlarmHistory);
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusRomNo, RomNo);
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusVersion, VerAndZNo);
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusOpNo, OpNo);
+  amp.SetHandler(kCmdRead, qli_req::kKindMonitor, qli_req::kMonitorPositioning,
+                 [](AmpState& s, const Request& r, AnswerBody& b) { PlaceMonitor(s, r, b, false); });
+  amp.SetHandler(kCmdRead, qli_req::kKindMonitor, qli_req::kMonitorPositioningA,
+                 [](AmpState& s, const Request& r, AnswerBody& b) { PlaceMonitor(s, r, b, true); });
+  amp.SetHandler(kCmdRead, qli_req::kKindMonitor, qli_req::kMonitorRecord, MonitorRecord);
+  amp.SetHandler(kCmdRead, qli_req::kKindMonitor, qli_req::kMonitorValues, MonitorValues);
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusIqArea, IqArea);
   amp.SetHandler(kCmdUnit, 0x01, 0, Resource);
   amp.SetHandler(kCmdUnit, 0x00, 0, UnitZeros);
   amp.SetHandler(kCmdModule, 0x00, 0, UnitZeros);

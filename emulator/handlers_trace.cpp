@@ -83,7 +83,7 @@ void RealTimeData(AmpState& s, const Request& r, AnswerBody& b) {
 // Address high 0x20 (row 103): a block of the historical trace. Request data:
 // the bytes wanted, the block's samples, the first sample (16 bits).
 void HistoricalData(AmpState& s, const Request& r, AnswerBody& b) {
-  if (FtunePatternTraceRead(s, r, b)) return;  // a pattern run's trace of fine tuning
+  if (FineTunePatternTraceRead(s, r, b)) return;  // a pattern run's trace of fine tuning
   b.data.assign(WantedData(r), 0);
   const TraceRecorder& t = s.trace;
   b.str1 = static_cast<std::uint8_t>((b.str1 & 0x1F) | t.failure_flags);
@@ -126,16 +126,16 @@ void WriteBlock(AmpState& s, const Request& r, AnswerBody& b) {
 }  // namespace
 
 void InstallTraceHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdTrace, 0x0E, 0x00, TraceData0);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x03, TraceControl);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x04, TraceControl);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x05, TraceData5);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x14, TraceData14);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x15, TraceData14);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x19, RealTimeData);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x20, HistoricalData);
-  amp.SetHandler(kCmdRead, 0x0F, 0x02, ReadBlock);
-  amp.SetHandler(kCmdWrite, 0x0F, 0x03, WriteBlock);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, qli_req::kTraceRealTimeData, TraceData0);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x03, TraceControl);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x04, TraceControl);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x05, TraceData5);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x14, TraceData14);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x15, TraceData14);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x19, RealTimeData);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x20, HistoricalData);
+  amp.SetHandler(kCmdRead, qli_req::kKindTraceParams, 0x02, ReadBlock);
+  amp.SetHandler(kCmdWrite, qli_req::kKindTraceParams, 0x03, WriteBlock);
 }
 
 }  // namespace emu

@@ -13,7 +13,6 @@ namespace emu {
 
 namespace {
 
-constexpr std::uint8_t kKindMode = 0x08;
 constexpr std::uint8_t kCancel = 0x07, kAutoOffset = 0x24, kZPhase = 0x32, kTeach = 0x38;
 
 // The write prohibition PA2_74: 1 refuses what writes the amplifier's memory.
@@ -77,10 +76,10 @@ void Teach(AmpState& s, const Request& r, AnswerBody& b) {
 }  // namespace
 
 void InstallTrialHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdWrite, kKindMode, kCancel, Cancel);
-  amp.SetHandler(kCmdWrite, kKindMode, kAutoOffset, AutoOffset);
-  amp.SetHandler(kCmdWrite, kKindMode, kZPhase, ZPhase);
-  amp.SetHandler(kCmdWrite, kKindMode, kTeach, Teach);
+  amp.SetHandler(kCmdWrite, qli_req::kKindMode, kCancel, Cancel);
+  amp.SetHandler(kCmdWrite, qli_req::kKindMode, kAutoOffset, AutoOffset);
+  amp.SetHandler(kCmdWrite, qli_req::kKindMode, kZPhase, ZPhase);
+  amp.SetHandler(kCmdWrite, qli_req::kKindMode, kTeach, Teach);
 }
 
 }  // namespace emu

@@ -9,7 +9,6 @@ namespace emu {
 
 namespace {
 
-constexpr std::uint8_t kKindPoints = 0x07;
 constexpr std::uint8_t kRead1 = 0x04, kWrite1 = 0x05, kRead2 = 0x06, kWrite2 = 0x07;
 
 // A BCD value of `digits` digits in an image: the flag byte's decimals within
@@ -106,13 +105,13 @@ PointMemory::PointMemory() {
 }
 
 void InstallPointHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdRead, kKindPoints, kRead1,
+  amp.SetHandler(kCmdRead, qli_req::kKindPoints, kRead1,
                  [](AmpState& s, const Request& r, AnswerBody& b) { Read(s, r, b, s.points.first, 6); });
-  amp.SetHandler(kCmdWrite, kKindPoints, kWrite1,
+  amp.SetHandler(kCmdWrite, qli_req::kKindPoints, kWrite1,
                  [](AmpState& s, const Request& r, AnswerBody& b) { Write(s, r, b, s.points.first, 6); });
-  amp.SetHandler(kCmdRead, kKindPoints, kRead2,
+  amp.SetHandler(kCmdRead, qli_req::kKindPoints, kRead2,
                  [](AmpState& s, const Request& r, AnswerBody& b) { Read(s, r, b, s.points.second, 4); });
-  amp.SetHandler(kCmdWrite, kKindPoints, kWrite2,
+  amp.SetHandler(kCmdWrite, qli_req::kKindPoints, kWrite2,
                  [](AmpState& s, const Request& r, AnswerBody& b) { Write(s, r, b, s.points.second, 4); });
 }
 

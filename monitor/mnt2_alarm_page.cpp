@@ -175,8 +175,8 @@ bool CMnt2Alarm2::ReadStatus() {
   ReadStation();
   // Into the manager's last answer: the main frame's alarm watch reads its status word.
   std::uint8_t* answer = theOncManager.AnswerArea();
-  const OncStatus st =
-      srvPrd_Onc_General_Acs(m_nStation, 0x50, 0, 2, 0, 0, 0x10, 0, nullptr, kStatusAnswer, answer);
+  const OncStatus st = srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindStatus, 0, 0,
+                                              qli_req::kStatusAlarm, 0, nullptr, kStatusAnswer, answer);
   CloseLink();
   if (st != 0) {
     Mnt2Fail(st);
@@ -304,9 +304,8 @@ void CMnt2Alarm2::ShowCommError(bool on) {
 void CMnt2Alarm2::ResetOrClear(bool reset) {
   StopTimer();
   OpenLink();  // a failure has been reported
-  ReadStation();
-  std::uint8_t cond[17] = {};
-  const OncStatus cond_st = Onc_SysCondition_Rd(m_nStation, 17, cond);
+  std::uint8_t cond[kMnt2ConditionSize] = {};
+  const OncStatus cond_st = ReadCondition(cond);
   if (cond_st != 0) {
     CloseLink();
     srvUieErrorBox(OncSigned(cond_st));

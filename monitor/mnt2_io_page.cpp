@@ -74,9 +74,8 @@ void CMnt2IOMonitor2::OnDestroy() {
 bool CMnt2IOMonitor2::InitMonitor() {
   m_bLinkOpen = false;
   if (OpenLink()) {
-    ReadStation();
-    std::uint8_t cond[17] = {};
-    const OncStatus st = Onc_SysCondition_Rd(m_nStation, 17, cond);
+    std::uint8_t cond[kMnt2ConditionSize] = {};
+    const OncStatus st = ReadCondition(cond);
     CloseLink();
     if (st != 0) {
       Mnt2FailInit();

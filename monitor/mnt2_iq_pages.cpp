@@ -147,9 +147,8 @@ bool CMnt2IQMonitor::InitMonitor() {
     m_nTimerState = kMnt2TimerInitialised;
     return true;
   }
-  ReadStation();
-  std::uint8_t cond[17] = {};
-  const OncStatus st = Onc_SysCondition_Rd(m_nStation, 17, cond);
+  std::uint8_t cond[kMnt2ConditionSize] = {};
+  const OncStatus st = ReadCondition(cond);
   CloseLink();
   if (st != 0) {
     Mnt2FailInit();
@@ -184,8 +183,8 @@ std::uint16_t CMnt2IQMonitor::ReadArea() {
   if (!OpenLink()) return 1;
   ReadStation();
   std::uint8_t answer[kMnt2IqAnswerSize] = {};
-  const OncStatus st =
-      srvPrd_Onc_General_Acs(m_nStation, 0x50, 0, 2, 0, 0, 0x14, 0, nullptr, kMnt2IqAnswerSize, answer);
+  const OncStatus st = srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindStatus, 0, 0,
+                                              qli_req::kStatusIqArea, 0, nullptr, kMnt2IqAnswerSize, answer);
   CloseLink();
   if (st != 0) {
     Mnt2Fail(st);

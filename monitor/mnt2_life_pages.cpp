@@ -71,9 +71,11 @@ bool CMnt2Warning::ReadLife() {
     return false;
   }
   std::uint8_t warning[kWarningAnswer] = {}, life[kLifeAnswer] = {};
-  OncStatus st = srvPrd_Onc_General_Acs(m_nStation, 0x50, 0, 2, 0, 0, 0x13, 0, nullptr, kWarningAnswer, warning);
+  OncStatus st = srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindStatus, 0, 0,
+                                        qli_req::kStatusOpState, 0, nullptr, kWarningAnswer, warning);
   if (st == 0)
-    st = srvPrd_Onc_General_Acs(m_nStation, 0x50, 0, 0x24, 4, 0x31, 0, 0, nullptr, kLifeAnswer, life);
+    st = srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindLifeParams, qli_req::kLifeHoursCount,
+                                qli_req::kLifeHoursFirst, qli_req::kParamRead, 0, nullptr, kLifeAnswer, life);
   if (st != 0) {
     Mnt2Fail(st);
     CloseLink();
@@ -154,7 +156,8 @@ bool CMnt2AutoDmpen::ReadState() {
     return false;
   }
   std::uint8_t answer[kDampingAnswer] = {};
-  const OncStatus st = srvPrd_Onc_General_Acs(m_nStation, 0x50, 0, 1, 0, 0, 5, 0, nullptr, kDampingAnswer, answer);
+  const OncStatus st = srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindMonitor, 0, 0,
+                                              qli_req::kMonitorDamping, 0, nullptr, kDampingAnswer, answer);
   if (st != 0) {
     Mnt2Fail(st);
     CloseLink();
@@ -179,17 +182,18 @@ void CMnt2AutoDmpen::ShowState() {
 }
 
 void CMnt2AutoDmpen::SetLearning(std::uint8_t value) {
-  ReadStation();
   if (!OpenLink()) return;  // the link step has shown its text
-  std::uint8_t cond[17] = {};
-  OncStatus st = Onc_SysCondition_Rd(m_nStation, 17, cond);
+  std::uint8_t cond[kMnt2ConditionSize] = {};
+  OncStatus st = ReadCondition(cond);
   if (st == 0 && !srvPrd_AmpCode_Chk(cond[4], cond[8])) st = OncNeg(-22);
   if (st == 0) {
     // PA1_77 as the amplifier takes it from here: a read command with the value in data byte 5.
     std::uint8_t data[8] = {};
     data[5] = value;
     std::uint8_t answer[2] = {};
-    st = srvPrd_Onc_General_Acs(m_nStation, 0x50, 0, 0x21, 1, 0x77, 1, sizeof data, data, sizeof answer, answer);
+    st = srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindBasicParams, 1,
+                                qli_req::kPa1DampingSelect, qli_req::kParamWrite, sizeof data, data, sizeof answer,
+                                answer);
     if (st == 0 && answer[0] != 0) st = srvPrd_Onc_STR_ERR_Chk(answer);
   }
   CloseLink();

@@ -91,9 +91,8 @@ bool CMnt2Digital::InitMonitor() {
     CloseLink();
     return false;
   }
-  ReadStation();
-  std::uint8_t cond[17] = {};
-  const OncStatus st = Onc_SysCondition_Rd(m_nStation, 17, cond);
+  std::uint8_t cond[kMnt2ConditionSize] = {};
+  const OncStatus st = ReadCondition(cond);
   if (st != 0) {
     CloseLink();
     Mnt2FailInit();
@@ -133,7 +132,9 @@ bool CMnt2Digital::ReadUnit() {
   ReadStation();
   if (!OpenLink()) return false;
   std::uint8_t answer[kUnitAnswer] = {};
-  const OncStatus st = srvPrd_Onc_General_Acs(m_nStation, 0x50, 0, 0x21, 1, 0x31, 0, 0, nullptr, kUnitAnswer, answer);
+  const OncStatus st =
+      srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindBasicParams, 1, qli_req::kPa1DeviationUnit,
+                             qli_req::kParamRead, 0, nullptr, kUnitAnswer, answer);
   CloseLink();
   if (st != 0) {
     Mnt2Fail(st);
@@ -162,7 +163,8 @@ bool CMnt2Digital::ReadValues() {
       numbers[i] = static_cast<std::uint8_t>(((n / 10) << 4) | (n % 10));
     }
     std::uint8_t answer[kMonitorAnswer] = {};
-    st = srvPrd_Onc_General_Acs(m_nStation, 0x50, 0, 1, 0, 0, 4, 4, numbers, kMonitorAnswer, answer);
+    st = srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindMonitor, 0, 0, qli_req::kMonitorValues,
+                                4, numbers, kMonitorAnswer, answer);
     if (st != 0) {
       CloseLink();
       Mnt2Fail(st);
@@ -194,7 +196,9 @@ bool CMnt2Digital::ReadPositioning(Mnt2PositioningVariant variant) {
   const bool a = variant == kMnt2PositioningA;
   const int size = a ? kMnt2PositioningASize : kMnt2PositioningBSize;
   std::uint8_t answer[kMnt2PositioningASize] = {};
-  const OncStatus st = srvPrd_Onc_General_Acs(m_nStation, 0x50, 0, 1, 0, 0, a ? 6 : 3, 0, nullptr, size, answer);
+  const std::uint8_t record = a ? qli_req::kMonitorPositioningA : qli_req::kMonitorPositioning;
+  const OncStatus st = srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindMonitor, 0, 0, record, 0,
+                                              nullptr, size, answer);
   if (st != 0) {
     CloseLink();
     Mnt2Fail(st);

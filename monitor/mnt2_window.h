@@ -72,7 +72,6 @@ class CMonitor2View : public fw::CScrollView {
 
   fw::CPropertySheet* GetSheet() const { return m_pSheet.get(); }
   fw::CPropertyPage* GetPage(int index) const;
-  CMnt2Alarm2* AlarmPage() const { return m_pAlarm; }
 
   std::unique_ptr<fw::CPropertySheet> m_pSheet;
   CMnt2IOMonitor2* m_pIo = nullptr;

@@ -68,8 +68,6 @@ void DgnNmvTakeScales(const SUieMonTable_Data& table) {
   }
 }
 
-const DgnNmvScale* DgnNmvScales() { return g_scales; }
-
 CDgnNmvDiagnosis::CDgnNmvDiagnosis()
     : m_alarmName([](int n) { return fw::LoadString(IDS_ALARM_NAME_BASE + n); }) {}
 

@@ -65,7 +65,6 @@ struct DgnNmvScale {
   std::int16_t decimals = 0;
 };
 void DgnNmvTakeScales(const SUieMonTable_Data& table);
-const DgnNmvScale* DgnNmvScales();
 
 class CDgnNmvDiagnosis {
  public:

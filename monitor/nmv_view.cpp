@@ -319,26 +319,28 @@ bool CDgnNmvView::Poll() {
   DecodeMonitor(answer);
   DecodeOnline(answer);
 
-  // Reads of group g, code c, n bytes from STR1 on.
-  auto read = [&](std::uint8_t group, std::uint8_t code, int n) -> OncStatus {
+  // A read of a record of memory kind 1 or 2 (picked by the high address byte), n bytes from STR1 on.
+  auto read = [&](std::uint8_t kind, std::uint8_t record, int n) -> OncStatus {
     answer.assign(static_cast<std::size_t>(n), 0);
-    return srvPrd_Onc_General_Acs(station, 0x50, 0, group, 0, 0, code, 0, nullptr, n, answer.data());
+    return srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, kind, 0, 0, record, 0, nullptr, n, answer.data());
   };
-  if (const OncStatus code = read(2, 0x10, kDgnNmvAlarmSize); code != 0) return Fail(static_cast<std::int16_t>(code));
+  if (const OncStatus code = read(qli_req::kKindStatus, qli_req::kStatusAlarm, kDgnNmvAlarmSize); code != 0)
+    return Fail(static_cast<std::int16_t>(code));
   DecodeAlarm(answer);
-  if (const OncStatus code = read(2, 0x13, kDgnNmvSignalsSize); code != 0) return Fail(static_cast<std::int16_t>(code));
+  if (const OncStatus code = read(qli_req::kKindStatus, qli_req::kStatusOpState, kDgnNmvSignalsSize); code != 0)
+    return Fail(static_cast<std::int16_t>(code));
   DecodeSignals(answer);
   ShowLamps();
   if (m_State.ifKind == 1) {
-    if (const OncStatus code = read(2, 0x14, kDgnNmvBusStatusSize); code != 0)
+    if (const OncStatus code = read(qli_req::kKindStatus, qli_req::kStatusIqArea, kDgnNmvBusStatusSize); code != 0)
       return Fail(static_cast<std::int16_t>(code));
     DecodeBusStatus(answer);
     ShowLamps();
   }
   const int t = m_State.ampType;
   if (t == 1 || t == 2 || (t == 0 && m_State.ifKind == 0)) {
-    if (const OncStatus code = read(1, 3, kDgnNmvPositioningSize); code != 0)
-      return Fail(static_cast<std::int16_t>(code));
+    const OncStatus code = read(qli_req::kKindMonitor, qli_req::kMonitorPositioning, kDgnNmvPositioningSize);
+    if (code != 0) return Fail(static_cast<std::int16_t>(code));
     DecodePositioning(answer);
   }
   TrgNetClose();

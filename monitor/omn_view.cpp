@@ -570,8 +570,10 @@ int CObjectMonitorView::WriteEntry(const CObjectMonitorData& e) {
     length = size + 1;
   }
   std::uint8_t answer[2] = {};
-  OncStatus s = srvPrd_Onc_General_Acs(station_, 0x50, 0x00, 0x2A, e.subIndex, static_cast<std::uint8_t>(e.index & 0xFF),
-                                       static_cast<std::uint8_t>(e.index >> 8), length, data, 0, answer);
+  const auto index_low = static_cast<std::uint8_t>(e.index & 0xFF);
+  const auto index_high = static_cast<std::uint8_t>(e.index >> 8);
+  OncStatus s = srvPrd_Onc_General_Acs(station_, qli_req::kCmdRead, 0x00, qli_req::kKindObjectWrite, e.subIndex,
+                                       index_low, index_high, length, data, 0, answer);
   // The generic access hands the answer's status bytes back as they came: a
   // write the amplifier refused is a failure, not a success.
   if (s == kOncSuccess) s = srvPrd_Onc_STR_ERR_Chk(answer);

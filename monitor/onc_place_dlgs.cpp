@@ -316,8 +316,8 @@ void COncTeachDlg::OnTimer(fw::UINT_PTR id) {
   int station = 0;
   srvPrd_TargetAmpKyoku_Rd(station);
   std::uint8_t answer[kPlaceAnswerSize] = {};
-  const OncStatus read =
-      srvPrd_Onc_General_Acs(station & 0xFF, 0x50, 0, 0x01, 0, 0, 3, 0, nullptr, kPlaceAnswerSize, answer);
+  const OncStatus read = srvPrd_Onc_General_Acs(station & 0xFF, qli_req::kCmdRead, 0, qli_req::kKindMonitor, 0, 0,
+                                                qli_req::kMonitorPositioning, 0, nullptr, kPlaceAnswerSize, answer);
   Onc_Net_Close();
   if (read != kOncSuccess) {
     m_strFeedback.clear();

@@ -5,7 +5,7 @@
 
 #include "link/core/status.h"
 #include "link/texts/status_texts.h"
-#include "monitor/onc_trial_dlgs.h"
+#include "monitor/onc_trial_dlg_factory.h"
 #include "onc/onc_manager.h"
 #include "onc/station_state.h"
 #include "platform/fw/msgbox.h"

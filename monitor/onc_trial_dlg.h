@@ -110,6 +110,6 @@ class COncTrialDrvDlg : public fw::CDialog {
 };
 
 // The dialog of test-run mode `mode` (1 to 18), created hidden as a modeless
-// dialog on `parent`; null when it cannot be made (its template is missing or
-// its window is not there yet).
+// dialog on `parent`; null for another mode, or when its window cannot be
+// created (its template is missing).
 COncTrialDrvDlg* CreateTrialDrvDlg(int mode, fw::CWnd* parent);

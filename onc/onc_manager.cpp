@@ -23,17 +23,6 @@ COncManager theOncManager;
 
 namespace {
 
-constexpr std::uint8_t kRead = 0x50;
-constexpr std::uint8_t kWrite = 0x51;
-// Memory kinds of the generic requests.
-constexpr std::uint8_t kKindState = 0x01;
-constexpr std::uint8_t kKindOpState = 0x02;
-constexpr std::uint8_t kKindEasyParams = 0x03;
-constexpr std::uint8_t kKindMode = 0x08;
-constexpr std::uint8_t kKindStation = 0x0B;
-constexpr std::uint8_t kKindForced = 0x0D;
-constexpr std::uint8_t kKindBasicParams = 0x21;
-
 // The module's system-condition record.
 std::uint8_t g_sys_condition[kOncSysConditionSize] = {};
 
@@ -82,7 +71,6 @@ std::uint32_t TrialModeFlagsOf(int mode) {
 COncManager::COncManager() = default;
 COncManager::~COncManager() = default;
 
-const std::uint8_t* COncManager::SysConditionRecord() { return g_sys_condition; }
 std::uint8_t* COncManager::SysCondition() { return g_sys_condition; }
 
 std::uint16_t COncManager::GetStatusWord() const {
@@ -188,8 +176,8 @@ int COncManager::StopLostMotion(MotionStop stop, int failure) {
           Store(Onc_Manu_Stop(Station(), &word));
           StoreWord(word);
           break;
-        case MotionStop::kPlace: Store(Write(kKindMode, 0, 1, 7)); break;
-        case MotionStop::kEasyRun: Store(Write(kKindMode, 0, 0, 0x33)); break;
+        case MotionStop::kPlace: Store(Write(qli_req::kKindMode, 0, 1, 7)); break;
+        case MotionStop::kEasyRun: Store(Write(qli_req::kKindMode, 0, 0, 0x33)); break;
         case MotionStop::kServoOnly: break;
       }
     });
@@ -253,11 +241,13 @@ OncStatus COncManager::ReadStatusWord() {
 
 OncStatus COncManager::Write(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int size,
                              const std::uint8_t* data, int answer) {
-  return srvPrd_Onc_General_Acs2(Station(), kWrite, 0, kind, low, mid, high, 0, nullptr, size, data, answer, answer_);
+  return srvPrd_Onc_General_Acs2(Station(), qli_req::kCmdWrite, 0, kind, low, mid, high, 0, nullptr, size, data, answer,
+                                 answer_);
 }
 
 OncStatus COncManager::Read(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int answer) {
-  return srvPrd_Onc_General_Acs2(Station(), kRead, 0, kind, low, mid, high, 0, nullptr, 0, nullptr, answer, answer_);
+  return srvPrd_Onc_General_Acs2(Station(), qli_req::kCmdRead, 0, kind, low, mid, high, 0, nullptr, 0, nullptr, answer,
+                                 answer_);
 }
 
 
@@ -297,7 +287,8 @@ int COncManager::ReadOpState(std::uint8_t* out) {
   std::memset(out, 0, kOncOpStateSize);
   int station = 0;
   srvPrd_TargetAmpKyoku_Rd(station);
-  Store(srvPrd_Onc_General_Acs(station & 0xFF, kRead, 0, kKindOpState, 0, 0, 0x13, 0, nullptr, 34, out));
+  Store(srvPrd_Onc_General_Acs(station & 0xFF, qli_req::kCmdRead, 0, qli_req::kKindStatus, 0, 0,
+                               qli_req::kStatusOpState, 0, nullptr, 34, out));
   return last_result_;
 }
 
@@ -310,17 +301,21 @@ int COncManager::ReadData(std::uint8_t kind, std::uint8_t low, std::uint8_t mid,
   });
 }
 
-int COncManager::ReadEasyState(std::uint8_t* out10) { return ReadData(kKindState, 0, 0, 0x30, 10, out10); }
-int COncManager::ReadEasyState2(std::uint8_t* out20) { return ReadData(kKindState, 0, 0, 0x40, 20, out20); }
+int COncManager::ReadEasyState(std::uint8_t* out10) {
+  return ReadData(qli_req::kKindMonitor, 0, 0, qli_req::kMonitorEasy, 10, out10);
+}
+int COncManager::ReadEasyState2(std::uint8_t* out20) {
+  return ReadData(qli_req::kKindMonitor, 0, 0, qli_req::kMonitorEasy2, 20, out20);
+}
 
 int COncManager::ReadEasyParam(int set, std::uint8_t* out) {
   const ParamGroup g = kEasyGroups[set == 0 ? 0 : 1];
-  return ReadData(kKindEasyParams, g.count, g.first, 0, g.count * kEasyParamSize, out);
+  return ReadData(qli_req::kKindStdParams, g.count, g.first, qli_req::kParamRead, g.count * kEasyParamSize, out);
 }
 
 int COncManager::ReadEasyParam2(int set, std::uint8_t* out) {
   const ParamGroup g = kEasyGroups2[set == 0 ? 0 : 1];
-  return ReadData(kKindBasicParams, g.count, g.first, 0, g.count * kEasyParamSize2, out);
+  return ReadData(qli_req::kKindBasicParams, g.count, g.first, qli_req::kParamRead, g.count * kEasyParamSize2, out);
 }
 
 namespace {
@@ -341,18 +336,19 @@ int COncManager::WriteData(std::uint8_t kind, std::uint8_t low, std::uint8_t mid
 
 int COncManager::WriteEasyParam(int set, const std::uint8_t* data) {
   const ParamGroup g = WriteGroup(kEasyGroups, set);
-  return WriteData(kKindEasyParams, g.count, g.first, 1, g.count * kEasyParamSize, data);
+  return WriteData(qli_req::kKindStdParams, g.count, g.first, qli_req::kParamWrite, g.count * kEasyParamSize, data);
 }
 
 int COncManager::WriteEasyParam2(int set, const std::uint8_t* data) {
   const ParamGroup g = WriteGroup(kEasyGroups2, set);
-  return WriteData(kKindBasicParams, g.count, g.first, 1, g.count * kEasyParamSize2, data);
+  return WriteData(qli_req::kKindBasicParams, g.count, g.first, qli_req::kParamWrite, g.count * kEasyParamSize2, data);
 }
 
 int COncManager::ReadPlaceState(std::uint8_t* out35) {
   return Bracket(false, [&] {
     RefreshStation();
-    Store(srvPrd_Onc_General_Acs(Station(), kRead, 0, kKindState, 0, 0, 3, 0, nullptr, 35, answer_));
+    Store(srvPrd_Onc_General_Acs(Station(), qli_req::kCmdRead, 0, qli_req::kKindMonitor, 0, 0,
+                                 qli_req::kMonitorPositioning, 0, nullptr, 35, answer_));
     std::memset(out35, 0, 35);
     std::memcpy(out35, answer_, 35);
     place_state_ = last_result_ != 0 ? kPlaceUnknown : (answer_[0] >> 1) & 1;
@@ -368,35 +364,36 @@ int COncManager::RunEasyOperation(int kind) {
   // loses that read's answer may still carry the stop.
   if (kind == 0) {
     return Bracket(false, [&] {
-      Store(Write(kKindMode, 0, value, 0x33));
+      Store(Write(qli_req::kKindMode, 0, value, 0x33));
       StrCheck();
     });
   }
   return SendMotion(MotionStop::kEasyRun, [&] {
     if (!ModelCheck()) return;
     motion_sent_ = true;
-    Store(Write(kKindMode, 0, value, 0x33));
+    Store(Write(qli_req::kKindMode, 0, value, 0x33));
     StrCheck();
   });
 }
 
-int COncManager::EnterEasyMode() { return WriteData(kKindMode, 0, 1, 0x33); }
-int COncManager::EnterManuMode() { return WriteData(kKindMode, 0, 1, 0x36); }
-int COncManager::RunAutoOffset() { return WriteData(kKindMode, 0, 1, 0x24); }
-int COncManager::SetZPhaseOffset() { return WriteData(kKindMode, 0, 1, 0x32); }
-int COncManager::ClearFeedbackPulse() { return WriteData(kKindMode, 0, 1, 0x35); }
-int COncManager::ClearCommandPulse() { return WriteData(kKindMode, 0, 0, 0x35); }
-int COncManager::SetForcedOutMode(int n) { return WriteData(kKindForced, 0, static_cast<std::uint8_t>(n), 3); }
-int COncManager::StartPulseOut() { return WriteData(kKindForced, 0, 1, 6); }
-int COncManager::StopPulseOut() { return WriteData(kKindForced, 0, 0, 6); }
+int COncManager::EnterEasyMode() { return WriteData(qli_req::kKindMode, 0, 1, 0x33); }
+int COncManager::EnterManuMode() { return WriteData(qli_req::kKindMode, 0, 1, 0x36); }
+int COncManager::RunAutoOffset() { return WriteData(qli_req::kKindMode, 0, 1, 0x24); }
+int COncManager::SetZPhaseOffset() { return WriteData(qli_req::kKindMode, 0, 1, 0x32); }
+int COncManager::ClearFeedbackPulse() { return WriteData(qli_req::kKindMode, 0, 1, 0x35); }
+int COncManager::ClearCommandPulse() { return WriteData(qli_req::kKindMode, 0, 0, 0x35); }
+int COncManager::SetForcedOutMode(int n) { return WriteData(qli_req::kKindForced, 0, static_cast<std::uint8_t>(n), 3); }
+int COncManager::StartPulseOut() { return WriteData(qli_req::kKindForced, 0, 1, 6); }
+int COncManager::StopPulseOut() { return WriteData(qli_req::kKindForced, 0, 0, 6); }
 
 int COncManager::SetPulseOut(std::uint16_t value) {
-  return WriteData(kKindForced, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8), 5);
+  const auto value_low = static_cast<std::uint8_t>(value & 0xFF), value_high = static_cast<std::uint8_t>(value >> 8);
+  return WriteData(qli_req::kKindForced, value_low, value_high, 5);
 }
 
 int COncManager::SetSequenceTest(int value) {
   return Bracket(true, [&] {
-    Store(Write(kKindMode, 0, static_cast<std::uint8_t>(value), 0x37, 0, nullptr, 3));
+    Store(Write(qli_req::kKindMode, 0, static_cast<std::uint8_t>(value), 0x37, 0, nullptr, 3));
     if (last_result_ != 0) return;
     if (answer_[2] == 0) {
       Store(kOncNotAvailable);
@@ -411,7 +408,7 @@ int COncManager::Teach(int point) {
     RefreshStation();
     std::int32_t bcd = 0;
     srvPrd_Dec_to_Bcd(point, bcd);
-    Store(Write(kKindMode, 0, static_cast<std::uint8_t>(bcd), 0x38, 0, nullptr, 3));
+    Store(Write(qli_req::kKindMode, 0, static_cast<std::uint8_t>(bcd), 0x38, 0, nullptr, 3));
     StrCheck();
   });
 }
@@ -437,12 +434,12 @@ int COncManager::WriteStsOut(const std::uint8_t* pattern) {
     }
     bool sent = false;
     if (std::any_of(std::begin(block), std::end(block), [](std::uint8_t b) { return b != 0; })) {
-      Store(Write(kKindForced, 0, 1, 4, sizeof block, block));
+      Store(Write(qli_req::kKindForced, 0, 1, 4, sizeof block, block));
       sent = true;
     }
     if (last_result_ == 0 && kind0 && pattern[7] != 0) {
       const std::uint8_t extra[3] = {pattern[7], 0, 0};
-      Store(Write(kKindForced, 0, 1, 7, sizeof extra, extra));
+      Store(Write(qli_req::kKindForced, 0, 1, 7, sizeof extra, extra));
       sent = true;
     }
     // Nothing sent: success, not the STR bits of an older answer.
@@ -574,7 +571,7 @@ int COncManager::PollHoming(std::uint8_t* ended) {
 int COncManager::CancelPlace() {
   return Bracket(false, [&] {
     if (!OfflineCheckedAfterStatusRead()) return;
-    Store(Write(kKindMode, 0, 1, 7));
+    Store(Write(qli_req::kKindMode, 0, 1, 7));
   });
 }
 
@@ -601,5 +598,5 @@ int COncManager::CancelPlaceMotion() {
 }
 
 int COncManager::ClearStationDisplay() {
-  return Bracket(false, [&] { Store(Write(kKindStation, 0, 0, 6)); });
+  return Bracket(false, [&] { Store(Write(qli_req::kKindProgram, 0, 0, 6)); });
 }

@@ -149,7 +149,6 @@ class COncManager {
   int GetOfflineOwner() const { return offline_owner_; }
   bool GetStsOutMode() const { return sts_out_; }
   bool GetPulseOutMode() const { return pulse_out_; }
-  bool GetInitAbort() const { return init_abort_; }
   int GetLastResult() const { return last_result_; }
   int GetPlaceState() const { return place_state_; }
   int GetManuDirection() const { return manu_direction_; }
@@ -168,11 +167,7 @@ class COncManager {
   std::uint16_t GetStatusWord() const;
   // The answer area: STR1, STR2, then the answer data of the last command. The
   // main frame also reads into it with a generic read of its own.
-  const std::uint8_t* GetAnswer() const { return answer_; }
   std::uint8_t* AnswerArea() { return answer_; }
-  // The system-condition record the amplifier checks read (17 bytes from STR1),
-  // one for the module.
-  static const std::uint8_t* SysConditionRecord();
 
   // ---- Reads ----------------------------------------------------------------------
   // Operation state (40-byte buffer: STR1, STR2, 32 data bytes, the rest 0) of
@@ -305,6 +300,8 @@ class COncManager {
   // After an answer: the amplifier taken offline answering online has ended
   // the test-run control by itself.
   void NoticeControlLost();
+  // The system-condition record the amplifier checks read (17 bytes from STR1),
+  // one for the module.
   static std::uint8_t* SysCondition();
   bool ModelCheck();
   bool OfflineChecked();

@@ -110,7 +110,8 @@ bool COncManager::IsPlaceControlMode() {
   // One parameter from number 1 of the basic settings: flag byte and BCD, the
   // last digits in byte 7.
   std::uint8_t answer[kOncAnswerSize] = {};
-  srvPrd_Onc_General_Acs(Station(), 0x50, 0, 0x21, 1, 1, 0, 0, nullptr, 8, answer);
+  srvPrd_Onc_General_Acs(Station(), qli_req::kCmdRead, 0, qli_req::kKindBasicParams, 1, qli_req::kPa1ControlMode,
+                         qli_req::kParamRead, 0, nullptr, 8, answer);
   CloseLink();
   return answer[7] == 7;
 }

@@ -28,9 +28,6 @@ constexpr int kTwipsPerUnit = 14;
 constexpr int kCellPaddingPx = 8;  // the grid's margins on both sides of a text
 constexpr std::int16_t kColAlignments[kCols] = {7, 1, 7, 1, 1, 1};
 
-// The loader probe: a generic read of kind 0x0B at 0/0/3, two answer bytes.
-constexpr std::uint8_t kProbeCommand = 0x50, kProbeMode = 0, kProbeKind = 0x0B;
-constexpr std::uint8_t kProbeAdrLow = 0, kProbeAdrMid = 0, kProbeAdrHigh = 3;
 // The Modbus request: four registers from 0x1000 by function 3.
 constexpr int kModbusFunction = 3, kModbusRegister = 0x1000, kModbusCount = 4;
 
@@ -233,9 +230,10 @@ std::uint16_t CUieCommCheckDlg::Try(const UieCommCheckRecord& rec, bool& opened)
         opened = false;
         return open;
       }
+      // The loader probe: a generic read of the status word, two answer bytes.
       std::uint8_t out[2] = {};
-      last = srvPrd_Onc_General_Acs(station, kProbeCommand, kProbeMode, kProbeKind, kProbeAdrLow, kProbeAdrMid,
-                                    kProbeAdrHigh, 0, nullptr, 2, out);
+      last = srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, qli_req::kKindProgram, 0, 0, qli_req::kProgramStatus,
+                                    0, nullptr, 2, out);
       Onc_Net_Close();
     } else {
       s.TimeOut = timing().modbus_timeout_ms;

@@ -123,7 +123,7 @@ bool CMainFrame::CommandReady(fw::UINT id) {
     case motiq::ID_CREATE_PVD: return has(mqd9::IDD_UIE_FILE_AMP) && has(mqd9::IDD_UIE_AMP_SEL);
     case motiq::ID_SETUP_COMM: return has(mqd9::IDD_UIE_COMM_SET);
     case motiq::ID_SETUP_COMMCHECK: return has(mqd9::IDD_UIE_COMM_CHECK);
-    // The main tool bar has no window.
+    // The main tool bar does not exist.
     case motiq::ID_VIEW_TOOLBAR_MAIN: return false;
     case motiq::ID_RUN_WDL: return win::FileExists(win::ProgramFileFor(win::ProgramFolder(), "Wardlok.exe"));
     default: return true;

@@ -43,7 +43,8 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   // The frame object while it exists (null before and after).
   static CMainFrame* Instance();
   // Whether a menu command's window can open (the shell shows the others
-  // disabled): a dialog whose template the language module lacks cannot.
+  // disabled): a dialog whose template the language module lacks, or the main
+  // tool bar, which does not exist, cannot.
   static bool CommandReady(fw::UINT id);
   fw::CMDIFrameWnd* ShellFrame() const { return frame_; }
 

@@ -106,7 +106,9 @@ void CHtmView::ReadPositionUnit() {
   int station = 0;
   srvPrd_TargetAmpKyoku_Rd(station);
   std::uint8_t answer[8] = {};
-  if (srvPrd_Onc_General_Acs(station, 0x50, 0x00, 0x21, 0x01, 0x31, 0x00, 0, nullptr, 8, answer) != kOncSuccess) return;
+  if (srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0x00, qli_req::kKindBasicParams, 0x01,
+                             qli_req::kPa1DeviationUnit, qli_req::kParamRead, 0, nullptr, 8, answer) != kOncSuccess)
+    return;
   CTraceChannelHelper::SetPositionUnit(answer[7] == 0 ? 13 : 12);
   FillChannelGrid(-1, -1);
 }

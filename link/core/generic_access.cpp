@@ -9,9 +9,13 @@ namespace {
 // Requests of the caller's bytes run as row 1, whose per-command log they write.
 constexpr OncRow kGenericRow = OncRow::Onc_Mondat_Rd;
 
+// The requests of their own command functions: the real-time trace's data
+// (Onc_RealTraceDat_Rd) and the program blocks (Onc_Program_Rd, Onc_Program_Wt).
 bool NeedsOwnFunction(std::uint8_t command, std::uint8_t mode, std::uint8_t kind, std::uint8_t high) {
-  if (command == 0x52 && mode == 0 && kind == 0x0E && high == 0) return true;
-  if (command == 0x53 && mode == 0 && kind == 0x0B && (high == 0 || high == 1)) return true;
+  using namespace qli_req;
+  if (command == kCmdTrace && mode == 0 && kind == kKindTrace && high == kTraceRealTimeData) return true;
+  if (command == kCmdProgram && mode == 0 && kind == kKindProgram && (high == kProgramRead || high == kProgramWrite))
+    return true;
   return false;
 }
 

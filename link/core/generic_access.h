@@ -1,10 +1,13 @@
 #pragma once
 // Requests whose bytes the caller chooses (the online command manager and the
 // test-run windows build about twenty kinds this way), and the check of an
-// answer's STR1 error bits.
+// answer's STR1 error bits. The bytes have their names in
+// platform/qli/qli_requests.h, which comes with this header: the emulator
+// answers by the same names.
 #include <cstdint>
 
 #include "link/core/status.h"
+#include "platform/qli/qli_requests.h"
 
 // One request with the given command, mode, memory kind and address. Request
 // data: with n = 0 one 16-bit value, m when m > 2, else 0; with n > 0 and m > 2

@@ -58,8 +58,8 @@ int PatternVibration(double hz) {
   amp.AdvanceClock(3'000'000);
   amp.Sync();
   const emu::AmpState st = amp.State();
-  EXPECT_FALSE(st.ftune.pattern);
-  std::vector<int> a(st.ftune.a.begin(), st.ftune.a.end()), b(st.ftune.b.begin(), st.ftune.b.end());
+  EXPECT_FALSE(st.fine_tune.pattern);
+  std::vector<int> a(st.fine_tune.a.begin(), st.fine_tune.a.end()), b(st.fine_tune.b.begin(), st.fine_tune.b.end());
   amp.UpdateState([](emu::AmpState& s) { emu::GoOnline(s); });
   TrgNetClose();
   double amplitude = 0, frequency = 0;
@@ -71,12 +71,12 @@ TEST_F(FineTuneViewTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
   CFineTuneView* v = Analysed();
   ASSERT_NE(v, nullptr);
   const std::vector<double> snapshot(std::begin(doc_->dSnapshot), std::end(doc_->dSnapshot));
-  const std::uint32_t runs_before = Amp().State().ftune.pattern_runs;
+  const std::uint32_t runs_before = Amp().State().fine_tune.pattern_runs;
   ASSERT_TRUE(Run(v, mqd9::IDC_FT_ADJUST));
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_EQ(doc_->nStep, FTSTEP_ADJUSTED);
   EXPECT_EQ(Status(v), Text(mqd9::IDS_FINETUNE_ADJUSTMENT_DONE));
-  EXPECT_GT(Amp().State().ftune.pattern_runs, runs_before + 1);
+  EXPECT_GT(Amp().State().fine_tune.pattern_runs, runs_before + 1);
   EXPECT_EQ(doc_->m_Results[2].after, doc_->GetParam("1_56").GetValueText(0));
   EXPECT_TRUE(WorkFileExists("fbdata1.txt"));
   EXPECT_TRUE(WorkFileExists("updprm1.csv"));
@@ -84,9 +84,9 @@ TEST_F(FineTuneViewTest, AdjustmentFindsAQuietGainAndRestoresTheAmplifier) {
   {
     const emu::AmpState st = Amp().State();
     std::string trace, bytes;
-    for (std::size_t k = 0; k < st.ftune.a.size(); ++k)
-      trace += std::to_string(st.ftune.a[k]) + ", " + std::to_string(st.ftune.b[k]) + "\n";
-    const std::string name = "fbdata" + std::to_string(st.ftune.pattern_runs - runs_before) + ".txt";
+    for (std::size_t k = 0; k < st.fine_tune.a.size(); ++k)
+      trace += std::to_string(st.fine_tune.a[k]) + ", " + std::to_string(st.fine_tune.b[k]) + "\n";
+    const std::string name = "fbdata" + std::to_string(st.fine_tune.pattern_runs - runs_before) + ".txt";
     ASSERT_TRUE(win::ReadFile(ftCalc_WorkDir_Get() + "/" + name, bytes)) << name;
     EXPECT_EQ(bytes, trace);
   }
@@ -267,9 +267,9 @@ TEST_F(FineTuneViewTest, StopDuringTheAdjustmentSwitchesBackAndRestores) {
   CFineTuneView* v = Analysed();
   ASSERT_NE(v, nullptr);
   const double gain = AmpParam(1, 56);
-  const std::uint32_t runs = Amp().State().ftune.pattern_runs;
+  const std::uint32_t runs = Amp().State().fine_tune.pattern_runs;
   fw::input::Click(v, mqd9::IDC_FT_ADJUST);
-  ASSERT_TRUE(session_->PumpUntil([&] { return Amp().State().ftune.pattern_runs >= runs + 2; }));
+  ASSERT_TRUE(session_->PumpUntil([&] { return Amp().State().fine_tune.pattern_runs >= runs + 2; }));
   EXPECT_EQ(v->GetDlgItem(mqd9::IDC_FT_ADJUST)->GetWindowText(), "調整STOP");
   fw::input::Click(v, mqd9::IDC_FT_ADJUST);
   ASSERT_TRUE(WaitIdle(v));
@@ -303,26 +303,26 @@ TEST_F(FineTuneViewTest, MainWindowDestroyedDuringTheAdjustmentRestoresTheAmplif
     ASSERT_NE(v, nullptr);
     const std::vector<double> snapshot(std::begin(doc_->dSnapshot), std::end(doc_->dSnapshot));
     const double gain = AmpParam(1, 56);
-    const std::uint32_t runs = Amp().State().ftune.pattern_runs;
+    const std::uint32_t runs = Amp().State().fine_tune.pattern_runs;
     if (c.step_mode) fw::input::Click(v, mqd9::IDC_FT_STEP_MODE);
     fw::input::Click(v, mqd9::IDC_FT_ADJUST);
     if (c.step_mode) {
       const std::string paused = Text(mqd9::IDS_FINETUNE_PATTERN_PAUSED);
       ASSERT_TRUE(session_->PumpUntil([&] { return Status(v) == paused; }));
     } else {
-      ASSERT_TRUE(session_->PumpUntil([&] { return Amp().State().ftune.pattern_runs >= runs + 2; }));
+      ASSERT_TRUE(session_->PumpUntil([&] { return Amp().State().fine_tune.pattern_runs >= runs + 2; }));
     }
     EXPECT_TRUE(Amp().State().Offline());
     EXPECT_TRUE(Amp().State().ServoOn());
     EXPECT_NE(AmpParam(1, 56), gain);
     Backend().ClearBoxes();
     CloseMainWindow();
-    const std::uint32_t ended = Amp().State().ftune.pattern_runs;
+    const std::uint32_t ended = Amp().State().fine_tune.pattern_runs;
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
     ExpectSafe();
     ExpectAmplifierHolds(snapshot);
     session_->Pump();
-    EXPECT_EQ(Amp().State().ftune.pattern_runs, ended);
+    EXPECT_EQ(Amp().State().fine_tune.pattern_runs, ended);
   }
 }
 
@@ -382,7 +382,7 @@ TEST_F(FineTuneViewTest, StepModeWaitsForGoBeforeEveryRun) {
   ASSERT_NE(v, nullptr);
   fw::input::Click(v, mqd9::IDC_FT_STEP_MODE);
   ASSERT_EQ(v->bStepMode.load(), 1);
-  const std::uint32_t before = Amp().State().ftune.pattern_runs;
+  const std::uint32_t before = Amp().State().fine_tune.pattern_runs;
   fw::input::Click(v, mqd9::IDC_FT_ADJUST);
   const std::string paused = Text(mqd9::IDS_FINETUNE_PATTERN_PAUSED);
   int pauses = 0;
@@ -391,16 +391,16 @@ TEST_F(FineTuneViewTest, StepModeWaitsForGoBeforeEveryRun) {
     if (!v->ActionRunning()) break;
     ++pauses;
     // Paused: no further run starts until GO.
-    const std::uint32_t runs = Amp().State().ftune.pattern_runs;
+    const std::uint32_t runs = Amp().State().fine_tune.pattern_runs;
     EXPECT_TRUE(Enabled(v, mqd9::IDC_FT_GO));
     session_->Pump();
-    EXPECT_EQ(Amp().State().ftune.pattern_runs, runs);
+    EXPECT_EQ(Amp().State().fine_tune.pattern_runs, runs);
     fw::input::Click(v, mqd9::IDC_FT_GO);
     ASSERT_TRUE(session_->PumpUntil([&] { return !v->ActionRunning() || Status(v) != paused; }));
   }
   session_->Pump();
   EXPECT_EQ(doc_->nStep, FTSTEP_ADJUSTED);
-  EXPECT_EQ(static_cast<std::uint32_t>(pauses), Amp().State().ftune.pattern_runs - before);
+  EXPECT_EQ(static_cast<std::uint32_t>(pauses), Amp().State().fine_tune.pattern_runs - before);
   ExpectSafe();
 }
 

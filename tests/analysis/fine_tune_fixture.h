@@ -128,7 +128,7 @@ class FineTuneViewTest : public TraceTest, protected v9test::MdiProgram, protect
   // Stopped, servo off, online, nothing excited, the busy marks cleared.
   static void ExpectSafe() {
     const emu::AmpState s = ExpectStoppedServoOffOnline();
-    EXPECT_FALSE(s.ftune.exciting);
+    EXPECT_FALSE(s.fine_tune.exciting);
     EXPECT_EQ(gwCommActivity & kCommFineTuning, 0);
   }
 

@@ -211,7 +211,7 @@ TEST_F(FineTuneViewTest, AnswersThatRefuseTheExcitationEndServoOffAndOnline) {
     EXPECT_EQ(std::vector<int>(script.end() - static_cast<long>(c.want.size()), script.end()), c.want);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(c.box)});
     EXPECT_EQ(Status(v), Text(IDS_FINETUNE_STOPPED));
-    EXPECT_EQ(Amp().State().ftune.excitations, 0u);
+    EXPECT_EQ(Amp().State().fine_tune.excitations, 0u);
     EXPECT_FALSE(Amp().State().Offline());
     EXPECT_FALSE(Amp().State().ServoOn());
     doc_->OnCloseDocument();
@@ -242,7 +242,7 @@ TEST_F(FineTuneViewTest, NoToTheStrokeQuestionEndsTheAnalysisWithoutABox) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(IDS_FINETUNE_STROKE_ASK)});
   EXPECT_EQ(Status(v), Text(IDS_FINETUNE_STOPPED));
   EXPECT_EQ(doc_->nStep, FTSTEP_START);
-  EXPECT_EQ(Amp().State().ftune.excitations, 0u);
+  EXPECT_EQ(Amp().State().fine_tune.excitations, 0u);
 }
 
 TEST_F(FineTuneViewTest, DebugFileInputTakesThePlaceOfTheExcitation) {

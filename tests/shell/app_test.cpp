@@ -134,7 +134,7 @@ TEST_F(AppTest, TheOpenDialogListsThePluginsOwnKinds) {
 TEST_F(AppTest, AFileOfNoKnownKindIsTold) {
   Start();
   MakeMainWindow();
-  // A file of no kind that a template claims.
+  // A file of an extension no document claims.
   Backend().OnFileDialog([&](fw::CFileDialog& d) { return d.Accept(Path("gone.abc")) ? fw::IDOK : fw::IDCANCEL; });
   V9::theApp.openFileSel("");
   bool told = false;

@@ -22,7 +22,9 @@ TEST_F(FileDialogScreens, NewDocumentListWithItsIcons) {
   const QImage img = Show(dlg, "filenew", [&](fw::CWnd* d) {
     items = static_cast<fw::CListCtrl*>(d->GetDlgItem(IDC_FILENEW_LIST))->GetItemCount();
   });
-  EXPECT_EQ(items, 5);  // parameters, positioning data, the real-time and historical traces, the servo analysis (the others' windows are to come)
+  // Parameters, positioning data, the real-time and historical traces, the
+  // servo analysis: the kinds the table offers that have a document here.
+  EXPECT_EQ(items, 5);
   ASSERT_FALSE(img.isNull());
   EXPECT_GT(CountNot(img, img.pixel(2, 2)), 2000);
 }

@@ -262,8 +262,9 @@ TEST_F(MotiqTest, AScriptNumberThatIsNotOneStopsTheScript) {
   EXPECT_FALSE(run.Has("update 32775"));
 }
 
-// A menu command that cannot open is shown disabled and does not run: the
-// main tool bar, and the safety loader when its program is not installed.
+// A menu command whose window is not there is shown disabled and does not run:
+// the window does not exist (the main tool bar), its dialog's template is
+// missing from the language module, or the program it starts is not installed.
 TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
   const struct {
     unsigned id;

@@ -1,6 +1,6 @@
 #pragma once
 // The fine-tuning assistant's work on one station (the answers are
-// emulator/handlers_ftune.cpp): the excitation, whose torque and acceleration
+// emulator/handlers_fine_tune.cpp): the excitation, whose torque and acceleration
 // the PC reads in blocks, and the pattern runs, whose trace tells the PC
 // whether the loops vibrate under the gains it set.
 //
@@ -39,10 +39,10 @@ namespace emu {
 struct AmpState;
 struct PlantCommand;
 
-constexpr int kFtuneSamples = 6144;
-constexpr int kFtunePairs = 500;
+constexpr int kFineTuneSamples = 6144;
+constexpr int kFineTunePairs = 500;
 
-struct FtuneState {
+struct FineTuneState {
   // ---- Excitation
   bool exciting = false;
   bool excited = false;          // the samples are there (or it ended early)
@@ -56,7 +56,7 @@ struct FtuneState {
   double kv = 0;                 // the soft speed loop [N m s/rad]
   double torque_sum = 0;         // over the sample being taken
   double speed_at_sample = 0;    // the motor speed at the last sample's end
-  std::array<std::int16_t, kFtuneSamples> torque{}, accel{};
+  std::array<std::int16_t, kFineTuneSamples> torque{}, accel{};
 
   // ---- Pattern run
   bool pattern = false;          // a run whose trace is not complete yet
@@ -67,8 +67,8 @@ struct FtuneState {
   int pretrace_count = 0;
   int recorded_pairs = 0;        // after the move's end
   std::int64_t step_in_sample = 0;
-  std::array<std::int16_t, kFtunePairs> a{}, b{};
-  std::array<std::int16_t, kFtunePairs / 2> ring_a{}, ring_b{};
+  std::array<std::int16_t, kFineTunePairs> a{}, b{};
+  std::array<std::int16_t, kFineTunePairs / 2> ring_a{}, ring_b{};
 
   bool engaged = false;  // fine tuning has used the station since it went offline
   bool hooked = false;   // DriveState::before_step is this one's
@@ -78,12 +78,12 @@ struct FtuneState {
 };
 
 // One plant step of the excitation or the pattern run (the drive's before_step hook).
-void FtuneStep(AmpState& s, PlantCommand& c);
+void FineTuneStep(AmpState& s, PlantCommand& c);
 
 struct Request;
 struct AnswerBody;
 // The historical trace read of a station that fine tuning holds offline: its
 // pattern trace; false (nothing answered) for any other station.
-bool FtunePatternTraceRead(AmpState& s, const Request& r, AnswerBody& b);
+bool FineTunePatternTraceRead(AmpState& s, const Request& r, AnswerBody& b);
 
 }  // namespace emu

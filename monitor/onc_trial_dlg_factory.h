@@ -3,6 +3,6 @@
 // CreateTrialDrvDlg, onc_trial_dlg.h).
 #include "monitor/onc_trial_dlg.h"
 
-// A new dialog object of mode 1 to 18, not yet created; null for a mode
-// whose dialog is not there.
+// A new dialog object of mode 1 to 18, its window not yet created; null for
+// any other mode.
 COncTrialDrvDlg* NewTrialDrvDlg(int mode, fw::CWnd* parent);

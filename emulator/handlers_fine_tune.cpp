@@ -1,5 +1,5 @@
 // The fine-tuning assistant's requests (command 0x52, memory kind 0x0E) and
-// the station's work behind them (emulator/ftune_excitation.h):
+// the station's work behind them (emulator/fine_tune_excitation.h):
 //
 //   start / stop      address middle 1, high 0x21; data: the 16-bit answer
 //                     length, then 40 bytes: the kind (0 excitation start,
@@ -34,7 +34,7 @@
 #include <cmath>
 #include <vector>
 
-#include "emulator/ftune_excitation.h"
+#include "emulator/fine_tune_excitation.h"
 #include "emulator/handlers.h"
 #include "emulator/handlers_params.h"
 
@@ -42,43 +42,45 @@ namespace emu {
 
 namespace {
 
-constexpr int kFtuRecord[2] = {4096, 2048};     // samples of the two parts
-constexpr int kFtuSampleSteps[2] = {10, 5};     // plant steps per sample: 0.5 ms, 0.25 ms
-constexpr double kFtuBandHz[2][2] = {{0, 1000}, {1000, 2000}};
-constexpr int kFtuLeadSamples[2] = {500, 1000};  // 0.25 s each, before the record
-constexpr double kFtuSoftLoop = 0.25;
-constexpr double kFtuAccelUnit = 149.802811316957;
-constexpr double kFtuTraceCounts = 8192.0 / 3.0;  // counts per rated torque (8192 = 300 %)
-constexpr int kFtuTraceSteps = 10;                // 0.5 ms
-constexpr std::uint8_t kFtuDone = 0x80, kFtuStroke = 0x08, kFtuTraceComplete = 0x10;
-constexpr std::uint8_t kFtuReady = 0x80;           // the system condition's STR2
-constexpr int kFtuBlockMax = 40;
-constexpr int kFtuPairsMax = 50;
+constexpr int kFineTuneRecord[2] = {4096, 2048};       // samples of the two parts
+constexpr int kFineTuneSampleSteps[2] = {10, 5};       // plant steps per sample: 0.5 ms, 0.25 ms
+constexpr double kFineTuneBandHz[2][2] = {{0, 1000}, {1000, 2000}};
+constexpr int kFineTuneLeadSamples[2] = {500, 1000};   // 0.25 s each, before the record
+constexpr double kFineTuneSoftLoop = 0.25;
+constexpr double kFineTuneAccelUnit = 149.802811316957;
+constexpr double kFineTuneTraceCounts = 8192.0 / 3.0;  // counts per rated torque (8192 = 300 %)
+constexpr int kFineTuneTraceSteps = 10;                // 0.5 ms
+constexpr std::uint8_t kFineTuneDone = 0x80, kFineTuneStroke = 0x08, kFineTuneTraceComplete = 0x10;
+constexpr std::uint8_t kFineTuneReady = 0x80;          // the system condition's STR2
+constexpr int kFineTuneBlockMax = 40;
+constexpr int kFineTunePairsMax = 50;
 
 // The excitation of part p at `t` seconds into its period: a cosine whose
 // frequency sweeps the part's band once a period, peak 1.
-double FtuSweep(int p, double t) {
-  const double period = kFtuRecord[p] * kFtuSampleSteps[p] * kPlantStep;
-  const double f0 = kFtuBandHz[p][0], f1 = kFtuBandHz[p][1];
+double FineTuneSweep(int p, double t) {
+  const double period = kFineTuneRecord[p] * kFineTuneSampleSteps[p] * kPlantStep;
+  const double f0 = kFineTuneBandHz[p][0], f1 = kFineTuneBandHz[p][1];
   return std::cos(2 * kPi * (f0 * t + (f1 - f0) * t * t / (2 * period)));
 }
 
-std::int16_t FtuCounts(double v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, -32767.0, 32767.0))); }
+std::int16_t FineTuneCounts(double v) {
+  return static_cast<std::int16_t>(std::lround(std::clamp(v, -32767.0, 32767.0)));
+}
 
-double FtuMotorInertia(const AmpState& s) {
+double FineTuneMotorInertia(const AmpState& s) {
   const double jm = s.drive.mechanics.motor_inertia > 0 ? s.drive.mechanics.motor_inertia : s.drive.servo.motor_inertia;
   return jm > 0 ? jm : 0.2e-4;
 }
 
-void FtuHook(AmpState& s) {
-  if (s.ftune.hooked) return;
-  s.drive.before_step = [](AmpState& st, PlantCommand& c) { FtuneStep(st, c); };
-  s.ftune.hooked = true;
+void FineTuneHook(AmpState& s) {
+  if (s.fine_tune.hooked) return;
+  s.drive.before_step = [](AmpState& st, PlantCommand& c) { FineTuneStep(st, c); };
+  s.fine_tune.hooked = true;
 }
 
 // A finished excitation or run leaves the drive to itself again.
-void FtuUnhook(AmpState& s) {
-  FtuneState& f = s.ftune;
+void FineTuneUnhook(AmpState& s) {
+  FineTuneState& f = s.fine_tune;
   if (f.hooked && !f.exciting && !f.pattern) {
     s.drive.before_step = nullptr;
     f.hooked = false;
@@ -86,19 +88,19 @@ void FtuUnhook(AmpState& s) {
   if (!s.Offline()) f.engaged = false;
 }
 
-bool FtuCanMove(const AmpState& s) { return s.Offline() && Energised(s) && !s.sana.running; }
+bool FineTuneCanMove(const AmpState& s) { return s.Offline() && Energised(s) && !s.sana.running; }
 
-void FtuStartExcitation(AmpState& s, const Request& r, AnswerBody& b) {
-  FtuneState& f = s.ftune;
+void FineTuneStartExcitation(AmpState& s, const Request& r, AnswerBody& b) {
+  FineTuneState& f = s.fine_tune;
   const int torque = r.data_at(5), stroke = r.data_at(4), mode = r.data_at(3);
-  if (!FtuCanMove(s) || f.exciting || f.pattern || mode > 1 || torque < 1 || torque > 200 || stroke < 1) {
+  if (!FineTuneCanMove(s) || f.exciting || f.pattern || mode > 1 || torque < 1 || torque > 200 || stroke < 1) {
     Refuse(b);
     return;
   }
   // The up-down mode excites as the normal one: the emulated machine carries no weight.
   const Plant& p = s.drive.plant;
   const ServoSettings& v = s.drive.servo;
-  const double jm = FtuMotorInertia(s);
+  const double jm = FineTuneMotorInertia(s);
   f.exciting = true;
   f.excited = f.stroke_exceeded = f.faulted = false;
   f.part = 0;
@@ -107,24 +109,24 @@ void FtuStartExcitation(AmpState& s, const Request& r, AnswerBody& b) {
   f.amplitude = p.RatedTorque() * torque / 100.0;
   f.stroke_rad = stroke * 2 * kPi;
   f.start_angle = p.MotorAngle();
-  f.kv = kFtuSoftLoop * 2 * kPi * v.speed_gain_hz * jm * (1 + v.inertia_ratio);
+  f.kv = kFineTuneSoftLoop * 2 * kPi * v.speed_gain_hz * jm * (1 + v.inertia_ratio);
   f.torque_sum = 0;
   f.speed_at_sample = p.MotorSpeed();
   f.torque.fill(0);
   f.accel.fill(0);
   f.engaged = true;
   ++f.excitations;
-  FtuHook(s);
+  FineTuneHook(s);
   if (b.data.size() >= 8) {
     Put32(b.data, 0, static_cast<std::int32_t>(std::lround(p.RatedTorque() * 1000)));
     Put32(b.data, 4, static_cast<std::int32_t>(std::lround(jm * 1e7)));
   }
 }
 
-void FtuStartPattern(AmpState& s, AnswerBody& b) {
-  FtuneState& f = s.ftune;
+void FineTuneStartPattern(AmpState& s, AnswerBody& b) {
+  FineTuneState& f = s.fine_tune;
   DriveState& d = s.drive;
-  if (!FtuCanMove(s) || f.exciting || f.pattern) {
+  if (!FineTuneCanMove(s) || f.exciting || f.pattern) {
     Refuse(b);
     return;
   }
@@ -138,48 +140,48 @@ void FtuStartPattern(AmpState& s, AnswerBody& b) {
   f.engaged = true;
   ++f.pattern_runs;
   d.profile.velocity = 0;
-  FtuHook(s);
+  FineTuneHook(s);
 }
 
-void FtuStartStop(AmpState& s, const Request& r, AnswerBody& b) {
+void FineTuneStartStop(AmpState& s, const Request& r, AnswerBody& b) {
   b.data.assign(WantedData(r), 0);
-  FtuUnhook(s);
+  FineTuneUnhook(s);
   switch (r.data_at(2)) {
-    case 0: FtuStartExcitation(s, r, b); break;
-    case 1: FtuStartPattern(s, b); break;
+    case 0: FineTuneStartExcitation(s, r, b); break;
+    case 1: FineTuneStartPattern(s, b); break;
     case 3:
       // The excitation stops where it is (the samples so far stay).
-      if (s.ftune.exciting) {
-        s.ftune.exciting = false;
-        s.ftune.excited = true;
+      if (s.fine_tune.exciting) {
+        s.fine_tune.exciting = false;
+        s.fine_tune.excited = true;
       }
-      FtuUnhook(s);
+      FineTuneUnhook(s);
       break;
     default: Refuse(b); break;
   }
 }
 
-void FtuStatus(AmpState& s, const Request& r, AnswerBody& b) {
+void FineTuneStatus(AmpState& s, const Request& r, AnswerBody& b) {
   b.data.assign(WantedData(r), 0);
-  FtuUnhook(s);
-  const FtuneState& f = s.ftune;
+  FineTuneUnhook(s);
+  const FineTuneState& f = s.fine_tune;
   b.str2 = 0;
   if (!f.exciting) {
-    b.str2 = f.stroke_exceeded ? kFtuDone | kFtuStroke : kFtuDone;
+    b.str2 = f.stroke_exceeded ? kFineTuneDone | kFineTuneStroke : kFineTuneDone;
     if (f.faulted) Refuse(b);
   }
 }
 
-void FtuBlock(AmpState& s, const Request& r, AnswerBody& b, bool torque) {
+void FineTuneBlock(AmpState& s, const Request& r, AnswerBody& b, bool torque) {
   b.data.assign(WantedData(r), 0);
-  FtuUnhook(s);
-  const FtuneState& f = s.ftune;
+  FineTuneUnhook(s);
+  const FineTuneState& f = s.fine_tune;
   b.str2 = 0;
   if (f.exciting) return;
-  b.str2 = kFtuDone;
+  b.str2 = kFineTuneDone;
   const int n = r.data_at(2) | (r.data_at(3) << 8);
   const int first = r.data_at(4) | (r.data_at(5) << 8);
-  if (n < 1 || n > kFtuBlockMax || first < 0 || first + n > kFtuneSamples ||
+  if (n < 1 || n > kFineTuneBlockMax || first < 0 || first + n > kFineTuneSamples ||
       4 + 2 * static_cast<std::size_t>(n) > b.data.size()) {
     Refuse(b);
     return;
@@ -191,21 +193,21 @@ void FtuBlock(AmpState& s, const Request& r, AnswerBody& b, bool torque) {
     Put16(b.data, 4 + 2 * static_cast<std::size_t>(i), static_cast<std::uint16_t>(from[static_cast<std::size_t>(first + i)]));
 }
 
-void FtuSysCondition(AmpState& s, const Request& r, AnswerBody& b) {
+void FineTuneSysCondition(AmpState& s, const Request& r, AnswerBody& b) {
   FillFrom(b, WantedData(r), s.sys_condition);
-  FtuUnhook(s);
-  if (s.ftune.engaged && !s.ftune.pattern) b.str2 |= kFtuReady;
+  FineTuneUnhook(s);
+  if (s.fine_tune.engaged && !s.fine_tune.pattern) b.str2 |= kFineTuneReady;
 }
 
 // PA4_61's value as the start check reads it (group 5, number 61 within it).
-void FtuParamRead(AmpState& s, const Request& r, AnswerBody& b) {
+void FineTuneParamRead(AmpState& s, const Request& r, AnswerBody& b) {
   ParamValueRead(s, r, b);
-  const bool other = (s.Offline() && !s.ftune.engaged) || s.easy_operation != 0;
+  const bool other = (s.Offline() && !s.fine_tune.engaged) || s.easy_operation != 0;
   if (r.adr_mid() == 0x61 && other && b.data.size() >= 6) b.data[5] = 1;
 }
 
-void FtuExcitationStep(AmpState& s, PlantCommand& c) {
-  FtuneState& f = s.ftune;
+void FineTuneExcitationStep(AmpState& s, PlantCommand& c) {
+  FineTuneState& f = s.fine_tune;
   DriveState& d = s.drive;
   const Plant& p = d.plant;
   if (!Energised(s)) {
@@ -219,21 +221,21 @@ void FtuExcitationStep(AmpState& s, PlantCommand& c) {
     return;
   }
   const int part = f.part;
-  const int steps = kFtuSampleSteps[part];
+  const int steps = kFineTuneSampleSteps[part];
   // The last step's motor torque belongs to the sample being taken.
   if (f.step > 0) f.torque_sum += p.MotorTorque();
   if (f.step > 0 && f.step % steps == 0) {
-    const long long q = f.step / steps - 1 - kFtuLeadSamples[part];
-    if (q >= 0 && q < kFtuRecord[part]) {
+    const long long q = f.step / steps - 1 - kFineTuneLeadSamples[part];
+    if (q >= 0 && q < kFineTuneRecord[part]) {
       const int i = f.recorded;
       const double T = steps * kPlantStep;
       const double torque = f.torque_sum / steps;
       const double accel = (p.MotorSpeed() - f.speed_at_sample) / T;
-      const double unit = (i < 2048 ? 1.0 / 25 : i < 4096 ? 0.0625 : 0.25) * kFtuAccelUnit;
-      f.torque[static_cast<std::size_t>(i)] = FtuCounts(torque / (3 * p.RatedTorque()) * 8192);
-      f.accel[static_cast<std::size_t>(i)] = FtuCounts(accel / unit);
+      const double unit = (i < 2048 ? 1.0 / 25 : i < 4096 ? 0.0625 : 0.25) * kFineTuneAccelUnit;
+      f.torque[static_cast<std::size_t>(i)] = FineTuneCounts(torque / (3 * p.RatedTorque()) * 8192);
+      f.accel[static_cast<std::size_t>(i)] = FineTuneCounts(accel / unit);
       ++f.recorded;
-      if (q + 1 == kFtuRecord[part]) {
+      if (q + 1 == kFineTuneRecord[part]) {
         if (part == 1) {
           f.exciting = false;
           f.excited = true;
@@ -246,10 +248,10 @@ void FtuExcitationStep(AmpState& s, PlantCommand& c) {
     f.torque_sum = 0;
     f.speed_at_sample = p.MotorSpeed();
   }
-  const long long period = static_cast<long long>(kFtuRecord[f.part]) * kFtuSampleSteps[f.part];
+  const long long period = static_cast<long long>(kFineTuneRecord[f.part]) * kFineTuneSampleSteps[f.part];
   c.mode = LoopMode::kTorque;
   c.torque = -f.kv * p.SpeedFeedback();
-  c.injection = f.amplitude * FtuSweep(f.part, static_cast<double>(f.step % period) * kPlantStep);
+  c.injection = f.amplitude * FineTuneSweep(f.part, static_cast<double>(f.step % period) * kPlantStep);
   c.bypass_notches = true;
   // The loops take up where the motor stands when the excitation ends.
   d.command = static_cast<double>(p.EncoderPulses());
@@ -257,8 +259,8 @@ void FtuExcitationStep(AmpState& s, PlantCommand& c) {
   ++f.step;
 }
 
-void FtuPatternStep(AmpState& s, PlantCommand& c) {
-  FtuneState& f = s.ftune;
+void FineTunePatternStep(AmpState& s, PlantCommand& c) {
+  FineTuneState& f = s.fine_tune;
   DriveState& d = s.drive;
   const Plant& p = d.plant;
   if (!Energised(s)) {
@@ -267,20 +269,20 @@ void FtuPatternStep(AmpState& s, PlantCommand& c) {
     return;
   }
   // What the last step left, every 0.5 ms.
-  if (++f.step_in_sample >= kFtuTraceSteps) {
+  if (++f.step_in_sample >= kFineTuneTraceSteps) {
     f.step_in_sample = 0;
-    const std::int16_t ra = FtuCounts(p.TorqueReference() / p.RatedTorque() * kFtuTraceCounts);
-    const std::int16_t rb = FtuCounts(p.TorqueCommand() / p.RatedTorque() * kFtuTraceCounts);
+    const std::int16_t ra = FineTuneCounts(p.TorqueReference() / p.RatedTorque() * kFineTuneTraceCounts);
+    const std::int16_t rb = FineTuneCounts(p.TorqueCommand() / p.RatedTorque() * kFineTuneTraceCounts);
     if (f.moving) {
       f.ring_a[static_cast<std::size_t>(f.pretrace)] = ra;
       f.ring_b[static_cast<std::size_t>(f.pretrace)] = rb;
-      f.pretrace = (f.pretrace + 1) % (kFtunePairs / 2);
-      f.pretrace_count = std::min(f.pretrace_count + 1, kFtunePairs / 2);
+      f.pretrace = (f.pretrace + 1) % (kFineTunePairs / 2);
+      f.pretrace_count = std::min(f.pretrace_count + 1, kFineTunePairs / 2);
     } else {
-      const auto at = static_cast<std::size_t>(kFtunePairs / 2 + f.recorded_pairs);
+      const auto at = static_cast<std::size_t>(kFineTunePairs / 2 + f.recorded_pairs);
       f.a[at] = ra;
       f.b[at] = rb;
-      if (++f.recorded_pairs == kFtunePairs / 2) {
+      if (++f.recorded_pairs == kFineTunePairs / 2) {
         f.pattern = false;
         return;
       }
@@ -296,10 +298,10 @@ void FtuPatternStep(AmpState& s, PlantCommand& c) {
       f.moving = false;
       // The move's last 250 pairs, oldest first, lead the trace.
       const int count = f.pretrace_count;
-      const int start = count < kFtunePairs / 2 ? 0 : f.pretrace;
+      const int start = count < kFineTunePairs / 2 ? 0 : f.pretrace;
       for (int i = 0; i < count; ++i) {
-        const auto from = static_cast<std::size_t>((start + i) % (kFtunePairs / 2));
-        const auto to = static_cast<std::size_t>(kFtunePairs / 2 - count + i);
+        const auto from = static_cast<std::size_t>((start + i) % (kFineTunePairs / 2));
+        const auto to = static_cast<std::size_t>(kFineTunePairs / 2 - count + i);
         f.a[to] = f.ring_a[from];
         f.b[to] = f.ring_b[from];
       }
@@ -311,26 +313,26 @@ void FtuPatternStep(AmpState& s, PlantCommand& c) {
 
 }  // namespace
 
-void FtuneStep(AmpState& s, PlantCommand& c) {
-  if (s.ftune.exciting) FtuExcitationStep(s, c);
-  else if (s.ftune.pattern) FtuPatternStep(s, c);
+void FineTuneStep(AmpState& s, PlantCommand& c) {
+  if (s.fine_tune.exciting) FineTuneExcitationStep(s, c);
+  else if (s.fine_tune.pattern) FineTunePatternStep(s, c);
 }
 
 // The historical trace read while a pattern run's trace is held (handlers_trace.cpp asks first).
-bool FtunePatternTraceRead(AmpState& s, const Request& r, AnswerBody& b) {
-  FtuneState& f = s.ftune;
+bool FineTunePatternTraceRead(AmpState& s, const Request& r, AnswerBody& b) {
+  FineTuneState& f = s.fine_tune;
   if (!s.Offline()) f.engaged = false;
   if (!f.engaged) return false;
   b.data.assign(WantedData(r), 0);
-  FtuUnhook(s);
+  FineTuneUnhook(s);
   b.str2 = 0;
   if (f.pattern) return true;
-  b.str2 = kFtuTraceComplete;
-  const int wanted = std::min<int>(r.data_at(2), kFtuPairsMax);
+  b.str2 = kFineTuneTraceComplete;
+  const int wanted = std::min<int>(r.data_at(2), kFineTunePairsMax);
   const int first = r.data_at(3) | (r.data_at(4) << 8);
-  if (b.data.empty() || first >= kFtunePairs) return true;
+  if (b.data.empty() || first >= kFineTunePairs) return true;
   const std::size_t room = b.data.size() >= 12 ? (b.data.size() - 12) / 12 + 1 : 0;
-  const int n = std::min({wanted, kFtunePairs - first, static_cast<int>(room)});
+  const int n = std::min({wanted, kFineTunePairs - first, static_cast<int>(room)});
   b.data[0] = static_cast<std::uint8_t>(n);
   for (int j = 0; j < n; ++j) {
     Put16(b.data, 8 + 12 * static_cast<std::size_t>(j), static_cast<std::uint16_t>(f.a[static_cast<std::size_t>(first + j)]));
@@ -339,13 +341,15 @@ bool FtunePatternTraceRead(AmpState& s, const Request& r, AnswerBody& b) {
   return true;
 }
 
-void InstallFtuneHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdTrace, 0x0E, 0x21, FtuStartStop);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x22, FtuStatus);
-  amp.SetHandler(kCmdTrace, 0x0E, 0x23, [](AmpState& s, const Request& r, AnswerBody& b) { FtuBlock(s, r, b, true); });
-  amp.SetHandler(kCmdTrace, 0x0E, 0x24, [](AmpState& s, const Request& r, AnswerBody& b) { FtuBlock(s, r, b, false); });
-  amp.SetHandler(kCmdRead, 0x02, 0x04, FtuSysCondition);
-  amp.SetHandler(kCmdRead, 0x25, 0x00, FtuParamRead);
+void InstallFineTuneHandlers(Amplifier& amp) {
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x21, FineTuneStartStop);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x22, FineTuneStatus);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x23,
+                 [](AmpState& s, const Request& r, AnswerBody& b) { FineTuneBlock(s, r, b, true); });
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x24,
+                 [](AmpState& s, const Request& r, AnswerBody& b) { FineTuneBlock(s, r, b, false); });
+  amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusSysCondition, FineTuneSysCondition);
+  amp.SetHandler(kCmdRead, qli_req::ParamValuesKind(5), qli_req::kParamRead, FineTuneParamRead);
 }
 
 }  // namespace emu

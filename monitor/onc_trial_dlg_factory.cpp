@@ -1,4 +1,4 @@
-#include "monitor/onc_trial_dlgs.h"
+#include "monitor/onc_trial_dlg_factory.h"
 
 #include "monitor/onc_easy_dlgs.h"
 #include "monitor/onc_forced_dlgs.h"
