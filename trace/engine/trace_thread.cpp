@@ -103,9 +103,12 @@ void CTrgAcs::TakeRealTime(STrgTrace_Data* record) {
       }
       // Lines may share one array (the separation gives 8 and 9 bit 7's):
       // each array moves once.
+      // The record is packed: its pointers are copied out, not searched in place.
+      std::uint8_t* moved[kTrgDigitalArrays] = {};
       for (int i = 0; i < kTrgDigitalArrays; ++i) {
         std::uint8_t* b = d->bits[i];
-        if (b == nullptr || std::find(d->bits, d->bits + i, b) != d->bits + i) continue;
+        if (b == nullptr || std::find(moved, moved + i, b) != moved + i) continue;
+        moved[i] = b;
         std::memmove(b, b + s.drop, s.half);
       }
       d->start = 0;
