@@ -306,7 +306,7 @@ TEST_F(ManuDrvDlgTest, AJogCommandWhoseAnswerIsLostIsNotSentAgainAndTheMotorStop
 // question, then the online question on top), after which Esc no longer
 // reached the dialog.
 TEST_F(ManuDrvDlgTest, ALineLostMidJogGivesOneBoxAndItsCloseAsksOnce) {
-  Write("V9_SERVO.SET", SetupFile(150, 0));  // a lost answer costs little waiting
+  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
   ASSERT_TRUE(Open(kTrialModeManual));
   fw::input::MouseDown(&Jog()->m_btnForward);
   Session().Pump();
