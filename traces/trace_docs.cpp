@@ -67,8 +67,8 @@ std::string LowerAscii(std::string text) {
 }
 
 // The file's last modification time with the format of text 12013.
-std::string FileTimeText(const std::string& path) {
-  const auto written = win::LastWriteTime(path);
+std::string FileTimeText(const fw::CFile& file) {
+  const auto written = file.GetLastWriteTime();
   if (!written) return {};
   const std::time_t t = std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(*written)));
@@ -366,7 +366,7 @@ void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
     else TrgDigitalMemSeparation(&record, kTrgChannels, &data, &glitch);
   }
   if (!reference || kind_.realtime) trace_.completedRead = 0;
-  SetPrintInfo(ar.GetFile()->GetFilePath(), header, config);
+  SetPrintInfo(*ar.GetFile(), header, config);
   if (!reference) {
     trace_.savedSelection[0] = 1;
     trace_.savedSelection[1] = 1;
@@ -374,12 +374,12 @@ void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
   }
 }
 
-void CTraceFileDoc::SetPrintInfo(const std::string& path, const TRACE_FILE_HEADER& header,
+void CTraceFileDoc::SetPrintInfo(const fw::CFile& file, const TRACE_FILE_HEADER& header,
                                  const TRACE_CHANNEL_CONFIG& edges) {
   const int kind = kind_.engine_kind;
   setWaveInfForPrintMcnType(kind, PrdGetText(header.amp_type).c_str());
-  setWaveInfForPrintTimeStamp(kind, FileTimeText(path).c_str());
-  setWaveInfForPrintFileName(kind, std::string(win::PathFileName(path)).c_str());
+  setWaveInfForPrintTimeStamp(kind, FileTimeText(file).c_str());
+  setWaveInfForPrintFileName(kind, std::string(win::PathFileName(file.GetFilePath())).c_str());
   std::int16_t codes[kTraceChannelRows];
   for (int i = 0; i < kTraceChannelRows; ++i) codes[i] = edges.edge[i];
   setWaveInfForPrintGraph(kind, PrintTimeText(GetTimeAxisMs(), false).c_str(), PrintTimeText(GetSamplingMs(), true).c_str(),

@@ -118,7 +118,7 @@ class CTraceFileDoc : public fw::CDocument, public CChildDoc, public IFrameTitle
   };
   bool AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header, KeptAreas& kept);
   void FreeTraceArea(bool reference);
-  void SetPrintInfo(const std::string& path, const TRACE_FILE_HEADER& header, const TRACE_CHANNEL_CONFIG& edges);
+  void SetPrintInfo(const fw::CFile& file, const TRACE_FILE_HEADER& header, const TRACE_CHANNEL_CONFIG& edges);
   void SetPrintTriggerInfo();
   bool SaveAsTraceFile(const char* path);
   bool Running() const { return trace_.state == 1; }

@@ -20,8 +20,10 @@ void Refuse(fw::CArchive& ar, int cause) {
 // Rows move through one buffer each way: the words of all slots, row by row;
 // a block is small enough to stay in the processor's near caches while its
 // columns are taken out of it, large enough that each read asks the system
-// for much (a system call costs as much as copying several kilobytes).
-constexpr std::uint32_t kRowsPerBlock = 8192;
+// for much (a system call costs as much as copying several kilobytes). Six
+// blocks hold the largest real-time trace, and a block of six slots stays
+// under the C library's threshold (128 KiB) for mapping fresh pages of its own.
+constexpr std::uint32_t kRowsPerBlock = 10240;
 // Words past a read block's rows that a group's last row may load (and drop).
 constexpr std::size_t kReadBlockSlack = 8;
 
@@ -32,12 +34,21 @@ constexpr std::size_t kReadBlockSlack = 8;
 // later, by a window: where they are aligned, the stores go past the caches
 // (which the channels' samples would fill over many times) and so cost no
 // read of the lines they fill; TraceFile_ReadRows fences them.
-template <int N>
-void TfSplitRows(std::int16_t* const* to, std::uint32_t row, const std::int16_t* from, std::uint32_t rows) {
-  std::uint32_t r = 0;
 #if defined(__SSE2__)
-  bool aligned = true;
-  for (int k = 0; k < N; ++k) aligned = aligned && reinterpret_cast<std::uintptr_t>(to[k] + row) % 16 == 0;
+template <bool Stream>
+void TfPut(std::int16_t* at, __m128i column) {
+  if (Stream) _mm_stream_si128(reinterpret_cast<__m128i*>(at), column);
+  else _mm_storeu_si128(reinterpret_cast<__m128i*>(at), column);
+}
+// The whole groups of eight rows; the rows they took. The arrays' pointers
+// are locals, not an array: a vector store may alias any memory, so pointers
+// read from memory would be read again after every store.
+template <int N, bool Stream>
+std::uint32_t TfSplitGroups(std::int16_t* const* to, std::uint32_t row, const std::int16_t* from, std::uint32_t rows) {
+  std::int16_t *const t0 = to[0] + row, *const t1 = to[N > 1 ? 1 : 0] + row, *const t2 = to[N > 2 ? 2 : 0] + row,
+                      *const t3 = to[N > 3 ? 3 : 0] + row, *const t4 = to[N > 4 ? 4 : 0] + row,
+                      *const t5 = to[N > 5 ? 5 : 0] + row;
+  std::uint32_t r = 0;
   for (; rows - r >= 8; r += 8) {
     const std::int16_t* g = from + static_cast<std::size_t>(r) * N;
     const auto row_words = [g](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + k * N)); };
@@ -49,16 +60,23 @@ void TfSplitRows(std::int16_t* const* to, std::uint32_t row, const std::int16_t*
     const __m128i a6 = _mm_unpacklo_epi16(w[6], w[7]), a7 = _mm_unpackhi_epi16(w[6], w[7]);
     const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2), b2 = _mm_unpacklo_epi32(a1, a3);
     const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6), b6 = _mm_unpacklo_epi32(a5, a7);
-    const __m128i column[6] = {_mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4), _mm_unpacklo_epi64(b1, b5),
-                               _mm_unpackhi_epi64(b1, b5), _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6)};
-    if (aligned) {
-#pragma GCC unroll 6
-      for (int k = 0; k < N; ++k) _mm_stream_si128(reinterpret_cast<__m128i*>(to[k] + row + r), column[k]);
-    } else {
-#pragma GCC unroll 6
-      for (int k = 0; k < N; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(to[k] + row + r), column[k]);
-    }
+    TfPut<Stream>(t0 + r, _mm_unpacklo_epi64(b0, b4));
+    if constexpr (N > 1) TfPut<Stream>(t1 + r, _mm_unpackhi_epi64(b0, b4));
+    if constexpr (N > 2) TfPut<Stream>(t2 + r, _mm_unpacklo_epi64(b1, b5));
+    if constexpr (N > 3) TfPut<Stream>(t3 + r, _mm_unpackhi_epi64(b1, b5));
+    if constexpr (N > 4) TfPut<Stream>(t4 + r, _mm_unpacklo_epi64(b2, b6));
+    if constexpr (N > 5) TfPut<Stream>(t5 + r, _mm_unpackhi_epi64(b2, b6));
   }
+  return r;
+}
+#endif
+template <int N>
+void TfSplitRows(std::int16_t* const* to, std::uint32_t row, const std::int16_t* from, std::uint32_t rows) {
+  std::uint32_t r = 0;
+#if defined(__SSE2__)
+  bool aligned = true;
+  for (int k = 0; k < N; ++k) aligned = aligned && reinterpret_cast<std::uintptr_t>(to[k] + row) % 16 == 0;
+  r = aligned ? TfSplitGroups<N, true>(to, row, from, rows) : TfSplitGroups<N, false>(to, row, from, rows);
 #endif
   for (; r < rows; ++r)
     for (int k = 0; k < N; ++k) to[k][row + r] = from[static_cast<std::size_t>(r) * N + k];

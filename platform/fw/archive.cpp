@@ -80,6 +80,10 @@ void CFile::Flush() {
   if (file_) std::fflush(file_);
 }
 
+std::optional<std::filesystem::file_time_type> CFile::GetLastWriteTime() const {
+  return file_ ? win::LastWriteTime(file_) : win::LastWriteTime(path_);
+}
+
 std::string CFile::GetFileName() const { return std::string(win::PathFileName(path_)); }
 
 std::string CFile::GetFileTitle() const {

@@ -4,6 +4,8 @@
 // exception, so that a short file fails to open instead of giving garbage.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,6 +68,8 @@ class CFile {
   std::uint64_t SeekToEnd() { return Seek(0, end); }
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& GetFilePath() const { return path_; }
+  // The last modification time: of the open file itself, else of the file at its path.
+  std::optional<std::filesystem::file_time_type> GetLastWriteTime() const;
   std::string GetFileName() const;
   std::string GetFileTitle() const;
 

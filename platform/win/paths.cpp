@@ -400,6 +400,17 @@ std::optional<fs::file_time_type> LastWriteTime(std::string_view path) {
   return t;
 }
 
+std::optional<fs::file_time_type> LastWriteTime(std::FILE* file) {
+  struct stat st {};
+  if (file == nullptr || ::fstat(::fileno(file), &st) != 0) return std::nullopt;
+  // As the standard library makes the time of a path's status: a second
+  // count past the system clock's range is an error.
+  using namespace std::chrono;
+  const seconds s{st.st_mtim.tv_sec};
+  if (s >= floor<seconds>(system_clock::duration::max())) return std::nullopt;
+  return fs::file_time_type::clock::from_sys(system_clock::time_point{s + nanoseconds{st.st_mtim.tv_nsec}});
+}
+
 std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern) {
   std::vector<std::string> names;
   fs::path p;

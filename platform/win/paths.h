@@ -54,6 +54,8 @@ bool DeleteFolderTree(std::string_view path);
 bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists);
 bool MoveFileReplace(std::string_view from, std::string_view to);  // atomic within one file system
 std::optional<std::filesystem::file_time_type> LastWriteTime(std::string_view path);
+// The same of an open file, without looking its path up again.
+std::optional<std::filesystem::file_time_type> LastWriteTime(std::FILE* file);
 
 // Names in `folder` that match a pattern with '*' and '?', compared without
 // regard to case, as a Windows directory listing would; sorted.

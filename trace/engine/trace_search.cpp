@@ -131,31 +131,46 @@ void SepSplitOne(std::uint16_t w, std::uint8_t* const* arrays, std::uint32_t i) 
 }
 
 // Samples [from, to) of the words into the sixteen arrays, a chunk at a
-// time: the chunk's low and high bytes gathered once, then each array's bit
-// plane taken out of them with a shift and a mask, one array after the other,
-// so that the stores run along one array at a time; the samples past the last
-// group of sixteen one by one. The arrays (sixteen bytes a sample) are written
-// once and read later, by a window: where they are aligned, the stores go past
-// the caches and cost no read of the lines they fill; Separate fences them.
+// time: the chunk's low and high bytes gathered once, then the eight bit
+// planes of sixteen bytes taken out of one load of them, a shift and a mask
+// a plane, the stores running along the eight arrays together (one array at
+// a time, loading the bytes for each, took 1.4 times as long, 1.6 times on a
+// busy machine); the samples past the last group of sixteen one by one. The
+// arrays (sixteen bytes a sample) are written once and read later, by a
+// window: where they are aligned, the stores go past the caches and cost no
+// read of the lines they fill; Separate fences them.
 #if defined(__SSE2__)
 constexpr std::uint32_t kSepChunk = 8192;
+template <bool Stream>
 void SepPlanes(const std::uint8_t* bytes, std::uint8_t* const* arrays, std::uint32_t at, std::uint32_t n) {
+  static_assert(kSepPlanes == 8);
+  // Locals, not an array: a vector store may alias any memory, so pointers
+  // read from memory would be read again after every store.
+  std::uint8_t *const a0 = arrays[0] + at, *const a1 = arrays[1] + at, *const a2 = arrays[2] + at,
+                      *const a3 = arrays[3] + at, *const a4 = arrays[4] + at, *const a5 = arrays[5] + at,
+                      *const a6 = arrays[6] + at, *const a7 = arrays[7] + at;
   const __m128i one = _mm_set1_epi8(1);
-  for (int j = 0; j < kSepPlanes; ++j) {
-    const __m128i shift = _mm_cvtsi32_si128(j);
-    std::uint8_t* to = arrays[j] + at;
-    if (reinterpret_cast<std::uintptr_t>(to) % 16 == 0) {
-      for (std::uint32_t i = 0; i < n; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_and_si128(_mm_srl_epi16(b, shift), one));
-      }
-    } else {
-      for (std::uint32_t i = 0; i < n; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_and_si128(_mm_srl_epi16(b, shift), one));
-      }
-    }
+  const auto put = [one](std::uint8_t* to, __m128i b) {
+    if (Stream) _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm_and_si128(b, one));
+    else _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_and_si128(b, one));
+  };
+  for (std::uint32_t i = 0; i < n; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    put(a0 + i, b);
+    put(a1 + i, _mm_srli_epi16(b, 1));
+    put(a2 + i, _mm_srli_epi16(b, 2));
+    put(a3 + i, _mm_srli_epi16(b, 3));
+    put(a4 + i, _mm_srli_epi16(b, 4));
+    put(a5 + i, _mm_srli_epi16(b, 5));
+    put(a6 + i, _mm_srli_epi16(b, 6));
+    put(a7 + i, _mm_srli_epi16(b, 7));
   }
+}
+void SepPlanes(const std::uint8_t* bytes, std::uint8_t* const* arrays, std::uint32_t at, std::uint32_t n) {
+  bool aligned = true;
+  for (int j = 0; j < kSepPlanes; ++j) aligned = aligned && reinterpret_cast<std::uintptr_t>(arrays[j] + at) % 16 == 0;
+  if (aligned) SepPlanes<true>(bytes, arrays, at, n);
+  else SepPlanes<false>(bytes, arrays, at, n);
 }
 #endif
 

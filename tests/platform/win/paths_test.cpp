@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <set>
 
@@ -167,6 +168,37 @@ TEST(Paths, FilesFoldersAndAtomicWrites) {
 // A save killed before its rename leaves its hidden temporary beside the
 // file; the next save of that file removes such leftovers, but not the
 // temporary of a save still running (it holds a lock on it) nor other names.
+// An open file's time is the one its path gives, to the nanosecond, before
+// 1970 and past the system clock's range too; and it stays the open file's
+// when another file takes its name.
+TEST(Paths, AnOpenFilesLastWriteTimeIsItsPathsAndStaysItsOwn) {
+  testutil::TempDir dir;
+  const std::string file = dir / "T.V9R", other = dir / "O.V9R";
+  ASSERT_TRUE(win::WriteFileAtomic(file, "trace"));
+  ASSERT_TRUE(win::WriteFileAtomic(other, "other"));
+  std::FILE* open = win::OpenFile(file, "rb");
+  ASSERT_NE(open, nullptr);
+  const struct {
+    std::int64_t seconds, nanoseconds;
+  } times[] = {{1'700'000'000, 123'456'789}, {0, 0}, {-100, 500'000'000}, {10'000'000'000, 1}};
+  for (const auto& t : times) {
+    const timespec both[2] = {{static_cast<time_t>(t.seconds), static_cast<long>(t.nanoseconds)},
+                              {static_cast<time_t>(t.seconds), static_cast<long>(t.nanoseconds)}};
+    ASSERT_EQ(::futimens(::fileno(open), both), 0) << t.seconds;
+    EXPECT_EQ(win::LastWriteTime(open), win::LastWriteTime(file)) << t.seconds;
+  }
+  EXPECT_FALSE(win::LastWriteTime(open).has_value()) << "past the system clock's range, as for the path";
+  const timespec mine[2] = {{1'600'000'000, 7}, {1'600'000'000, 7}};
+  ASSERT_EQ(::futimens(::fileno(open), mine), 0);
+  const auto own = win::LastWriteTime(open);
+  ASSERT_TRUE(own.has_value());
+  ASSERT_TRUE(win::MoveFileReplace(other, file));
+  EXPECT_EQ(win::LastWriteTime(open), own);
+  EXPECT_NE(win::LastWriteTime(file), own);
+  std::fclose(open);
+  EXPECT_FALSE(win::LastWriteTime(static_cast<std::FILE*>(nullptr)).has_value());
+}
+
 TEST(Paths, ASaveRemovesTheTemporariesOfKilledSavesOfItsFile) {
   testutil::TempDir dir;
   const std::string file = dir / "表.V9P";
