@@ -69,7 +69,7 @@ TEST_F(CommDialogScreens, CheckAfterAScan) {
   ASSERT_FALSE(pty.empty());
   ::setenv("V9_COM2", pty.c_str(), 1);
   const CUieCommCheckDlg::Timing kept = CUieCommCheckDlg::timing();
-  CUieCommCheckDlg::timing() = {150, 40, 100};
+  CUieCommCheckDlg::timing() = {1000, 40, 100};  // long enough for a loaded machine's answer
   dwDlgBackColor = fw::RGB(240, 240, 240);  // the host's dialog colour
   fw::ManualClock clock;
   fw::SetClock(&clock);

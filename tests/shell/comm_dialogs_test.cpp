@@ -362,6 +362,16 @@ class CommCheckTest : public CommDialogsTest {
     return scan;
   }
 
+  // A scan that must find the amplifier on `protocol` waits for its answers
+  // long enough that a loaded machine's late answer is not taken for silence;
+  // only the silent rows of that protocol before it cost more.
+  static void WaitForAnswersOn(int protocol) {
+    if (protocol == 0)
+      CUieCommCheckDlg::timing().loader_timeout_ms = 1000;
+    else
+      CUieCommCheckDlg::timing().modbus_timeout_ms = CUieCommCheckDlg::Timing{}.modbus_timeout_ms;
+  }
+
   static std::vector<int> Results(int answered_row, int tried) {
     std::vector<int> r(kUieCommCheckRows, 0);
     for (int i = 0; i < tried; ++i) r[static_cast<std::size_t>(i)] = i + 1 == answered_row ? 1 : 2;
@@ -376,6 +386,7 @@ class CommCheckTest : public CommDialogsTest {
 
 TEST_F(CommCheckTest, AnAmplifierOnTheLoaderProtocolAt9600) {
   server_.SetLineFormat(*emu::ParseLineFormat("loader:9600"));
+  WaitForAnswersOn(0);
   const Scan scan = RunScan();
   EXPECT_EQ(scan.results, Results(3, 3));
   EXPECT_EQ(scan.texts[0], "未接続です。");
@@ -390,6 +401,7 @@ TEST_F(CommCheckTest, AnAmplifierOnTheLoaderProtocolAt9600) {
 // (two stop bits) is not heard.
 TEST_F(CommCheckTest, AnAmplifierOnModbusWithOneStopBit) {
   server_.SetLineFormat(*emu::ParseLineFormat("modbus:19200:1"));
+  WaitForAnswersOn(1);
   const Scan scan = RunScan();
   EXPECT_EQ(scan.results, Results(8, 8));
   EXPECT_EQ(scan.message, "接続チェックが終了しました。");

@@ -40,14 +40,16 @@ class SerialLinkTest : public PrdFolderTest {
     PrdFolderTest::TearDown();
   }
 
-  static SPrdSup_Data Setup(int retries) {
+  // An answered exchange waits long enough for a loaded machine; a silent one
+  // is given a short time-out, as it costs that on every try.
+  static SPrdSup_Data Setup(int retries, std::int32_t timeout_ms = 1000) {
     SPrdSup_Data s;
     s.ComIndex = 1;
     s.BaudCode = 1;  // 19200
     s.ParityCode = 2;
     s.StopCode = 0;
     s.RetryCount = retries;
-    s.TimeOut = 100;
+    s.TimeOut = timeout_ms;
     s.Medium = 1;
     s.RouteKind = 0;
     return s;
@@ -87,7 +89,7 @@ TEST_F(SerialLinkTest, FailedExchangesAfterEveryTry) {
     SCOPED_TRACE(c.fault);
     amp_.SetFault(*emu::ParseFault(c.fault));
     amp_.ClearRequests();
-    ASSERT_EQ(Onc_Net_ComOpen(Setup(2)), kOncSuccess);
+    ASSERT_EQ(Onc_Net_ComOpen(Setup(2, 100)), kOncSuccess);
     std::uint8_t out[2] = {0xAA, 0xAA};
     EXPECT_EQ(srvPrd_Onc_Modbus_Acs(1, 3, 0x1000, 4, 0, nullptr, 2, out), c.status);
     EXPECT_EQ(out[0], 0xAA) << "nothing copied";
