@@ -16,7 +16,7 @@ class StationTableTest : public OncTest {
  protected:
   void SetUp() override {
     OncTest::SetUp();
-    Write("V9_SERVO.SET", SetupFile(10, 1));  // a station not on the line costs one short wait
+    Write("V9_SERVO.SET", SetupFile(100, 1));  // a station not on the line costs one short wait, yet a loaded machine answers in time
     // The error texts come from the data-services module.
     const fs::path bin = v9test::BinDir();
     for (const char* m : {"prd90411.DLL", "LangIdSheet.ini", "user.ini"})

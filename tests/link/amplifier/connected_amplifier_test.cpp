@@ -88,7 +88,7 @@ TEST_F(AmpIdentityTest, IdentityTextsOfSystemConditionRecords) {
 }
 
 TEST_F(AmpIdentityTest, FailedSystemConditionReadLeavesTheRecord) {
-  ASSERT_EQ(Connect(40), kQliConnected);
+  ASSERT_EQ(Connect(kShortTimeoutMs), kQliConnected);
   Onc_Link().retry_count = 0;
   Fault("no-answer");
   SPrdAmpIdentity_Data id;
@@ -173,7 +173,7 @@ TEST_F(AmpIdentityTest, VersionReadFailures) {
   EXPECT_STREQ(texts[1], "****");
   EXPECT_STREQ(texts[2], "****");
   // The ROM read itself failing returns at once, texts as they were.
-  ASSERT_EQ(Connect(40), kQliConnected);
+  ASSERT_EQ(Connect(kShortTimeoutMs), kQliConnected);
   Fault("no-answer");
   std::strcpy(texts[0], "keep");
   EXPECT_EQ(srvPrd_AmpVersion_Rd(1, texts), kOncNoAnswer);

@@ -200,7 +200,7 @@ TEST_F(OncCmdTest, StdParaInitAllStopsAtTheFirstFailure) {
   const int stations[] = {1, 2, 3};
   ASSERT_EQ(Onc_StdPara_InitAll(3, stations, &w), kOncSuccess);
   EXPECT_EQ(State().std_para_inits, 3u);
-  ASSERT_EQ(Connect(40), kQliConnected);
+  ASSERT_EQ(Connect(kShortTimeoutMs), kQliConnected);
   Onc_Link().retry_count = 0;
   Fault("no-answer");
   Amp().ClearRequests();

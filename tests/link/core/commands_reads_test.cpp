@@ -214,7 +214,7 @@ TEST_F(OncCmdTest, ByteCountsBeyondTheRecordAreRefusedBeforeSending) {
 // After a failed exchange the outputs hold zeros; an argument out of range
 // leaves them untouched.
 TEST_F(OncCmdTest, FailedExchangesHandBackZeros) {
-  ASSERT_EQ(Connect(40), kQliConnected);
+  ASSERT_EQ(Connect(kShortTimeoutMs), kQliConnected);
   Onc_Link().retry_count = 0;
   Fault("no-answer");
   std::uint16_t w = 0xAAAA;

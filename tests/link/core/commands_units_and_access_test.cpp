@@ -111,7 +111,7 @@ TEST_F(OncCmdTest, ResourceStatusAsksTheBusUnitAndIsPlcRunningReadsBit0) {
   ASSERT_EQ(Onc_CheckResourceStatus(out, 9), kOncSuccess);
   EXPECT_EQ(Bytes(out, out + 3), (Bytes{0x01, 0x22, 0x33}));
   // A failure leaves the flag 0.
-  ASSERT_EQ(Connect(40), kQliConnected);
+  ASSERT_EQ(Connect(kShortTimeoutMs), kQliConnected);
   Onc_Link().retry_count = 0;
   Fault("no-answer");
   running = -1;
@@ -147,7 +147,7 @@ TEST_F(OncCmdTest, RouteCommandFramesItsBlocksAndKeepsTheFrame) {
   EXPECT_EQ(Last()[11], 0x01);
   EXPECT_EQ(Tail(Last()), (Bytes{0x30, 0, 2, 1}));
   // On a failure the output stays as it was.
-  ASSERT_EQ(Connect(40), kQliConnected);
+  ASSERT_EQ(Connect(kShortTimeoutMs), kQliConnected);
   Onc_Link().retry_count = 0;
   Fault("no-answer");
   out = Filled(12);
@@ -213,7 +213,7 @@ TEST_F(OncCmdTest, SecondGenericAccessSendsBlockAThenBlockBOrTheAnswerCount) {
   EXPECT_EQ(Tail(Last()), (Bytes{0x08, 0x00, 0x04, 0x33, 1, 2, 0, 8, 9}));
   EXPECT_EQ(L(Last()), 9);
   // A failure leaves the output as it was; the first access clears it.
-  ASSERT_EQ(Connect(40), kQliConnected);
+  ASSERT_EQ(Connect(kShortTimeoutMs), kQliConnected);
   Onc_Link().retry_count = 0;
   Fault("no-answer");
   Bytes keep = Filled(10);
@@ -262,7 +262,7 @@ TEST_F(OncCmdTest, PerCommandLogShowsWhatWasSentAndHandedBack) {
   ASSERT_EQ(Onc_SysCondition_Rd(1, 6, out), kOncSuccess);
   ASSERT_EQ(srvPrd_Onc_General_Acs(1, 0x50, 0, 1, 0, 0, 0x30, 0, nullptr, 4, out), kOncSuccess);
   ASSERT_EQ(srvPrd_Onc_General_Acs2(1, 0x50, 0, 1, 0, 0, 0x30, 0, nullptr, 0, nullptr, 4, out), kOncSuccess);
-  ASSERT_EQ(Connect(40), kQliConnected);
+  ASSERT_EQ(Connect(kShortTimeoutMs), kQliConnected);
   Onc_Link().retry_count = 0;
   Fault("no-answer");
   EXPECT_EQ(Onc_Alarm_Rst(1, &w), kOncNoAnswer);

@@ -84,6 +84,10 @@ class OncLinkTest : public PrdFolderTest {
     Onc_Link().station = 3;
   }
 
+  // A time-out for tests whose silent requests should cost little, yet long
+  // enough that a loaded machine's answers still come in time.
+  static constexpr std::int32_t kShortTimeoutMs = 250;
+
   // Connects the link (the built-in emulator unless V9_QLI_TARGET says otherwise).
   std::uint16_t Connect(std::int32_t timeout_ms = 2000, const char* text = "KTUSB 0") {
     Disconnect();

@@ -96,7 +96,7 @@ TEST_F(OncTransactionTest, UnderOneTryARequestWhoseAnswerIsLostIsNotSentAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    ASSERT_EQ(Connect(40), kQliConnected);
+    ASSERT_EQ(Connect(kShortTimeoutMs), kQliConnected);
     Amp().Reset();
     Fault(c.fault);
     SOncAns_Data answer;
