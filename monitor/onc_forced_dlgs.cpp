@@ -214,12 +214,15 @@ void COncStsOutDlg::Force(std::uint8_t code) {
   for (int i = 0; i < kForcedSignals; ++i)
     if (IsDlgButtonChecked(kStsOutRadio[i]) == fw::BST_CHECKED) codes[i] = code;
   const int result = theOncManager.WriteStsOut(codes);
+  // A lost answer does not tell whether the amplifier forced the outputs on:
+  // they count as on, so that an ending of the dialog forces them off.
+  const bool maybe_sent = result == 0 || COncManager::IsLineFailure(result);
+  for (int i = 0; i < kForcedSignals; ++i) {
+    const auto bit = static_cast<std::uint8_t>(1u << i);
+    if (codes[i] == 1 && maybe_sent) m_byForcedOn = static_cast<std::uint8_t>(m_byForcedOn | bit);
+    if (codes[i] == 2 && result == 0) m_byForcedOn = static_cast<std::uint8_t>(m_byForcedOn & ~bit);
+  }
   if (result == 0) {
-    for (int i = 0; i < kForcedSignals; ++i) {
-      const auto bit = static_cast<std::uint8_t>(1u << i);
-      if (codes[i] == 1) m_byForcedOn = static_cast<std::uint8_t>(m_byForcedOn | bit);
-      if (codes[i] == 2) m_byForcedOn = static_cast<std::uint8_t>(m_byForcedOn & ~bit);
-    }
     Refresh();
   } else {
     TrialErrorBox(result);

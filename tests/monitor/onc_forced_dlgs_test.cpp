@@ -237,4 +237,24 @@ TEST_F(ForcedDlgsTest, EveryEndOfTheForcedOutDialogForcesOffWhatItForcedOn) {
   }
 }
 
+// Mended: an output forced on whose answer was lost (the amplifier took the
+// request) was not remembered, so no ending of the dialog forced it off.
+TEST_F(ForcedDlgsTest, AnOutputForcedOnWhoseAnswerIsLostIsForcedOffAtTheEnd) {
+  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
+  Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
+  ASSERT_TRUE(OpenForced(kTrialModeSignalOutput));
+  fw::input::Click(Sts(), kStsOutRadio[1]);
+  Fault("bad-crc@1");  // the model read answers; the write gets through, its answer does not
+  NewBoxes();
+  fw::input::Click(Sts(), IDC_STSOUT_ON);
+  EXPECT_EQ(NewBoxes().size(), 1u);
+  ASSERT_EQ(Now().dout[0] & 0x02, 0x02) << "the amplifier forced it on";
+  Amp().SetFault(emu::Fault{});
+  fw::input::Click(Sts(), IDC_ONC_END);
+  Onc_SetWaitHook(nullptr);
+  EXPECT_FALSE(Sts()->IsWindowVisible());
+  EXPECT_EQ(Now().dout[0] & 0x02, 0);
+  ExpectSafeEnd("lost answer");
+}
+
 }  // namespace
