@@ -12,7 +12,6 @@
 
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/commands.h"
-#include "link/core/generic_access.h"
 #include "link/parameters/parameter_set.h"
 #include "link/texts/status_texts.h"
 #include "onc/onc_manager.h"
@@ -100,17 +99,6 @@ bool CHtmView::CheckAmplifier(std::string& message) {
     return false;
   }
   return true;
-}
-
-void CHtmView::ReadPositionUnit() {
-  int station = 0;
-  srvPrd_TargetAmpKyoku_Rd(station);
-  std::uint8_t answer[8] = {};
-  if (srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0x00, qli_req::kKindBasicParams, 0x01,
-                             qli_req::kPa1DeviationUnit, qli_req::kParamRead, 0, nullptr, 8, answer) != kOncSuccess)
-    return;
-  CTraceChannelHelper::SetPositionUnit(answer[7] == 0 ? 13 : 12);
-  FillChannelGrid(-1, -1);
 }
 
 void CHtmView::WriteSnapshotBlock(const std::string& folder) {

@@ -30,8 +30,6 @@ constexpr int kHtmTraceChannels = 5;   // channels a run records, analogue and d
 double HtmSamplingMs(int code);
 double HtmTimeAxisMs(int code);
 
-inline std::vector<std::string> HtmCommaFields(const std::string& line) { return TraceCommaFields(line); }
-
 // The default configuration over `config` (fields it does not name stay), and
 // the default parameter block.
 void HtmDefaultConfig(TRACE_CHANNEL_CONFIG& config);

@@ -143,7 +143,6 @@ class CHtmView : public CTraceViewBase, public CHtmChannelConfig {
   void CloseLink();
   int GiveUp(int message, const std::string& text = {});
   bool CheckAmplifier(std::string& message);
-  void ReadPositionUnit();
   void WriteSnapshotBlock(const std::string& folder);
   void BeginRun();
   void StartWorker();

@@ -40,6 +40,8 @@ constexpr int kRtmSourceRows = 63;
 
 // The spin ranges of the position column by row kind.
 constexpr int kRtmAnalogPosLow = -32758, kRtmAnalogPosHigh = 32766, kRtmDigitalPosLow = 0, kRtmDigitalPosHigh = 20;
+// The highest trigger condition of an analogue and of a digital row.
+constexpr int kRtmAnalogEdgeHigh = 2, kRtmDigitalEdgeHigh = 4;
 
 std::string RtmConfigPath() {
   const std::string folder = srvUieModuleFolder();
@@ -93,7 +95,9 @@ void RtmResetConfig(TRACE_CHANNEL_CONFIG& c) {
   RtmDefaultConfig(c);
   // A condition the row's kind does not have goes, with the row's trigger.
   for (int r = 0; r < kTraceChannelRows; ++r) {
-    const int highest = c.kind[r] == kTraceChannelAnalog ? 2 : c.kind[r] == kTraceChannelDigital ? 4 : -1;
+    const int highest = c.kind[r] == kTraceChannelAnalog    ? kRtmAnalogEdgeHigh
+                        : c.kind[r] == kTraceChannelDigital ? kRtmDigitalEdgeHigh
+                                                            : -1;
     if (highest < 0 || (c.edge[r] >= 0 && c.edge[r] <= highest)) continue;
     c.edge[r] = 0;
     c.trigger_flag[r] = 0;
@@ -117,11 +121,11 @@ bool RtmConfigUsable(const TRACE_CHANNEL_CONFIG& c) {
     const std::int16_t want = r < a ? kTraceChannelAnalog : r < a + d ? kTraceChannelDigital : kTraceChannelUnused;
     if (c.kind[r] != want) return false;
     if (want == kTraceChannelAnalog) {
-      if (c.edge[r] < 0 || c.edge[r] > 2 || c.position[r] < kRtmAnalogPosLow || c.position[r] > kRtmAnalogPosHigh)
+      if (c.edge[r] < 0 || c.edge[r] > kRtmAnalogEdgeHigh || c.position[r] < kRtmAnalogPosLow || c.position[r] > kRtmAnalogPosHigh)
         return false;
       if (r < kTraceAnalogMax && c.y_division[r] <= 0) return false;
     } else if (want == kTraceChannelDigital) {
-      if (c.source[r] >= kTraceFlagsPerGroup || c.edge[r] < 0 || c.edge[r] > 4 || c.position[r] < kRtmDigitalPosLow ||
+      if (c.source[r] >= kTraceFlagsPerGroup || c.edge[r] < 0 || c.edge[r] > kRtmDigitalEdgeHigh || c.position[r] < kRtmDigitalPosLow ||
           c.position[r] > kRtmDigitalPosHigh)
         return false;
     }

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "link/amplifier/connected_amplifier.h"
-#include "link/core/generic_access.h"
 #include "link/core/transaction.h"
 #include "link/files/setup_files.h"
 #include "link/parameters/parameter_set.h"
@@ -88,16 +87,7 @@ void CRtmView::ShowErrorCode(int code) {
   srvUieWarnBox(RtmStatusText(code).c_str());
 }
 
-void CRtmView::ReadAmpTraceOption() {
-  int station = 0;
-  srvPrd_TargetAmpKyoku_Rd(station);
-  std::uint8_t answer[8] = {};
-  if (srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0x00, qli_req::kKindBasicParams, 0x01,
-                             qli_req::kPa1DeviationUnit, qli_req::kParamRead, 0, nullptr, 8, answer) != kOncSuccess)
-    return;
-  CTraceChannelHelper::SetPositionUnit(answer[7] == 0 ? 13 : 12);
-  FillChannelGrid(-1, -1);
-}
+void CRtmView::ReadAmpTraceOption() { ReadPositionUnit(); }
 
 int CRtmView::TransferMode() const {
   const TRACE_CHANNEL_CONFIG& c = T().config;

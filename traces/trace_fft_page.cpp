@@ -155,7 +155,7 @@ void CTraceFftPage::OnFft() {
   if (t.bankBuffer) {
     const int stored = std::min<int>(end + 1, static_cast<int>(kTrgRealTimeCapacity));
     gaps.assign(static_cast<std::size_t>(end) + 1, 0);
-    for (int i = 0; i < stored; ++i) gaps[static_cast<std::size_t>(i)] = t.bankBuffer[i] & 1;
+    for (int i = 0; i < stored; ++i) gaps[static_cast<std::size_t>(i)] = t.bankBuffer[i] & kTraceGapBit;
   }
   job.SetGapFlags(gaps.empty() ? nullptr : gaps.data());
   const int analog = std::clamp<int>(t.config.analog_count, 0, kTraceAnalogMax);

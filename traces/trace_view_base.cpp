@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "link/amplifier/connected_amplifier.h"
+#include "link/core/generic_access.h"
 #include "link/parameters/parameter_set.h"
 #include "platform/fw/ddx.h"
 #include "platform/fw/resources.h"
@@ -432,6 +434,17 @@ void CTraceViewBase::MakeLineSample(int channel) {
   fw::CBitmap bitmap;
   m_LineSample[channel].CreateEmpty();
   if (bitmap.CreateFromPixels(kSampleW, kSampleH, px.data())) m_LineSample[channel].CreateFromBitmap(bitmap);
+}
+
+void CTraceViewBase::ReadPositionUnit() {
+  int station = 0;
+  srvPrd_TargetAmpKyoku_Rd(station);
+  std::uint8_t answer[8] = {};
+  if (srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0x00, qli_req::kKindBasicParams, 0x01,
+                             qli_req::kPa1DeviationUnit, qli_req::kParamRead, 0, nullptr, 8, answer) != kOncSuccess)
+    return;
+  CTraceChannelHelper::SetPositionUnit(answer[7] == 0 ? 13 : 12);
+  FillChannelGrid(-1, -1);
 }
 
 void CTraceViewBase::FillChannelGrid(int row, int col) {

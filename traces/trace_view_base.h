@@ -58,7 +58,8 @@ class CTraceViewBase : public fw::CFormView,
     std::int32_t printDialogKind;  // CMyPrintDialog::kHistorical, kRealTime
     int detailsAnchorId, detailsButtonId;
     // The real-time trace's rules of the readouts and the cursor bars (its
-    // gap samples, cursor indexes beyond 16 bits, whole-ms cursor times).
+    // gap samples, cursor indexes past 32,767 not read as signed, whole-ms
+    // cursor times).
     bool realTime;
     int selectorItem;  // the view's own entry in the view selector: 0 real-time, 1 historical
   };
@@ -206,6 +207,9 @@ class CTraceViewBase : public fw::CFormView,
   void SetupGrid();
   // Every row's cells again (row and column of the current cell; -1 keeps it).
   void FillChannelGrid(int row, int col);
+  // The unit of position signals from the amplifier's deviation-unit
+  // parameter, and the grid refilled; a failed read changes nothing.
+  void ReadPositionUnit();
   // Columns 4 to 7 grey while a run is active.
   void SetGridColumnsGrey(bool grey);
   // The texts and the grey cells of a row, the cell editor's preparation, and an accepted text.

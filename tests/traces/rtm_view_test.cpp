@@ -154,7 +154,7 @@ TEST_F(RtmViewTest, TheGridKeepsOneAnalogueTriggerAndClampsTheLevel) {
   c.edge[0] = 2;
   c.trigger_flag[0] = 1;
   v->FillChannelGrid(1, 1);
-  const std::vector<std::string> edges = HtmCommaFields(Text(mqd9::IDS_TRACE_EDGES_ANALOG));
+  const std::vector<std::string> edges = TraceCommaFields(Text(mqd9::IDS_TRACE_EDGES_ANALOG));
   v->m_wndGrid.SetRow(2);
   v->m_wndGrid.SetCol(6);
   v->CommitCell(edges[1]);
@@ -164,7 +164,7 @@ TEST_F(RtmViewTest, TheGridKeepsOneAnalogueTriggerAndClampsTheLevel) {
   EXPECT_EQ(c.trigger_flag[1], 1);
   EXPECT_EQ(v->m_wndGrid.GetTextMatrix(1, 6), Text(mqd9::IDS_CMP_UNUSED));
   // Two digital rows keep their conditions together.
-  const std::vector<std::string> digital = HtmCommaFields(Text(mqd9::IDS_TRACE_EDGES_DIGITAL));
+  const std::vector<std::string> digital = TraceCommaFields(Text(mqd9::IDS_TRACE_EDGES_DIGITAL));
   for (int row : {4, 5}) {
     v->m_wndGrid.SetRow(row);
     v->m_wndGrid.SetCol(6);

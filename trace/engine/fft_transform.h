@@ -22,7 +22,7 @@ bool FftTransformPrepare(int N);
 // the arrays untouched, for another N or when the size's tables cannot be had.
 bool FftTransform(double* re, double* im, int N);
 
-// The same with e^(+i 2 pi k n / N), not scaled (divided by N, the inverse).
+// The same with e^(+i 2 pi k n / N), not scaled: divided by N it is the inverse.
 bool FftInverseTransform(double* re, double* im, int N);
 
 // The transform of N real values x (N at least 4): X(k) for k = 0..N/2 into

@@ -120,8 +120,9 @@ bool TwoSample(const std::int16_t* words, std::uint32_t b, std::uint32_t write, 
 // Bits 0-7 of a digital word go to arrays 0-7, bits 8-15 (the glitches) to
 // arrays 10-17, one byte (0 or 1) per sample. Lines 8 and 9 repeat bit 7 (and
 // bit 15): the record's bits 8 and 9 are arrays 7 and 17 again, so arrays 8,
-// 9, 18 and 19 are not written.
+// 9, 18 and 19 are not written, and not even made.
 constexpr int kSepPlanes = 8;
+constexpr bool SepWritten(int array) { return array % kTrgDigitalArrays < kSepPlanes; }
 void SepSplitOne(std::uint16_t w, std::uint8_t* const* arrays, std::uint32_t i) {
   for (int half = 0; half < 2; ++half) {
     std::uint8_t* const* a = arrays + half * kTrgDigitalArrays;
@@ -214,12 +215,13 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
     data->capacity = capacity;
     glitch->capacity = capacity;
     bool kept = length == capacity && capacity > 0;
-    for (int i = 0; i < 2 * kTrgDigitalArrays && kept; ++i) kept = arrays[i] != nullptr;
+    for (int i = 0; i < 2 * kTrgDigitalArrays && kept; ++i) kept = !SepWritten(i) || arrays[i] != nullptr;
     if (kept) {
       zero_rest = true;
     } else {
       e.FreeDigitalArrays(reference, kind, slot);
       for (int i = 0; i < 2 * kTrgDigitalArrays; ++i) {
+        if (!SepWritten(i)) continue;
         arrays[i] = new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(capacity, 1)]();
         if (arrays[i] == nullptr) {
           e.FreeDigitalArrays(reference, kind, slot);
@@ -231,7 +233,7 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
     }
   } else {
     for (int i = 0; i < 2 * kTrgDigitalArrays; ++i)
-      if (arrays[i] == nullptr) return 0;
+      if (SepWritten(i) && arrays[i] == nullptr) return 0;
     // Arrays sized for a smaller record are never written beyond their end.
     if (capacity > length) return 0;
   }
@@ -263,7 +265,7 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
     // Unwritten: [tail, first) when the run wrapped, else [0, first) and [first + head, capacity).
     const std::uint32_t end = first + head;
     for (int i = 0; i < 2 * kTrgDigitalArrays; ++i) {
-      if (i % kTrgDigitalArrays >= kSepPlanes) continue;
+      if (!SepWritten(i)) continue;
       if (tail > 0) {
         std::fill(arrays[i] + tail, arrays[i] + first, 0);
       } else {
