@@ -256,8 +256,8 @@ void COncTrialDrvDlg::OnActivate(fw::UINT state, fw::CWnd* other, bool minimized
   if ((state != fw::WA_ACTIVE && state != fw::WA_CLICKACTIVE) || !m_bShown) return;
   // After a motion whose answer was lost the servo is off; it comes on again
   // by the user's next motion (EnterOwnMode), not by the activation that the
-  // failure's own box gives back.
-  if (theOncManager.GetMotionLost()) return;
+  // failure's own box gives back. Another dialog switches to its mode as ever.
+  if (theOncManager.MotionLostIn(m_nMode)) return;
   const int result = SwitchToOwnMode();
   if (result == 0) return;
   PostMessage(fw::WM_CLOSE);

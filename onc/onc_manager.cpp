@@ -196,8 +196,8 @@ int COncManager::StopLostMotion(MotionStop stop, int failure) {
   manu_direction_ = kJogNone;
   if (stop == MotionStop::kJog) manu_stop_owed_ = stopped != 0;
   // The servo is off: what the mode set up is gone until it is entered again.
+  motion_lost_in_ = mode_ > kTrialModeLeave ? mode_ : kMotionLostInUnknownMode;
   mode_ = -1;
-  motion_lost_ = true;
   last_result_ = stopped != 0 ? stopped : failure;
   return last_result_;
 }

@@ -236,7 +236,11 @@ class COncManager {
   // servo off; the result is the stop's failure, else the command's, and the
   // test-run mode counts as left (-1, motion lost) until a dialog enters it
   // again.
-  bool GetMotionLost() const { return motion_lost_; }
+  bool GetMotionLost() const { return motion_lost_in_ != 0; }
+  // Whether the motion lost was that of `mode`'s dialog (or of a mode not known).
+  bool MotionLostIn(int mode) const {
+    return motion_lost_in_ == kMotionLostInUnknownMode || (motion_lost_in_ != 0 && motion_lost_in_ == mode);
+  }
   // The amplifier this program took offline answers online: it ended the
   // test-run control by itself (its own panel, a power cycle). The manager
   // follows it (no mode set, no offline owner, no jog, the station dialogs
@@ -331,7 +335,8 @@ class COncManager {
   int place_state_ = kPlaceUnknown;
   int manu_direction_ = kJogNone;
   bool manu_stop_owed_ = false;
-  bool motion_lost_ = false;
+  static constexpr int kMotionLostInUnknownMode = -1;
+  int motion_lost_in_ = 0;  // the mode whose motion was lost, 0 for none
   bool motion_sent_ = false;  // the command of the SendMotion under way has gone out
   bool failure_told_ = false;
   std::uint64_t failure_told_at_ = 0;  // the link's answered count when it was told

@@ -232,7 +232,7 @@ int COncManager::ChangeTrialMode(int mode) {
 
   CloseLink();
   if (result != 0 && result != OncSigned(kOncCancelled)) mode_ = -1;
-  if (result == 0) motion_lost_ = false;
+  if (result == 0) motion_lost_in_ = 0;
   last_result_ = result;
   return result;
 }

@@ -300,6 +300,34 @@ TEST_F(ManuDrvDlgTest, AJogCommandWhoseAnswerIsLostIsNotSentAgainAndTheMotorStop
   ExpectSafeEnd("lost answers");
 }
 
+// Mended: after the jog's motion was lost, activating another open dialog
+// did not switch to its mode (the loss was the whole manager's), so that
+// dialog refused every command until it was closed and opened again.
+TEST_F(ManuDrvDlgTest, AfterALostJogAnotherOpenDialogStillSwitchesToItsModeWhenActivated) {
+  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
+  Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
+  ASSERT_TRUE(Open(kTrialModePreset));
+  ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  Run(600);
+  Fault("bad-crc");
+  Run(150);  // the next repeat is lost
+  ASSERT_TRUE(theOncManager.GetMotionLost());
+  Amp().SetFault(emu::Fault{});
+  fw::input::MouseUp(&Jog()->m_btnForward);
+  fw::input::Activate(Jog());
+  EXPECT_EQ(theOncManager.GetMode(), -1) << "the jog's own activation leaves the servo off";
+  fw::input::Activate(Dlg(kTrialModePreset));
+  EXPECT_EQ(theOncManager.GetMode(), kTrialModePreset);
+  EXPECT_FALSE(theOncManager.GetMotionLost());
+  EXPECT_TRUE(Now().Offline());
+  EXPECT_TRUE(Jog()->HideTrialDlg());
+  EXPECT_TRUE(Dlg(kTrialModePreset)->HideTrialDlg());
+  Onc_SetWaitHook(nullptr);
+  ExpectSafeEnd("lost jog, then the other dialog");
+}
+
 // Mended: an amplifier that stopped answering in the middle of a held jog
 // gave a box for each failed request (the jog command, the release's stop),
 // and the close another four (the stop, the switch back online failing, its
