@@ -179,8 +179,13 @@ void COncEasyTuneBaseDlg::Start() {
 
 void COncEasyTuneBaseDlg::Stop() {
   KillTimer(kPollTimer);
-  theOncManager.RunEasyOperation(0);
   m_animSmall.Stop();
+  // A stop that did not get through leaves the run owed its stop: the next
+  // click or the close sends it again.
+  if (const int result = theOncManager.RunEasyOperation(0); result != 0) {
+    TrialErrorBox(result);
+    return;
+  }
   EasyDlgInfo(m_nTuneKind == 0 ? IDS_EASY_SLOWRUN_STOPPED : IDS_EASY_TUNING_STOPPED);
   m_bRunning = 0;
   Ended();

@@ -10,7 +10,9 @@
 // Whatever the way of closing (the end button, Esc, the close box, the
 // menu, the program's end, the shell's stop of all test runs), a run this
 // dialog started is stopped (StopTrialDrv) before the amplifier leaves the
-// test-run mode; a status poll that fails in modes 13 and 14 stops it at once.
+// test-run mode; a status poll that fails in modes 12, 13 and 14 stops it at
+// once, and a stop that does not get through stays owed to the next click or
+// the close.
 //
 // Threads: user-interface thread only; the polls are window timers.
 #include <string>

@@ -287,6 +287,34 @@ TEST_F(EasyDlgsTest, ALineDroppedDuringTheRunStopsItAndTheCloseStillEndsServoOff
   }
 }
 
+// Mended: a STOP click whose stop did not get through said the run had
+// stopped and forgot it, so the close sent no stop either.
+TEST_F(EasyDlgsTest, AStopThatDoesNotGetThroughIsToldAndSentAgain) {
+  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
+  Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
+  ShortRuns();
+  ASSERT_TRUE(Open(kTrialModeEasyTune));
+  fw::input::Click(Tune(), IDC_EASY_START);
+  Run(1000);
+  ASSERT_EQ(Now().drive.run, emu::Run::kBackAndForth);
+  Fault("no-answer");
+  NewBoxes();
+  fw::input::Click(Tune(), IDC_EASY_START);  // STOP
+  const std::vector<std::string> boxes = NewBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0], Text(IDS_EASY_TUNING_STOPPED));
+  EXPECT_EQ(Tune()->m_bRunning, 1) << "the stop is still owed";
+  Amp().SetFault(emu::Fault{});
+  Amp().ClearRequests();
+  fw::input::Click(Tune(), IDC_EASY_START);  // STOP again
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_EASY_TUNING_STOPPED)});
+  EXPECT_EQ(EasySent(0), 1);
+  EXPECT_EQ(Tune()->m_bRunning, 0);
+  fw::input::Click(Tune(), IDC_ONC_END_TIMED);
+  Onc_SetWaitHook(nullptr);
+  ExpectSafeEnd("stop sent again");
+}
+
 // Mended: on a line whose answers were lost (the requests got through), each
 // try of the start started the run again, and the dialog, told of a failure,
 // left it running unwatched for the whole outage.
