@@ -3,7 +3,7 @@
 // resonance model per peak.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -25,20 +25,14 @@ double LogWeight(int i) { return (F(i + 1) - F(i)) / F(i); }
 // Both channels of one record go through one complex transform (the one the
 // FFT and the servo analysis use): torque as the real part, acceleration as
 // the imaginary part; bin k of each follows from bins k and N - k. The module
-// has one caller at a time, so the buffers are static. Should the transform's
-// tables not be had, the direct sums give the same bins, slowly.
+// has one caller at a time, so the buffers are static. The transform fails
+// only when its tables cannot be had: the analysis fails as out of memory.
 template <int N>
 void RecordSpectra(const double* trq, const double* acc, int first_bin, int bins, double* ftrq, double* facc) {
   static double re[N], im[N];
   std::copy(trq, trq + N, re);
   std::copy(acc, acc + N, im);
-  if (!FftTransform(re, im, N)) {
-    for (int b = 0; b < bins; ++b) {
-      ftrq[b] = ftCalc_DftMagnitude(trq, N, first_bin + b);
-      facc[b] = ftCalc_DftMagnitude(acc, N, first_bin + b);
-    }
-    return;
-  }
+  if (!FftTransform(re, im, N)) throw std::bad_alloc();
   for (int b = 0; b < bins; ++b) {
     const int k = first_bin + b, c = (N - k) % N;
     // X = (Z[k] + conj Z[N-k]) / 2, Y = (Z[k] - conj Z[N-k]) / 2j

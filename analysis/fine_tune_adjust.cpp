@@ -3,7 +3,6 @@
 // off and online, and the amplifier's parameters back to the snapshot
 // (analysis/fine_tune_view.h).
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>

@@ -11,6 +11,7 @@
 #include "analysis/fine_calc.h"
 #include "analysis/fine_tune_view.h"
 #include "editors/prm_data_set.h"
+#include "link/core/status.h"
 #include "link/parameters/parameter_set.h"
 #include "link/texts/status_texts.h"
 #include "link/texts/text_helpers.h"
@@ -69,8 +70,9 @@ int Decimals(std::uint16_t attr) { return std::min(PrdParaAttrDecimals(attr), 5)
 std::string FineTuneMessage(int status, int index) {
   if (status == 0 && index == 0) return {};
   if (status != 0) {
-    if (index == 0 && status == 2) return Text(mqd9::IDS_FINETUNE_TIMEOUT);
-    if (index == 0 && (status == -15 || status == -35)) return Text(mqd9::IDS_FINETUNE_PARAMS_WRITE_FAILED);
+    if (index == 0 && status == CFineTuneView::kPollTimedOut) return Text(mqd9::IDS_FINETUNE_TIMEOUT);
+    if (index == 0 && (status == OncSigned(kOncOutOfRange) || status == OncSigned(kOncStr1Bit7Bit2)))
+      return Text(mqd9::IDS_FINETUNE_PARAMS_WRITE_FAILED);
     char buf[kMessageLimit + 1];
     srvPrd_ErrMsg_Rd(static_cast<OncStatus>(status), sizeof buf, buf);
     return buf;

@@ -118,8 +118,9 @@ int main(int argc, char** argv) {
   const double worst = std::max(WorstRelative(ftrq, gt), WorstRelative(facc, ga));
   const double ratio = t_turns / t_fftw;
   if (ratio > 2.5 || worst > 1e-9) ok = false;
-  std::printf("FFTW_ESTIMATE, the same bins: %.1f us; ratio %.2fx (bar 2.5x); worst relative difference %.1e\n",
-              t_fftw / 1000, ratio, worst);
+  std::printf("taking turns: ours %.1f us, FFTW_ESTIMATE on the same bins %.1f us; ratio %.2fx (bar 2.5x); worst "
+              "relative difference %.1e\n",
+              t_turns / 1000, t_fftw / 1000, ratio, worst);
 #endif
   std::printf("%s\n", ok ? "ok" : "BAR MISSED");
   return ok ? 0 : 1;

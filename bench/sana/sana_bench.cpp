@@ -108,8 +108,9 @@ int main(int argc, char** argv) {
   }
   const auto [t_ours, t_fftw] = v9bench::TimePerCallEach(seconds, ours_six, fftw_six);
   const double ratio = t_ours / t_fftw;
-  std::printf("six 1024-point transforms: fftw %.2f us, ours / fftw %.2fx (bar 2.5x; spectra agree within %.1e of the peak)\n",
-              t_fftw / 1000, ratio, worst / top);
+  std::printf("six 1024-point transforms, taking turns: ours %.2f us, fftw %.2f us, ours / fftw %.2fx (bar 2.5x; "
+              "spectra agree within %.1e of the peak)\n",
+              t_ours / 1000, t_fftw / 1000, ratio, worst / top);
   fftw_destroy_plan(plan);
   fftw_free(in);
   fftw_free(res);
