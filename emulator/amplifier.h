@@ -148,9 +148,9 @@ class Amplifier {
   // Integrates every station up to the clock now, as a request would.
   void Sync();
 
-  // Called with every station and the clock's time after each exchange and
-  // each Sync, under the amplifier's lock (it must not call back; nullptr:
-  // none). v9amp's state log (emulator/state_log.h) watches the stations so.
+  // Called with every station and the clock's time after each exchange, each
+  // Sync and each power cycle, under the amplifier's lock (it must not call
+  // back; nullptr: none). v9amp's state log (emulator/state_log.h) watches the stations so.
   using Observer = std::function<void(const AmpState&, std::int64_t now_us)>;
   void SetObserver(Observer observer);
 

@@ -124,7 +124,7 @@ void DampingRead(AmpState& s, const Request& r, AnswerBody& b) {
 // PA1_77 as monitor 2 sets it: the value in data byte 5 (after the 16-bit length).
 void DampingSwitch(AmpState& s, const Request& r, AnswerBody& b) {
   b.data.clear();
-  if (r.adr_low() != 0x01 || r.adr_mid() != 0x77 || r.data_size() < 2 + 8) {
+  if (r.adr_low() != 0x01 || r.adr_mid() != qli_req::kPa1DampingSelect || r.data_size() < 2 + 8) {
     Refuse(b);
     return;
   }
@@ -160,6 +160,7 @@ void InstallMonitorHandlers(Amplifier& amp) {
   amp.SetHandler(kCmdRead, qli_req::kKindLifeParams, qli_req::kParamRead, LifeRead);
   amp.SetHandler(kCmdWrite, qli_req::kKindLifeParams, qli_req::kParamWrite, LifeWrite);
   amp.SetHandler(kCmdRead, qli_req::kKindMonitor, qli_req::kMonitorDamping, DampingRead);
+  // Monitor 2 switches the damping with a read command that carries the write flag.
   amp.SetHandler(kCmdRead, qli_req::kKindBasicParams, qli_req::kParamWrite, DampingSwitch);
   // Reads and writes of PA1 see and move the learning too (PA1_77 back to 0, PA1_78).
   amp.SetHandler(kCmdRead, qli_req::kKindBasicParams, qli_req::kParamRead,

@@ -39,10 +39,6 @@
 
 namespace emu {
 
-// The words of a station's line after t=, station= excluded; `moving`
-// receives the speed and position words, `fixed` the others.
-void StateWords(const AmpState& s, std::string& fixed, std::string& moving);
-
 class StateLog {
  public:
   // Writes to `out` (not owned; nullptr writes nothing).
@@ -52,9 +48,9 @@ class StateLog {
   // changed. Called under the amplifier's lock (Amplifier::SetObserver).
   void Observe(const AmpState& s, std::int64_t now_us);
 
-  static constexpr std::int64_t kMovingEveryUs = 100'000;
-
  private:
+  // A line for speed and position alone at most this often.
+  static constexpr std::int64_t kMovingEveryUs = 100'000;
   struct Last {
     std::string fixed, moving;
     std::int64_t at_us = 0;

@@ -75,8 +75,13 @@ class V9ampProcess {
   const std::string& target() const { return target_; }
 
   // The line stops answering (the process is stopped), and answers again.
-  void Stop() const { ::kill(pid_, SIGSTOP); }
-  void Continue() const { ::kill(pid_, SIGCONT); }
+  // (No process, no signal: a pid of -1 would reach every process we may signal.)
+  void Stop() const {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+  }
+  void Continue() const {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+  }
 
   // Every line of the state log so far, as it stands.
   std::vector<std::string> StateLines() const {

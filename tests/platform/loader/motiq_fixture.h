@@ -86,14 +86,6 @@ class MotiqTest : public ::testing::Test {
       fs::copy_file(fs::path(v9test::DefaultsDir()) / name, root_ / name);
   }
 
-  // Run() with the link pointed at `target` (a v9amp's, tests/support/v9amp_process.h).
-  MotiqRun RunOn(const std::string& target, const std::string& script) {
-    ::setenv("V9_QLI_TARGET", target.c_str(), 1);
-    MotiqRun run = Run(script);
-    ::unsetenv("V9_QLI_TARGET");
-    return run;
-  }
-
   // Runs motiq headless on `script` (none when empty) with extra options; the plug-in is the built one.
   MotiqRun Run(const std::string& script, const std::string& options = "",
                const std::string& plugin = std::string(v9test::BinDir()) + "/libV9_Bench.so") {
@@ -103,8 +95,9 @@ class MotiqTest : public ::testing::Test {
   // What a test does while motiq runs, once its transcript shows a line (the
   // script's "echo"): `act` gets motiq's process id.
   using Act = std::function<void(pid_t motiq)>;
-  // RunOn() with acts by transcript line.
-  MotiqRun RunOn(const std::string& target, const std::string& script, const std::map<std::string, Act>& acts) {
+  // Run() with the link pointed at `target` (a v9amp's, tests/support/v9amp_process.h)
+  // and acts by transcript line.
+  MotiqRun RunOn(const std::string& target, const std::string& script, const std::map<std::string, Act>& acts = {}) {
     ::setenv("V9_QLI_TARGET", target.c_str(), 1);
     MotiqRun run = Spawn(script, "", std::string(v9test::BinDir()) + "/libV9_Bench.so", acts);
     ::unsetenv("V9_QLI_TARGET");

@@ -5,12 +5,9 @@
 // log shows the motor stopped, the servo off, the outputs released and the
 // amplifier online.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
