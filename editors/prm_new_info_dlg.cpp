@@ -42,11 +42,8 @@ bool IsActiveEditedSet(const CPrmNewDataSet* set) {
 std::string UnescapeInfoText(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  auto char_length = [&text](std::size_t i) -> std::size_t {
-    return win::IsDbcsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-  };
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = char_length(i);
+    const std::size_t length = win::Cp932CharLength(text, i);
     if (length == 2 || text[i] != '\\' || i + 1 == text.size()) {
       out.append(text, i, length);
       i += length;
@@ -57,7 +54,7 @@ std::string UnescapeInfoText(const std::string& text) {
     else if (next == 'k') out += '\n';
     else if (next == 't') out += '\t';
     // Any other character after the backslash goes with it, both its bytes.
-    i += 1 + char_length(i + 1);
+    i += 1 + win::Cp932CharLength(text, i + 1);
   }
   return out;
 }

@@ -29,11 +29,12 @@
 //     left) / (right - left); one step of 454 is one sample, and 454 answers 2
 //     when the start reaches 0 or the last sample. In mode 1, 451 moves the
 //     start on to the screen of n samples that holds the newest sample.
-//     Frequency axis: 463's position p shows the window from the exponent p x decades / 4 (never past
-//     the fourth decade for windows of a decade or more: the three-decade
-//     window's second step starts at 1.0) over 432 decades of base 431 from
-//     433 Hz; point j lies at j x 429 Hz; the points below 433 Hz are not
-//     drawn, and cursor position i (249) is the i-th point from there. Mode
+//     Frequency axis: 463's position p shows the window from the exponent
+//     p x decades / 4 (never past the fourth decade for windows of a decade
+//     or more: the three-decade window's second step starts at 1.0) over 432
+//     decades of base 431 from 433 Hz; point j lies at j x 429 Hz; the points
+//     below 433 Hz are not drawn, and cursor position i (249) is the i-th
+//     point from there. Mode
 //     3 lays its points out in the three bands of graph_layout.h (bode::):
 //     cursor position c stands on the axis where the view's mouse mapping
 //     puts c, which may lie between two points; 434 is its frequency, 436 and

@@ -363,23 +363,25 @@ double GraphControl::BodeValueAt(int c, double f) const {
 }
 
 Variant GraphControl::Computed(DISPID id) const {
+  // The position of `v` among `ids`, -1 when it is not one of them.
   auto index_of = [](const auto& ids, DISPID v) {
-    return static_cast<int>(std::find(ids.begin(), ids.end(), v) - ids.begin());
+    const auto it = std::find(ids.begin(), ids.end(), v);
+    return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
   };
   const double distance = Real(kSampleDistance) > 0 ? Real(kSampleDistance) : 1.0;
   const GraphGeometry g = Geometry(CRect(0, 0, 1, 1));
-  if (int k = index_of(kRawAtCursorA, id); k < 10) return Variant(RawAtCursor(k + 1, kVCursorXA));
-  if (int k = index_of(kRawAtCursorB, id); k < 10) return Variant(RawAtCursor(k + 1, kVCursorXB));
-  if (int k = index_of(kValueAtHCursorA, id); k < 5) return Variant(ValueAtHCursor(k, kHCursorPosA));
-  if (int k = index_of(kValueAtHCursorB, id); k < 5) return Variant(ValueAtHCursor(k, kHCursorPosB));
+  if (int k = index_of(kRawAtCursorA, id); k >= 0) return Variant(RawAtCursor(k + 1, kVCursorXA));
+  if (int k = index_of(kRawAtCursorB, id); k >= 0) return Variant(RawAtCursor(k + 1, kVCursorXB));
+  if (int k = index_of(kValueAtHCursorA, id); k >= 0) return Variant(ValueAtHCursor(k, kHCursorPosA));
+  if (int k = index_of(kValueAtHCursorB, id); k >= 0) return Variant(ValueAtHCursor(k, kHCursorPosB));
   auto time = [&](DISPID x_id, int offset) {
     if (Frequency()) return Variant(std::int32_t{0});
     return Variant(static_cast<std::int32_t>(std::lround((CursorIndex(x_id) - static_cast<double>(offset)) * distance)));
   };
-  if (index_of(kCursorTimeA, id) < 5) return time(kVCursorXA, 0);
-  if (index_of(kCursorTimeB, id) < 5) return time(kVCursorXB, 0);
-  if (index_of(kRefCursorTimeA, id) < 5) return time(kVCursorXA, RefOffset(0));
-  if (index_of(kRefCursorTimeB, id) < 5) return time(kVCursorXB, RefOffset(0));
+  if (index_of(kCursorTimeA, id) >= 0) return time(kVCursorXA, 0);
+  if (index_of(kCursorTimeB, id) >= 0) return time(kVCursorXB, 0);
+  if (index_of(kRefCursorTimeA, id) >= 0) return time(kVCursorXA, RefOffset(0));
+  if (index_of(kRefCursorTimeB, id) >= 0) return time(kVCursorXB, RefOffset(0));
   switch (id) {
     case kCursorFrequency:
       if (cursor_frequency_) return Variant(*cursor_frequency_);

@@ -80,24 +80,16 @@ std::string Utf8ToCp932(std::string_view utf8) {
 std::size_t Cp932SafePrefix(std::string_view s, std::size_t max_bytes) {
   std::size_t i = 0;
   while (i < s.size()) {
-    std::size_t len = IsDbcsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    std::size_t len = Cp932CharLength(s, i);
     if (i + len > max_bytes) break;
     i += len;
   }
   return i;
 }
 
-namespace {
-
-std::size_t CharLength(std::string_view s, std::size_t i) {
-  return IsDbcsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
-
-}  // namespace
-
 std::size_t Cp932FindFirstOf(std::string_view s, std::string_view set, std::size_t from) {
-  for (std::size_t i = from; i < s.size(); i += CharLength(s, i)) {
-    if (CharLength(s, i) == 1 && set.find(s[i]) != std::string_view::npos) return i;
+  for (std::size_t i = from; i < s.size(); i += Cp932CharLength(s, i)) {
+    if (Cp932CharLength(s, i) == 1 && set.find(s[i]) != std::string_view::npos) return i;
   }
   return std::string_view::npos;
 }
@@ -108,14 +100,14 @@ std::size_t Cp932Find(std::string_view s, char c, std::size_t from) {
 
 std::size_t Cp932FindLastOf(std::string_view s, std::string_view set) {
   std::size_t last = std::string_view::npos;
-  for (std::size_t i = 0; i < s.size(); i += CharLength(s, i)) {
-    if (CharLength(s, i) == 1 && set.find(s[i]) != std::string_view::npos) last = i;
+  for (std::size_t i = 0; i < s.size(); i += Cp932CharLength(s, i)) {
+    if (Cp932CharLength(s, i) == 1 && set.find(s[i]) != std::string_view::npos) last = i;
   }
   return last;
 }
 
 std::size_t Cp932FindText(std::string_view s, std::string_view text, std::size_t from) {
-  for (std::size_t i = from; i < s.size(); i += CharLength(s, i)) {
+  for (std::size_t i = from; i < s.size(); i += Cp932CharLength(s, i)) {
     if (s.compare(i, text.size(), text) == 0) return i;
   }
   return text.empty() && from == s.size() ? from : std::string_view::npos;

@@ -4,6 +4,7 @@
 // Inside the system every narrow string holds CP932 bytes (literals are
 // compiled to CP932). Conversion to UTF-8 happens only where text leaves the
 // system: the display, file-system paths and the terminal.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ bool TryUtf8ToCp932(std::string_view utf8, std::string& out);
 // First byte of a double-byte CP932 character (0x81-0x9F, 0xE0-0xFC).
 constexpr bool IsDbcsLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Bytes of the character at byte `i` of `s` (i < s.size()): 2 for a lead byte
+// with its second byte, else 1 (a lead byte at the end stands alone).
+constexpr std::size_t Cp932CharLength(std::string_view s, std::size_t i) {
+  return IsDbcsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
 }
 
 // Length of the longest prefix of `s` of at most `max_bytes` that does not cut

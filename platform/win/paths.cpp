@@ -82,9 +82,6 @@ std::string HomeFolder() {
 // Windows wildcard matching on CP932 characters: '?' is one character (one or
 // two bytes), '*' any run; ASCII letters compare without case.
 bool MatchAt(std::string_view name, std::size_t n, std::string_view pat, std::size_t p) {
-  auto char_len = [](std::string_view s, std::size_t i) -> std::size_t {
-    return (IsDbcsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-  };
   std::size_t star_p = std::string_view::npos, star_n = 0;
   while (n < name.size()) {
     if (p < pat.size() && pat[p] == '*') {
@@ -93,7 +90,7 @@ bool MatchAt(std::string_view name, std::size_t n, std::string_view pat, std::si
       continue;
     }
     if (p < pat.size()) {
-      std::size_t pl = char_len(pat, p), nl = char_len(name, n);
+      std::size_t pl = Cp932CharLength(pat, p), nl = Cp932CharLength(name, n);
       bool same = false;
       if (pl == 1 && pat[p] == '?') {
         same = true;
@@ -109,7 +106,7 @@ bool MatchAt(std::string_view name, std::size_t n, std::string_view pat, std::si
     }
     if (star_p == std::string_view::npos) return false;
     // Let the last '*' take one more character and try again.
-    star_n += char_len(name, star_n);
+    star_n += Cp932CharLength(name, star_n);
     n = star_n;
     p = star_p;
   }

@@ -26,7 +26,7 @@ int ModelToWidgetPos(const std::string& t, int byte_pos) {
       ++i;
       continue;
     }
-    i += (win::IsDbcsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) ? 2 : 1;
+    i += win::Cp932CharLength(t, i);
     ++chars;
   }
   return chars;
@@ -80,7 +80,7 @@ int WidgetToModelPos(const std::string& t, int chars) {
   std::size_t i = 0;
   for (int n = 0; n < chars && i < t.size(); ++n) {
     if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
-    i += (win::IsDbcsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) ? 2 : 1;
+    i += win::Cp932CharLength(t, i);
   }
   return static_cast<int>(i);
 }

@@ -253,8 +253,6 @@ TEST_F(Graph, ScrollingReportsEitherEndOfTheData) {
   EXPECT_FLOAT_EQ(Get(kShownLeft).ToDouble(), 0);
 }
 
-// The FFT view's decade windows: per display range its decades per screen and
-
 // The redraw of a running real-time trace (451) keeps the newest sample on
 // screen: the shown range moves on a whole screen at a time. The historical
 // mode and the other redraws leave the start where it is.
@@ -283,6 +281,8 @@ TEST_F(Graph, TheRunningRealTimeRedrawFollowsTheNewestSampleAScreenAtATime) {
   Call(kDrawNew);
   EXPECT_FLOAT_EQ(Get(kShownLeft).ToDouble(), 500) << "only the real-time mode follows";
 }
+
+// The FFT view's decade windows: per display range its decades per screen and
 // the start exponent of each scroll position; 433 and 435 read the window's ends.
 TEST_F(Graph, FrequencyWindowsFollowTheDisplayRangesTable) {
   Put(kDisplayMode, Int(kModeFrequency));

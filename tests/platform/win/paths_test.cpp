@@ -165,9 +165,6 @@ TEST(Paths, FilesFoldersAndAtomicWrites) {
   EXPECT_EQ(names.size(), 20u);
 }
 
-// A save killed before its rename leaves its hidden temporary beside the
-// file; the next save of that file removes such leftovers, but not the
-// temporary of a save still running (it holds a lock on it) nor other names.
 // An open file's time is the one its path gives, to the nanosecond, before
 // 1970 and past the system clock's range too; and it stays the open file's
 // when another file takes its name.
@@ -199,6 +196,9 @@ TEST(Paths, AnOpenFilesLastWriteTimeIsItsPathsAndStaysItsOwn) {
   EXPECT_FALSE(win::LastWriteTime(static_cast<std::FILE*>(nullptr)).has_value());
 }
 
+// A save killed before its rename leaves its hidden temporary beside the
+// file; the next save of that file removes such leftovers, but not the
+// temporary of a save still running (it holds a lock on it) nor other names.
 TEST(Paths, ASaveRemovesTheTemporariesOfKilledSavesOfItsFile) {
   testutil::TempDir dir;
   const std::string file = dir / "表.V9P";
