@@ -304,7 +304,7 @@ void CMnt2Alarm2::ShowCommError(bool on) {
 void CMnt2Alarm2::ResetOrClear(bool reset) {
   StopTimer();
   OpenLink();  // a failure has been reported
-  std::uint8_t cond[kMnt2ConditionSize] = {};
+  std::uint8_t cond[kOncSysConditionSize] = {};
   const OncStatus cond_st = ReadCondition(cond);
   if (cond_st != 0) {
     CloseLink();

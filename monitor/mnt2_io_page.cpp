@@ -74,7 +74,7 @@ void CMnt2IOMonitor2::OnDestroy() {
 bool CMnt2IOMonitor2::InitMonitor() {
   m_bLinkOpen = false;
   if (OpenLink()) {
-    std::uint8_t cond[kMnt2ConditionSize] = {};
+    std::uint8_t cond[kOncSysConditionSize] = {};
     const OncStatus st = ReadCondition(cond);
     CloseLink();
     if (st != 0) {

@@ -147,7 +147,7 @@ bool CMnt2IQMonitor::InitMonitor() {
     m_nTimerState = kMnt2TimerInitialised;
     return true;
   }
-  std::uint8_t cond[kMnt2ConditionSize] = {};
+  std::uint8_t cond[kOncSysConditionSize] = {};
   const OncStatus st = ReadCondition(cond);
   CloseLink();
   if (st != 0) {

@@ -183,7 +183,7 @@ void CMnt2AutoDmpen::ShowState() {
 
 void CMnt2AutoDmpen::SetLearning(std::uint8_t value) {
   if (!OpenLink()) return;  // the link step has shown its text
-  std::uint8_t cond[kMnt2ConditionSize] = {};
+  std::uint8_t cond[kOncSysConditionSize] = {};
   OncStatus st = ReadCondition(cond);
   if (st == 0 && !srvPrd_AmpCode_Chk(cond[4], cond[8])) st = OncNeg(-22);
   if (st == 0) {

@@ -34,9 +34,6 @@ constexpr fw::UINT_PTR kMnt2TimerIo = 5, kMnt2TimerLife = 6, kMnt2TimerDamping =
 constexpr fw::UINT kMnt2PollMs = 1000, kMnt2SlowPollMs = 5000;
 // Timer states of a page.
 constexpr std::uint16_t kMnt2TimerInitialised = 0, kMnt2TimerRunning = 1, kMnt2TimerStopped = 2;
-// The system condition a page reads, from STR1 on: byte 3 the model kind, 4
-// and 8 the codes of the model check, 13 the interface type, 14 the options.
-constexpr int kMnt2ConditionSize = 17;
 
 // Shows the text of a status (400 bytes at most) in a warning box.
 void Mnt2ShowStatus(OncStatus status);
@@ -96,10 +93,12 @@ class CMnt2Page : public Base {
     int station = 0;
     if (srvPrd_TargetAmpKyoku_Rd(station) == 0) m_nStation = station;
   }
-  // The system condition of the target station, read again first; the link is open.
-  OncStatus ReadCondition(std::uint8_t (&cond)[kMnt2ConditionSize]) {
+  // The system condition of the target station, read again first; the link is
+  // open. From STR1 on: byte 3 the model kind, 4 and 8 the codes of the model
+  // check, 13 the interface type, 14 the options.
+  OncStatus ReadCondition(std::uint8_t (&cond)[kOncSysConditionSize]) {
     ReadStation();
-    return Onc_SysCondition_Rd(m_nStation, kMnt2ConditionSize, cond);
+    return Onc_SysCondition_Rd(m_nStation, kOncSysConditionSize, cond);
   }
   void ArmTimer(fw::UINT period) {
     this->SetTimer(m_nTimerId, period);

@@ -91,7 +91,7 @@ bool CMnt2Digital::InitMonitor() {
     CloseLink();
     return false;
   }
-  std::uint8_t cond[kMnt2ConditionSize] = {};
+  std::uint8_t cond[kOncSysConditionSize] = {};
   const OncStatus st = ReadCondition(cond);
   if (st != 0) {
     CloseLink();

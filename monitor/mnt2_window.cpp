@@ -238,8 +238,8 @@ void CMonitor2View::OnMonitorSwitch() {
     if (srvPrd_Onc_Net_Open() == 0) {
       int station = 0;
       srvPrd_TargetAmpKyoku_Rd(station);
-      std::uint8_t cond[kMnt2ConditionSize] = {};
-      const OncStatus st = Onc_SysCondition_Rd(station, kMnt2ConditionSize, cond);
+      std::uint8_t cond[kOncSysConditionSize] = {};
+      const OncStatus st = Onc_SysCondition_Rd(station, kOncSysConditionSize, cond);
       Onc_Net_Close();
       if (st != 0) error = st;
       else if (!srvPrd_AmpCode_Chk(cond[4], cond[8])) error = OncNeg(-22);

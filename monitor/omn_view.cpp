@@ -464,7 +464,7 @@ int CObjectMonitorView::OpenLink() {
     return s;
   }
   linkOpen = true;
-  std::uint8_t sys[17] = {};
+  std::uint8_t sys[kOncSysConditionSize] = {};
   OncStatus s = srvPrd_TargetAmpKyoku_Rd(station_);
   if (s == kOncSuccess) s = Onc_SysCondition_Rd(station_, sizeof sys, sys);
   if (s != kOncSuccess) {

@@ -40,7 +40,6 @@ int OutSignalCountAt(int index) {
 
 namespace {
 
-constexpr int kForcedSysConditionSize = 17;
 constexpr int kForcedFzItem = 296;      // PA3 98
 constexpr int kForcedAssignItem = 249;  // PA3 51
 constexpr int kForcedSignals = 8;
@@ -120,11 +119,11 @@ void COncStsOutDlg::OnShowWindow(bool show, fw::UINT status) {
   COncTrialDrvDlg::OnShowWindow(show, status);
   // Only a dialog opened in its test-run mode talks to the amplifier.
   if (!show || !m_bShown) return;
-  std::uint8_t cond[kForcedSysConditionSize] = {};
+  std::uint8_t cond[kOncSysConditionSize] = {};
   m_bFzAvailable = false;
   if (OpenLink()) {
     const int station = ForcedStation();
-    if (Onc_SysCondition_Rd(station, kForcedSysConditionSize, cond) != 0) {
+    if (Onc_SysCondition_Rd(station, kOncSysConditionSize, cond) != 0) {
       std::memset(cond, 0, sizeof cond);
       srvUieWarnBoxId(IDS_FORCED_INIT_FAILED);
     }
@@ -286,8 +285,8 @@ void COncPlsOutDlg::OnShowWindow(bool show, fw::UINT status) {
   if (!show || !m_bShown) return;
   if (ForcedOpenLink() != 0) return;
   m_bLinkOpen = 1;
-  std::uint8_t cond[kForcedSysConditionSize] = {};
-  const OncStatus st = Onc_SysCondition_Rd(ForcedStation(), kForcedSysConditionSize, cond);
+  std::uint8_t cond[kOncSysConditionSize] = {};
+  const OncStatus st = Onc_SysCondition_Rd(ForcedStation(), kOncSysConditionSize, cond);
   ForcedCloseLink();
   m_bLinkOpen = 0;
   if (st != 0) {

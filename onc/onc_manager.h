@@ -116,7 +116,6 @@ constexpr int kInitParameters = 0, kInitSystemParameters = 1, kInitPositioning =
 
 // Sizes of the manager's records.
 constexpr int kOncAnswerSize = 512;
-constexpr int kOncSysConditionSize = 17;
 constexpr int kOncOpStateSize = 40;
 
 class COncManager {

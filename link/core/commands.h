@@ -47,6 +47,7 @@ OncStatus Onc_IoLink_Rd(int station, int n, std::uint8_t* out);
 // further state. Simulated with logging on: bytes 2-3 = 0x01 0x01, byte 4 = 1.
 OncStatus Onc_Seqmod_Rd(int station, int n, std::uint8_t* out);
 // Row 6: data 17, n bytes (the system condition). Simulated: byte 4 = 2.
+constexpr int kOncSysConditionSize = 17;
 OncStatus Onc_SysCondition_Rd(int station, int n, std::uint8_t* out);
 // Rows 81, 86: data 2, STR word (the amplifier's status word).
 OncStatus Onc_Status_Rd(int station, std::uint16_t* out);

@@ -17,6 +17,7 @@
 #include "emulator/quirks.h"
 #include "link/amplifier/link_reset.h"
 #include "link/core/connection.h"
+#include "link/core/transaction.h"
 #include "onc/onc_manager.h"
 #include "onc/stations.h"
 #include "platform/fw/app.h"
@@ -79,6 +80,7 @@ class OncTest : public ::testing::Test {
   void TearDown() override {
     manager_.reset();
     IF::updateStatusBar = kept_refresh_;
+    Onc_SetWaitHook(nullptr);  // a test that set it and failed early leaves it to no other
     PrdLink_Reset();
     qliExit();
     Amp().Reset();

@@ -84,9 +84,9 @@ TEST_F(MainFrameTest, CellColoursFromTheSettings) {
   EXPECT_EQ(PrmTextColor(failed), 0x00FF00u);
 }
 
-TEST_F(MainFrameTest, CommandsWhoseWindowsComeLaterAreDisabled) {
+TEST_F(MainFrameTest, TheTestRunCommandsAreEnabledAndTheOthersOnlyWhereTheyApply) {
   V9::CMainFrame& f = Create();
-  // The easy tuning, pattern operation and forced-output dialogs (modes 11 to 16) are there now.
+  // The easy tuning, pattern operation and forced-output dialogs (modes 11 to 16).
   for (fw::UINT id = 32799; id <= 32804; ++id) EXPECT_TRUE(*Update(id, &V9::CMainFrame::OnUpdateTrialDrvDlg).enabled) << id;
   EXPECT_FALSE(*Update(32774, &V9::CMainFrame::OnUpdateSetupConnection).enabled);
   EXPECT_FALSE(*Update(32784, &V9::CMainFrame::OnUpdateScp).enabled);
