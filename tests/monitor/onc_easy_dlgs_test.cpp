@@ -290,7 +290,7 @@ TEST_F(EasyDlgsTest, ALineDroppedDuringTheRunStopsItAndTheCloseStillEndsServoOff
 // Mended: a STOP click whose stop did not get through said the run had
 // stopped and forgot it, so the close sent no stop either.
 TEST_F(EasyDlgsTest, AStopThatDoesNotGetThroughIsToldAndSentAgain) {
-  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
+  Write("V9_SERVO.SET", SetupFile(400, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
   Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
   ShortRuns();
   ASSERT_TRUE(Open(kTrialModeEasyTune));

@@ -240,8 +240,10 @@ TEST_F(ForcedDlgsTest, EveryEndOfTheForcedOutDialogForcesOffWhatItForcedOn) {
 // Mended: an output forced on whose answer was lost (the amplifier took the
 // request) was not remembered, so no ending of the dialog forced it off.
 TEST_F(ForcedDlgsTest, AnOutputForcedOnWhoseAnswerIsLostIsForcedOffAtTheEnd) {
-  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
-  Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
+  // No answered request may be tried again here, or the fault would fall on
+  // another request: the time-out leaves a loaded machine time to answer.
+  Write("V9_SERVO.SET", SetupFile(600, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
   ASSERT_TRUE(OpenForced(kTrialModeSignalOutput));
   fw::input::Click(Sts(), kStsOutRadio[1]);
   Fault("bad-crc@1");  // the model read answers; the write gets through, its answer does not

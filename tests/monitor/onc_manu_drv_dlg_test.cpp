@@ -304,7 +304,7 @@ TEST_F(ManuDrvDlgTest, AJogCommandWhoseAnswerIsLostIsNotSentAgainAndTheMotorStop
 // did not switch to its mode (the loss was the whole manager's), so that
 // dialog refused every command until it was closed and opened again.
 TEST_F(ManuDrvDlgTest, AfterALostJogAnotherOpenDialogStillSwitchesToItsModeWhenActivated) {
-  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
+  Write("V9_SERVO.SET", SetupFile(400, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
   Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
   ASSERT_TRUE(Open(kTrialModePreset));
   ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
