@@ -258,7 +258,7 @@ TEST_F(EasyDlgsTest, EveryCloseStopsTheRunningEasyTuningAndPatternRun) {
 // Mended: a failed poll sends the stop at once; while the line is down the
 // amplifier ends the run itself, and the close sends the stop it still owes.
 TEST_F(EasyDlgsTest, ALineDroppedDuringTheRunStopsItAndTheCloseStillEndsServoOff) {
-  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   ShortRuns();
   for (int mode : {kTrialModeEasyTune, kTrialModePattern}) {
     SCOPED_TRACE(mode);
@@ -290,7 +290,7 @@ TEST_F(EasyDlgsTest, ALineDroppedDuringTheRunStopsItAndTheCloseStillEndsServoOff
 // Mended: a STOP click whose stop did not get through said the run had
 // stopped and forgot it, so the close sent no stop either.
 TEST_F(EasyDlgsTest, AStopThatDoesNotGetThroughIsToldAndSentAgain) {
-  Write("V9_SERVO.SET", SetupFile(400, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
   ShortRuns();
   ASSERT_TRUE(Open(kTrialModeEasyTune));
@@ -319,7 +319,7 @@ TEST_F(EasyDlgsTest, AStopThatDoesNotGetThroughIsToldAndSentAgain) {
 // try of the start started the run again, and the dialog, told of a failure,
 // left it running unwatched for the whole outage.
 TEST_F(EasyDlgsTest, AStartWhoseAnswerIsLostIsNotSentAgainAndTheRunStopsServoOff) {
-  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
   ShortRuns();
   for (int mode : {kTrialModePattern, kTrialModeEasyTune}) {
@@ -359,7 +359,7 @@ TEST_F(EasyDlgsTest, AStartWhoseAnswerIsLostIsNotSentAgainAndTheRunStopsServoOff
 // Mended: the first pattern dialog's failed status read was tried again the
 // next second while the run went on unwatched for the whole outage.
 TEST_F(EasyDlgsTest, AFailedPollOfEitherPatternDialogStopsTheRun) {
-  Write("V9_SERVO.SET", SetupFile(150, 1));
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   Onc_SetWaitHook([](std::uint32_t) {});
   ShortRuns();
   for (int mode : {kTrialModePattern, kTrialModePattern1}) {

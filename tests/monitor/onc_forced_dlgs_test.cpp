@@ -242,7 +242,7 @@ TEST_F(ForcedDlgsTest, EveryEndOfTheForcedOutDialogForcesOffWhatItForcedOn) {
 TEST_F(ForcedDlgsTest, AnOutputForcedOnWhoseAnswerIsLostIsForcedOffAtTheEnd) {
   // No answered request may be tried again here, or the fault would fall on
   // another request: the time-out leaves a loaded machine time to answer.
-  Write("V9_SERVO.SET", SetupFile(600, 1));
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
   ASSERT_TRUE(OpenForced(kTrialModeSignalOutput));
   fw::input::Click(Sts(), kStsOutRadio[1]);

@@ -230,7 +230,7 @@ TEST_F(ManuDrvDlgTest, ForwardWhileReverseIsHeldStopsTheReverseFirst) {
 }
 
 TEST_F(ManuDrvDlgTest, ALineDroppedMidJogStopsTheMotorAndTheCloseStillEndsServoOff) {
-  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   ASSERT_TRUE(Open(kTrialModeManual));
   Jog()->m_btnForward.SetState(true);
   Run(600);
@@ -258,7 +258,7 @@ TEST_F(ManuDrvDlgTest, ALineDroppedMidJogStopsTheMotorAndTheCloseStillEndsServoO
 // try of a held jog's command started the motor again, and the repeats went
 // on at every tick while the line stayed so.
 TEST_F(ManuDrvDlgTest, AJogCommandWhoseAnswerIsLostIsNotSentAgainAndTheMotorStopsServoOff) {
-  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
   ASSERT_TRUE(Open(kTrialModeManual));
   fw::input::MouseDown(&Jog()->m_btnForward);
@@ -304,7 +304,7 @@ TEST_F(ManuDrvDlgTest, AJogCommandWhoseAnswerIsLostIsNotSentAgainAndTheMotorStop
 // did not switch to its mode (the loss was the whole manager's), so that
 // dialog refused every command until it was closed and opened again.
 TEST_F(ManuDrvDlgTest, AfterALostJogAnotherOpenDialogStillSwitchesToItsModeWhenActivated) {
-  Write("V9_SERVO.SET", SetupFile(400, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
   ASSERT_TRUE(Open(kTrialModePreset));
   ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
@@ -334,7 +334,7 @@ TEST_F(ManuDrvDlgTest, AfterALostJogAnotherOpenDialogStillSwitchesToItsModeWhenA
 // question, then the online question on top), after which Esc no longer
 // reached the dialog.
 TEST_F(ManuDrvDlgTest, ALineLostMidJogGivesOneBoxAndItsCloseAsksOnce) {
-  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   ASSERT_TRUE(Open(kTrialModeManual));
   fw::input::MouseDown(&Jog()->m_btnForward);
   Session().Pump();

@@ -128,7 +128,7 @@ TEST_F(PlaceDlgsTest, ClosingTheHomingDialogCancelsTheRunningHoming) {
 // A watch that fails on the line stops watching, but the homing still counts
 // as running: the close cancels it once the line is back.
 TEST_F(PlaceDlgsTest, AFailedHomingWatchLeavesTheCancelToTheClose) {
-  Write("V9_SERVO.SET", SetupFile(150, 1));  // a lost answer costs little waiting, yet a loaded machine answers in time
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   ASSERT_TRUE(Open(kTrialModeHoming));
   fw::input::Click(Homing(), IDC_HOMING_START);
   Fault("no-answer");

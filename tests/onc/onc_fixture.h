@@ -32,6 +32,11 @@
 
 namespace fs = std::filesystem;
 
+// The time-out of tests whose answers are lost on purpose: a lost answer
+// costs little waiting, yet a loaded machine (the sanitizer suite beside
+// others) still answers the other requests in time.
+constexpr int kLostAnswerTimeoutMs = 400;
+
 // A direct USB link (the built-in emulator), time-out T and retry count R.
 inline std::string SetupFile(int timeout_ms = 3000, int retries = 5) {
   return "SERVO\ncaption\nVEL, COM1, 9600, " + std::to_string(retries) + ", " + std::to_string(timeout_ms) +

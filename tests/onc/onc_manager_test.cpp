@@ -258,7 +258,7 @@ TEST_F(OncManagerTest, PositioningRunsAndTheirState) {
 // each try) while the link waited. (The jog and the easy runs have theirs
 // in the dialogs' tests.)
 TEST_F(OncManagerTest, AMotionCommandWhoseAnswerIsLostGoesOnceThenItsStopAndServoOff) {
-  Write("V9_SERVO.SET", SetupFile(100, 1));  // a lost answer costs little waiting
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
   struct Case {
     const char* what;
