@@ -2,7 +2,9 @@
 // cells, CR LF after rows) pasted at a cell of a group page of a window with
 // two sets. A paste that a box refuses changes nothing (no value, no hint, the
 // document not modified); one without a box changes only values of the block
-// right of and below the cell, each within its parameter's range.
+// right of and below the cell, each within its parameter's range (that of
+// its absolute value for a "ZZ" parameter).
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -103,7 +105,11 @@ int Run(std::string_view input) {
       for (int i = 0; i < static_cast<int>(lines.size()) && !in_rows; ++i) in_rows = page.GetRowParam(row + i) == n;
       V9_FUZZ_CHECK(in_block && in_rows, "a paste changed parameter " + std::to_string(n) + " of set " +
                                              std::to_string(k) + " outside its block");
-      V9_FUZZ_CHECK(r.Value >= r.Min && r.Value <= r.Max, "a pasted value outside its range");
+      // The limits of a "ZZ" parameter bound its absolute value.
+      int group = kPrdClassNone;
+      srvPrd_NewPara_No_Skubun_Rd(doc.GetDataSet(k), n, &group);
+      const double v = group == kPrdClassZZ ? std::fabs(r.Value) : r.Value;
+      V9_FUZZ_CHECK(v >= r.Min && v <= r.Max, "a pasted value outside its range");
     }
   return 0;
 }
