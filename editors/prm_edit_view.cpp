@@ -378,7 +378,8 @@ void CPrmNewEditView::OnPrint(fw::CDC* dc, fw::CPrintInfo* info) {
   if (page == 1) {
     Rule(dc, p.width, -724, -692);
     char text[512];
-    std::snprintf(text, sizeof text, fw::LoadString(mqd9::IDS_PLD_PRINT_FILE_NAME).c_str(), block->FileName.c_str());
+    // The title: the file's name, or the fixed text of a set not kept in one.
+    std::snprintf(text, sizeof text, fw::LoadString(mqd9::IDS_PLD_PRINT_FILE_NAME).c_str(), block->Title.c_str());
     dc->TextOut(kTextLeft, -800, text);
     std::snprintf(text, sizeof text, fw::LoadString(mqd9::IDS_PLD_PRINT_FILE_KIND).c_str(), block->KindText.c_str());
     dc->TextOut(kTextLeft, -1040, text);
