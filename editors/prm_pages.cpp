@@ -557,7 +557,6 @@ bool CPrmChartEditPageBase::SelectCell(int row, int set) {
     editSet = set;
     editRow = row;
     editState = 0;
-    refusalShown = false;
     editValue = rec->Value;
     int group = kPrdClassNone;
     srvPrd_NewPara_No_Skubun_Rd(DataSet(set), n, &group);
@@ -587,7 +586,6 @@ bool CPrmChartEditPageBase::CommitPendingEdit() {
   const int rc = CommitValue(doc);
   if (rc == 0) {
     editState = 0;
-    refusalShown = false;
     return true;
   }
   {
@@ -595,15 +593,13 @@ bool CPrmChartEditPageBase::CommitPendingEdit() {
     m_grid.SetRow(currentRow);
     m_grid.SetCol(currentSet + kValueCol);
   }
-  // One box per refused value: a click elsewhere with the value still as it
-  // was keeps the cell and the edit without telling it again.
-  const bool told = refusalShown && refusedRow == editRow && refusedSet == editSet && refusedValue == editValue;
-  if (!told) {
-    refusalShown = true;
-    refusedRow = editRow;
-    refusedSet = editSet;
-    refusedValue = editValue;
+  // One box per refused commit: the box's own loop runs the page's posted
+  // work (a refresh the same key posted, a change hint), which may commit
+  // again while the box stands; that is the same refusal, told once.
+  if (!refusalBoxUp) {
+    refusalBoxUp = true;
     ShowRefusal(rc);
+    refusalBoxUp = false;
   }
   editState = 1;
   m_editValue.SetFocus();

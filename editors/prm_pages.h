@@ -10,8 +10,9 @@
 // or the tree branch, a refresh); the commit goes through the document's
 // ChangeValue, whose hint the view routes back to the page that shows the
 // parameter. A refused commit shows the status in a box (with the range, for
-// a value outside it) and keeps the cell; the same refused value refused
-// again (a click elsewhere, another Enter) keeps the cell without a box.
+// a value outside it) and keeps the cell; every refused commit has its box,
+// and a commit reached while that box stands (its loop runs posted work) is
+// refused without a second one.
 //
 // The page finds its document through its parents (the first view above it)
 // and its picture pane through its parent frame (CPrmChildFrame).
@@ -83,7 +84,7 @@ class CPrmChartEditPageBase : public CUieScalablePage {
 
   // ---- What the view uses
   // Commits the pending value; false when it was refused (a box has told the
-  // user, once per refused value, and the page keeps editing).
+  // user and the page keeps editing).
   bool CommitPendingEdit();
   // The parameter of the current row; 0 when none.
   int GetCurrentParam();
@@ -146,10 +147,8 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   std::uint8_t ready = 0;
   std::uint8_t infoAlways = 0, infoSkipFirst = 1;
   double editValue = 0;
-  // The pending value whose refusal a box has told (valid while refusalShown).
-  bool refusalShown = false;
-  int refusedRow = 0, refusedSet = 0;
-  double refusedValue = 0;
+  // A refusal's box stands: the commits its loop reaches are refused silently.
+  bool refusalBoxUp = false;
   std::array<int, kPrmRowTableSize> rowParam{};
   int pastedCols = 0, pastedRows = 0;
   fw::CMenu popupMenu;

@@ -315,4 +315,15 @@ void RaiseAlarm(AmpState& s, std::uint8_t code, std::uint16_t sub_code = 0);
 // down); while the cause holds the alarm stays (handlers_monitor.cpp).
 void ResetAlarm(AmpState& s);
 
+// An alarm the emulator raises by itself on every station (v9amp --alarm).
+struct AlarmPlan {
+  std::uint8_t code = 0;  // 0: none
+  long after_s = 0;       // seconds after the start
+  long for_s = 0;         // seconds it stands; 0: until the tool's alarm reset
+};
+// "CODE[:AFTER[:FOR]]": CODE as the tool shows it, in hexadecimal, 1 to FF
+// ("21" is the main circuit's undervoltage, 0x21); AFTER and FOR in decimal
+// seconds. False for anything else.
+bool ParseAlarmPlan(std::string_view text, AlarmPlan& plan);
+
 }  // namespace emu

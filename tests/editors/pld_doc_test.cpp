@@ -138,6 +138,7 @@ TEST_P(PldDocTest, SavedFilesReopenAndADamagedFileOpensNothing) {
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(doc->GetPathName(), path);
   EXPECT_EQ(set.GetValues(3).Edit, 0) << "a save clears the points' changed marks";
+  EXPECT_EQ(set.FilePath(), path) << "kept in that file, as one read from it: its printout names it";
   auto kept = set.MakeEmpty();
   kept->CopyRecordFrom(set);
   Template(Layout())->CloseAllDocuments(false);

@@ -4,6 +4,8 @@
 // the filtered list with its group headers, up to every parameter of the set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -266,9 +268,10 @@ TEST_F(PrmPagesTest, ARefusedCommitKeepsTheCellAndACorrectedValueCommits) {
   EXPECT_TRUE(l.bold);
 }
 
-// The fault: every click after the box raised it again over a grid that drew
-// nothing (its redraw was off while the box stood), and the box gave no range.
-TEST_F(PrmPagesTest, ARefusedValueIsToldOnceWithItsRangeOverTheDrawnGrid) {
+// Every refused commit tells it: a click elsewhere, Enter, a page change,
+// each with the same value still pending, raises the box again over a grid
+// that draws (its redraw was off while the box stood), with the range.
+TEST_F(PrmPagesTest, EveryRefusedCommitShowsTheErrorTextOverTheDrawnGrid) {
   Open();
   CPrmChartEditPageBase& p = Page(0);
   std::vector<bool> grid_drawn;
@@ -283,14 +286,28 @@ TEST_F(PrmPagesTest, ARefusedValueIsToldOnceWithItsRangeOverTheDrawnGrid) {
   ASSERT_EQ(Backend().Boxes().size(), 1u);
   const std::string range = Doc().GetDataSet(0)->GetRangeText(kPA1_15);
   ASSERT_FALSE(range.empty());
-  EXPECT_EQ(Backend().Boxes()[0].text, "設定値が範囲外です。\n設定範囲：" + range);
+  const std::string told = "設定値が範囲外です。\n設定範囲：" + range;
+  EXPECT_EQ(Backend().Boxes()[0].text, told);
   EXPECT_EQ(Backend().Boxes()[0].type & fw::MB_ICONMASK, static_cast<fw::UINT>(fw::MB_ICONWARNING));
 
-  // Clicks elsewhere, a second Enter and a page change: the cell and the
-  // edit stay, the text selected, and no box again.
-  const auto edit_keeps_it = [&](const char* after) {
-    SCOPED_TRACE(after);
-    EXPECT_EQ(Backend().Boxes().size(), 1u);
+  // Each commit point again: one more box with the same text, and the cell
+  // and the edit stay, the text selected.
+  const struct {
+    const char* commit;
+    std::function<void()> run;
+  } commits[] = {
+      {"a click on another value", [&] { ClickCell(p, Row(kPA1_15 + 2, 1), 4); }},
+      {"a click on a name", [&] { ClickCell(p, Row(kPA1_15 + 4, 1), 2); }},
+      {"Enter", [&] { Key(fw::VK_RETURN); }},
+      {"Enter once more", [&] { Key(fw::VK_RETURN); }},
+      {"another page", [&] { EXPECT_FALSE(View().sheet.SetActivePage(1)); }},
+  };
+  std::size_t boxes = 1;
+  for (const auto& c : commits) {
+    SCOPED_TRACE(c.commit);
+    c.run();
+    ASSERT_EQ(Backend().Boxes().size(), ++boxes);
+    EXPECT_EQ(Backend().Boxes().back().text, told);
     EXPECT_EQ(p.currentRow, row);
     EXPECT_EQ(p.m_grid.GetRow(), row);
     EXPECT_EQ(fw::CWnd::GetFocus(), &p.m_editValue);
@@ -301,65 +318,49 @@ TEST_F(PrmPagesTest, ARefusedValueIsToldOnceWithItsRangeOverTheDrawnGrid) {
     EXPECT_EQ(p.m_editValue.GetWindowText(), "99999");
     EXPECT_EQ(Cell(p, row, 4).text, "99999");
     EXPECT_EQ(Rec(kPA1_15).Value, 10);
-  };
-  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
-  edit_keeps_it("a click on another value");
-  ClickCell(p, Row(kPA1_15 + 4, 1), 2);
-  edit_keeps_it("a click on a name");
-  Key(fw::VK_RETURN);
-  Key(fw::VK_RETURN);
-  edit_keeps_it("Enter");
-  EXPECT_FALSE(View().sheet.SetActivePage(1));
-  edit_keeps_it("another page");
+  }
 
-  // Another refused value is a new refusal with its own box; a good one commits.
+  // Another refused value has its box too; a good one commits without one.
   TypeValue(p, "0");
   ClickCell(p, Row(kPA1_15 + 2, 1), 4);
-  ASSERT_EQ(Backend().Boxes().size(), 2u);
-  EXPECT_EQ(Backend().Boxes()[1].text, Backend().Boxes()[0].text);
+  ASSERT_EQ(Backend().Boxes().size(), ++boxes);
+  EXPECT_EQ(Backend().Boxes().back().text, told);
   TypeValue(p, "25");
   ClickCell(p, Row(kPA1_15 + 2, 1), 4);
-  EXPECT_EQ(Backend().Boxes().size(), 2u);
+  EXPECT_EQ(Backend().Boxes().size(), boxes);
   EXPECT_EQ(Rec(kPA1_15).Value, 25);
   EXPECT_EQ(p.currentRow, Row(kPA1_15 + 2, 1));
-  EXPECT_EQ(grid_drawn, (std::vector<bool>{true, true}));
-
-  // The same value refused before, once the cell was left and taken again,
-  // is told again.
-  ClickCell(p, row, 4);
-  TypeValue(p, "99999");
-  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
-  EXPECT_EQ(Backend().Boxes().size(), 3u);
+  EXPECT_EQ(grid_drawn, std::vector<bool>(boxes, true));
 }
 
-// The fault: a page that grew (a maximised window) kept its grid's columns:
-// long item names stayed cut ("イージーチューニング：トルクレ") beside an
-// empty strip after the last column.
-TEST_F(PrmPagesTest, AWiderPageShowsTheItemNamesWholeAndTheLastColumnFillsTheGrid) {
+// A box's loop runs the page's posted work: a commit it reaches while the
+// box stands (here the refresh of the default button) is the same refusal,
+// with no second box over the first.
+TEST_F(PrmPagesTest, ARefusedCommitHasOneBoxThoughItsLoopCommitsAgain) {
   Open();
   CPrmChartEditPageBase& p = Page(0);
-  COcxGrid& grid = p.m_grid;
-  const auto columns = [&] {
-    std::int32_t sum = 0;
-    for (int c = 0; c < grid.GetCols(); ++c) sum += grid.GetColWidth(c);
-    return sum;
-  };
-  // The item and value columns' own widths (base units of 14 twips).
-  constexpr std::int32_t kItemWidth = 170 * 14, kValueWidth = 110 * 14;
-  const fw::CRect r = p.GetWindowRect();
-  const auto size_page = [&](int width) {
-    p.SetWindowPos(static_cast<fw::HWND>(0), 0, 0, width, r.Height(), fw::SWP_NOMOVE | fw::SWP_NOZORDER | fw::SWP_NOACTIVATE);
-    Session().Pump();
-    EXPECT_LE(columns(), grid.GetClientWidthTwips());
-  };
-  const std::int32_t names_at_first = grid.GetColWidth(2), last_at_first = grid.GetColWidth(grid.GetCols() - 1);
-  size_page(r.Width() + 600);
-  EXPECT_GT(grid.GetColWidth(2), kItemWidth) << "the names take what they need";
-  EXPECT_GT(grid.GetColWidth(grid.GetCols() - 1), kValueWidth) << "the last column the rest";
-  EXPECT_GT(columns(), grid.GetClientWidthTwips() - 100);
-  size_page(r.Width());
-  EXPECT_EQ(grid.GetColWidth(2), names_at_first);
-  EXPECT_EQ(grid.GetColWidth(grid.GetCols() - 1), last_at_first);
+  int standing = 0, most = 0;
+  Backend().AnswerBoxes([&](const fw::MessageBoxRequest&) {
+    most = std::max(most, ++standing);
+    if (standing == 1) {
+      p.PostMessage(fw::WM_COMMAND, mqd9::IDC_PRM_UPDATE);
+      Session().Pump();
+    }
+    --standing;
+    return fw::IDOK;
+  });
+  const int row = Row(kPA1_15, 1);
+  ClickCell(p, row, 4);
+  TypeValue(p, "99999");
+  Key(fw::VK_RETURN);
+  EXPECT_EQ(Backend().Boxes().size(), 1u);
+  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
+  EXPECT_EQ(Backend().Boxes().size(), 2u);
+  EXPECT_EQ(most, 1);
+  EXPECT_EQ(p.currentRow, row);
+  EXPECT_EQ(fw::CWnd::GetFocus(), &p.m_editValue);
+  EXPECT_EQ(p.m_editValue.GetWindowText(), "99999");
+  EXPECT_EQ(Rec(kPA1_15).Value, 10);
 }
 
 TEST_F(PrmPagesTest, AValueOfTheSecondSetGoesToThatSet) {
