@@ -120,16 +120,6 @@ SanaMousePoint SanaPixelToPoint(int x, int L, int R, int points, int& previous) 
   return out;
 }
 
-int SanaCheckAnswer(int entry, const std::uint8_t* a) {
-  if (a[0] & 0x01) return kSanaCheckAlarm;
-  if (entry == 2 && !(a[0] & 0x04)) return kSanaCheckOffline;
-  if (entry == 4 && a[3] != 1 && a[3] != 4) return kSanaCheckSequence;
-  if ((entry == 5 || entry == 8 || entry == 11) && (a[0] & 0x40)) return kSanaCheckSetting;
-  const bool block = entry >= 6 && entry <= 13 && entry != 8 && entry != 11;
-  if (block && (a[1] & 0xC0) == 0xC0) return kSanaCheckStroke;
-  return 0;
-}
-
 int SanaRunTorque(int torque, int run) {
   if (run == 1) return 2 * torque / 3;
   if (run == 2) return torque / 3;

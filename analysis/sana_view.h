@@ -63,8 +63,6 @@ SanaMousePoint SanaPixelToPoint(int x, int left, int right, int points, int& pre
 // The message codes of the script's answer checks (0: the answer is good).
 constexpr int kSanaCheckAlarm = 11236, kSanaCheckOffline = 11231, kSanaCheckSequence = 11232,
               kSanaCheckSetting = 11233, kSanaCheckStroke = 11234;
-// The check of entry d's answer (`answer` from STR1 on).
-int SanaCheckAnswer(int entry, const std::uint8_t* answer);
 // The excitation torques of the three runs for torque t: t, 2t/3, t/3.
 int SanaRunTorque(int torque, int run);
 
@@ -145,6 +143,7 @@ class CSanaView : public fw::CFormView {
   struct RunSettings {
     int mode = 0, notch = 0, torque = 0, stroke = 0;
   };
+  class Measurement;  // the run's steps (sana_measure.cpp)
   void RunMeasurement();
   // On the user-interface thread, at the end of a run that was neither
   // stopped nor aborted: the analysed response (none when the analysis

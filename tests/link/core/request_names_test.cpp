@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "link/core/command_table.h"
 #include "link/core/generic_access.h"
@@ -34,13 +35,19 @@ TEST(RequestNames, EveryNameAgreesWithTheCommandTableRowOfItsRequest) {
       {OncRow::Onc_Para_Wt2, kCmdWrite, 0, kKindParamValues, kParamWrite},
       {OncRow::Onc_ParaTbl_Rd2, kCmdRead, 0, kKindParamTable, kParamRead},
       {OncRow::Onc_PlaceDat_Rd, kCmdRead, 0, kKindPoints, 0x00},
-      {OncRow::Onc_Offline_Set, kCmdWrite, 0, kKindMode, 0x00},
+      {OncRow::Onc_Offline_Set, kCmdWrite, 0, kKindMode, kModeOnline},
+      {OncRow::Onc_Online_Chg, kCmdWrite, 0, kKindMode, kModeOnline},
+      {OncRow::Onc_Run_Off, kCmdWrite, 0, kKindMode, kModeServo},
+      {OncRow::Onc_Run_On, kCmdWrite, 0, kKindMode, kModeServo},
+      {OncRow::Onc_TracePara_Init, kCmdWrite, 0, kKindMode, kModeTraceParamsInit},
       {OncRow::Onc_ForceIO_Regist, kCmdWrite, 0, kKindForced, 0x00},
       {OncRow::Onc_Program_Rd, kCmdProgram, 0, kKindProgram, kProgramRead},
       {OncRow::Onc_Program_Wt, kCmdProgram, 0, kKindProgram, kProgramWrite},
       {OncRow::Onc_Status_Rd, kCmdProgram, 0, kKindProgram, kProgramStatus},
       {OncRow::Onc_Status_Rd2, kCmdProgram, 0, kKindProgram, kProgramStatus2},
       {OncRow::Onc_RealTraceDat_Rd, kCmdTrace, 0, kKindTrace, kTraceRealTimeData},
+      {OncRow::Onc_Trace_Stop, kCmdTrace, 0, kKindTrace, kTraceRun},
+      {OncRow::Onc_Trace_Start, kCmdTrace, 0, kKindTrace, kTraceRun},
       {OncRow::Onc_TracePara_Rd, kCmdRead, 0, kKindTraceParams, 0x00},
       {OncRow::Onc_Wardlok_Read, kCmdRead, 0, kKindSafetyRelay, kParamRead},
       {OncRow::Onc_Wardlok_Write, kCmdWrite, 0, kKindSafetyRelay, kParamWrite},
@@ -60,6 +67,21 @@ TEST(RequestNames, EveryNameAgreesWithTheCommandTableRowOfItsRequest) {
     EXPECT_EQ(row.mode, c.mode);
     EXPECT_EQ(row.mem_kind, c.kind);
     EXPECT_EQ(row.adr_high, c.high);
+  }
+}
+
+// A switch's middle byte: the rows that turn one thing off and on.
+TEST(RequestNames, TheSwitchesAgreeWithTheMiddleByteOfTheirRows) {
+  using namespace qli_req;
+  const std::pair<OncRow, std::uint8_t> cases[] = {
+      {OncRow::Onc_Offline_Set, kSwitchOff}, {OncRow::Onc_Online_Chg, kSwitchOn},
+      {OncRow::Onc_Run_Off, kSwitchOff},     {OncRow::Onc_Run_On, kSwitchOn},
+      {OncRow::Onc_Trace_Stop, kSwitchOff},  {OncRow::Onc_Trace_Start, kSwitchOn},
+      {OncRow::Onc_TracePara_Init, kSwitchOn},
+  };
+  for (const auto& [row, mid] : cases) {
+    SCOPED_TRACE(Onc_CmdRow(row).name);
+    EXPECT_EQ(Onc_CmdRow(row).adr_mid, mid);
   }
 }
 
@@ -91,6 +113,13 @@ TEST(RequestNames, TheRequestsWithoutARowKeepTheAmplifiersBytes) {
       {"PA1_77", kPa1DampingSelect, 0x77},
       {"life hours' first number", kLifeHoursFirst, 0x31},
       {"life hours' count", kLifeHoursCount, 4},
+      {"servo analysis's excitation start", kTraceSanaStart, 0x10},
+      {"servo analysis's signal A blocks", kTraceSanaSignalA, 0x17},
+      {"servo analysis's signal B blocks", kTraceSanaSignalB, 0x18},
+      {"fine tuning's run start and stop", kTraceFineTuneRun, 0x21},
+      {"fine tuning's run status", kTraceFineTuneStatus, 0x22},
+      {"fine tuning's torque blocks", kTraceFineTuneTorque, 0x23},
+      {"fine tuning's acceleration blocks", kTraceFineTuneAccel, 0x24},
   };
   for (const Bytes& c : cases) EXPECT_EQ(c.named, c.wire) << c.what;
 }
