@@ -1,5 +1,6 @@
 // Message boxes and the file dialog: modal to the person while the program's
 // timers go on; their answers and the program's own checks of a file name.
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@
 #include "platform/fw/dc.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/msgbox.h"
+#include "platform/fw/qt/fonts.h"
+#include "platform/fw/wnd.h"
 #include "platform/win/codepage.h"
 #include "tests/platform/fw/qt/fixture.h"
 
@@ -112,22 +115,34 @@ TEST_F(Boxes, EscapeIsCancelAndAnOkBoxAnswersOk) {
   EXPECT_EQ(ShowMessageBox(0, "通信エラー", "エラー", MB_RETRYCANCEL | MB_ICONHAND, 0), IDRETRY);
 }
 
-// The fault: a message box came with minimise and maximise buttons.
+// The fault: a message box came with minimise and maximise buttons. It asks
+// the window manager for no frame (which gives a framed dialog the buttons it
+// chooses) and draws its own title: the caption and the close button alone,
+// which answers as Escape. (tests/platform/fw/qt/wm shows it under one.)
 TEST_F(Boxes, ABoxHasItsCloseButtonOnly) {
   Qt::WindowFlags flags;
+  QStringList title_buttons;
+  QRgb title = 0;
   WhenShown([&](QWidget* box) {
     flags = box->windowFlags();
-    QTest::keyClick(box, Qt::Key_Escape);
+    title = box->grab().toImage().pixel(box->width() / 2, GetSystemMetrics(SM_CXDLGFRAME) + 2) & 0xFFFFFF;
+    QAbstractButton* close = nullptr;
+    for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+      if (b->parentWidget() == box) {  // not one of the answers
+        title_buttons << b->objectName();
+        close = b;
+      }
+    if (close) close->click();
   });
-  ShowMessageBox(0, "完了しました。", "情報", MB_OK | MB_ICONINFORMATION, 0);
-  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));  // else the window manager draws every button
-  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
-  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(ShowMessageBox(0, "保存しますか?", "確認", MB_YESNOCANCEL | MB_ICONQUESTION, 0), IDCANCEL);
+  EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(title_buttons, QStringList{QStringLiteral("titleClose")});
+  // The title bar in the colours of the program's child windows, active or not.
+  EXPECT_TRUE(title == 0x0066CCu || title == 0xBFCDDBu) << std::hex << title;
 }
 
 // The fault: a short text under a long caption made a box too narrow for its
-// title, which the window manager cut.
+// title, which was cut.
 TEST_F(Boxes, ABoxIsWideEnoughForItsCaption) {
   const char* caption = "Servobench for Vantor Servo System ファイルオープンエラー";
   int width = 0;
@@ -137,8 +152,10 @@ TEST_F(Boxes, ABoxIsWideEnoughForItsCaption) {
     ButtonNamed(box, u"OK")->click();
   });
   EXPECT_EQ(ShowMessageBox(0, "保存しました。", caption, MB_OK | MB_ICONINFORMATION, 0), IDOK);
-  const int title = QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromStdString(win::Cp932ToUtf8(caption)));
-  EXPECT_GE(width, title + 100);
+  QFont bold = fw::qt::DefaultGuiFont();
+  bold.setBold(true);
+  const int title = QFontMetrics(bold).horizontalAdvance(QString::fromStdString(win::Cp932ToUtf8(caption)));
+  EXPECT_GE(width, title + 16 + 2 * GetSystemMetrics(SM_CXDLGFRAME) + 8);  // the text, the close button, the frame
 }
 
 // The file dialog's list once it shows `rows` names (the folder is read by a
