@@ -3,16 +3,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QTreeView>
 #include <QWindow>
 #include <filesystem>
 #include <optional>
@@ -288,6 +292,19 @@ class ProgramLocaleColumns : public QIdentityProxyModel {
   }
 };
 
+// Qt sizes the date column for its own short format ("10/29/81 02:02PM"); the
+// program's language writes a longer one ("2026/12/17 19:58"), which was cut.
+void FitDateColumn(QFileDialog& fd) {
+  auto* tree = fd.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!tree) return;
+  const QFontMetrics fm(tree->font());
+  // The widest date of the format, and the room the list leaves around a text.
+  const QString widest = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)), QLocale::ShortFormat);
+  const int room = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + fm.horizontalAdvance(u'0');
+  QHeaderView* header = tree->header();
+  header->resizeSection(3, std::max(header->sectionSize(3), fm.horizontalAdvance(widest) + room));
+}
+
 }  // namespace
 
 int QtBackend::RunFileDialog(CFileDialog& dlg) {
@@ -297,6 +314,7 @@ int QtBackend::RunFileDialog(CFileDialog& dlg) {
   fd.setOption(QFileDialog::DontUseNativeDialog);
   fd.setOption(QFileDialog::DontConfirmOverwrite);
   fd.setProxyModel(new ProgramLocaleColumns(&fd));
+  FitDateColumn(fd);
   fd.setWindowModality(Qt::ApplicationModal);
   fd.setAcceptMode(dlg.IsOpenDialog() ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   fd.setFileMode(dlg.IsOpenDialog() && (dlg.m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -13,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <fstream>
 
 #include "platform/fw/backend.h"
@@ -287,6 +291,51 @@ TEST_F(Boxes, FileDialogFiltersShowTheirPatternsOnceAndTheListSpeaksTheProgramsL
   EXPECT_EQ(size, ja.formattedDataSize(1));
   const QDateTime when = QFileInfo(QString::fromStdString(dir.string()) + u'/' + first).lastModified();
   EXPECT_EQ(date, ja.toString(when, QLocale::ShortFormat));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// The fault: the date column kept Qt's width for its own format
+// ("10/29/81 02:02PM"), and the program's ("2026/12/28 20:58") was cut
+// ("2026/1… 20:58") where a font's digits are as wide as those letters.
+TEST_F(Boxes, TheFileListShowsItsDatesWhole) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("v9fwqt-dates-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Qt's own widths, not those a dialog of an earlier test left in the
+  // settings (from here on the suite's dialogs keep theirs in its folder).
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString((SuiteFolder() / "settings").string()));
+  const QFont font = QApplication::font();
+  QFont fixed(QStringLiteral("IPAGothic"));
+  fixed.setPixelSize(12);
+  QApplication::setFont(fixed);
+  for (int i = 0; i < 30; ++i) {
+    const std::filesystem::path path = dir / ("Para" + std::to_string(i) + ".V9P");
+    std::ofstream(path) << "x";
+    // Wide digits, as the list writes them: "2026/12/28 20:58".
+    QFile file(QString::fromStdString(path.string()));
+    if (file.open(QIODevice::ReadWrite))
+      file.setFileTime(QDateTime(QDate(2026, 12, 28), QTime(20, 58)), QFileDevice::FileModificationTime);
+  }
+  CFileDialog dlg(true, "V9P", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "パラメータ (*.V9P)|*.V9P||");
+  dlg.m_ofn.lpstrInitialDir = win::FromFsPath(dir);
+  int needed = 0, column = -1, shown_to = 0, view = 0;
+  WhenShown([&](QWidget* w) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
+    ASSERT_TRUE(fd);
+    auto* tree = qobject_cast<QTreeView*>(FileList(fd, 30));
+    ASSERT_TRUE(tree);
+    QCoreApplication::processEvents();
+    needed = tree->sizeHintForIndex(tree->model()->index(0, 3, tree->rootIndex())).width();
+    column = tree->header()->sectionSize(3);
+    shown_to = tree->header()->sectionViewportPosition(3) + column;
+    view = tree->viewport()->width();
+    fd->grab().save(QString::fromStdString(ScreenshotDir() + "/filedialog-dates.png"), "PNG");
+    fd->reject();
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  QApplication::setFont(font);
+  EXPECT_GE(column, needed);
+  EXPECT_LE(shown_to, view);  // in view without scrolling
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
