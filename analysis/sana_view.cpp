@@ -202,7 +202,9 @@ void CSanaView::OnInitialUpdate() {
   m_bmpStart.LoadBitmap(mqd9::IDB_SANA_START);
   m_bmpStop.LoadBitmap(mqd9::IDB_SANA_STOP);
   ShowStartBitmap(true);
+  form_ = laid_out_ = GetTotalSize();
   FitFrame();
+  LayoutToView();
   if (SanaResult().nPoints == 0) {
     CheckRadioButton(mqd9::IDC_SANA_MODE_NORMAL, mqd9::IDC_SANA_MODE_UP_DOWN, mqd9::IDC_SANA_MODE_NORMAL);
     CheckRadioButton(mqd9::IDC_SANA_NOTCH_OFF, mqd9::IDC_SANA_NOTCH_ON, mqd9::IDC_SANA_NOTCH_OFF);
@@ -284,6 +286,59 @@ void CSanaView::UpdateReadout() {
 }
 
 void CSanaView::FitFrame() { SpectrumPlaceFrame(*this); }
+
+void CSanaView::OnSize(UINT type, int cx, int cy) {
+  CFormView::OnSize(type, cx, cy);
+  if (type != SIZE_MINIMIZED) LayoutToView();
+}
+
+void CSanaView::LayoutToView() {
+  if (form_.cx <= 0 || !m_Graph.m_hWnd) return;
+  // The view's whole area without its own scroll bars, then less the bars
+  // that the form needs where the view is smaller.
+  const CRect c = GetClientRect();
+  const DWORD style = GetStyle();
+  const int bar_w = GetSystemMetrics(SM_CXVSCROLL), bar_h = GetSystemMetrics(SM_CYHSCROLL);
+  int w = c.Width() + ((style & WS_VSCROLL) ? bar_w : 0), h = c.Height() + ((style & WS_HSCROLL) ? bar_h : 0);
+  const bool horizontal = form_.cx > w;
+  if (horizontal) h -= bar_h;
+  if (form_.cy > h) {
+    w -= bar_w;
+    if (!horizontal && form_.cx > w) h -= bar_h;
+  }
+  const CSize want(std::max(form_.cx, w), std::max(form_.cy, h));
+  const int dx = want.cx - laid_out_.cx, dy = want.cy - laid_out_.cy;
+  if (dx != 0 || dy != 0) {
+    laid_out_ = want;
+    const auto client_rect = [this](CWnd& child) {
+      CRect r = child.GetWindowRect();
+      ScreenToClient(&r);
+      return r;
+    };
+    // Which controls move is read from where they stand beside the graph and its bar.
+    const CRect graph = client_rect(m_Graph);
+    const CRect bar = client_rect(m_sbCursor);
+    const int graph_right = std::max(graph.right, bar.right);
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      if (child == &m_Graph || child == &m_sbCursor) continue;
+      CRect r = client_rect(*child);
+      if (r.left >= graph_right) r.OffsetRect(dx, 0);        // the panel on the right
+      else if (r.top >= bar.bottom) r.OffsetRect(0, dy);     // the rows under the graph
+      else continue;
+      child->MoveWindow(r);
+    }
+    CRect r = graph;
+    r.right += dx;
+    r.bottom += dy;
+    m_Graph.MoveWindow(r);
+    r = bar;
+    r.OffsetRect(0, dy);
+    r.right += dx;
+    m_sbCursor.MoveWindow(r);
+    Invalidate();
+  }
+  SetScrollSizes(MM_TEXT, laid_out_);
+}
 
 void CSanaView::EnableRunSettings(bool on) {
   for (int id : kSanaRunSettings)

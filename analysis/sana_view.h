@@ -82,6 +82,7 @@ class CSanaView : public fw::CFormView {
   void OnInitialUpdate() override;
   void OnUpdate(fw::CView* sender, fw::LPARAM hint, fw::CObject* hint_object) override;
   void OnHScroll(fw::UINT code, fw::UINT pos, fw::CScrollBar* bar) override;
+  void OnSize(fw::UINT type, int cx, int cy) override;
   void OnDraw(fw::CDC* dc) override;
   bool OnPreparePrinting(fw::CPrintInfo* info) override;
   void OnPrint(fw::CDC* dc, fw::CPrintInfo* info) override;
@@ -133,6 +134,11 @@ class CSanaView : public fw::CFormView {
   SpectrumLooks Looks();
   void UpdateReadout();
   void FitFrame();
+  // The form grows with its window beyond the template's size: the graph and
+  // its cursor bar take the room, the panel on the right keeps to the right
+  // edge and the rows under the graph to its bottom; a smaller window
+  // scrolls. `form_` is the form's own size, `laid_out_` the size laid out.
+  void LayoutToView();
   void EnableRunSettings(bool on);
   void EnableParamGroup(bool on);
   void ShowStartBitmap(bool start);
@@ -179,6 +185,8 @@ class CSanaView : public fw::CFormView {
   void OnMouseUp(fw::DispArgs& args);
 
   win::WorkerThread worker_;
+  fw::CSize form_;
+  fw::CSize laid_out_;
   int previous_x_ = 0;     // PixelToPoint's previous x
   int last_move_x_ = -1;   // the mouse-move handler's last x
   bool first_update_ = true;

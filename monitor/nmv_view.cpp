@@ -290,6 +290,12 @@ bool CDgnNmvView::FailText(const std::string& text) {
   Stop();
   TrgNetClose();
   TrgComPortUnLock();
+  // A failed poll leaves no highlighting: the texts are painted again without
+  // it and the wires go back to their normal pictures, before the box shows.
+  m_nStatusBlink = 0;
+  m_nBlinkPhase = 0;
+  DrawWires();
+  RepaintSignals();
   srvUieWarnBox(text.c_str());
   return false;
 }
@@ -361,7 +367,8 @@ void CDgnNmvView::RepaintSignals() {
 void CDgnNmvView::DrawWires() {
   for (int i = 0; i < 4; ++i) {
     if (!m_wires[i].m_hWnd) continue;
-    const int picture = !IsSuspect(kWireIds[i]) ? 0 : (m_nBlinkPhase == 1 ? 2 : 1);
+    // Without blinking (after a failed poll) a suspect wire is not shown either.
+    const int picture = m_nBlinkPhase == 0 || !IsSuspect(kWireIds[i]) ? 0 : (m_nBlinkPhase == 1 ? 2 : 1);
     m_wires[i].SetBitmap(&m_bmpWire[i][picture]);
   }
 }

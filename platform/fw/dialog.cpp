@@ -483,6 +483,40 @@ namespace detail {
 
 bool g_shift_down = false;
 
+namespace {
+
+// The access letter of a control's text: the one after a single "&", upper
+// case; 0 when it has none ("&&" shows one "&").
+char AccessLetter(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    const char next = text[i + 1];
+    if (next == '&') {
+      ++i;
+      continue;
+    }
+    return next >= 'a' && next <= 'z' ? static_cast<char>(next - 'a' + 'A') : next;
+  }
+  return 0;
+}
+
+// The first shown, enabled button under `parent` (its own controls and those
+// of the pages inside it) whose access letter is `letter`.
+CWnd* ButtonOfLetter(HWND parent, char letter) {
+  WindowState* ps = Lookup(parent);
+  if (!ps) return nullptr;
+  for (const HWND h : ps->children) {
+    WindowState* ws = Lookup(h);
+    if (!ws || !(ws->style & WS_VISIBLE) || (ws->style & WS_DISABLED)) continue;
+    if (ws->kind == WndKind::kButton && (ws->style & BS_TYPEMASK) != BS_GROUPBOX && AccessLetter(ws->text) == letter)
+      return CWnd::FromHandle(h);
+    if (CWnd* inner = ButtonOfLetter(h, letter)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool IsDialogMessage(HWND dialog, MSG& msg) {
   WindowState* dws = Lookup(dialog);
   if (!dws) return false;
@@ -493,6 +527,19 @@ bool IsDialogMessage(HWND dialog, MSG& msg) {
   if (msg.message == WM_CHAR) {
     if (msg.wParam == '\t' && !(code & DLGC_WANTTAB)) return true;
     if (msg.wParam == '\r' || msg.wParam == 27) return true;
+    // A letter or digit that the focus control does not take is an access
+    // key without Alt, as the platform's dialog manager has it: "N" answers
+    // いいえ(&N) while a button or a check box has the focus.
+    const UINT c = static_cast<UINT>(msg.wParam);
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (alnum && !(code & DLGC_WANTCHARS)) {
+      CWnd* button = ButtonOfLetter(dialog, AccessLetter(std::string{'&', static_cast<char>(c)}));
+      if (!button) return false;
+      const HWND h = button->m_hWnd;
+      if (!(Dispatch(h, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) SetFocusWindow(h);
+      if (Exists(h)) Dispatch(h, BM_CLICK, 0, 0);
+      return true;
+    }
     return false;
   }
   auto find_button = [&](int id) -> CWnd* { return dlg->GetDescendantWindow(id); };
