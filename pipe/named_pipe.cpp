@@ -1,5 +1,27 @@
 #include "pipe/named_pipe.h"
 
+WDLComRequest WdlMakeRequest(std::uint8_t command, std::uint8_t sequence, std::uint8_t b, std::uint8_t c,
+                             std::uint32_t value) {
+  WDLComRequest r{command, sequence, b, c, {}, {}};
+  for (int i = 0; i < 4; ++i) r.value[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  return r;
+}
+
+std::uint32_t WdlLinkStatus(const WDLComReply& reply) {
+  return static_cast<std::uint32_t>(reply.status[0]) | (static_cast<std::uint32_t>(reply.status[1]) << 8) |
+         (static_cast<std::uint32_t>(reply.status[2]) << 16) | (static_cast<std::uint32_t>(reply.status[3]) << 24);
+}
+
+void WdlSetLinkStatus(WDLComReply& reply, std::uint32_t status) {
+  for (int i = 0; i < 4; ++i) reply.status[i] = static_cast<std::uint8_t>(status >> (8 * i));
+}
+
+std::uint32_t WdlAnswerValue(const WDLComReply& reply) {
+  const std::uint8_t* v = reply.answer + kWdlAnswerValue;
+  return (static_cast<std::uint32_t>(v[0]) << 24) | (static_cast<std::uint32_t>(v[1]) << 16) |
+         (static_cast<std::uint32_t>(v[2]) << 8) | v[3];
+}
+
 CNamedPipe::~CNamedPipe() { Close(); }
 
 bool CNamedPipe::Create(const char* name) { return name && pipe_.Create(name); }

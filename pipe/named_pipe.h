@@ -45,6 +45,23 @@ constexpr std::uint32_t kWdlAnswered = 0;
 constexpr std::uint32_t kWdlNotWritten = 1;  // the link did not open, or the write failed
 constexpr std::uint32_t kWdlNotRead = 2;     // the answer was not read
 
+// Bytes of the amplifier's answer (WDLComReply::answer).
+constexpr std::size_t kWdlAnswerStatus = 2;    // bit 7: the amplifier refused
+constexpr std::uint8_t kWdlAnswerRefused = 0x80;
+constexpr std::size_t kWdlAnswerSequence = 3;  // the request's sequence + 1
+constexpr std::size_t kWdlAnswerValue = 6;     // 4 bytes, most significant first
+constexpr std::size_t kWdlAnswerCrc = 10;      // 2 bytes: CRC-16/MODBUS of bytes 2-9, high byte first
+constexpr std::size_t kWdlAnswerCrcFrom = kWdlAnswerStatus;
+
+// A request of `command` at `sequence` with its arguments and value; the CRC
+// is left for the sender to fill.
+WDLComRequest WdlMakeRequest(std::uint8_t command, std::uint8_t sequence, std::uint8_t b, std::uint8_t c,
+                             std::uint32_t value);
+std::uint32_t WdlLinkStatus(const WDLComReply& reply);
+void WdlSetLinkStatus(WDLComReply& reply, std::uint32_t status);
+// The value the amplifier answered (bytes 6-9 of its answer).
+std::uint32_t WdlAnswerValue(const WDLComReply& reply);
+
 // Whether a request carries a password (a login or a new password): its log
 // line and the answer's show only their first four bytes.
 inline bool WdlCarriesPassword(const WDLComRequest& r) {

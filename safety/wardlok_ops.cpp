@@ -46,16 +46,6 @@ int WdlFail(int code, int refused = 0) {
 
 }  // namespace
 
-int SfExchange(CWDLComSender& sender, std::uint8_t command, std::uint8_t b, std::uint8_t c, std::uint32_t value,
-               std::uint32_t* answer) {
-  std::uint8_t reply[16] = {};
-  int code = sender.SendCommand(command, b, c, value, reply);
-  sender.CheckReply(reply, code);
-  ++sender.sequence;
-  if (answer) *answer = WdlReplyValue(reply);
-  return code;
-}
-
 int SfFailureMessage(int code, int refused) {
   switch (code) {
     case kWdlOk:
@@ -73,7 +63,7 @@ int ReadParametersProc(SfTransferContext& context) {
   context.progress.SetDone(0);
   for (SfParamEntry e : entries) {
     std::uint32_t value = 0;
-    const int code = SfExchange(context.sender, kWdlRead, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
+    const int code = context.sender.Exchange(kWdlRead, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
     if (code != kWdlOk) return WdlFail(code);
     const std::string text = FormatAmpValue(e.decimals, AmpRawValue(e, value), e.bcd);
     (context.mode == 1 ? e.confirm2 : e.current) = text;
@@ -94,7 +84,7 @@ int WriteChangedParametersProc(SfTransferContext& context) {
   context.progress.SetDone(0);
   if (context.progress.total() == 0) return kWdlOk;
   for (const SfParamEntry& e : chosen) {
-    const int code = SfExchange(context.sender, kWdlWrite, kWdlArgParameter, static_cast<std::uint8_t>(ParamNumber(e)),
+    const int code = context.sender.Exchange(kWdlWrite, kWdlArgParameter, static_cast<std::uint8_t>(ParamNumber(e)),
                                 SettingToAmpValue(e.setting, e.decimals, e.bcd));
     if (code != kWdlOk) return WdlFail(code, wdl::IDS_AMP_EXPORT_ERROR);
     context.progress.Add(1);
@@ -105,7 +95,7 @@ int WriteChangedParametersProc(SfTransferContext& context) {
 int ReadBackParametersProc(SfTransferContext& context) {
   for (SfParamEntry e : context.document.GetEntries()) {
     std::uint32_t value = 0;
-    const int code = SfExchange(context.sender, kWdlReadBack, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
+    const int code = context.sender.Exchange(kWdlReadBack, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
     if (code != kWdlOk) return WdlFail(code);
     const std::string text = FormatAmpValue(e.decimals, AmpRawValue(e, value), e.bcd);
     e.confirm1 = text;
@@ -218,7 +208,7 @@ void CWardlokView::OnChange() {
 }
 
 void CWardlokView::OnSave() {
-  const int code = SfExchange(sender, kWdlStore, 0, 0, 0);
+  const int code = sender.Exchange(kWdlStore, 0, 0, 0);
   if (code != kWdlOk) {
     if (const int id = SfFailureMessage(code, wdl::IDS_AMP_SAVE_ERROR)) ShowMessage(id, fw::MB_ICONEXCLAMATION);
     AbortApplication();

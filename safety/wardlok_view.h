@@ -49,10 +49,6 @@ int ReadParametersProc(SfTransferContext& context);
 int WriteChangedParametersProc(SfTransferContext& context);
 int ReadBackParametersProc(SfTransferContext& context);
 int ChangeParametersProc(SfTransferContext& context);
-// One exchange with the reply checked and the sequence advanced: 0, or the
-// sender's result code. `value`, when given, gets the reply's value.
-int SfExchange(CWDLComSender& sender, std::uint8_t command, std::uint8_t b, std::uint8_t c, std::uint32_t value,
-               std::uint32_t* answer = nullptr);
 // The message of a failed exchange: 440 (sequence), 439 (CRC), `refused`
 // for a refusal (0: 436), none after the guard's refusal (it showed 435), 436
 // for the rest.

@@ -18,10 +18,6 @@ constexpr std::size_t kPasswordLogBytes = 4;
 // A failed wait for a client (not a stop) is tried again after this pause.
 constexpr std::uint32_t kAcceptRetryMs = 100;
 
-void PutStatus(WDLComReply& reply, std::uint32_t status) {
-  for (int i = 0; i < 4; ++i) reply.status[i] = static_cast<std::uint8_t>(status >> (8 * i));
-}
-
 // The user's own folder for the log, made 0700 when missing; "" when it is a
 // link, not a folder, or others may write into it.
 bool PrivateFolder(const std::string& folder) {
@@ -159,6 +155,6 @@ WDLComReply CWDLComServer::Relay(const WDLComRequest& request) {
       else status = kWdlNotRead;
     }
   }
-  PutStatus(reply, status);
+  WdlSetLinkStatus(reply, status);
   return reply;
 }
