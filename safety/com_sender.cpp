@@ -6,13 +6,20 @@
 
 #include "platform/win/time.h"
 
-CWDLComSender::CWDLComSender() : wait_([](std::uint32_t ms) { win::Sleep(ms); }) {}
+CWDLComSender::CWDLComSender() : wait_([](std::uint32_t ms) { win::Sleep(ms); }) {
+  pipe.BindToServer(WdlToolFromEnvironment());
+}
 
 CWDLComSender::~CWDLComSender() = default;
 
 bool CWDLComSender::OpenPipe() {
   for (int i = 0; i < kOpenTries; ++i) {
-    if (pipe.Open(kWdlPipeName)) return true;
+    switch (pipe.Open(kWdlPipeName)) {
+      case WdlOpen::kOpened: return true;
+      // Another tool serves the channel now; ours will not come back to it.
+      case WdlOpen::kOtherServer: return false;
+      case WdlOpen::kNotServed: break;
+    }
     wait_(kOpenRetryMs);
   }
   return false;

@@ -3,10 +3,12 @@
 // connection to the plug-in's pipe "WDLComChannel", one 10-byte request and
 // one 16-byte reply (the records of pipe/named_pipe.h), with the sequence
 // counter, five opens 1000 ms apart, the read limit, the reply check and the
-// login.
+// login. A sender talks to one tool only: the one named in the environment
+// (the tool that started the loader), else the first one it reaches; when
+// another tool serves the channel, nothing is sent (result 1, at once).
 //
-// Result codes: 0 success, 1 the pipe did not open after five tries, 2 the
-// write or the read failed (or the reply did not come within the limit),
+// Result codes: 0 success, 1 the pipe did not open after five tries (or
+// another tool serves it), 2 the write or the read failed (or the reply did not come within the limit),
 // 3 the plug-in reports a failed link, 4 the sequence answer is wrong, 5 the
 // answer's CRC is wrong, 6 the amplifier refused, 7 the command guard
 // refused the request (nothing was sent).
@@ -34,6 +36,7 @@ class CWDLComSender {
   // The longest answer (a store) comes after about 3.05 s.
   static constexpr int kReplyLimitMs = 15000;
 
+  // Bound to the tool the environment names (WdlToolFromEnvironment), if any.
   CWDLComSender();
   virtual ~CWDLComSender();
   CWDLComSender(const CWDLComSender&) = delete;
@@ -53,6 +56,11 @@ class CWDLComSender {
   int SendPassword(int password);
   // The request at the current sequence with its CRC (what SendCommand writes).
   WDLComRequest BuildRequest(std::uint8_t command, std::uint8_t b, std::uint8_t c, std::uint32_t value);
+
+  // The tool whose channel this sender uses: its process id (0: the first
+  // one it reaches).
+  void BindToTool(int pid) { pipe.BindToServer(pid); }
+  int BoundTool() const { return pipe.BoundServer(); }
 
   std::uint8_t sequence = 0;
   void* callbackContext = nullptr;

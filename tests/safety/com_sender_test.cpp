@@ -200,6 +200,41 @@ TEST_F(SafetyPipeTest, AServerThatNeverAnswersIsAFailedReadNotAHang) {
   EXPECT_EQ(Requests(), 1u);
 }
 
+// The fault: a loader talked to whichever tool served the channel, so that
+// after its own tool had gone it wrote to another tool's amplifier. It talks
+// to the tool that started it (or the first it reached) alone: another
+// server gets nothing, and the loader fails at once instead of trying again.
+TEST_F(SafetyPipeTest, AServerOfAnotherToolIsRefusedAtOnceAndGetsNothing) {
+  Serve(true);
+  const int here = static_cast<int>(::getpid());
+  CWDLComSender first;
+  EXPECT_EQ(first.BoundTool(), 0);
+  EXPECT_EQ(first.Exchange(kWdlRead, 1, 4, 0), kWdlOk);
+  EXPECT_EQ(first.BoundTool(), here);  // the first tool it reached
+  CWDLComSender other;
+  std::vector<std::uint32_t> waits;
+  other.SetWait([&](std::uint32_t ms) { waits.push_back(ms); });
+  other.BindToTool(here + 1);
+  EXPECT_EQ(other.SendPassword(1234), kWdlNoPipe);
+  EXPECT_TRUE(waits.empty());
+  EXPECT_EQ(Requests(), 1u);
+}
+
+TEST(SafetySender, TheToolThatStartedTheLoaderIsTakenFromTheEnvironment) {
+  struct Case {
+    const char* text;
+    int tool;
+  };
+  for (const Case& c : {Case{"4321", 4321}, Case{"", 0}, Case{"12x", 0}, Case{"-5", 0}, Case{"0", 0},
+                        Case{"99999999999", 0}}) {
+    SCOPED_TRACE(c.text);
+    ::setenv(kWdlToolVariable, c.text, 1);
+    EXPECT_EQ(CWDLComSender().BoundTool(), c.tool);
+  }
+  ::unsetenv(kWdlToolVariable);
+  EXPECT_EQ(CWDLComSender().BoundTool(), 0);
+}
+
 // The guard of the form: what it refuses is not sent.
 bool RefuseWrites(void* context, CWDLComSender*, std::uint8_t command, std::uint8_t b, std::uint8_t) {
   ++*static_cast<int*>(context);
