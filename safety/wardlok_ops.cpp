@@ -21,8 +21,8 @@ namespace {
 // stopped half way).
 class CWdlTransferJob : public CUieJob {
  public:
-  CWdlTransferJob(CWardlokDoc& document, CWDLComSender& sender, int mode, SfTransferProc proc)
-      : context_{document, sender, progress(), mode}, proc_(proc) {
+  CWdlTransferJob(CWardlokDoc& document, CWDLComSender& sender, int mode, SfTransferProc proc, bool quiet)
+      : context_{document, sender, progress(), mode, quiet}, proc_(proc) {
     clip = mode == 1 ? kUieJobWriteClip : kUieJobReadClip;
     cancellable = false;
     done_text = fw::LoadString(wdl::IDS_PROGRESS_DONE);
@@ -38,9 +38,9 @@ class CWdlTransferJob : public CUieJob {
   SfTransferProc proc_;
 };
 
-// The failure of a worker: its message, then its code for the job.
-int WdlFail(int code, int refused = 0) {
-  if (const int id = SfFailureMessage(code, refused)) ShowMessage(id, fw::MB_ICONEXCLAMATION);
+// The failure of a worker: its message (unless the caller tells it), then its code for the job.
+int WdlFail(const SfTransferContext& context, int code, int refused = 0) {
+  if (const int id = context.quiet ? 0 : SfFailureMessage(code, refused)) ShowMessage(id, fw::MB_ICONEXCLAMATION);
   return code;
 }
 
@@ -64,7 +64,7 @@ int ReadParametersProc(SfTransferContext& context) {
   for (SfParamEntry e : entries) {
     std::uint32_t value = 0;
     const int code = context.sender.Exchange(kWdlRead, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
-    if (code != kWdlOk) return WdlFail(code);
+    if (code != kWdlOk) return WdlFail(context, code);
     const std::string text = FormatAmpValue(e.decimals, AmpRawValue(e, value), e.bcd);
     (context.mode == 1 ? e.confirm2 : e.current) = text;
     context.document.UpdateEntry(e);
@@ -86,7 +86,7 @@ int WriteChangedParametersProc(SfTransferContext& context) {
   for (const SfParamEntry& e : chosen) {
     const int code = context.sender.Exchange(kWdlWrite, kWdlArgParameter, static_cast<std::uint8_t>(ParamNumber(e)),
                                 SettingToAmpValue(e.setting, e.decimals, e.bcd));
-    if (code != kWdlOk) return WdlFail(code, wdl::IDS_AMP_EXPORT_ERROR);
+    if (code != kWdlOk) return WdlFail(context, code, wdl::IDS_AMP_EXPORT_ERROR);
     context.progress.Add(1);
   }
   return kWdlOk;
@@ -96,7 +96,7 @@ int ReadBackParametersProc(SfTransferContext& context) {
   for (SfParamEntry e : context.document.GetEntries()) {
     std::uint32_t value = 0;
     const int code = context.sender.Exchange(kWdlReadBack, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
-    if (code != kWdlOk) return WdlFail(code);
+    if (code != kWdlOk) return WdlFail(context, code);
     const std::string text = FormatAmpValue(e.decimals, AmpRawValue(e, value), e.bcd);
     e.confirm1 = text;
     e.lastWritten = text;
@@ -115,8 +115,8 @@ int ChangeParametersProc(SfTransferContext& context) {
 
 // ---- The operations of the form
 
-bool CWardlokView::RunWithProgress(int mode, SfTransferProc proc) {
-  CWdlTransferJob job(*GetDocument(), sender, mode, proc);
+bool CWardlokView::RunWithProgress(int mode, SfTransferProc proc, bool quiet) {
+  CWdlTransferJob job(*GetDocument(), sender, mode, proc, quiet);
   job.progress().SetTotal(static_cast<std::int32_t>(GetDocument()->EntryCount()));
   // A dialog that could not open never ran the worker: nothing was read.
   return job.Run(fw::AfxGetMainWnd() ? fw::AfxGetMainWnd() : this) == kWdlOk;
@@ -211,11 +211,14 @@ void CWardlokView::OnSave() {
   const int code = sender.Exchange(kWdlStore, 0, 0, 0);
   if (code != kWdlOk) {
     if (const int id = SfFailureMessage(code, wdl::IDS_AMP_SAVE_ERROR)) ShowMessage(id, fw::MB_ICONEXCLAMATION);
+    TellWhatTheFailedStoreLeft(code);
     AbortApplication();
     return;
   }
   LogSavedParameters();
   if (!RunWithProgress(1, &ReadParametersProc)) {
+    // The amplifier answered the store as done; only what it holds now is unknown.
+    ShowMessage(wdl::IDS_AMP_SAVED_UNREAD, fw::MB_ICONEXCLAMATION);
     AbortApplication();
     return;
   }
@@ -240,6 +243,33 @@ void CWardlokView::OnSave() {
     ShowMessage(wdl::IDS_AMP_SAVED, fw::MB_ICONINFORMATION);
   }
   if (fw::CWnd* exit = GetDlgItem(wdl::IDC_FORM_EXIT)) exit->SetFocus();
+}
+
+bool CWardlokView::AmplifierHoldsTheSettings() const {
+  for (const SfParamEntry& e : GetDocument()->GetEntries())
+    if (e.confirm2 != e.setting) return false;
+  return true;
+}
+
+void CWardlokView::TellWhatTheFailedStoreLeft(int code) {
+  // Neither the guard's refusal nor a pipe that did not open let the store out.
+  if (code == kWdlGuardRefused || code == kWdlNoPipe) {
+    ShowMessage(wdl::IDS_AMP_SAVE_NOT_HELD, fw::MB_ICONEXCLAMATION);
+    return;
+  }
+  // The store may have been carried out all the same (an answer lost or
+  // spoilt on its way back): what the amplifier holds tells.
+  if (!RunWithProgress(1, &ReadParametersProc, true)) {
+    ShowMessage(wdl::IDS_AMP_SAVE_UNKNOWN, fw::MB_ICONEXCLAMATION);
+    return;
+  }
+  RefreshGridValues();
+  if (AmplifierHoldsTheSettings()) {
+    LogSavedParameters();
+    ShowMessage(wdl::IDS_AMP_SAVE_HELD, fw::MB_ICONINFORMATION);
+  } else {
+    ShowMessage(wdl::IDS_AMP_SAVE_NOT_HELD, fw::MB_ICONEXCLAMATION);
+  }
 }
 
 void CWardlokView::LogSavedParameters() {

@@ -21,6 +21,7 @@
 #include "platform/win/resource.h"
 #include "resources/mqd9/ids.h"
 #include "resources/wdl/ids.h"
+#include "emulator/faults.h"
 #include "safety/main_frame.h"
 #include "safety/messages.h"
 #include "safety/wardlok_app.h"
@@ -390,6 +391,81 @@ TEST_F(WardlokFormTest, AReadBackOrAReReadThatDiffersFlagsTheEntryAndNeverSaysSa
   EXPECT_TRUE(HasBox(wdl::IDS_AMP_SAVE_ERROR));
   EXPECT_EQ(StatusText(), SplitWardlokMessage(wdl::IDS_AMP_WRITE_MISMATCH).status);
 }
+
+// The fault: a Save whose store did not answer as done ended the program with
+// the failure's message alone; whether the amplifier held the new values the
+// user could not tell. It reads what the amplifier holds and says so.
+enum class StoreFault { kAnswerLost, kRefused, kRelayDown, kReReadFails, kNoPipe };
+struct FailedSaveCase {
+  const char* name;
+  StoreFault fault;
+  int failure;  // the failure's message
+  int outcome;  // what the amplifier holds, in words
+  bool held;    // it holds the new value (and the log says so)
+};
+void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class WardlokFailedSaveTest : public WardlokFormTest, public ::testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(WardlokFailedSaveTest, AFailedSaveSaysWhetherTheAmplifierHoldsTheNewValues) {
+  const FailedSaveCase& c = GetParam();
+  CWardlokView* view = LoggedIn();
+  ASSERT_NE(view, nullptr);
+  Edit(view, "SF05", "2500");
+  ExpectProgress();
+  fw::input::Click(view, wdl::IDC_FORM_CHANGE);
+  Session().Pump();
+  ASSERT_EQ(State(view), 4);
+  switch (c.fault) {
+    case StoreFault::kAnswerLost:
+      // Carried out, but its answer refused on the way back; the next exchange is answered again.
+      OnRelayWait([](std::uint32_t ms) {
+        if (ms == 3000) emu::InProcessAmplifier().SetFault(*emu::ParseFault("end-code:40"));
+        else if (ms == 30) emu::InProcessAmplifier().SetFault(emu::Fault{});
+      });
+      break;
+    case StoreFault::kRefused:
+      emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.fault = emu::SafetyFault::kRefuseStore; });
+      break;
+    case StoreFault::kRelayDown:
+      emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.fault = emu::SafetyFault::kDrop; });
+      break;
+    case StoreFault::kReReadFails:
+      emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) {
+        s.safety.fault = emu::SafetyFault::kDrop;
+        s.safety.fault_after = s.safety.requests + 1;  // the store still answered
+      });
+      break;
+    case StoreFault::kNoPipe:
+      view->sender.SetWait([](std::uint32_t) {});
+      server_.Stop();
+      break;
+  }
+  Backend().ClearBoxes();
+  ExpectProgress();
+  fw::input::Click(view, wdl::IDC_FORM_SAVE);
+  Session().Pump();
+  std::vector<std::string> boxes;
+  for (const auto& box : Backend().Boxes()) boxes.push_back(box.text);
+  EXPECT_EQ(boxes, (std::vector<std::string>{SplitWardlokMessage(c.failure).box, SplitWardlokMessage(c.outcome).box}));
+  EXPECT_EQ(Store().stored.at(5), c.held ? 2500u : 3000u);
+  EXPECT_EQ(LogText().find("\tSF05\t3000\t2500\r\n") != std::string::npos, c.held) << LogText();
+  ExpectAborted();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, WardlokFailedSaveTest,
+    ::testing::Values(
+        FailedSaveCase{"TheStoresAnswerLost", StoreFault::kAnswerLost, wdl::IDS_PIPE_LINK_FAULT, wdl::IDS_AMP_SAVE_HELD,
+                       true},
+        FailedSaveCase{"ARefusedStore", StoreFault::kRefused, wdl::IDS_AMP_SAVE_ERROR, wdl::IDS_AMP_SAVE_NOT_HELD,
+                       false},
+        FailedSaveCase{"TheRelayDownFromTheStoreOn", StoreFault::kRelayDown, wdl::IDS_PIPE_LINK_FAULT,
+                       wdl::IDS_AMP_SAVE_UNKNOWN, false},
+        FailedSaveCase{"TheReReadFails", StoreFault::kReReadFails, wdl::IDS_PIPE_LINK_FAULT,
+                       wdl::IDS_AMP_SAVED_UNREAD, true},
+        FailedSaveCase{"NoPipe", StoreFault::kNoPipe, wdl::IDS_PIPE_LINK_FAULT, wdl::IDS_AMP_SAVE_NOT_HELD, false}),
+    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 struct WardlokFaultCase {
   const char* name;
