@@ -225,10 +225,13 @@ void CWardlokView::OnSave() {
   CWardlokDoc* doc = GetDocument();
   for (SfParamEntry e : doc->GetEntries()) {
     e.mismatch = e.confirm2 != e.setting ? 1 : 0;
+    // What the amplifier holds now is its current value.
+    e.current = e.confirm2;
     doc->UpdateEntry(e);
   }
   const bool flagged = doc->HasFlaggedEntries();
   SetUiState(flagged ? 3 : 5);
+  FillGrids();
   RefreshGridValues();
   gridEventsEnabled = 1;
   if (m_grdSettings.m_hWnd && m_grdSettings.GetOutsideControl() && m_grdSettings.GetRows() > 2) {

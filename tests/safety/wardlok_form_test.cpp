@@ -7,6 +7,7 @@
 #include "safety/wardlok_view.h"
 
 #include "emulator/amplifier.h"
+#include "emulator/faults.h"
 #include "link/amplifier/link_reset.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/doctemplate.h"
@@ -21,8 +22,8 @@
 #include "platform/win/resource.h"
 #include "resources/mqd9/ids.h"
 #include "resources/wdl/ids.h"
-#include "emulator/faults.h"
 #include "safety/main_frame.h"
+#include "safety/maintenance_code.h"
 #include "safety/messages.h"
 #include "safety/wardlok_app.h"
 #include "safety/wardlok_doc.h"
@@ -390,6 +391,47 @@ TEST_F(WardlokFormTest, AReadBackOrAReReadThatDiffersFlagsTheEntryAndNeverSaysSa
   EXPECT_FALSE(HasBox(wdl::IDS_AMP_SAVED));
   EXPECT_TRUE(HasBox(wdl::IDS_AMP_SAVE_ERROR));
   EXPECT_EQ(StatusText(), SplitWardlokMessage(wdl::IDS_AMP_WRITE_MISMATCH).status);
+}
+
+// The fault: the current column kept the values read at the start, after a
+// Save and after an initialisation had changed what the amplifier holds,
+// and the next login made those stale values the settings.
+TEST_F(WardlokFormTest, TheCurrentColumnShowsWhatTheAmplifierHoldsAfterAnInitialisationAndASave) {
+  constexpr int kCurrentColumn = 3;
+  emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.stored[5] = 2500; });
+  Write("Motiq.INI", "[Motiq]\r\nScp=1\r\n");
+  app_->SetProfileFile(Path("Motiq.INI"));
+  Write(kMaintenanceCodeFile, "9999");
+  fs::permissions(root_ / kMaintenanceCodeFile, fs::perms::owner_read | fs::perms::owner_write);
+  CWardlokView* view = LoggedIn();
+  ASSERT_NE(view, nullptr);
+  const int row = Entry(view, "SF05").gridRow;
+  ASSERT_EQ(view->m_grdSettings.GetTextMatrix(row, kCurrentColumn), "2500");
+
+  // The initialisation (its first preset) brings SF05 back to its initial 3000.
+  Backend().OnModal(wdl::IDD_BASIC_SETTINGS, [&](fw::CWnd& d) { fw::input::Click(&d, fw::IDOK); });
+  ExpectProgress();
+  fw::input::Click(view, wdl::IDC_FORM_BASIC_SETTINGS);
+  Session().Pump();
+  ASSERT_EQ(Store().stored.at(5), 3000u);
+  EXPECT_EQ(State(view), 1);
+  EXPECT_EQ(Entry(view, "SF05").current, "3000");
+  EXPECT_EQ(view->m_grdSettings.GetTextMatrix(row, kCurrentColumn), "3000");
+  Login(view, "1234");
+  EXPECT_EQ(Entry(view, "SF05").setting, "3000");
+
+  Edit(view, "SF05", "2600");
+  ExpectProgress();
+  fw::input::Click(view, wdl::IDC_FORM_CHANGE);
+  Session().Pump();
+  EXPECT_EQ(Entry(view, "SF05").current, "3000");  // written, not yet in force
+  ExpectProgress();
+  fw::input::Click(view, wdl::IDC_FORM_SAVE);
+  Session().Pump();
+  ASSERT_EQ(State(view), 5);
+  EXPECT_EQ(Entry(view, "SF05").current, "2600");
+  EXPECT_EQ(view->m_grdSettings.GetTextMatrix(row, kCurrentColumn), "2600");
+  EXPECT_NE(LogText().find("\tSF05\t3000\t2600\r\n"), std::string::npos) << LogText();  // the value before
 }
 
 // The fault: a Save whose store did not answer as done ended the program with
