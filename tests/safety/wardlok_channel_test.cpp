@@ -4,7 +4,9 @@
 // reaches only the amplifier of its own tool, the second tool takes the
 // channel over when the first ends, and logins, changes and stores through
 // the plug-ins' pipes land on the right amplifier every time (read from the
-// emulators themselves, not through a tool).
+// emulators themselves, not through a tool). The twenty stores are split
+// between two tests, which may run side by side: each store waits out the
+// amplifier's three seconds.
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -167,14 +169,14 @@ class SafetyChannelTest : public SafetyTest {
 };
 
 // The fault: with two tools of one user, the loader started from the second
-// talked through the first tool to the first tool's amplifier, the first tool
-// would not close for it, and once the first tool had gone the second never
-// served the channel.
-TEST_F(SafetyChannelTest, EveryStoreLandsOnTheAmplifierOfTheToolTheLoaderBelongsTo) {
+// talked through the first tool to the first tool's amplifier, and the first
+// tool would not close for it. Now the second tool says that it does not
+// serve the channel, a loader of the second reaches nothing, and every store
+// through the first lands on the first amplifier alone.
+TEST_F(SafetyChannelTest, WhileOneToolServesTheChannelItsStoresLandOnItsAmplifierAndTheOtherToolsLoaderReachesNothing) {
   Tool& first = StartTool("first", "wait 600000\n");
   ASSERT_FALSE(first.amp->target().empty());
-  const int first_pid = first.pid();
-  ASSERT_EQ(ChannelServer(first_pid), first_pid) << first.motiq->Output();
+  ASSERT_EQ(ChannelServer(first.pid()), first.pid()) << first.motiq->Output();
   ASSERT_NO_FATAL_FAILURE(Store(first, 2800));
   Tool& second = StartTool("second", "command 32817\necho asked\nwait 600000\n");
   ASSERT_FALSE(second.amp->target().empty());
@@ -185,14 +187,13 @@ TEST_F(SafetyChannelTest, EveryStoreLandsOnTheAmplifierOfTheToolTheLoaderBelongs
             std::string::npos)
       << second.motiq->Output();
   EXPECT_FALSE(win::NamedMutex::Exists("Global\\WDLAppMutex"));
-  EXPECT_EQ(ChannelServer(first_pid), first_pid);
+  EXPECT_EQ(ChannelServer(first.pid()), first.pid());
 
-  // A loader of the second tool reaches nothing while the first serves the
-  // channel: it ends after its message, the first amplifier untouched.
+  // A loader of the second tool ends after its message, the first amplifier untouched.
+  CWDLComSender of_second;
+  of_second.BindToTool(second.pid());
+  RoundRefused(of_second);
   {
-    CWDLComSender of_second;
-    of_second.BindToTool(second.pid());
-    RoundRefused(of_second);
     const auto loader = Loader(second.pid());
     EXPECT_EQ(loader->Wait(), 0);
     EXPECT_NE(loader->Output().find(Utf8(u8"box 0030 通信異常を検知しました。")), std::string::npos)
@@ -202,9 +203,8 @@ TEST_F(SafetyChannelTest, EveryStoreLandsOnTheAmplifierOfTheToolTheLoaderBelongs
   EXPECT_EQ(Holds(first), 2800u);
   EXPECT_EQ(Holds(second), 3000u);
 
-  // Ten rounds through the first tool, each stored on its amplifier alone.
   CWDLComSender of_first;
-  of_first.BindToTool(first_pid);
+  of_first.BindToTool(first.pid());
   for (std::uint32_t i = 1; i <= 10; ++i) {
     SCOPED_TRACE(i);
     const std::uint32_t value = 1000 + 10 * i;
@@ -212,9 +212,27 @@ TEST_F(SafetyChannelTest, EveryStoreLandsOnTheAmplifierOfTheToolTheLoaderBelongs
     EXPECT_EQ(Holds(first), value);
     EXPECT_EQ(Holds(second), 3000u);
   }
+}
 
-  // The first tool ends: the second takes the channel over. A loader of the
-  // first tool gets nothing from it and ends at once.
+// The fault: once the first tool had gone, the second never served the
+// channel, and the loader of the first would have reached whichever tool
+// served it next. Now the second takes the channel over, the first tool's
+// loader reaches nothing, and every store through the second lands on the
+// second amplifier alone.
+TEST_F(SafetyChannelTest, TheSecondToolTakesTheChannelOverAndItsStoresLandOnItsAmplifierAlone) {
+  Tool& first = StartTool("first", "wait 600000\n");
+  ASSERT_FALSE(first.amp->target().empty());
+  const int first_pid = first.pid();
+  ASSERT_EQ(ChannelServer(first_pid), first_pid) << first.motiq->Output();
+  ASSERT_NO_FATAL_FAILURE(Store(first, 2800));
+  Tool& second = StartTool("second", "wait 600000\n");
+  ASSERT_FALSE(second.amp->target().empty());
+  CWDLComSender of_first;
+  of_first.BindToTool(first_pid);
+  std::uint32_t seen = 0;
+  ASSERT_EQ(of_first.Exchange(kWdlRead, 1, kSf05, 0, &seen), kWdlOk);
+  EXPECT_EQ(seen, 2800u);
+
   first.motiq->Signal(SIGTERM);
   EXPECT_EQ(first.motiq->Wait(), 0);
   ASSERT_EQ(ChannelServer(second.pid()), second.pid()) << second.motiq->Output();
@@ -227,8 +245,7 @@ TEST_F(SafetyChannelTest, EveryStoreLandsOnTheAmplifierOfTheToolTheLoaderBelongs
   }
   EXPECT_EQ(Holds(second), 3000u);
 
-  // The second tool's own loader reads its amplifier; ten rounds through the
-  // second tool land there, the first amplifier keeping its last value.
+  // The second tool's own loader reads its amplifier.
   {
     const auto own = Loader(second.pid());
     EXPECT_TRUE(own->WaitForLine("state 1")) << own->Output();
@@ -241,7 +258,7 @@ TEST_F(SafetyChannelTest, EveryStoreLandsOnTheAmplifierOfTheToolTheLoaderBelongs
     const std::uint32_t value = 4000 + 10 * i;
     ASSERT_NO_FATAL_FAILURE(Round(of_second, value));
     EXPECT_EQ(Holds(second), value);
-    EXPECT_EQ(Holds(first), 1100u);
+    EXPECT_EQ(Holds(first), 2800u);
   }
 }
 
