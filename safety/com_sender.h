@@ -8,10 +8,10 @@
 // another tool serves the channel, nothing is sent (result 1, at once).
 //
 // Result codes: 0 success, 1 the pipe did not open after five tries (or
-// another tool serves it), 2 the write or the read failed (or the reply did not come within the limit),
-// 3 the plug-in reports a failed link, 4 the sequence answer is wrong, 5 the
-// answer's CRC is wrong, 6 the amplifier refused, 7 the command guard
-// refused the request (nothing was sent).
+// another tool serves it), 2 the write or the read failed (or the reply did
+// not come within the limit), 3 the plug-in reports a failed link, 4 the
+// sequence answer is wrong, 5 the answer's CRC is wrong, 6 the amplifier
+// refused, 7 the command guard refused the request (nothing was sent).
 //
 // Threads: one thread at a time uses a sender (a transfer worker, or the
 // user-interface thread); the guard runs on the thread that sends.
