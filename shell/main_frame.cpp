@@ -48,6 +48,9 @@ namespace {
 CMainFrame* g_main_frame = nullptr;
 
 bool WardlokRunning() { return win::NamedMutex::Exists(kWardlokMutex); }
+// A safety loader that this tool started runs: it talks through this tool's
+// channel alone. Another tool's loader is not this tool's to wait for.
+bool OwnWardlokRunning(const CWDLComServer* server) { return server && server->LoaderStarted() && WardlokRunning(); }
 
 // [Amp] VelOnly for the positioning command, read once.
 bool VelOnly() {
@@ -162,7 +165,7 @@ int CMainFrame::OnCreate(fw::CREATESTRUCT*) {
 }
 
 int CMainFrame::OnClose() {
-  if (WardlokRunning()) {
+  if (OwnWardlokRunning(wdl_server_.get())) {
     srvUieMsgBoxId(mqd9::IDS_FRAME_SAFETY_LOADER_RUNNING, fw::MB_OK | fw::MB_ICONWARNING);
     return 1;
   }
@@ -407,7 +410,7 @@ int CMainFrame::isOthersOpened() {
   static const char* const kOthers[] = {".V9R", ".V9H", ".MN2", ".V9P", ".V9V", ".V9L", ".V9S", ".V9B", ".NMV"};
   for (const char* ext : kOthers)
     if (isDocumentOpened(ext)) return 1;
-  if (WardlokRunning() || DebugSheetShown()) return 1;
+  if (OwnWardlokRunning(wdl_server_.get()) || DebugSheetShown()) return 1;
   return getShownTrialDrvDlgCount() > 0 ? 1 : 0;
 }
 
@@ -618,14 +621,22 @@ int CMainFrame::StartOfSelectedApplication(fw::UINT command) {
 
 void CMainFrame::OnToolShindan() { srvUieMsgBoxId(mqd9::IDS_FRAME_NOT_SUPPORTED, fw::MB_OK | fw::MB_ICONINFORMATION); }
 
-void CMainFrame::OnRunWDL() { win::StartProgram(win::ProgramFolder(), "Wardlok.exe"); }
+void CMainFrame::OnRunWDL() {
+  // Only the tool that serves the channel starts a loader; one started from
+  // here would reach the amplifier of the tool that serves it.
+  if (!wdl_server_ || !wdl_server_->Serving()) {
+    srvUieMsgBoxId(mqd9::IDS_FRAME_SAFETY_CHANNEL_ELSEWHERE, fw::MB_OK | fw::MB_ICONWARNING);
+    return;
+  }
+  wdl_server_->StartLoader(win::ProgramFolder());
+}
 
 void CMainFrame::OnUpdateWDL(fw::CCmdUI* ui) { ui->Enable(!WardlokRunning()); }
 
-int CMainFrame::isWardlokRunning() { return WardlokRunning() ? 1 : 0; }
+int CMainFrame::isWardlokRunning() { return OwnWardlokRunning(wdl_server_.get()) ? 1 : 0; }
 
 int CMainFrame::ShowMessageWardlokRunning() {
-  if (!WardlokRunning()) return 0;
+  if (!OwnWardlokRunning(wdl_server_.get())) return 0;
   srvUieMsgBoxId(mqd9::IDS_FRAME_SAFETY_LOADER_RUNNING, fw::MB_OK | fw::MB_ICONWARNING);
   return 1;
 }
