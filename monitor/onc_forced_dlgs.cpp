@@ -99,8 +99,9 @@ bool COncStsOutDlg::OnInitDialog() {
   std::memset(m_byAssign, 0, sizeof m_byAssign);
   // The definitions are read when the window shows (each refresh reads them
   // for the connected amplifier): at the main frame's creation the language
-  // files need not be in place yet.
-  m_pPara = std::make_unique<SPrdNewPara_Data>();
+  // files need not be in place yet. Their set (5 MB, cleared) is made by the
+  // first refresh, not with the dialog, which the main frame makes hidden at
+  // its start.
   return true;
 }
 
@@ -197,6 +198,7 @@ bool COncStsOutDlg::Refresh() {
     std::memcpy(m_byAssign[kForcedSignals - 1], fz + 2, 6);
   }
   CloseLink();
+  if (!m_pPara) m_pPara = std::make_unique<SPrdNewPara_Data>();
   srvPrd_NewParaIni_Rd(gnOutModelKind, gnOutAmpKind, 0, m_pPara.get(), false);
   const int count = SignalCount();
   for (int i = 0; i < kForcedSignals; ++i) {

@@ -133,8 +133,14 @@ bool CMainFrame::CommandReady(fw::UINT id) {
   }
 }
 
-COncTrialDrvDlg* CMainFrame::TrialDlg(int mode) const {
-  return mode >= 1 && mode <= kTrialDlgCount ? trial_[static_cast<std::size_t>(mode - 1)] : nullptr;
+COncTrialDrvDlg* CMainFrame::TrialDlg(int mode) {
+  if (mode < 1 || mode > kTrialDlgCount) return nullptr;
+  const auto i = static_cast<std::size_t>(mode - 1);
+  if (!trial_tried_[i]) {
+    trial_tried_[i] = true;
+    trial_[i] = CreateTrialDrvDlg(mode, frame_);
+  }
+  return trial_[i];
 }
 
 // ---- Creation and closing -----------------------------------------------------
@@ -148,7 +154,6 @@ int CMainFrame::OnCreate(fw::CREATESTRUCT*) {
   host.getShownTrialDrvDlgCount = [this] { return getShownTrialDrvDlgCount(); };
   host.checkSysCondition = [this] { return checkSysCondition(nullptr); };
   SetTrialDlgHost(std::move(host));
-  for (int mode = 1; mode <= kTrialDlgCount; ++mode) trial_[static_cast<std::size_t>(mode - 1)] = CreateTrialDrvDlg(mode, frame_);
   theApp.expandMenu(frame_ ? frame_->GetMenu() : nullptr);
   if (frame_) frame_->DrawMenuBar();
   theOncConnectionCheck.Init(frame_, &theOncManager);

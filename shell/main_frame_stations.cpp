@@ -136,7 +136,8 @@ int CMainFrame::IsShownAmpSetupDlgs() {
 
 void CMainFrame::ChangeTrialDrvAmpId(int) {
   for (int mode : {4, 6, 8, 9, 10}) {
-    COncTrialDrvDlg* dlg = TrialDlg(mode);
+    // Only a dialog made already can be shown.
+    COncTrialDrvDlg* dlg = trial_[static_cast<std::size_t>(mode - 1)];
     if (dlg && dlg->m_bShown && dlg->m_hWnd) dlg->SetDlgItemText(kTrialStationCaption, GetTargetAmpText(true));
   }
 }

@@ -259,6 +259,8 @@ OncStatus Onc_ProgWt_Finish(int station, std::uint16_t* out);
 // ---- Safety relay ---------------------------------------------------------------
 
 extern "C" {
+// Found by name in the plug-in, whose own symbols are hidden.
+#pragma GCC visibility push(default)
 // Row 100: data 0x10 0x00 0x00 0x00 (envelope 25); 12 bytes from STR1: STR1,
 // STR2, the safety answer's status, sequence + 1, two bytes, the value (most
 // significant byte first) and its CRC.
@@ -268,6 +270,7 @@ OncStatus Onc_WardlokWrite(int station, const std::uint8_t* request, std::uint16
 // The programmable-controller flag of the bus unit: 0, then bit 0 of the
 // resource status's first byte when Onc_CheckResourceStatus succeeds.
 OncStatus IsPlcRunning(int* running, int station);
+#pragma GCC visibility pop
 }
 
 // ---- Line and bus unit ------------------------------------------------------------
