@@ -161,8 +161,6 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   // The test-run dialog of mode m (1 to 18), null when it could not be made.
   COncTrialDrvDlg* TrialDlg(int mode) const;
   bool port_open() const { return port_open_; }
-  // The safety loader's pipe server, from OnCreate to the destructor.
-  CWDLComServer* WdlServer() const { return wdl_server_.get(); }
 
  private:
   // A new empty document of the plug-in's template for `ext`; null when none.
