@@ -52,6 +52,7 @@ class CPldChartEditPageBase : public CUieScalablePage {
   void SetNumeric(PldField field, double value, bool relative);
   void SetSpeed(double v, bool relative) { SetNumeric(PldField::kSpeed, v, relative); }
   void SetAccelTime(double v, bool relative) { SetNumeric(PldField::kAccelTime, v, relative); }
+  void SetDecelTime(double v, bool relative) { SetNumeric(PldField::kDecelTime, v, relative); }
   void ChangeDecimals();
 
   // Block operations.
