@@ -143,8 +143,9 @@ TEST_F(CalculatorScreens, VibrationSuppression) {
                  const QRect edit = W(d, id)->geometry();
                  EXPECT_TRUE(heading[col].left() <= edit.center().x() && edit.center().x() <= heading[col].right())
                      << i << " " << col;
-                 EXPECT_GT(edit.top(), heading[col].bottom()) << i << " " << col;
-                 if (i > 0) EXPECT_GT(edit.top(), W(d, id - 3)->geometry().bottom()) << i << " " << col;
+                 // Below the heading, or the stage before.
+                 const QRect above = i == 0 ? heading[col] : W(d, id - 3)->geometry();
+                 EXPECT_GT(edit.top(), above.bottom()) << i << " " << col;
                }
              auto* first = static_cast<fw::CEdit*>(d->GetDlgItem(IDC_VIBSUP_FIRST));
              EXPECT_EQ(fw::CWnd::GetFocus(), first);

@@ -98,10 +98,11 @@ class QtFixture : public ::testing::Test {
     ASSERT_FALSE(shown.empty()) << name;
     for (std::size_t i = 0; i < shown.size(); ++i) {
       EXPECT_TRUE(inside.contains(shown[i].second)) << name << " " << shown[i].first;
-      for (std::size_t j = i + 1; j < shown.size(); ++j)
-        if (shown[i].first != fw::IDC_STATIC || shown[j].first != fw::IDC_STATIC)
-          EXPECT_FALSE(shown[i].second.intersects(shown[j].second))
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        if (shown[i].first == fw::IDC_STATIC && shown[j].first == fw::IDC_STATIC) continue;
+        EXPECT_FALSE(shown[i].second.intersects(shown[j].second))
             << name << " " << shown[i].first << " " << shown[j].first;
+      }
     }
   }
 
