@@ -11,6 +11,7 @@
 #include "link/parameters/parameter_transfer.h"
 #include "link/texts/languages.h"
 #include "monitor/mnt2_pages.h"
+#include "monitor/mnt2_window.h"
 #include "platform/fw/ddx.h"
 #include "onc/alarm_watch.h"
 #include "onc/onc_manager.h"
@@ -167,7 +168,7 @@ bool CMnt2Alarm2::InitMonitor() {
 }
 
 void CMnt2Alarm2::NotifyView() {
-  if (m_hViewWnd) fw::SendMessage(m_hViewWnd, fw::WM_USER + 3, 0, 0);
+  if (m_hViewWnd) fw::SendMessage(m_hViewWnd, kMnt2AlarmNotify, 0, 0);
 }
 
 bool CMnt2Alarm2::ReadStatus() {

@@ -4,6 +4,7 @@
 #include "shell/main_frame_stations.h"
 
 #include "link/core/connection.h"
+#include "onc/station_dlgs.h"
 #include "onc/station_state.h"
 #include "onc/station_table_dlg.h"
 #include "onc/stations.h"

@@ -70,7 +70,7 @@ CHtmView::CHtmView()
   MapNotify(fw::TCN_SELCHANGE, mqd9::IDC_HTM_TAB, [this](fw::NMHDR*, fw::LRESULT*) { OnTabChange(); });
   for (int bar : {mqd9::IDC_HTM_VCURSOR_BAR, mqd9::IDC_HTM_TRACE_BAR}) MapNotify(fw::NM_THEMECHANGED, bar, &CHtmView::AcceptNotify);
   MapMessage(kTraceDoneMessage, [this](fw::WPARAM w, fw::LPARAM l) { return OnTraceDone(w, l); });
-  MapMessage(fw::WM_USER + 1, [this](fw::WPARAM w, fw::LPARAM l) { return OnSyncLabelBar(w, l); });
+  MapMessage(kSyncLabelBarMessage, [this](fw::WPARAM w, fw::LPARAM l) { return OnSyncLabelBar(w, l); });
   for (int event : {g::kMouseDownEvent, g::kMouseMoveEvent, g::kMouseUpEvent})
     MapEvent(mqd9::IDC_HTM_GRAPH, event, [this, event](fw::DispArgs& args) { OnGraphMouse(event, args); });
 }

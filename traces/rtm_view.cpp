@@ -92,7 +92,7 @@ CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.c
     OnTabChange();
     if (r) *r = 0;
   });
-  MapMessage(fw::WM_USER + 1, [this](fw::WPARAM w, fw::LPARAM l) { return OnSyncLabelBar(w, l); });
+  MapMessage(kSyncLabelBarMessage, [this](fw::WPARAM w, fw::LPARAM l) { return OnSyncLabelBar(w, l); });
   for (int event : {g::kMouseDownEvent, g::kMouseMoveEvent, g::kMouseUpEvent})
     MapEvent(mqd9::IDC_RTM_GRAPH, event, [this, event](fw::DispArgs& args) { OnGraphMouse(event, args); });
 }

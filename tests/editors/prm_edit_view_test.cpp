@@ -40,7 +40,7 @@ class PrmViewTest : public PrmWindowTest {
     view->GetTree()->SelectItem(view->GetTreeItem(5));
     CPrmChartEditPageBase* page = view->GroupPage(0);
     ASSERT_NE(page, nullptr);
-    page->editState = 2;
+    page->editState = PrmEditState::kPending;
     page->editRow = 0;
     for (int row = 0; row < kPrmRowTableSize; ++row)
       if (page->rowParam[static_cast<std::size_t>(row)] == n) page->editRow = row;

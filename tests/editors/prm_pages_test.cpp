@@ -239,12 +239,12 @@ TEST_F(PrmPagesTest, ARefusedCommitKeepsTheCellAndACorrectedValueCommits) {
   ClickCell(p, Row(kPA1_15, 1), 4);
   EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
   TypeValue(p, "99");  // above 40
-  EXPECT_EQ(p.editState, 2);
+  EXPECT_EQ(p.editState, PrmEditState::kPending);
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "99");
   ClickCell(p, Row(kPA1_15 + 2, 1), 4);  // a selection change commits
   ASSERT_EQ(Backend().Boxes().size(), 1u);
   EXPECT_FALSE(Backend().Boxes()[0].text.empty());
-  EXPECT_EQ(p.editState, 1);
+  EXPECT_EQ(p.editState, PrmEditState::kRejected);
   EXPECT_EQ(p.currentRow, Row(kPA1_15, 1));  // the selection did not move
   EXPECT_EQ(p.m_grid.GetRow(), Row(kPA1_15, 1));
   EXPECT_EQ(p.m_editValue.GetWindowText(), "99");
@@ -386,14 +386,14 @@ TEST_F(PrmPagesTest, EnterCommitsThroughThePagesRefreshAndARefusalKeepsTheValue)
   TypeValue(p, "0");  // below 1
   Key(fw::VK_RETURN);
   ASSERT_EQ(Backend().Boxes().size(), 1u);
-  EXPECT_EQ(p.editState, 1);
+  EXPECT_EQ(p.editState, PrmEditState::kRejected);
   EXPECT_EQ(Rec(kPA1_15).Value, 10);
   p.m_editValue.SetFocus();
   TypeValue(p, "12");
   Key(fw::VK_RETURN);
   EXPECT_EQ(Rec(kPA1_15).Value, 12);
   EXPECT_EQ(Backend().Boxes().size(), 1u);
-  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.editState, PrmEditState::kNone);
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "12");
 }
 
@@ -405,7 +405,7 @@ TEST_F(PrmPagesTest, EscDropsThePendingValueAndKeepsTheWindow) {
   ASSERT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "33");
   Key(fw::VK_ESCAPE);
   ASSERT_TRUE(View().m_hWnd);
-  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.editState, PrmEditState::kNone);
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "10");
   EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
   ClickCell(p, Row(kPA1_15 + 1, 1), 4);
@@ -470,7 +470,7 @@ TEST_F(PrmPagesTest, SpinStepsWithinTheLimitsAndAroundZeroForSignedValues) {
   Session().Pump();
   EXPECT_EQ(Backend().Beeps() - before, 1);
   EXPECT_EQ(p1.m_editValue.GetWindowText(), before_text);
-  EXPECT_EQ(p1.editState, 0);
+  EXPECT_EQ(p1.editState, PrmEditState::kNone);
 }
 
 TEST_F(PrmPagesTest, TypingInTheGridStartsTheValueAndOtherKeysDoNothing) {
@@ -480,12 +480,12 @@ TEST_F(PrmPagesTest, TypingInTheGridStartsTheValueAndOtherKeysDoNothing) {
   p.m_grid.SetFocus();
   Key('Q');
   EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
-  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.editState, PrmEditState::kNone);
   p.m_grid.SetFocus();
   Key(0x63);  // 3 of the numeric pad
   EXPECT_EQ(fw::CWnd::GetFocus(), &p.m_editValue);
   EXPECT_EQ(p.m_editValue.GetWindowText(), "3");
-  EXPECT_EQ(p.editState, 2);
+  EXPECT_EQ(p.editState, PrmEditState::kPending);
   fw::input::Type("5");
   Key(fw::VK_RETURN);
   EXPECT_EQ(Rec(kPA1_15).Value, 35);
@@ -619,7 +619,7 @@ TEST_F(PrmPagesTest, CopyGivesTheShownTextsOfTheBlockAndTheMenuPastesThemOntoOth
   EXPECT_EQ(p2.pastedRows, 3);
   EXPECT_EQ(p2.pastedCols, 2);
   EXPECT_EQ(p2.m_editValue.GetWindowText(), "25");
-  EXPECT_EQ(p2.editState, 0);
+  EXPECT_EQ(p2.editState, PrmEditState::kNone);
   const Look pasted = Cell(p2, Row(kPA2_44, 100), 5);
   EXPECT_EQ(pasted.text, "-56");
   EXPECT_EQ(pasted.back, p2.backColorSel);
@@ -753,10 +753,10 @@ TEST_F(PrmPagesTest, InitialValuesResetTheBlockAndLeaveTheCurrentCellPending) {
   EXPECT_TRUE(Doc().IsModified());
   EXPECT_EQ(Doc().hints.size(), hints + 5);  // the block, and the current cell once more
   // The current cell's initial value waits for a commit point.
-  EXPECT_EQ(p.editState, 2);
+  EXPECT_EQ(p.editState, PrmEditState::kPending);
   EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
   ClickCell(p, Row(kPA1_15 + 3, 1), 4);
-  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.editState, PrmEditState::kNone);
   EXPECT_EQ(Doc().hints.size(), hints + 6);
   EXPECT_EQ(Doc().hints.back(), PrmChangeHint(kPA1_15, 0, 1000));
 }
@@ -955,7 +955,7 @@ TEST_F(PrmPagesTest, OnPageOneTheMenuResetsAndPastesBackWhatTheGearWrote) {
   EXPECT_EQ(Rec(kPA1_06).Value, Rec(kPA1_06).Initial);
   EXPECT_EQ(Rec(kPA1_07).Value, Rec(kPA1_07).Initial);
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_07, 1), 4), Rec(kPA1_07).GetValueText(0));
-  EXPECT_EQ(p.editState, 2);
+  EXPECT_EQ(p.editState, PrmEditState::kPending);
   // The reset keeps the current cell and the block where the user had them.
   EXPECT_EQ(std::tuple(p.m_grid.GetRow(), p.m_grid.GetRowSel()), std::tuple(Row(kPA1_06, 1), Row(kPA1_07, 1)));
 
@@ -964,7 +964,7 @@ TEST_F(PrmPagesTest, OnPageOneTheMenuResetsAndPastesBackWhatTheGearWrote) {
   EXPECT_EQ(Rec(kPA1_06).Value, 524288);
   EXPECT_EQ(Rec(kPA1_07).Value, 625);
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_07, 1), 4), "625");
-  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.editState, PrmEditState::kNone);
   EXPECT_EQ(p.m_editValue.GetWindowText(), "524288");
 }
 
@@ -1025,7 +1025,7 @@ TEST_F(PrmPagesTest, VibrationSuppressionWritesTheFourStagesAndARefusedValueStay
   ASSERT_EQ(Backend().Boxes().size(), 1u);
   EXPECT_EQ(Rec(kPA1_78).Value, 120.5);
   EXPECT_EQ(Rec(kPA1_78 + 1).Edited, 0);
-  EXPECT_EQ(p.editState, 1);
+  EXPECT_EQ(p.editState, PrmEditState::kRejected);
   EXPECT_EQ(p.currentRow, Row(kPA1_78, 1));
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_78, 1), 4), "250.0");
   EXPECT_EQ(p.ready, 1);
