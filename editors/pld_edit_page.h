@@ -50,7 +50,10 @@ class CPldChartEditPageBase : public CUieScalablePage {
   void EnableMCodeControls(int valid);
   // A numeric field of the selected rows (absolute, or a step when relative).
   void SetNumeric(PldField field, double value, bool relative);
+  void SetStopPos(double v, bool relative) { SetNumeric(PldField::kStopPos, v, relative); }
   void SetSpeed(double v, bool relative) { SetNumeric(PldField::kSpeed, v, relative); }
+  void SetStopTimer(double v, bool relative) { SetNumeric(PldField::kStopTimer, v, relative); }
+  void SetMCode(double v, bool relative) { SetNumeric(PldField::kMCode, v, relative); }
   void SetAccelTime(double v, bool relative) { SetNumeric(PldField::kAccelTime, v, relative); }
   void SetDecelTime(double v, bool relative) { SetNumeric(PldField::kDecelTime, v, relative); }
   void ChangeDecimals();

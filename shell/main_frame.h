@@ -164,6 +164,8 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   // without waiting for eighteen dialogs it does not show.
   COncTrialDrvDlg* TrialDlg(int mode);
   bool port_open() const { return port_open_; }
+  // The safety loader's pipe server, from OnCreate to the destructor.
+  CWDLComServer* WdlServer() const { return wdl_server_.get(); }
 
  private:
   // A new empty document of the plug-in's template for `ext`; null when none.

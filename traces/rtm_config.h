@@ -65,6 +65,7 @@ class CRtmChannelConfig : public CTraceChannelTables {
   bool ReadChannelConfig();
   // Writes the live configuration over the existing file (none is created).
   bool WriteChannelConfig();
+  void SetDefaultChannelConfig() { RtmDefaultConfig(trace_.config); }
   void SetDefaultTraceParameter() { RtmDefaultParaBlock(trace_.para); }
 
   // ---- The tables
