@@ -46,7 +46,7 @@ double P(AmpState& s, int group, int n, double fallback) {
   return v ? *v : fallback;
 }
 
-// Encoder resolution by the system condition's encoder code (byte 12).
+// Encoder resolution by the system condition's encoder code.
 int EncoderBits(std::uint8_t code) {
   static constexpr int kBits[16] = {24, 16, 17, 18, 20, 22, 23, 16, 17, 18, 20, 22, 24, 26, 24, 24};
   return code < 16 ? kBits[code] : 24;
@@ -66,7 +66,7 @@ void LoadSettings(AmpState& s) {
   k.control_mode = static_cast<int>(P(s, 1, 1, 0));
   const double per_rev = P(s, 1, 5, 0);
   const double num = P(s, 1, 6, 16), den = P(s, 1, 7, 1);
-  const double ppr = std::ldexp(1.0, EncoderBits(s.sys_condition[10]));
+  const double ppr = std::ldexp(1.0, EncoderBits(s.ConditionByte(qli_rec::kCondEncoder)));
   k.gear = per_rev > 0 ? ppr / per_rev : (den > 0 ? num / den : 1.0);
   if (k.gear <= 0) k.gear = 1;
   k.accel_ms = P(s, 1, 37, k.accel_ms);
@@ -134,7 +134,7 @@ void LoadSettings(AmpState& s) {
   v.dynamic_brake = P(s, 4, 39, 0) == 0;
 
   Mechanics m = d.mechanics;
-  m.encoder_bits = EncoderBits(s.sys_condition[10]);
+  m.encoder_bits = EncoderBits(s.ConditionByte(qli_rec::kCondEncoder));
   if (!(v == d.servo) || !(m == d.applied_mechanics)) {
     d.plant.Configure(m, v);
     d.servo = v;
@@ -160,13 +160,6 @@ double ImageCounts(const std::uint8_t* at, int bytes, int* decimals = nullptr) {
   for (int i = 1; i <= bytes; ++i) v = v * 100 + (at[i] >> 4) * 10 + (at[i] & 0x0F);
   if (decimals) *decimals = at[0] >> 4;
   return (at[0] & 1) ? -v : v;
-}
-
-// The layout the station's positioning runs and monitor use: the second
-// (31 points with their own times) on a model kind 0 general-interface
-// amplifier without bit 2 of the option byte, else the first.
-bool SecondLayout(const AmpState& s) {
-  return s.sys_condition[1] == 0 && s.sys_condition[11] == 0 && (s.sys_condition[12] & 0x04) == 0;
 }
 
 // ---- Runs ---------------------------------------------------------------------------
@@ -703,7 +696,7 @@ void StartHoming(AmpState& s) {
 
 bool StartPointRun(AmpState& s, int point) {
   DriveState& d = s.drive;
-  const bool second = SecondLayout(s);
+  const bool second = s.SecondLayout();
   if (point < 1 || point > (second ? kPoints2 : kPoints1)) return false;
   std::array<std::uint8_t, 24> img{};
   if (second) {

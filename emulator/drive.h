@@ -35,6 +35,7 @@
 
 #include "emulator/motion.h"
 #include "emulator/plant.h"
+#include "platform/qli/qli_records.h"
 
 namespace emu {
 
@@ -120,7 +121,7 @@ struct DriveState {
   // What the settings were taken from (the memory's generation, the system
   // condition, the machine as set); all ones: never.
   std::uint64_t settings_generation = ~std::uint64_t{0};
-  std::array<std::uint8_t, 15> settings_condition{};
+  std::array<std::uint8_t, qli_rec::kSysConditionData> settings_condition{};
   Mechanics settings_mechanics;
   DriveSettings settings;
 

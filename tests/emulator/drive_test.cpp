@@ -192,7 +192,7 @@ TEST_F(DriveTest, TheBusWordsOfABusAmplifier) {
   for (const Case& c : cases) {
     amp.Reset();
     amp.UpdateState([&](emu::AmpState& s) {
-      s.sys_condition[11] = 1;  // interface kind 1: the bus
+      s.ConditionByte(qli_rec::kCondAmpKind) = 1;  // interface kind 1: the bus
       c.set(s.drive.conditions);
     });
     const Bytes a = Read(0x02, 0x14, 54);
