@@ -32,6 +32,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <variant>
 
 #include "emulator/motion.h"
 #include "emulator/plant.h"
@@ -111,6 +113,24 @@ struct DriveSettings {
   double overspeed_rpm = 7200;                                         // PA4_15
   bool always_run = false;                                             // PA3_33-36 hold the function RUN on
 };
+
+// A setting the drive takes from parameter PAg_nn at every synchronisation:
+// its group g, its number nn within the group in BCD as the requests address
+// it (qli_req names those the tool addresses too), and the factor from the
+// parameter's unit to the field's. A parameter the memory lacks leaves the
+// field's default; an int field takes the value's whole part, a bool field
+// whether it is not 0.
+template <typename Settings>
+struct SettingParam {
+  std::variant<double Settings::*, int Settings::*, bool Settings::*> field;
+  int group;
+  std::uint8_t number;
+  double factor = 1;
+};
+// The settings' parameters besides the few the drive reads by itself (the
+// gear, the manual speeds, the RUN functions, the dynamic brake, the notches).
+std::span<const SettingParam<DriveSettings>> DriveSettingParams();
+std::span<const SettingParam<ServoSettings>> ServoSettingParams();
 
 struct DriveState {
   Mechanics mechanics;
