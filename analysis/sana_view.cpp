@@ -8,6 +8,7 @@
 #include "analysis/sana_doc.h"
 #include "analysis/sana_result.h"
 #include "link/amplifier/connected_amplifier.h"
+#include "link/amplifier/session.h"
 #include "link/core/bcd.h"
 #include "link/core/generic_access.h"
 #include "link/texts/module_texts.h"
@@ -493,33 +494,34 @@ void CSanaView::WriteBack(int parameter, double value, std::uint32_t format) {
 }
 
 bool CSanaView::CheckAmplifier() {
-  std::uint8_t answer[128] = {};
+  std::uint8_t answer[PrdSysCondition::kSize] = {};
   OncStatus status = SanaInLink([&](int station) {
     return srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, qli_req::kKindStatus, 0, 0,
-                                  qli_req::kStatusSysCondition, 0, nullptr, 17, answer);
+                                  qli_req::kStatusSysCondition, 0, nullptr, PrdSysCondition::kSize, answer);
   });
-  if (status == 0 && !srvPrd_AmpCode_Chk(answer[4], answer[8])) status = kOncModelRefused;
+  if (status == 0 && !PrdSysCondition::Decode(answer).Served()) status = kOncModelRefused;
   return SanaWarnFailure(status);
 }
 
 bool CSanaView::CheckAutoNotch() {
   std::uint8_t answer[128] = {};
   OncStatus status = SanaInLink([&](int station) {
-    const OncStatus read = srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, qli_req::kKindBasicParams, 0x01,
-                                                  qli_req::kPa1AutoNotch, qli_req::kParamRead, 0, nullptr, 8, answer);
+    const OncStatus read =
+        srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, qli_req::kKindBasicParams, qli_req::kParamOne,
+                               qli_req::kPa1AutoNotch, qli_req::kParamRead, 0, nullptr, qli_rec::kParamOneAnswer, answer);
     return read == 0 ? srvPrd_Onc_STR_ERR_Chk(answer) : read;
   });
-  if (status == 0 && answer[7] == 1) {
+  if (status == 0 && answer[qli_rec::kParamOneLast] == 1) {
     // The question is asked with the link closed; a link that does not open again ends it silently.
     if (srvUieMsgBoxId(mqd9::IDS_SANA_AUTO_NOTCH_ASK, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     bool opened = false;
     status = SanaInLink(
         [](int station) {
-          const std::uint8_t zero[6] = {};
+          const std::uint8_t zero[qli_rec::kParamValueSize] = {};
           std::uint8_t written[128] = {};
           const OncStatus write =
-              srvPrd_Onc_General_Acs(station, qli_req::kCmdWrite, 0, qli_req::kKindBasicParams, 0x01,
-                                     qli_req::kPa1AutoNotch, qli_req::kParamWrite, 6, zero, 2, written);
+              srvPrd_Onc_General_Acs(station, qli_req::kCmdWrite, 0, qli_req::kKindBasicParams, qli_req::kParamOne,
+                                     qli_req::kPa1AutoNotch, qli_req::kParamWrite, sizeof zero, zero, 2, written);
           return write == 0 ? srvPrd_Onc_STR_ERR_Chk(written) : write;
         },
         &opened);
@@ -531,8 +533,9 @@ bool CSanaView::CheckAutoNotch() {
 bool CSanaView::WriteParameter(int parameter, const std::uint8_t* value6) {
   std::uint8_t answer[128] = {};
   const OncStatus status = SanaInLink([&](int station) {
-    return srvPrd_Onc_General_Acs(station, qli_req::kCmdWrite, 0, qli_req::kKindBasicParams, 0x01,
-                                  PrdBcdByte(parameter), qli_req::kParamWrite, 6, value6, 2, answer);
+    return srvPrd_Onc_General_Acs(station, qli_req::kCmdWrite, 0, qli_req::kKindBasicParams, qli_req::kParamOne,
+                                  PrdBcdByte(parameter), qli_req::kParamWrite, qli_rec::kParamValueSize, value6, 2,
+                                  answer);
   });
   if (!SanaWarnFailure(status)) return false;
   return srvPrd_Onc_STR_ERR_Chk(answer) == 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "link/amplifier/session.h"
 #include "link/core/commands.h"
 #include "link/core/generic_access.h"
 #include "link/parameters/parameter_set.h"
@@ -310,7 +311,7 @@ void CMnt2Alarm2::ResetOrClear(bool reset) {
   if (cond_st != 0) {
     CloseLink();
     srvUieErrorBox(OncSigned(cond_st));
-  } else if (!srvPrd_AmpCode_Chk(cond[4], cond[8])) {
+  } else if (!PrdSysCondition::Decode(cond).Served()) {
     CloseLink();
     Mnt2ShowStatus(static_cast<OncStatus>(-22));
     return;  // the poll waits until the page is shown again

@@ -6,6 +6,7 @@
 #include "analysis/analysis_docs.h"
 #include "editors/editor_docs.h"
 #include "editors/prm_new_info_dlg.h"
+#include "link/amplifier/session.h"
 #include "link/core/commands.h"
 #include "link/core/connection.h"
 #include "link/files/setup_files.h"
@@ -356,9 +357,9 @@ int CMainFrame::checkSysCondition(void*) {
     return -1;
   }
   // Model kind, amplifier kind, motor and encoder of the connected amplifier.
-  srvPrd_SetKisyu_Wt2(cond[3], cond[13], cond[9], cond[12]);
-  // The second layout: model kind 0, amplifier kind 0, without bit 2 of the option byte.
-  const int second_layout = cond[3] == 0 && cond[13] == 0 && (cond[14] & 0x04) == 0 ? 1 : 0;
+  const PrdSysCondition c = PrdSysCondition::Decode(cond);
+  srvPrd_SetKisyu_Wt2(c.ModelKind, c.AmpCode13, c.MotorCode9, c.MotorCode12);
+  const int second_layout = c.SecondLayout() ? 1 : 0;
   CloseComPort();
   return second_layout;
 }

@@ -49,7 +49,7 @@ CHtmView::CHtmView()
     ReadConfigFile();
   }
   if (!TrgArray(&t.refRecord, 0)) t.refRecord = STrgTrace_Data{};
-  t.para.word[0] = static_cast<std::uint16_t>(t.para.word[0] & ~0x0080);
+  t.para.word[qli_rec::kTraceWordPara1] = qli_rec::kTraceRealTime.With(t.para.word[qli_rec::kTraceWordPara1], 0);
   ReadSignalTable();
   ReadFlagTable();
   TrgInit();

@@ -106,6 +106,9 @@ constexpr std::uint8_t kTraceFineTuneAccel = 0x24;
 // count, middle the first number in BCD, high whether they read or write.
 constexpr std::uint8_t kParamRead = 0x00;
 constexpr std::uint8_t kParamWrite = 0x01;
+// The count of one parameter. The group rides in the memory kind
+// (ParamValuesKind), not here.
+constexpr std::uint8_t kParamOne = 0x01;
 
 // Parameters the tool addresses by its own bytes: their number in BCD.
 constexpr std::uint8_t kPa1ControlMode = 0x01;    // PA1_01

@@ -114,7 +114,7 @@ TEST_P(PldDocTest, AFailedUploadShowsTheStatusAndWhyAndOpensNoDocument) {
     Backend().ClearBoxes();
     Fault(c.fault);
     const emu::AmpState before = Amp().State();
-    if (c.foreign) Amp().UpdateState([](emu::AmpState& s) { s.sys_condition[2] = 0x77; });
+    if (c.foreign) Amp().UpdateState([](emu::AmpState& s) { s.ConditionByte(qli_rec::kCondSeries) = 0x77; });
     EXPECT_EQ(NewPld(Layout(), 1), nullptr);
     EXPECT_EQ(PldDocuments(Layout()), 0);
     ASSERT_EQ(Backend().Boxes().size(), 2u) << "the status text, then what it means";
