@@ -4,16 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "platform/win/paths.h"
 
 std::optional<int> ReadMaintenanceCodeFile(const std::string& path) {
-  std::string fs_path;
-  try {
-    fs_path = win::ToFsPath(path).string();
-  } catch (...) {
-    return std::nullopt;
-  }
-  const int fd = ::open(fs_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  // A name that cannot be spelled on the file system is no code, as a missing file is.
+  const std::optional<std::filesystem::path> fs_path = win::TryToFsPath(path);
+  if (!fs_path) return std::nullopt;
+  const int fd = ::open(fs_path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   char buf[8] = {};

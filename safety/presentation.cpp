@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "platform/fw/dialog.h"
 #include "platform/fw/filedialog.h"
@@ -32,8 +34,15 @@ std::string Shown(std::string_view cp932) {
   return out;
 }
 
+// Null with `error` set when the library cannot be loaded, a path that cannot
+// be spelled on the file system among the causes.
 void* OpenLibrary(const std::string& path, std::string& error) {
-  void* handle = ::dlopen(win::ToFsPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  const std::optional<std::filesystem::path> fs_path = win::TryToFsPath(path);
+  if (!fs_path) {
+    error = "cannot load " + path;
+    return nullptr;
+  }
+  void* handle = ::dlopen(fs_path->c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* e = ::dlerror();
     error = e ? e : "cannot load " + path;

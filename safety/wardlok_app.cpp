@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "link/texts/languages.h"
@@ -113,12 +114,7 @@ std::string CWardlokApp::GetProgramFolder() {
     if (programFolder.empty()) {
       std::error_code ec;
       const auto cwd = std::filesystem::current_path(ec);
-      if (!ec) {
-        try {
-          programFolder = win::FromFsPath(cwd);
-        } catch (...) {
-        }
-      }
+      if (!ec) programFolder = win::TryFromFsPath(cwd).value_or("");
     }
   }
   return programFolder;
@@ -153,14 +149,10 @@ bool CWardlokApp::OpenLog() {
   if (folder.size() > win::kMaxPath) folder.resize(win::Cp932SafePrefix(folder, win::kMaxPath));
   if (!win::DirectoryExists(folder) && !win::CreateDirectories(folder)) return false;
   const std::string path = win::PathJoin(folder, fw::LoadString(wdl::IDS_LOG_FILE));
-  std::filesystem::path p;
-  try {
-    p = win::ToFsPath(path);
-  } catch (...) {
-    return false;
-  }
+  const std::optional<std::filesystem::path> p = win::TryToFsPath(path);
+  if (!p) return false;
   // Appended to, never through a link; others may read it, no other process write it.
-  const int fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = ::open(p->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);

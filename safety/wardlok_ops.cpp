@@ -12,7 +12,7 @@
 #include "safety/wardlok_app.h"
 #include "safety/wardlok_doc.h"
 #include "safety/wardlok_view.h"
-#include "uikit/amp_job.h"
+#include "uikit/amp_job_runner.h"
 
 namespace {
 

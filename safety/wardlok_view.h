@@ -13,7 +13,7 @@
 // write or something flagged, 4 written (Save allowed), 5 saved.
 //
 // Threads: the user-interface thread, except the transfer workers, which run
-// on the shared job runner (uikit/amp_job.h) and use the document's
+// on the shared job runner (uikit/amp_job_runner.h) and use the document's
 // GetEntries and UpdateEntry, the sender and their context, and the command
 // guard, which runs on the thread that sends. A refusal of the guard comes
 // back as the exchange's result (kWdlGuardRefused) on that thread; the

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "link/core/commands.h"
 #include "link/core/connection.h"
@@ -21,20 +23,17 @@ constexpr std::uint32_t kAcceptRetryMs = 100;
 // While another tool serves the channel, whether it is free is asked this often.
 constexpr int kTakeOverRetryMs = 250;
 
-// The user's own folder for the log, made 0700 when missing; "" when it is a
-// link, not a folder, or others may write into it.
+// The user's own folder for the log, made 0700 when missing; false when its
+// name cannot be spelled on the file system, or it is a link, not a folder, or
+// others may write into it.
 bool PrivateFolder(const std::string& folder) {
-  std::filesystem::path p;
-  try {
-    p = win::ToFsPath(folder);
-  } catch (...) {
-    return false;
-  }
+  const std::optional<std::filesystem::path> p = win::TryToFsPath(folder);
+  if (!p) return false;
   std::error_code ec;
-  std::filesystem::create_directories(p.parent_path(), ec);
-  ::mkdir(p.c_str(), 0700);
+  std::filesystem::create_directories(p->parent_path(), ec);
+  ::mkdir(p->c_str(), 0700);
   struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+  return ::lstat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
@@ -55,15 +54,9 @@ bool CWDLComServer::Start(fw::CWnd* main_window) {
   if (thread_.joinable()) return true;
   if (srvUieIniIntGet("SafetyWardlok", "CommunicationLog", 0) != 0 && !log_ && PrivateFolder(WdlLogFolder())) {
     // Anew each start, never through a link, the user's alone.
-    const std::string path = WdlLogPath();
-    std::filesystem::path p;
-    try {
-      p = win::ToFsPath(path);
-    } catch (...) {
-    }
-    if (!p.empty()) {
-      ::unlink(p.c_str());
-      const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (const std::optional<std::filesystem::path> p = win::TryToFsPath(WdlLogPath())) {
+      ::unlink(p->c_str());
+      const int fd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd >= 0 && !(log_ = ::fdopen(fd, "w"))) ::close(fd);
     }
   }

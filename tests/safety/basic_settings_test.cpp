@@ -217,4 +217,19 @@ TEST_F(BasicSettingsTest, TheAccessCodeIsReadOnlyFromAFileOnlyItsOwnerMayRead) {
   EXPECT_EQ(ReadMaintenanceCode(), std::nullopt);
 }
 
+// A program folder whose name CP932 cannot spell (the executable's path then
+// comes as its own bytes) holds no code the tool can read: no code, as
+// without the file, and nothing thrown to the dialog that asks.
+using MaintenanceCodeTest = SafetyTest;
+TEST_F(MaintenanceCodeTest, AnAccessCodeInAFolderCp932CannotNameIsNoCode) {
+  const fs::path folder = root_ / "install-\xF0\x9F\x98\x80";  // an emoji
+  fs::create_directories(folder);
+  const fs::path key = folder / kMaintenanceCodeFile;
+  std::ofstream(key) << "9999";
+  ::chmod(key.c_str(), 0600);
+  win::SetProgramFolder(folder.string());
+  EXPECT_EQ(ReadMaintenanceCodeFile(key.string()), std::nullopt);
+  EXPECT_EQ(ReadMaintenanceCode(), std::nullopt);
+}
+
 }  // namespace

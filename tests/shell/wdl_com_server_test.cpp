@@ -232,6 +232,21 @@ TEST_F(WdlServerTest, LogsRequestsAndAnswersPasswordsWithFourBytesInTheUsersOwnF
   EXPECT_EQ(lines[3].second[3], "03");
 }
 
+// A configuration folder whose name CP932 cannot spell leaves the relay
+// without its log: nothing is made there, and every request is still served.
+TEST_F(WdlServerTest, ALogFolderCp932CannotNameIsNoLogAndTheRequestsAreServed) {
+  Write("Motiq.INI", "[SafetyWardlok]\nCommunicationLog=1\n");
+  const fs::path unnamed = root_ / "config-\xF0\x9F\x98\x80";  // an emoji
+  ::setenv("XDG_CONFIG_HOME", unnamed.c_str(), 1);
+  ASSERT_TRUE(server_.Start(nullptr));
+  WDLComReply reply{};
+  ASSERT_TRUE(Exchange(Request(kWdlWrite, 0, 0, 0, 0x0000), reply));  // login
+  EXPECT_EQ(Status(reply), kWdlAnswered);
+  server_.Stop();
+  server_.CloseLog();
+  EXPECT_FALSE(fs::exists(unnamed));
+}
+
 TEST_F(WdlServerTest, NoLogUnlessAskedForAndStopWakesTheWaitingThread) {
   ASSERT_TRUE(server_.Start(nullptr));
   win::NamedPipeClient silent;  // connected, never sends
