@@ -285,7 +285,7 @@ void CTraceFileDoc::FreeTraceArea(bool reference) {
   std::memset(static_cast<void*>(&record), 0, sizeof record);
 }
 
-bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header, KeptAreas& kept) {
+bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header) {
   STrgTrace_Data& record = reference ? trace_.refRecord : trace_.record;
   // Only the arrays stay: the record's other fields start again.
   std::int16_t* arrays[kTrgChannels];
@@ -294,7 +294,7 @@ bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& head
   for (int c = 0; c < kTrgChannels; ++c) record.data[c] = arrays[c];
   const CTrgAcs::Table table = kind_.realtime ? (reference ? CTrgAcs::kRealTimeRef : CTrgAcs::kRealTime)
                                               : (reference ? CTrgAcs::kHistoricalRef : CTrgAcs::kHistorical);
-  if (!TrgEngine().KeepOrGetArea(table, 1, &record, &kept.arrays)) {
+  if (!TrgEngine().KeepOrGetArea(table, 1, &record)) {
     ReportNoMemory(false);
     FreeTraceArea(reference);
     return false;
@@ -307,7 +307,7 @@ bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& head
   record.capacity = kind_.capacity;
   record.state = kTrgStateDone;
   if (kind_.realtime) {
-    if (!TrgEngine().KeepOrNewBankBuffer(reference, &kept.bank)) {
+    if (!TrgEngine().KeepOrNewBankBuffer(reference)) {
       ReportNoMemory(true);
       FreeTraceArea(reference);
       return false;
@@ -335,8 +335,7 @@ void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
     trace_.appliedConfig = header.config;
     setWaveInfForPrintMcnType(kind_.engine_kind, PrdGetText(header.amp_type).c_str());
   }
-  KeptAreas kept;
-  if (!AllocTraceArea(reference, header, kept)) {
+  if (!AllocTraceArea(reference, header)) {
     // The open fails with the count 0, after the kind's own message (if any).
     load_reported_ = kind_.realtime;
     throw fw::CArchiveException(fw::CArchiveException::genericException, ar.GetFile()->GetFilePath());
@@ -351,9 +350,12 @@ void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
     FreeTraceArea(reference);
     throw;
   }
-  // Kept arrays are zeroed where the file has no samples, as new ones come.
-  if (kept.arrays) TraceFile_ZeroUnread(header, record);
-  if (kept.bank && bank) std::fill(bank + count, bank + kTrgRealTimeCapacity, std::uint16_t{0});
+  // What the file has no samples for reads 0, as in new arrays; of kept ones
+  // the engine clears only what an earlier load left there.
+  std::uint32_t held[kTrgChannels];
+  TraceFile_HeldSamples(header, held);
+  TrgEngine().ZeroRoom(&record, held);
+  if (kind_.realtime) TrgEngine().ZeroBankRoom(reference, count);
   if (!reference) trace_.comment = TraceFile_ReadComment(ar);
 
   const TRACE_CHANNEL_CONFIG& config = reference ? trace_.refConfig : trace_.config;

@@ -110,13 +110,10 @@ class CTraceFileDoc : public fw::CDocument, public CChildDoc, public IFrameTitle
   void StoreTrace(fw::CArchive& ar);
   void LoadTrace(fw::CArchive& ar, bool reference);
   // Arrays (and the real-time bank buffer) for the header just read, those of
-  // the previous load kept when they fit: false after the kind's message when
-  // they cannot be had (nothing stays allocated). `kept` tells which were kept
-  // (their old samples are still in them).
-  struct KeptAreas {
-    bool arrays = false, bank = false;
-  };
-  bool AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header, KeptAreas& kept);
+  // the previous load kept when they fit (their old samples still in them,
+  // which the load clears where it writes none): false after the kind's
+  // message when they cannot be had (nothing stays allocated).
+  bool AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header);
   void FreeTraceArea(bool reference);
   void SetPrintInfo(const fw::CFile& file, const TRACE_FILE_HEADER& header, const TRACE_CHANNEL_CONFIG& edges);
   void SetPrintTriggerInfo();

@@ -145,16 +145,11 @@ void TraceFile_ReadRows(fw::CArchive& ar, const TRACE_FILE_HEADER& header, STrgT
 #endif
 }
 
-void TraceFile_ZeroUnread(const TRACE_FILE_HEADER& header, STrgTrace_Data& record) {
+void TraceFile_HeldSamples(const TRACE_FILE_HEADER& header, std::uint32_t (&held)[kTrgChannels]) {
   int arrays[kTrgChannels];
   const int n = TraceFile_Slots(header.config.analog_count, header.config.digital_count, arrays);
-  const std::uint32_t capacity = record.capacity, count = header.data_count;
-  for (int c = 0; c < kTrgChannels; ++c) {
-    std::int16_t* a = TrgArray(&record, c);
-    if (a == nullptr) continue;
-    const bool stored = count > 0 && std::find(arrays, arrays + n, c) != arrays + n;
-    std::fill(a + (stored ? std::min(count, capacity) : 0), a + capacity, std::int16_t{0});
-  }
+  for (std::uint32_t& h : held) h = 0;
+  for (int k = 0; k < n; ++k) held[arrays[k]] = header.data_count;
 }
 
 void TraceFile_ReadBankWords(fw::CArchive& ar, std::uint32_t count, std::uint16_t* bank, std::uint32_t capacity) {

@@ -131,10 +131,9 @@ void TraceFile_ReadHeader(fw::CArchive& ar, TRACE_FILE_HEADER& header, std::uint
 // The header's data count of rows into sample 0 on of the record's arrays, by
 // the header's counts. The record must hold the rows (capacity and arrays).
 void TraceFile_ReadRows(fw::CArchive& ar, const TRACE_FILE_HEADER& header, STrgTrace_Data& record);
-// Zeroes what ReadRows left of the record's six arrays: each slot's samples
-// from the header's data count on, and the whole of every array the file has
-// no slot for.
-void TraceFile_ZeroUnread(const TRACE_FILE_HEADER& header, STrgTrace_Data& record);
+// The samples ReadRows writes into each of the six arrays: the header's data
+// count for the arrays it has slots for, 0 for the others.
+void TraceFile_HeldSamples(const TRACE_FILE_HEADER& header, std::uint32_t (&held)[kTrgChannels]);
 // `count` bank words into a buffer of `capacity` flags.
 void TraceFile_ReadBankWords(fw::CArchive& ar, std::uint32_t count, std::uint16_t* bank, std::uint32_t capacity);
 // The comment; empty when the file ends before its length or inside its text

@@ -349,6 +349,63 @@ TEST_F(TraceFileTest, ALoadAgainKeepsItsArraysAndZeroesWhatTheFileDoesNotHold) {
   doc->OnCloseDocument();
 }
 
+// Loads in turn into arrays that a caller first filled to their end, longer
+// and shorter, with and without a digital channel or a slot: after each one
+// every sample, flag and bit the file does not hold reads 0, as after a first
+// load, however little of it the loads before had written.
+TEST_F(TraceFileTest, LoadsInTurnLeaveNothingOfWhatWasThereBefore) {
+  CRtmDoc* doc = Rtm();
+  const struct {
+    const char* name;
+    int analog, digital;
+    std::uint32_t count;
+  } files[] = {
+      {"a.V9R", 2, 1, 500}, {"b.V9R", 3, 0, 300}, {"c.V9R", 5, 1, kTrgRealTimeCapacity},
+      {"d.V9R", 0, 1, 7},   {"e.V9R", 2, 1, 0},   {"f.V9R", 2, 1, 300},
+  };
+  for (const auto& f : files) {
+    MakeRealTime(f.count);
+    MakeTrace(gRtmTrace, true, f.analog, f.digital, f.count);
+    ASSERT_TRUE(doc->OnSaveDocument(Path(f.name).c_str())) << f.name;
+    ResetStates();
+  }
+  // A caller's record full to its end, and its digital word split whole.
+  MakeTrace(gRtmTrace, true, 5, 1, kTrgRealTimeCapacity);
+  for (int c = 0; c < kTrgChannels; ++c) std::fill_n(gRtmTrace.record.data[c], kTrgRealTimeCapacity, std::int16_t{-1});
+  std::fill_n(gRtmTrace.bankBuffer, kTrgRealTimeCapacity, std::uint16_t{1});
+  gRtmTrace.digitalData = gRtmTrace.digitalGlitch = STrgDigital_Data{};
+  ASSERT_EQ(TrgDigitalMemSeparation(&gRtmTrace.record, kTrgChannels, &gRtmTrace.digitalData, &gRtmTrace.digitalGlitch), 1);
+
+  // The arrays are kept from the first load on.
+  for (const auto& f : {files[0], files[1], files[3], files[2], files[4], files[5], files[1]}) {
+    ASSERT_TRUE(doc->OnOpenDocument(Path(f.name).c_str())) << f.name;
+    ASSERT_EQ(ByValue(gRtmTrace.record.count), f.count) << f.name;
+    const Slots stored = SlotsOf(f.analog, f.digital);
+    for (int c = 0; c < kTrgChannels; ++c) {
+      const bool in_file = std::find(stored.begin(), stored.end(), c) != stored.end();
+      int wrong = 0;
+      for (std::uint32_t s = 0; s < kTrgRealTimeCapacity; ++s)
+        wrong += gRtmTrace.record.data[c][s] != (in_file && s < f.count ? Sample(c, s) : 0);
+      EXPECT_EQ(wrong, 0) << f.name << " array " << c;
+    }
+    int wrong_flags = 0;
+    for (std::uint32_t s = 0; s < kTrgRealTimeCapacity; ++s)
+      wrong_flags += gRtmTrace.bankBuffer[s] != (s < f.count && s % 7 == 0 ? 1 : 0);
+    EXPECT_EQ(wrong_flags, 0) << f.name;
+    if (f.digital == 0) continue;
+    int wrong_bits = 0;
+    for (std::uint32_t s = 0; s < kTrgRealTimeCapacity; ++s) {
+      const auto word = static_cast<std::uint16_t>(s < f.count ? Sample(5, s) : 0);
+      for (int j = 0; j < 8; ++j) {
+        wrong_bits += gRtmTrace.digitalData.bits[j][s] != ((word >> j) & 1);
+        wrong_bits += gRtmTrace.digitalGlitch.bits[j][s] != ((word >> (8 + j)) & 1);
+      }
+    }
+    EXPECT_EQ(wrong_bits, 0) << f.name;
+  }
+  doc->OnCloseDocument();
+}
+
 TEST_F(TraceFileTest, SaveChoosesTheFormByTheExtension) {
   MakeRealTime(10);
   CRtmDoc* doc = Rtm();

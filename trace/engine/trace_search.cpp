@@ -206,9 +206,11 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
   CTrgAcs& e = TrgEngine();
   std::uint8_t** arrays = e.DigitalArrays(reference, kind, slot);
   std::uint32_t& length = e.DigitalLength(reference, kind, slot);
+  std::uint32_t& written = e.DigitalWritten(reference, kind, slot);
   const std::uint32_t capacity = r->capacity;
   // Arrays the slot already has for this capacity serve a new record as fresh
-  // ones would: what the separation does not write is zeroed after it.
+  // ones would: what the separation does not write is zeroed after it, as far
+  // as an earlier one may have left a 1 there.
   bool zero_rest = false;
   if (data->capacity == 0) {
     e.scan[kind] = 0;
@@ -261,18 +263,20 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
 #if defined(__SSE2__)
   _mm_sfence();  // SepPlanes' stores past the caches are seen before the arrays are used
 #endif
+  // Written now: [0, tail) and [first, capacity) when the run wrapped, else [first, end).
+  const std::uint32_t end = tail > 0 ? capacity : first + head;
   if (zero_rest && n < capacity) {
-    // Unwritten: [tail, first) when the run wrapped, else [0, first) and [first + head, capacity).
-    const std::uint32_t end = first + head;
+    // Unwritten: [tail, first) when the run wrapped, else [0, first) and [end, capacity); of
+    // them only what lies below `written` may hold a 1.
+    const std::uint32_t low_from = tail, low_to = std::min(first, written), high_to = std::max(end, written);
     for (int i = 0; i < 2 * kTrgDigitalArrays; ++i) {
       if (!SepWritten(i)) continue;
-      if (tail > 0) {
-        std::fill(arrays[i] + tail, arrays[i] + first, 0);
-      } else {
-        std::fill(arrays[i], arrays[i] + first, 0);
-        std::fill(arrays[i] + end, arrays[i] + capacity, 0);
-      }
+      if (low_from < low_to) std::fill(arrays[i] + low_from, arrays[i] + low_to, 0);
+      if (end < high_to) std::fill(arrays[i] + end, arrays[i] + high_to, 0);
     }
+    written = end;
+  } else {
+    written = std::max(written, end);
   }
   for (int j = 0; j < kTrgDigitalArrays; ++j) {
     const int plane = std::min(j, kSepPlanes - 1);
