@@ -30,20 +30,16 @@ constexpr std::size_t kReadBlockSlack = 8;
 // The words of `rows` rows of N words into N arrays from `row` on, one pass
 // over the block: eight rows at a time as an 8 x 8 word transpose (each row
 // loaded as eight words, of which the row's own N are kept), the rows past
-// the last whole group one by one. The arrays are written once and read only
-// later, by a window: where they are aligned, the stores go past the caches
-// (which the channels' samples would fill over many times) and so cost no
-// read of the lines they fill; TraceFile_ReadRows fences them.
+// the last whole group one by one. The stores go through the caches: the
+// arrays of the largest trace fit in a core's own cache, whose lines a
+// window then reads, and a load again finds them there (stores past the
+// caches took 1.3 times as long at 61,440 samples and more on short files).
 #if defined(__SSE2__)
-template <bool Stream>
-void TfPut(std::int16_t* at, __m128i column) {
-  if (Stream) _mm_stream_si128(reinterpret_cast<__m128i*>(at), column);
-  else _mm_storeu_si128(reinterpret_cast<__m128i*>(at), column);
-}
+void TfPut(std::int16_t* at, __m128i column) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), column); }
 // The whole groups of eight rows; the rows they took. The arrays' pointers
 // are locals, not an array: a vector store may alias any memory, so pointers
 // read from memory would be read again after every store.
-template <int N, bool Stream>
+template <int N>
 std::uint32_t TfSplitGroups(std::int16_t* const* to, std::uint32_t row, const std::int16_t* from, std::uint32_t rows) {
   std::int16_t *const t0 = to[0] + row, *const t1 = to[N > 1 ? 1 : 0] + row, *const t2 = to[N > 2 ? 2 : 0] + row,
                       *const t3 = to[N > 3 ? 3 : 0] + row, *const t4 = to[N > 4 ? 4 : 0] + row,
@@ -60,12 +56,12 @@ std::uint32_t TfSplitGroups(std::int16_t* const* to, std::uint32_t row, const st
     const __m128i a6 = _mm_unpacklo_epi16(w[6], w[7]), a7 = _mm_unpackhi_epi16(w[6], w[7]);
     const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2), b2 = _mm_unpacklo_epi32(a1, a3);
     const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6), b6 = _mm_unpacklo_epi32(a5, a7);
-    TfPut<Stream>(t0 + r, _mm_unpacklo_epi64(b0, b4));
-    if constexpr (N > 1) TfPut<Stream>(t1 + r, _mm_unpackhi_epi64(b0, b4));
-    if constexpr (N > 2) TfPut<Stream>(t2 + r, _mm_unpacklo_epi64(b1, b5));
-    if constexpr (N > 3) TfPut<Stream>(t3 + r, _mm_unpackhi_epi64(b1, b5));
-    if constexpr (N > 4) TfPut<Stream>(t4 + r, _mm_unpacklo_epi64(b2, b6));
-    if constexpr (N > 5) TfPut<Stream>(t5 + r, _mm_unpackhi_epi64(b2, b6));
+    TfPut(t0 + r, _mm_unpacklo_epi64(b0, b4));
+    if constexpr (N > 1) TfPut(t1 + r, _mm_unpackhi_epi64(b0, b4));
+    if constexpr (N > 2) TfPut(t2 + r, _mm_unpacklo_epi64(b1, b5));
+    if constexpr (N > 3) TfPut(t3 + r, _mm_unpackhi_epi64(b1, b5));
+    if constexpr (N > 4) TfPut(t4 + r, _mm_unpacklo_epi64(b2, b6));
+    if constexpr (N > 5) TfPut(t5 + r, _mm_unpackhi_epi64(b2, b6));
   }
   return r;
 }
@@ -74,9 +70,7 @@ template <int N>
 void TfSplitRows(std::int16_t* const* to, std::uint32_t row, const std::int16_t* from, std::uint32_t rows) {
   std::uint32_t r = 0;
 #if defined(__SSE2__)
-  bool aligned = true;
-  for (int k = 0; k < N; ++k) aligned = aligned && reinterpret_cast<std::uintptr_t>(to[k] + row) % 16 == 0;
-  r = aligned ? TfSplitGroups<N, true>(to, row, from, rows) : TfSplitGroups<N, false>(to, row, from, rows);
+  r = TfSplitGroups<N>(to, row, from, rows);
 #endif
   for (; r < rows; ++r)
     for (int k = 0; k < N; ++k) to[k][row + r] = from[static_cast<std::size_t>(r) * N + k];
@@ -140,9 +134,6 @@ void TraceFile_ReadRows(fw::CArchive& ar, const TRACE_FILE_HEADER& header, STrgT
     TfSplitRows(n, target, row, block.get(), rows);
     row += rows;
   }
-#if defined(__SSE2__)
-  _mm_sfence();  // the stores past the caches are seen before the record is used
-#endif
 }
 
 void TraceFile_HeldSamples(const TRACE_FILE_HEADER& header, std::uint32_t (&held)[kTrgChannels]) {
