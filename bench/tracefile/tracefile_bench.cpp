@@ -1,14 +1,15 @@
 // Real-time trace files of five analogue channels and the digital word, with
 // their bank words and a comment, from a few hundred samples to the largest
 // .V9R (61,440 samples, 868 KB), saved and loaded through the real-time
-// document. At each length every run sets the save beside an atomic write of
+// document. At each length the runs set the save beside an atomic write of
 // the same bytes (a temporary, its flush to the disk and the rename, which
-// the save includes) and the load beside a plain read of the file, the load
-// and the read taking turns at coming first. It reports the medians over the
-// runs and the save and the load as ratios to them, so that a loaded machine
-// or a slow disk flush moves both sides alike. The load's goal, at every
-// length: at most twice the plain read. The exit status is 1 when the goal is
-// missed at a length or a save or a load failed.
+// the save includes), then the load beside a plain read of the file, the
+// load and the read taking turns at coming first. It reports the medians
+// over the runs and the save and the load as ratios to them, so that a
+// loaded machine or a slow disk flush moves both sides alike. The load's
+// goal, at every length: at most twice the plain read. The exit status is 1
+// when the goal is missed at a length or a save or a load failed. Run it
+// pinned to one core (taskset -c N) a few times and take the medians.
 //
 //   tracefile_bench [RUNS] [SAMPLES]   (SAMPLES: that length alone, for a profile)
 #include <unistd.h>
@@ -43,7 +44,7 @@ constexpr std::uint32_t kLengths[] = {240, 960, 3840, 15360, 30720, kTrgRealTime
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   const long only = argc > 2 ? std::atol(argv[2]) : 0;
   const auto folder = std::filesystem::temp_directory_path() / ("v9tracefile-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
@@ -80,37 +81,43 @@ int main(int argc, char** argv) {
     if (!TrgDigitalMemSeparation(&r, kTrgChannels, &gRtmTrace.digitalData, &gRtmTrace.digitalGlitch))
       return std::puts("no digital memory"), 1;
     std::vector<double> saves, loads, writes, reads;
+    if (!doc.OnSaveDocument(path.c_str())) return std::puts("save failed"), 1;
     std::string bytes;
+    win::ReadFile(path, bytes);
     for (int i = 0; i < runs; ++i) {
       const auto t0 = Clock::now();
       if (!doc.OnSaveDocument(path.c_str())) return std::puts("save failed"), 1;
       saves.push_back(Ms(Clock::now() - t0));
-      // The load and the plain read take turns at coming first after the save,
-      // so that neither finds the file's bytes in the processor's caches more often.
+      const auto t1 = Clock::now();
+      win::WriteFileAtomic(path + ".copy", bytes);
+      writes.push_back(Ms(Clock::now() - t1));
+    }
+    // The loads and the reads apart from the saves: a flush to the disk leaves
+    // the processor's caches cold for whatever comes next (an open of the file
+    // took 6 us after one, 1 us after a read), which the first of the two
+    // would pay alone. They take turns at coming first, so that neither finds
+    // the file's bytes in the caches more often.
+    for (int i = 0; i < runs; ++i) {
       for (int k = 0; k < 2; ++k) {
-        const auto t1 = Clock::now();
+        const auto t2 = Clock::now();
         if ((i + k) % 2 == 0) {
           if (!doc.OnOpenDocument(path.c_str())) return std::puts("load failed"), 1;
-          loads.push_back(Ms(Clock::now() - t1));
+          loads.push_back(Ms(Clock::now() - t2));
         } else {
           std::string read;
           win::ReadFile(path, read);
-          reads.push_back(Ms(Clock::now() - t1));
-          bytes = std::move(read);
+          reads.push_back(Ms(Clock::now() - t2));
         }
       }
       const std::uint32_t loaded = r.count;  // packed: copied
       if (loaded != length) return std::printf("load gave %u samples, not %u\n", loaded, length), 1;
-      const auto t2 = Clock::now();
-      win::WriteFileAtomic(path + ".copy", bytes);
-      writes.push_back(Ms(Clock::now() - t2));
     }
     const double save = Median(saves), load = Median(loads), write = Median(writes), read = Median(reads);
     const bool here = load <= kLoadGoal * read;
     met = met && here;
     std::printf("%6u samples, file %7ju bytes\n", length, static_cast<std::uintmax_t>(std::filesystem::file_size(path)));
     std::printf("  save %7.3f ms = %5.2f x an atomic write of the same bytes (%7.3f ms)\n", save, save / write, write);
-    std::printf("  load %7.3f ms = %5.2f x a plain read of the file (%7.3f ms)%s\n", load, load / read, read,
+    std::printf("  load %8.4f ms = %5.2f x a plain read of the file (%8.4f ms)%s\n", load, load / read, read,
                 here ? "" : "  MISSED");
   }
   std::filesystem::remove_all(folder);
