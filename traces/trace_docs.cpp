@@ -1,6 +1,7 @@
 #include "traces/trace_docs.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -419,8 +420,8 @@ double CRtmDoc::GetTimeAxisMs() {
 
 std::string CRtmDoc::PrintTimeText(double ms, bool) {
   char text[32];
-  std::snprintf(text, sizeof text, "%d[ms]", static_cast<int>(ms));
-  return text;
+  char* end = std::to_chars(text, text + sizeof text, static_cast<int>(ms)).ptr;
+  return std::string(text, end) + "[ms]";
 }
 
 std::uint32_t CRtmDoc::PerScreen() {
@@ -458,9 +459,10 @@ double CHtmDoc::GetTimeAxisMs() {
 }
 
 std::string CHtmDoc::PrintTimeText(double ms, bool sampling) {
-  char text[32];
-  std::snprintf(text, sizeof text, sampling ? "%.3f[ms]" : "%.1f[ms]", ms);
-  return text;
+  // As "%.3f" and "%.1f" write them.
+  char text[352];
+  char* end = std::to_chars(text, text + sizeof text, ms, std::chars_format::fixed, sampling ? 3 : 1).ptr;
+  return std::string(text, end) + "[ms]";
 }
 
 std::uint32_t CHtmDoc::PerScreen() {

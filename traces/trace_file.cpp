@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -106,10 +107,8 @@ bool TraceFile_HeaderFits(const TRACE_FILE_HEADER& header, std::uint32_t capacit
 }
 
 void TraceFile_ReadHeader(fw::CArchive& ar, TRACE_FILE_HEADER& header, std::uint32_t capacity) {
-  TRACE_FILE_HEADER read;
-  ar.ReadExact(&read, sizeof read);
-  if (!TraceFile_HeaderFits(read, capacity)) Refuse(ar, fw::CArchiveException::badSchema);
-  header = read;
+  ar.ReadExact(&header, sizeof header);
+  if (!TraceFile_HeaderFits(header, capacity)) Refuse(ar, fw::CArchiveException::badSchema);
 }
 
 void TraceFile_ReadRows(fw::CArchive& ar, const TRACE_FILE_HEADER& header, STrgTrace_Data& record) {
@@ -150,13 +149,20 @@ void TraceFile_ReadBankWords(fw::CArchive& ar, std::uint32_t count, std::uint16_
 }
 
 std::string TraceFile_ReadComment(fw::CArchive& ar) {
+  // The length and the first part of the text in one read, which holds the
+  // whole of a short comment (bytes past the text are not looked at).
+  std::uint8_t head[4096];
+  const std::size_t got = ar.Read(head, sizeof head);
   std::uint32_t length = 0;
-  if (ar.Read(&length, sizeof length) != sizeof length) return {};
-  // The text grows by what the file gives, a piece at a time, so that a
+  if (got < sizeof length) return {};
+  std::memcpy(&length, head, sizeof length);
+  const std::size_t first = std::min<std::size_t>(length, got - sizeof length);
+  std::string text(reinterpret_cast<const char*>(head) + sizeof length, first);
+  if (first < length && got < sizeof head) return {};
+  // The rest grows by what the file gives, a piece at a time, so that a
   // length the file does not hold is never allocated (and the file's size is
   // never asked for, which costs the system more than a small read).
   constexpr std::size_t kPiece = std::size_t{1} << 16;
-  std::string text;
   while (text.size() < length) {
     const std::size_t at = text.size(), piece = std::min<std::size_t>(length - at, kPiece);
     text.resize(at + piece);

@@ -126,7 +126,8 @@ int TraceFile_Slots(int analog_count, int digital_count, int (&arrays)[kTrgChann
 bool TraceFile_HeaderFits(const TRACE_FILE_HEADER& header, std::uint32_t capacity);
 
 // ---- Reading ------------------------------------------------------------------------------------
-// The 7984 header bytes; refused (badSchema) when they do not fit `capacity`.
+// The 7984 header bytes into `header`; refused (badSchema) when they do not
+// fit `capacity` (`header` then holds them all the same).
 void TraceFile_ReadHeader(fw::CArchive& ar, TRACE_FILE_HEADER& header, std::uint32_t capacity);
 // The header's data count of rows into sample 0 on of the record's arrays, by
 // the header's counts. The record must hold the rows (capacity and arrays).
@@ -137,7 +138,8 @@ void TraceFile_HeldSamples(const TRACE_FILE_HEADER& header, std::uint32_t (&held
 // `count` bank words into a buffer of `capacity` flags.
 void TraceFile_ReadBankWords(fw::CArchive& ar, std::uint32_t count, std::uint16_t* bank, std::uint32_t capacity);
 // The comment; empty when the file ends before its length or inside its text
-// (which is not an error), so a length the file does not hold is never allocated.
+// (which is not an error), so a length the file does not hold is never
+// allocated. It is the file's last part: bytes after it may be read, never used.
 std::string TraceFile_ReadComment(fw::CArchive& ar);
 
 // ---- Writing ------------------------------------------------------------------------------------

@@ -621,3 +621,32 @@ TEST(TraceFileRows, EveryRowWidthSplitsIntoItsArraysUpToTheCount) {
 }
 
 }  // namespace
+
+// The comment comes whole whatever its length beside the reads it takes (the
+// first one also brings the length, the rest comes in pieces), is empty when
+// the file ends inside it, and what follows it in a file is not part of it.
+TEST(TraceFileComment, EveryLengthReadsBackAndACutOneReadsEmpty) {
+  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{2000}, std::size_t{4091},
+                                   std::size_t{4092}, std::size_t{4093}, std::size_t{70000}, std::size_t{140001}}) {
+    std::string comment(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) comment[i] = static_cast<char>('a' + i % 23);
+    fw::CMemFile written;
+    {
+      fw::CArchive ar(&written, fw::CArchive::store);
+      TraceFile_WriteComment(ar, comment);
+    }
+    const std::vector<fw::BYTE>& bytes = written.Data();
+    const auto read = [](std::vector<fw::BYTE> file) {
+      fw::CMemFile in(std::move(file));
+      fw::CArchive ar(&in, fw::CArchive::load);
+      return TraceFile_ReadComment(ar);
+    };
+    EXPECT_EQ(read(bytes), comment) << length;
+    std::vector<fw::BYTE> longer = bytes;
+    longer.insert(longer.end(), 5000, 'x');
+    EXPECT_EQ(read(longer), comment) << length << " with bytes after it";
+    if (length > 0) {
+      EXPECT_EQ(read({bytes.begin(), bytes.end() - 1}), "") << length << " cut by one byte";
+    }
+  }
+}
