@@ -96,6 +96,9 @@ OncStatus ReadTable(const PrdSysCondition& c, Param (&params)[kCount], int& ss) 
     std::memcpy(p.name, item->Name, sizeof p.name);
     p.attr = item->Attr;
     p.group = group;
+    // What a value the amplifier leaves unset shows when the amplifier's own
+    // initial value cannot be read either (the parameter read would first
+    // bound a motor-dependent one by the motor's limits).
     p.initial = item->Initial;
   }
   return kOncSuccess;
