@@ -319,9 +319,11 @@ bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& head
 }
 
 void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
+  if (!load_buffer_) load_buffer_.reset(new std::int16_t[TraceFileInput::kBufferWords]);
+  TraceFileInput in(ar, load_buffer_.get());
   TRACE_FILE_HEADER header;
   try {
-    TraceFile_ReadHeader(ar, header, kind_.capacity);
+    TraceFile_ReadHeader(in, header, kind_.capacity);
   } catch (...) {
     FreeTraceArea(reference);
     throw;
@@ -345,8 +347,8 @@ void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
   std::uint16_t* bank = reference ? trace_.refBankBuffer : trace_.bankBuffer;
   const std::uint32_t count = header.data_count;
   try {
-    TraceFile_ReadRows(ar, header, record);
-    if (kind_.realtime) TraceFile_ReadBankWords(ar, count, bank, kTrgRealTimeCapacity);
+    TraceFile_ReadRows(in, header, record);
+    if (kind_.realtime) TraceFile_ReadBankWords(in, count, bank, kTrgRealTimeCapacity);
   } catch (...) {
     FreeTraceArea(reference);
     throw;
@@ -357,7 +359,7 @@ void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
   TraceFile_HeldSamples(header, held);
   TrgEngine().ZeroRoom(&record, held);
   if (kind_.realtime) TrgEngine().ZeroBankRoom(reference, count);
-  if (!reference) trace_.comment = TraceFile_ReadComment(ar);
+  if (!reference) trace_.comment = TraceFile_ReadComment(in);
 
   const TRACE_CHANNEL_CONFIG& config = reference ? trace_.refConfig : trace_.config;
   if (config.digital_count > 0) {

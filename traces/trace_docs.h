@@ -11,6 +11,7 @@
 // kind runs, and feed the print information of their kind when a file is
 // loaded. All of it runs on the user-interface thread.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/fw/doc.h"
@@ -126,6 +127,7 @@ class CTraceFileDoc : public fw::CDocument, public CChildDoc, public IFrameTitle
   Kind kind_;
   bool load_reported_ = false;  // the failed load has shown its own message
   std::string saved_path_;      // the name the last OnSaveDocument was given
+  std::unique_ptr<std::int16_t[]> load_buffer_;  // the loads' input buffer, made by the first
 };
 
 class CRtmDoc : public CTraceFileDoc {

@@ -18,15 +18,13 @@ void Refuse(fw::CArchive& ar, int cause) {
   throw fw::CArchiveException(cause, ar.GetFile() ? ar.GetFile()->GetFilePath() : std::string());
 }
 
-// Rows move through one buffer each way: the words of all slots, row by row;
-// a block is small enough to stay in the processor's near caches while its
-// columns are taken out of it, large enough that each read asks the system
-// for much (a system call costs as much as copying several kilobytes). Six
+// Rows written go through one buffer: the words of all slots, row by row; a
+// block is small enough to stay in the processor's near caches while its
+// columns are put into it, large enough that each write asks the system for
+// much (a system call costs as much as copying several kilobytes). Six
 // blocks hold the largest real-time trace, and a block of six slots stays
 // under the C library's threshold (128 KiB) for mapping fresh pages of its own.
 constexpr std::uint32_t kRowsPerBlock = 10240;
-// Words past a read block's rows that a group's last row may load (and drop).
-constexpr std::size_t kReadBlockSlack = 8;
 
 // The words of `rows` rows of N words into N arrays from `row` on, one pass
 // over the block: eight rows at a time as an 8 x 8 word transpose (each row
@@ -106,12 +104,67 @@ bool TraceFile_HeaderFits(const TRACE_FILE_HEADER& header, std::uint32_t capacit
          header.data_count <= capacity;
 }
 
-void TraceFile_ReadHeader(fw::CArchive& ar, TRACE_FILE_HEADER& header, std::uint32_t capacity) {
-  ar.ReadExact(&header, sizeof header);
-  if (!TraceFile_HeaderFits(header, capacity)) Refuse(ar, fw::CArchiveException::badSchema);
+TraceFileInput::TraceFileInput(fw::CArchive& ar, std::int16_t* buffer)
+    : ar_(ar), bytes_(reinterpret_cast<char*>(buffer)) {}
+
+TraceFileInput::TraceFileInput(fw::CArchive& ar)
+    : ar_(ar), own_(new std::int16_t[kBufferWords]), bytes_(reinterpret_cast<char*>(own_.get())) {}
+
+void TraceFileInput::Fill(std::size_t want) {
+  const std::size_t held = end_ - at_;
+  if (at_ > 0 && held > 0) std::memmove(bytes_, bytes_ + at_, held);
+  at_ = 0;
+  end_ = held;
+  if (!ended_) {
+    // The first read fills the buffer, which then holds all of a short file;
+    // a later one takes what is asked for, so that a large part after it
+    // comes straight to its place.
+    const std::size_t ask = read_ ? std::min(kSize - end_, want) : kSize - end_;
+    const std::size_t got = ar_.Read(bytes_ + end_, static_cast<fw::UINT>(ask));
+    ended_ = got < ask;
+    read_ = true;
+    end_ += got;
+  }
+  // What a group of rows loads past the last one is never used, but defined.
+  std::memset(bytes_ + end_, 0, kSlack);
 }
 
-void TraceFile_ReadRows(fw::CArchive& ar, const TRACE_FILE_HEADER& header, STrgTrace_Data& record) {
+std::size_t TraceFileInput::Read(void* to, std::size_t n) {
+  if (n == 0) return 0;
+  char* out = static_cast<char*>(to);
+  std::size_t done = std::min(n, end_ - at_);
+  std::memcpy(out, bytes_ + at_, done);
+  at_ += done;
+  if (done == n || ended_) return done;
+  if (read_ && n - done >= kDirect) {
+    const std::size_t got = ar_.Read(out + done, static_cast<fw::UINT>(n - done));
+    ended_ = got < n - done;
+    read_ = true;
+    return done + got;
+  }
+  Fill(n - done);
+  const std::size_t more = std::min(n - done, end_ - at_);
+  std::memcpy(out + done, bytes_ + at_, more);
+  at_ += more;
+  return done + more;
+}
+
+void TraceFileInput::ReadExact(void* to, std::size_t n) {
+  if (Read(to, n) != n) Refuse(ar_, fw::CArchiveException::endOfFile);
+}
+
+std::size_t TraceFileInput::Rows(std::size_t row_bytes, std::size_t most, const std::int16_t*& at) {
+  if (end_ - at_ < row_bytes || at_ % 2 != 0) Fill(std::max(most * row_bytes, row_bytes) - (end_ - at_));
+  at = reinterpret_cast<const std::int16_t*>(bytes_ + at_);
+  return std::min(most, (end_ - at_) / row_bytes);
+}
+
+void TraceFile_ReadHeader(TraceFileInput& in, TRACE_FILE_HEADER& header, std::uint32_t capacity) {
+  in.ReadExact(&header, sizeof header);
+  if (!TraceFile_HeaderFits(header, capacity)) Refuse(in.archive(), fw::CArchiveException::badSchema);
+}
+
+void TraceFile_ReadRows(TraceFileInput& in, const TRACE_FILE_HEADER& header, STrgTrace_Data& record) {
   int arrays[kTrgChannels];
   const int n = TraceFile_Slots(header.config.analog_count, header.config.digital_count, arrays);
   const std::uint32_t count = header.data_count;
@@ -121,16 +174,15 @@ void TraceFile_ReadRows(fw::CArchive& ar, const TRACE_FILE_HEADER& header, STrgT
   // The caller's record holds the rows: a header that fits it was allocated for.
   bool fits = count <= record.capacity;
   for (int k = 0; k < n; ++k) fits = fits && target[k] != nullptr;
-  if (!fits) Refuse(ar, fw::CArchiveException::badIndex);
-  // Not zero-filled: a block's words are read before they are used, only the
-  // slack past the rows (loaded, never kept) is cleared.
-  const std::size_t words = static_cast<std::size_t>(std::min(count, kRowsPerBlock)) * n;
-  const std::unique_ptr<std::int16_t[]> block(new std::int16_t[words + kReadBlockSlack]);
-  std::fill(block.get() + words, block.get() + words + kReadBlockSlack, std::int16_t{0});
+  if (!fits) Refuse(in.archive(), fw::CArchiveException::badIndex);
+  // The rows are split out of the input's buffer as they come.
+  const std::size_t row_bytes = static_cast<std::size_t>(n) * sizeof(std::int16_t);
   for (std::uint32_t row = 0; row < count;) {
-    const std::uint32_t rows = std::min(count - row, kRowsPerBlock);
-    ar.ReadExact(block.get(), static_cast<fw::UINT>(rows * n * sizeof(std::int16_t)));
-    TfSplitRows(n, target, row, block.get(), rows);
+    const std::int16_t* at = nullptr;
+    const auto rows = static_cast<std::uint32_t>(in.Rows(row_bytes, count - row, at));
+    if (rows == 0) Refuse(in.archive(), fw::CArchiveException::endOfFile);
+    TfSplitRows(n, target, row, at, rows);
+    in.Take(rows * row_bytes);
     row += rows;
   }
 }
@@ -142,31 +194,24 @@ void TraceFile_HeldSamples(const TRACE_FILE_HEADER& header, std::uint32_t (&held
   for (int k = 0; k < n; ++k) held[arrays[k]] = header.data_count;
 }
 
-void TraceFile_ReadBankWords(fw::CArchive& ar, std::uint32_t count, std::uint16_t* bank, std::uint32_t capacity) {
+void TraceFile_ReadBankWords(TraceFileInput& in, std::uint32_t count, std::uint16_t* bank, std::uint32_t capacity) {
   if (count == 0) return;
-  if (bank == nullptr || count > capacity) Refuse(ar, fw::CArchiveException::badIndex);
-  ar.ReadExact(bank, static_cast<fw::UINT>(count * sizeof(std::uint16_t)));
+  if (bank == nullptr || count > capacity) Refuse(in.archive(), fw::CArchiveException::badIndex);
+  in.ReadExact(bank, count * sizeof(std::uint16_t));
 }
 
-std::string TraceFile_ReadComment(fw::CArchive& ar) {
-  // The length and the first part of the text in one read, which holds the
-  // whole of a short comment (bytes past the text are not looked at).
-  std::uint8_t head[4096];
-  const std::size_t got = ar.Read(head, sizeof head);
+std::string TraceFile_ReadComment(TraceFileInput& in) {
   std::uint32_t length = 0;
-  if (got < sizeof length) return {};
-  std::memcpy(&length, head, sizeof length);
-  const std::size_t first = std::min<std::size_t>(length, got - sizeof length);
-  std::string text(reinterpret_cast<const char*>(head) + sizeof length, first);
-  if (first < length && got < sizeof head) return {};
-  // The rest grows by what the file gives, a piece at a time, so that a
+  if (in.Read(&length, sizeof length) != sizeof length) return {};
+  // The text grows by what the file gives, a piece at a time, so that a
   // length the file does not hold is never allocated (and the file's size is
   // never asked for, which costs the system more than a small read).
   constexpr std::size_t kPiece = std::size_t{1} << 16;
+  std::string text;
   while (text.size() < length) {
     const std::size_t at = text.size(), piece = std::min<std::size_t>(length - at, kPiece);
     text.resize(at + piece);
-    if (ar.Read(text.data() + at, static_cast<fw::UINT>(piece)) != piece) return {};
+    if (in.Read(text.data() + at, piece) != piece) return {};
   }
   return text;
 }

@@ -577,8 +577,9 @@ TEST_F(TraceFileTest, ReferenceLoadFillsTheReferenceAndLeavesTheCurrentTrace) {
 
 // The rows of a file into the record's arrays against a sample-by-sample
 // split, for every number of words a row can hold and counts on and beside
-// the groups and blocks the reader works in; nothing past the count is
-// written.
+// the groups and blocks the reader works in, the rows at the file's start,
+// after a header (rows then cross the ends of the input's reads) and after an
+// odd number of bytes; nothing past the count is written.
 TEST(TraceFileRows, EveryRowWidthSplitsIntoItsArraysUpToTheCount) {
   constexpr std::uint32_t cap = kTrgRealTimeCapacity;
   constexpr std::int16_t kUntouched = 0x5A5A;
@@ -591,43 +592,49 @@ TEST(TraceFileRows, EveryRowWidthSplitsIntoItsArraysUpToTheCount) {
   for (const auto& w : widths) {
     int slots[kTrgChannels];
     const int n = TraceFile_Slots(w.analog, w.digital, slots);
-    for (std::uint32_t count : counts) {
-      std::vector<std::int16_t> rows(static_cast<std::size_t>(count) * n);
-      for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::int16_t>(i * 40503u + count);
-      std::vector<fw::BYTE> bytes(rows.size() * 2);
-      std::memcpy(bytes.data(), rows.data(), bytes.size());
-      fw::CMemFile file(std::move(bytes));
-      fw::CArchive ar(&file, fw::CArchive::load);
-      TRACE_FILE_HEADER header{};
-      header.config.analog_count = static_cast<std::int16_t>(w.analog);
-      header.config.digital_count = static_cast<std::int16_t>(w.digital);
-      header.data_count = count;
-      STrgTrace_Data record{};
-      record.capacity = cap;
-      for (int c = 0; c < kTrgChannels; ++c) {
-        std::fill_n(arrays[c].begin(), std::min(cap, count + 16), kUntouched);
-        record.data[c] = arrays[c].data();
+    for (std::uint32_t count : counts)
+      for (std::size_t before : {std::size_t{0}, sizeof(TRACE_FILE_HEADER), std::size_t{7}}) {
+        std::vector<std::int16_t> rows(static_cast<std::size_t>(count) * n);
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::int16_t>(i * 40503u + count);
+        std::vector<fw::BYTE> bytes(before + rows.size() * 2, 0xEE);
+        std::memcpy(bytes.data() + before, rows.data(), rows.size() * 2);
+        fw::CMemFile file(std::move(bytes));
+        fw::CArchive ar(&file, fw::CArchive::load);
+        TRACE_FILE_HEADER header{};
+        header.config.analog_count = static_cast<std::int16_t>(w.analog);
+        header.config.digital_count = static_cast<std::int16_t>(w.digital);
+        header.data_count = count;
+        STrgTrace_Data record{};
+        record.capacity = cap;
+        for (int c = 0; c < kTrgChannels; ++c) {
+          std::fill_n(arrays[c].begin(), std::min(cap, count + 16), kUntouched);
+          record.data[c] = arrays[c].data();
+        }
+        TraceFileInput in(ar);
+        std::vector<fw::BYTE> skipped(before);
+        in.ReadExact(skipped.data(), before);
+        TraceFile_ReadRows(in, header, record);
+        for (int k = 0; k < n; ++k) {
+          const std::int16_t* got = arrays[slots[k]].data();
+          std::uint32_t wrong = 0;
+          for (std::uint32_t r = 0; r < count; ++r) wrong += got[r] != rows[static_cast<std::size_t>(r) * n + k];
+          for (std::uint32_t r = count; r < std::min(cap, count + 16); ++r) wrong += got[r] != kUntouched;
+          EXPECT_EQ(wrong, 0u) << n << " words a row, " << count << " rows after " << before << " bytes, slot " << k;
+        }
       }
-      TraceFile_ReadRows(ar, header, record);
-      for (int k = 0; k < n; ++k) {
-        const std::int16_t* got = arrays[slots[k]].data();
-        std::uint32_t wrong = 0;
-        for (std::uint32_t r = 0; r < count; ++r) wrong += got[r] != rows[static_cast<std::size_t>(r) * n + k];
-        for (std::uint32_t r = count; r < std::min(cap, count + 16); ++r) wrong += got[r] != kUntouched;
-        EXPECT_EQ(wrong, 0u) << n << " words a row, " << count << " rows, slot " << k;
-      }
-    }
   }
 }
 
 }  // namespace
 
-// The comment comes whole whatever its length beside the reads it takes (the
-// first one also brings the length, the rest comes in pieces), is empty when
-// the file ends inside it, and what follows it in a file is not part of it.
+// The comment comes whole whatever its length beside the input's reads (the
+// first fills the buffer, a large rest comes straight from the file, a short
+// one through the buffer), is empty when the file ends inside it, and what
+// follows it in a file is not part of it.
 TEST(TraceFileComment, EveryLengthReadsBackAndACutOneReadsEmpty) {
   for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{2000}, std::size_t{4091},
-                                   std::size_t{4092}, std::size_t{4093}, std::size_t{70000}, std::size_t{140001}}) {
+                                   std::size_t{4092}, std::size_t{4093}, std::size_t{70000}, std::size_t{122976},
+                                   std::size_t{140001}}) {
     std::string comment(length, '\0');
     for (std::size_t i = 0; i < length; ++i) comment[i] = static_cast<char>('a' + i % 23);
     fw::CMemFile written;
@@ -639,7 +646,8 @@ TEST(TraceFileComment, EveryLengthReadsBackAndACutOneReadsEmpty) {
     const auto read = [](std::vector<fw::BYTE> file) {
       fw::CMemFile in(std::move(file));
       fw::CArchive ar(&in, fw::CArchive::load);
-      return TraceFile_ReadComment(ar);
+      TraceFileInput input(ar);
+      return TraceFile_ReadComment(input);
     };
     EXPECT_EQ(read(bytes), comment) << length;
     std::vector<fw::BYTE> longer = bytes;
