@@ -12,7 +12,6 @@
 #include "link/core/debug_log.h"
 #include "link/core/generic_access.h"
 #include "link/core/status.h"
-#include "link/detail/line_parsing.h"
 #include "link/files/file_ids.h"
 #include "link/files/setup_files.h"
 #include "link/parameters/definition_table.h"
@@ -66,6 +65,23 @@ bool MotorLimited(int group) {
 
 bool OptionTerminal(int group) { return group >= kPrdClassC1 && group <= kPrdClassO2; }
 
+// One line of a definition table as the table's reader takes it: at most
+// `limit` bytes, the LF with them when it fits; the rest of a longer line
+// read and dropped; CR LF read as LF. False at the end of the file.
+bool TableLine(std::FILE* f, std::size_t limit, std::string& line) {
+  line.clear();
+  bool any = false;
+  int previous = EOF;
+  for (int c; (c = std::getc(f)) != EOF;) {
+    any = true;
+    if (c == '\n' && previous == '\r' && !line.empty() && line.back() == '\r' && line.size() <= limit) line.pop_back();
+    if (line.size() < limit) line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+    previous = c;
+  }
+  return any;
+}
+
 // The definition table of the amplifier: parameters 1 to 99, and the number of
 // the first decimal-point ("SS") parameter of all 693 (0 when there is none).
 OncStatus ReadTable(const PrdSysCondition& c, Param (&params)[kCount], int& ss) {
@@ -80,13 +96,13 @@ OncStatus ReadTable(const PrdSysCondition& c, Param (&params)[kCount], int& ss) 
     f = nullptr;
   }
   if (!f) return kOncFileError;
-  prdparse::FileCloser closer{f};
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, std::fclose);
   std::string line;
-  if (!prdparse::ReadLine(f, kHeaderLimit, line)) return kOncSuccess;
+  if (!TableLine(f, kHeaderLimit, line)) return kOncSuccess;
   // One record for every line, fresh for each, as a cleared set holds them.
   auto item = std::make_unique<SPrdParaItem_Data>();
   for (int k = 0; k < kPrdParaCount && (k < kCount || ss == 0); ++k) {
-    if (!prdparse::ReadLine(f, kLineLimit, line)) break;
+    if (!TableLine(f, kLineLimit, line)) break;
     std::memset(static_cast<void*>(item.get()), 0, sizeof *item);
     PrdParaTable_ParseLine(line, *item, false);
     const int group = PrdParaClassGroup(PrdGetText(item->ClassCode).c_str());

@@ -94,8 +94,9 @@ TRACE_FILE_HEADER EntriesOfTheWholeSet() {
 // the first 99: an I/O option terminal, one without a parameter, a
 // hexadecimal one, names beyond the entry's and the record's width, position
 // values of the third-limit and the motor-speed kind, a line cut after its
-// name; and two decimal points of its own, or the table ending at 60.
-enum class Table { kInstalled, kOdd, kOddWithoutItsDecimalPoint, kOddEndingAt60 };
+// name; and two decimal points of its own, or the table ending at 60, or
+// lines ending in CR LF with one longer than a line is read.
+enum class Table { kInstalled, kOdd, kOddWithoutItsDecimalPoint, kOddEndingAt60, kOddInCrLfWithALongLine };
 
 std::string Changed(const std::string& installed, Table kind) {
   if (kind == Table::kInstalled) return installed;
@@ -125,8 +126,13 @@ std::string Changed(const std::string& installed, Table kind) {
   field(10, 15, "KK");
   rows[11] = rows[11].substr(0, rows[11].find('\t', rows[11].find('\t', rows[11].find('\t') + 1) + 1));
   if (kind == Table::kOddEndingAt60) rows.resize(61);
+  if (kind == Table::kOddInCrLfWithALongLine) {
+    // Read as far as its description: its class is cut off.
+    field(15, 15, "C1");
+    field(15, 10, std::string(5000, 'D'));
+  }
   std::string text;
-  for (const std::string& r : rows) text += r + "\n";
+  for (const std::string& r : rows) text += r + (kind == Table::kOddInCrLfWithALongLine ? "\r\n" : "\n");
   return text;
 }
 
@@ -159,6 +165,7 @@ TEST_F(ParamSnapshotTest, TheEntriesAreThoseOfTheWholeParameterRead) {
       {"odd table with the I/O option", Line::kDirectUsb, 4, 0x04, Table::kOdd},
       {"odd table without its decimal point", Line::kDirectSerial, 4, 0x04, Table::kOddWithoutItsDecimalPoint},
       {"odd table ending at 60", Line::kDirectSerial, 0, 0xFF, Table::kOddEndingAt60},
+      {"odd table in CR LF with a long line", Line::kDirectUsb, 0, 0x04, Table::kOddInCrLfWithALongLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,7 +177,7 @@ TEST_F(ParamSnapshotTest, TheEntriesAreThoseOfTheWholeParameterRead) {
       s.params = {};  // loaded afresh from the table
       emu::LoadParams(s);
       emu::SetParamValue(s, 100, 3);  // the installed decimal point, where there is one
-      if (c.table == Table::kOdd || c.table == Table::kOddEndingAt60) {
+      if (c.table == Table::kOdd || c.table == Table::kOddEndingAt60 || c.table == Table::kOddInCrLfWithALongLine) {
         ASSERT_TRUE(emu::SetParamValue(s, 7, 2));  // the first decimal point of the 99
         ASSERT_TRUE(emu::SetParamValue(s, 14, 4));
       }
