@@ -1,6 +1,7 @@
 #include "traces/trace_docs.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -283,7 +284,7 @@ void CTraceFileDoc::FreeTraceArea(bool reference) {
   std::memset(static_cast<void*>(&record), 0, sizeof record);
 }
 
-bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header, KeptAreas& kept) {
+bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header) {
   STrgTrace_Data& record = reference ? trace_.refRecord : trace_.record;
   // Only the arrays stay: the record's other fields start again.
   std::int16_t* arrays[kTrgChannels];
@@ -292,7 +293,7 @@ bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& head
   for (int c = 0; c < kTrgChannels; ++c) record.data[c] = arrays[c];
   const CTrgAcs::Table table = kind_.realtime ? (reference ? CTrgAcs::kRealTimeRef : CTrgAcs::kRealTime)
                                               : (reference ? CTrgAcs::kHistoricalRef : CTrgAcs::kHistorical);
-  if (!TrgEngine().KeepOrGetArea(table, 1, &record, &kept.arrays)) {
+  if (!TrgEngine().KeepOrGetArea(table, 1, &record)) {
     ReportNoMemory(false);
     FreeTraceArea(reference);
     return false;
@@ -305,7 +306,7 @@ bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& head
   record.capacity = kind_.capacity;
   record.state = kTrgStateDone;
   if (kind_.realtime) {
-    if (!TrgEngine().KeepOrNewBankBuffer(reference, &kept.bank)) {
+    if (!TrgEngine().KeepOrNewBankBuffer(reference)) {
       ReportNoMemory(true);
       FreeTraceArea(reference);
       return false;
@@ -316,9 +317,11 @@ bool CTraceFileDoc::AllocTraceArea(bool reference, const TRACE_FILE_HEADER& head
 }
 
 void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
+  if (!load_buffer_) load_buffer_.reset(new std::int16_t[TraceFileInput::kBufferWords]);
+  TraceFileInput in(ar, load_buffer_.get());
   TRACE_FILE_HEADER header;
   try {
-    TraceFile_ReadHeader(ar, header, kind_.capacity);
+    TraceFile_ReadHeader(in, header, kind_.capacity);
   } catch (...) {
     FreeTraceArea(reference);
     throw;
@@ -333,8 +336,7 @@ void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
     trace_.appliedConfig = header.config;
     setWaveInfForPrintMcnType(kind_.engine_kind, PrdGetText(header.amp_type).c_str());
   }
-  KeptAreas kept;
-  if (!AllocTraceArea(reference, header, kept)) {
+  if (!AllocTraceArea(reference, header)) {
     // The open fails with the count 0, after the kind's own message (if any).
     load_reported_ = kind_.realtime;
     throw fw::CArchiveException(fw::CArchiveException::genericException, ar.GetFile()->GetFilePath());
@@ -343,16 +345,19 @@ void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
   std::uint16_t* bank = reference ? trace_.refBankBuffer : trace_.bankBuffer;
   const std::uint32_t count = header.data_count;
   try {
-    TraceFile_ReadRows(ar, header, record);
-    if (kind_.realtime) TraceFile_ReadBankWords(ar, count, bank, kTrgRealTimeCapacity);
+    TraceFile_ReadRows(in, header, record);
+    if (kind_.realtime) TraceFile_ReadBankWords(in, count, bank, kTrgRealTimeCapacity);
   } catch (...) {
     FreeTraceArea(reference);
     throw;
   }
-  // Kept arrays are zeroed where the file has no samples, as new ones come.
-  if (kept.arrays) TraceFile_ZeroUnread(header, record);
-  if (kept.bank && bank) std::fill(bank + count, bank + kTrgRealTimeCapacity, std::uint16_t{0});
-  if (!reference) trace_.comment = TraceFile_ReadComment(ar);
+  // What the file has no samples for reads 0, as in new arrays; of kept ones
+  // the engine clears only what an earlier load left there.
+  std::uint32_t held[kTrgChannels];
+  TraceFile_HeldSamples(header, held);
+  TrgEngine().ZeroRoom(&record, held);
+  if (kind_.realtime) TrgEngine().ZeroBankRoom(reference, count);
+  if (!reference) trace_.comment = TraceFile_ReadComment(in);
 
   const TRACE_CHANNEL_CONFIG& config = reference ? trace_.refConfig : trace_.config;
   if (config.digital_count > 0) {
@@ -415,8 +420,8 @@ double CRtmDoc::GetTimeAxisMs() {
 
 std::string CRtmDoc::PrintTimeText(double ms, bool) {
   char text[32];
-  std::snprintf(text, sizeof text, "%d[ms]", static_cast<int>(ms));
-  return text;
+  char* end = std::to_chars(text, text + sizeof text, static_cast<int>(ms)).ptr;
+  return std::string(text, end) + "[ms]";
 }
 
 std::uint32_t CRtmDoc::PerScreen() {
@@ -454,9 +459,10 @@ double CHtmDoc::GetTimeAxisMs() {
 }
 
 std::string CHtmDoc::PrintTimeText(double ms, bool sampling) {
-  char text[32];
-  std::snprintf(text, sizeof text, sampling ? "%.3f[ms]" : "%.1f[ms]", ms);
-  return text;
+  // As "%.3f" and "%.1f" write them.
+  char text[352];
+  char* end = std::to_chars(text, text + sizeof text, ms, std::chars_format::fixed, sampling ? 3 : 1).ptr;
+  return std::string(text, end) + "[ms]";
 }
 
 std::uint32_t CHtmDoc::PerScreen() {

@@ -11,6 +11,7 @@
 // kind runs, and feed the print information of their kind when a file is
 // loaded. All of it runs on the user-interface thread.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/fw/doc.h"
@@ -110,13 +111,10 @@ class CTraceFileDoc : public fw::CDocument, public CChildDoc, public IFrameTitle
   void StoreTrace(fw::CArchive& ar);
   void LoadTrace(fw::CArchive& ar, bool reference);
   // Arrays (and the real-time bank buffer) for the header just read, those of
-  // the previous load kept when they fit: false after the kind's message when
-  // they cannot be had (nothing stays allocated). `kept` tells which were kept
-  // (their old samples are still in them).
-  struct KeptAreas {
-    bool arrays = false, bank = false;
-  };
-  bool AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header, KeptAreas& kept);
+  // the previous load kept when they fit (their old samples still in them,
+  // which the load clears where it writes none): false after the kind's
+  // message when they cannot be had (nothing stays allocated).
+  bool AllocTraceArea(bool reference, const TRACE_FILE_HEADER& header);
   void FreeTraceArea(bool reference);
   void SetPrintInfo(const fw::CFile& file, const TRACE_FILE_HEADER& header, const TRACE_CHANNEL_CONFIG& edges);
   void SetPrintTriggerInfo();
@@ -129,6 +127,7 @@ class CTraceFileDoc : public fw::CDocument, public CChildDoc, public IFrameTitle
   Kind kind_;
   bool load_reported_ = false;  // the failed load has shown its own message
   std::string saved_path_;      // the name the last OnSaveDocument was given
+  std::unique_ptr<std::int16_t[]> load_buffer_;  // the loads' input buffer, made by the first
 };
 
 class CRtmDoc : public CTraceFileDoc {

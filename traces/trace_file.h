@@ -23,6 +23,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/fw/archive.h"
@@ -126,20 +127,70 @@ int TraceFile_Slots(int analog_count, int digital_count, int (&arrays)[kTrgChann
 bool TraceFile_HeaderFits(const TRACE_FILE_HEADER& header, std::uint32_t capacity);
 
 // ---- Reading ------------------------------------------------------------------------------------
-// The 7984 header bytes; refused (badSchema) when they do not fit `capacity`.
-void TraceFile_ReadHeader(fw::CArchive& ar, TRACE_FILE_HEADER& header, std::uint32_t capacity);
+// The bytes of a file being loaded, read from its archive into one buffer,
+// from which the header, the rows, the bank words and the comment are taken
+// in turn: a file of up to about 7,000 samples comes in one read of the
+// system (its parts read one by one took five, each costing as much as
+// copying kilobytes); the rows of a longer one come through the buffer in
+// blocks of 120 KiB, and a later part of 4 KiB or more from the file straight
+// to its place. The file is read ahead: nothing else may read the archive
+// after it.
+class TraceFileInput {
+ public:
+  // 10,240 rows of six words, and 16 bytes that a group of rows may load past
+  // the last one.
+  static constexpr std::size_t kSize = 122'880;
+  static constexpr std::size_t kBufferWords = (kSize + 16) / sizeof(std::int16_t);
+
+  // Over a buffer of kBufferWords of the caller's (a reader that loads again
+  // keeps one: a fresh one comes from fresh pages of the system each time),
+  // or one of its own.
+  TraceFileInput(fw::CArchive& ar, std::int16_t* buffer);
+  explicit TraceFileInput(fw::CArchive& ar);
+  TraceFileInput(const TraceFileInput&) = delete;
+  TraceFileInput& operator=(const TraceFileInput&) = delete;
+
+  fw::CArchive& archive() const { return ar_; }
+  // Up to `n` bytes into `to`; fewer only where the file ends.
+  std::size_t Read(void* to, std::size_t n);
+  // `n` bytes into `to`, or the archive's end-of-file exception.
+  void ReadExact(void* to, std::size_t n);
+  // The next whole rows of `row_bytes` bytes (at most a few kilobytes a row),
+  // at most `most` of them, at an even address with 16 readable bytes past
+  // the last one; taken with Take. 0 rows where the file ends.
+  std::size_t Rows(std::size_t row_bytes, std::size_t most, const std::int16_t*& at);
+  void Take(std::size_t bytes) { at_ += bytes; }
+
+ private:
+  static constexpr std::size_t kSlack = 16;
+  static constexpr std::size_t kDirect = 4096;
+  // Reads up to `want` more after what the buffer still holds (which moves to
+  // its start); the first read fills it.
+  void Fill(std::size_t want);
+
+  fw::CArchive& ar_;
+  std::unique_ptr<std::int16_t[]> own_;
+  char* bytes_;
+  std::size_t at_ = 0, end_ = 0;
+  bool ended_ = false;
+  bool read_ = false;
+};
+
+// The 7984 header bytes into `header`; refused (badSchema) when they do not
+// fit `capacity` (`header` then holds them all the same).
+void TraceFile_ReadHeader(TraceFileInput& in, TRACE_FILE_HEADER& header, std::uint32_t capacity);
 // The header's data count of rows into sample 0 on of the record's arrays, by
 // the header's counts. The record must hold the rows (capacity and arrays).
-void TraceFile_ReadRows(fw::CArchive& ar, const TRACE_FILE_HEADER& header, STrgTrace_Data& record);
-// Zeroes what ReadRows left of the record's six arrays: each slot's samples
-// from the header's data count on, and the whole of every array the file has
-// no slot for.
-void TraceFile_ZeroUnread(const TRACE_FILE_HEADER& header, STrgTrace_Data& record);
+void TraceFile_ReadRows(TraceFileInput& in, const TRACE_FILE_HEADER& header, STrgTrace_Data& record);
+// The samples ReadRows writes into each of the six arrays: the header's data
+// count for the arrays it has slots for, 0 for the others.
+void TraceFile_HeldSamples(const TRACE_FILE_HEADER& header, std::uint32_t (&held)[kTrgChannels]);
 // `count` bank words into a buffer of `capacity` flags.
-void TraceFile_ReadBankWords(fw::CArchive& ar, std::uint32_t count, std::uint16_t* bank, std::uint32_t capacity);
+void TraceFile_ReadBankWords(TraceFileInput& in, std::uint32_t count, std::uint16_t* bank, std::uint32_t capacity);
 // The comment; empty when the file ends before its length or inside its text
-// (which is not an error), so a length the file does not hold is never allocated.
-std::string TraceFile_ReadComment(fw::CArchive& ar);
+// (which is not an error), so a length the file does not hold is never
+// allocated. It is the file's last part.
+std::string TraceFile_ReadComment(TraceFileInput& in);
 
 // ---- Writing ------------------------------------------------------------------------------------
 void TraceFile_WriteHeader(fw::CArchive& ar, const TRACE_FILE_HEADER& header);

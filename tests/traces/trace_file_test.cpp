@@ -349,6 +349,63 @@ TEST_F(TraceFileTest, ALoadAgainKeepsItsArraysAndZeroesWhatTheFileDoesNotHold) {
   doc->OnCloseDocument();
 }
 
+// Loads in turn into arrays that a caller first filled to their end, longer
+// and shorter, with and without a digital channel or a slot: after each one
+// every sample, flag and bit the file does not hold reads 0, as after a first
+// load, however little of it the loads before had written.
+TEST_F(TraceFileTest, LoadsInTurnLeaveNothingOfWhatWasThereBefore) {
+  CRtmDoc* doc = Rtm();
+  const struct {
+    const char* name;
+    int analog, digital;
+    std::uint32_t count;
+  } files[] = {
+      {"a.V9R", 2, 1, 500}, {"b.V9R", 3, 0, 300}, {"c.V9R", 5, 1, kTrgRealTimeCapacity},
+      {"d.V9R", 0, 1, 7},   {"e.V9R", 2, 1, 0},   {"f.V9R", 2, 1, 300},
+  };
+  for (const auto& f : files) {
+    MakeRealTime(f.count);
+    MakeTrace(gRtmTrace, true, f.analog, f.digital, f.count);
+    ASSERT_TRUE(doc->OnSaveDocument(Path(f.name).c_str())) << f.name;
+    ResetStates();
+  }
+  // A caller's record full to its end, and its digital word split whole.
+  MakeTrace(gRtmTrace, true, 5, 1, kTrgRealTimeCapacity);
+  for (int c = 0; c < kTrgChannels; ++c) std::fill_n(gRtmTrace.record.data[c], kTrgRealTimeCapacity, std::int16_t{-1});
+  std::fill_n(gRtmTrace.bankBuffer, kTrgRealTimeCapacity, std::uint16_t{1});
+  gRtmTrace.digitalData = gRtmTrace.digitalGlitch = STrgDigital_Data{};
+  ASSERT_EQ(TrgDigitalMemSeparation(&gRtmTrace.record, kTrgChannels, &gRtmTrace.digitalData, &gRtmTrace.digitalGlitch), 1);
+
+  // The arrays are kept from the first load on.
+  for (const auto& f : {files[0], files[1], files[3], files[2], files[4], files[5], files[1]}) {
+    ASSERT_TRUE(doc->OnOpenDocument(Path(f.name).c_str())) << f.name;
+    ASSERT_EQ(ByValue(gRtmTrace.record.count), f.count) << f.name;
+    const Slots stored = SlotsOf(f.analog, f.digital);
+    for (int c = 0; c < kTrgChannels; ++c) {
+      const bool in_file = std::find(stored.begin(), stored.end(), c) != stored.end();
+      int wrong = 0;
+      for (std::uint32_t s = 0; s < kTrgRealTimeCapacity; ++s)
+        wrong += gRtmTrace.record.data[c][s] != (in_file && s < f.count ? Sample(c, s) : 0);
+      EXPECT_EQ(wrong, 0) << f.name << " array " << c;
+    }
+    int wrong_flags = 0;
+    for (std::uint32_t s = 0; s < kTrgRealTimeCapacity; ++s)
+      wrong_flags += gRtmTrace.bankBuffer[s] != (s < f.count && s % 7 == 0 ? 1 : 0);
+    EXPECT_EQ(wrong_flags, 0) << f.name;
+    if (f.digital == 0) continue;
+    int wrong_bits = 0;
+    for (std::uint32_t s = 0; s < kTrgRealTimeCapacity; ++s) {
+      const auto word = static_cast<std::uint16_t>(s < f.count ? Sample(5, s) : 0);
+      for (int j = 0; j < 8; ++j) {
+        wrong_bits += gRtmTrace.digitalData.bits[j][s] != ((word >> j) & 1);
+        wrong_bits += gRtmTrace.digitalGlitch.bits[j][s] != ((word >> (8 + j)) & 1);
+      }
+    }
+    EXPECT_EQ(wrong_bits, 0) << f.name;
+  }
+  doc->OnCloseDocument();
+}
+
 TEST_F(TraceFileTest, SaveChoosesTheFormByTheExtension) {
   MakeRealTime(10);
   CRtmDoc* doc = Rtm();
@@ -520,8 +577,9 @@ TEST_F(TraceFileTest, ReferenceLoadFillsTheReferenceAndLeavesTheCurrentTrace) {
 
 // The rows of a file into the record's arrays against a sample-by-sample
 // split, for every number of words a row can hold and counts on and beside
-// the groups and blocks the reader works in; nothing past the count is
-// written.
+// the groups and blocks the reader works in, the rows at the file's start,
+// after a header (rows then cross the ends of the input's reads) and after an
+// odd number of bytes; nothing past the count is written.
 TEST(TraceFileRows, EveryRowWidthSplitsIntoItsArraysUpToTheCount) {
   constexpr std::uint32_t cap = kTrgRealTimeCapacity;
   constexpr std::int16_t kUntouched = 0x5A5A;
@@ -534,33 +592,69 @@ TEST(TraceFileRows, EveryRowWidthSplitsIntoItsArraysUpToTheCount) {
   for (const auto& w : widths) {
     int slots[kTrgChannels];
     const int n = TraceFile_Slots(w.analog, w.digital, slots);
-    for (std::uint32_t count : counts) {
-      std::vector<std::int16_t> rows(static_cast<std::size_t>(count) * n);
-      for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::int16_t>(i * 40503u + count);
-      std::vector<fw::BYTE> bytes(rows.size() * 2);
-      std::memcpy(bytes.data(), rows.data(), bytes.size());
-      fw::CMemFile file(std::move(bytes));
-      fw::CArchive ar(&file, fw::CArchive::load);
-      TRACE_FILE_HEADER header{};
-      header.config.analog_count = static_cast<std::int16_t>(w.analog);
-      header.config.digital_count = static_cast<std::int16_t>(w.digital);
-      header.data_count = count;
-      STrgTrace_Data record{};
-      record.capacity = cap;
-      for (int c = 0; c < kTrgChannels; ++c) {
-        std::fill_n(arrays[c].begin(), std::min(cap, count + 16), kUntouched);
-        record.data[c] = arrays[c].data();
+    for (std::uint32_t count : counts)
+      for (std::size_t before : {std::size_t{0}, sizeof(TRACE_FILE_HEADER), std::size_t{7}}) {
+        std::vector<std::int16_t> rows(static_cast<std::size_t>(count) * n);
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::int16_t>(i * 40503u + count);
+        std::vector<fw::BYTE> bytes(before + rows.size() * 2, 0xEE);
+        std::memcpy(bytes.data() + before, rows.data(), rows.size() * 2);
+        fw::CMemFile file(std::move(bytes));
+        fw::CArchive ar(&file, fw::CArchive::load);
+        TRACE_FILE_HEADER header{};
+        header.config.analog_count = static_cast<std::int16_t>(w.analog);
+        header.config.digital_count = static_cast<std::int16_t>(w.digital);
+        header.data_count = count;
+        STrgTrace_Data record{};
+        record.capacity = cap;
+        for (int c = 0; c < kTrgChannels; ++c) {
+          std::fill_n(arrays[c].begin(), std::min(cap, count + 16), kUntouched);
+          record.data[c] = arrays[c].data();
+        }
+        TraceFileInput in(ar);
+        std::vector<fw::BYTE> skipped(before);
+        in.ReadExact(skipped.data(), before);
+        TraceFile_ReadRows(in, header, record);
+        for (int k = 0; k < n; ++k) {
+          const std::int16_t* got = arrays[slots[k]].data();
+          std::uint32_t wrong = 0;
+          for (std::uint32_t r = 0; r < count; ++r) wrong += got[r] != rows[static_cast<std::size_t>(r) * n + k];
+          for (std::uint32_t r = count; r < std::min(cap, count + 16); ++r) wrong += got[r] != kUntouched;
+          EXPECT_EQ(wrong, 0u) << n << " words a row, " << count << " rows after " << before << " bytes, slot " << k;
+        }
       }
-      TraceFile_ReadRows(ar, header, record);
-      for (int k = 0; k < n; ++k) {
-        const std::int16_t* got = arrays[slots[k]].data();
-        std::uint32_t wrong = 0;
-        for (std::uint32_t r = 0; r < count; ++r) wrong += got[r] != rows[static_cast<std::size_t>(r) * n + k];
-        for (std::uint32_t r = count; r < std::min(cap, count + 16); ++r) wrong += got[r] != kUntouched;
-        EXPECT_EQ(wrong, 0u) << n << " words a row, " << count << " rows, slot " << k;
-      }
-    }
   }
 }
 
 }  // namespace
+
+// The comment comes whole whatever its length beside the input's reads (the
+// first fills the buffer, a large rest comes straight from the file, a short
+// one through the buffer), is empty when the file ends inside it, and what
+// follows it in a file is not part of it.
+TEST(TraceFileComment, EveryLengthReadsBackAndACutOneReadsEmpty) {
+  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{2000}, std::size_t{4091},
+                                   std::size_t{4092}, std::size_t{4093}, std::size_t{70000}, std::size_t{122976},
+                                   std::size_t{140001}}) {
+    std::string comment(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) comment[i] = static_cast<char>('a' + i % 23);
+    fw::CMemFile written;
+    {
+      fw::CArchive ar(&written, fw::CArchive::store);
+      TraceFile_WriteComment(ar, comment);
+    }
+    const std::vector<fw::BYTE>& bytes = written.Data();
+    const auto read = [](std::vector<fw::BYTE> file) {
+      fw::CMemFile in(std::move(file));
+      fw::CArchive ar(&in, fw::CArchive::load);
+      TraceFileInput input(ar);
+      return TraceFile_ReadComment(input);
+    };
+    EXPECT_EQ(read(bytes), comment) << length;
+    std::vector<fw::BYTE> longer = bytes;
+    longer.insert(longer.end(), 5000, 'x');
+    EXPECT_EQ(read(longer), comment) << length << " with bytes after it";
+    if (length > 0) {
+      EXPECT_EQ(read({bytes.begin(), bytes.end() - 1}), "") << length << " cut by one byte";
+    }
+  }
+}

@@ -2,6 +2,7 @@
 // buffers), the link and the lock functions.
 #include "trace/engine/trace_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -49,7 +50,7 @@ CTrgAcs::~CTrgAcs() {
   for (bool reference : {false, true})
     for (int kind = 0; kind < kKinds; ++kind)
       for (int slot = 1; slot <= kTrgSlotCount; ++slot) FreeDigitalArrays(reference, kind, slot);
-  for (const auto& [a, capacity] : arrays_) delete[] a;
+  for (const auto& [a, room] : arrays_) delete[] a;
   arrays_.clear();
   DeleteBankBuffer(false);
   DeleteBankBuffer(true);
@@ -86,7 +87,7 @@ bool CTrgAcs::AllocateArrays(STrgTrace_Data* record, std::uint32_t capacity) {
   }
   {
     std::lock_guard lock(arrays_mu_);
-    for (std::int16_t* a : arrays) arrays_.emplace(a, capacity);
+    for (std::int16_t* a : arrays) arrays_.emplace(a, ArrayRoom{capacity, 0});
   }
   for (int c = 0; c < kTrgChannels; ++c) record->data[c] = arrays[c];
   return true;
@@ -107,10 +108,24 @@ void CTrgAcs::ForgetRecords() {
   rt_record_ = nullptr;
 }
 
+void CTrgAcs::SetWritten(const STrgTrace_Data* record, std::uint32_t through, std::uint32_t written) {
+  std::lock_guard lock(arrays_mu_);
+  for (int c = 0; c < kTrgChannels; ++c) {
+    const auto at = arrays_.find(TrgArray(record, c));
+    if (at == arrays_.end()) continue;
+    ArrayRoom& room = at->second;
+    // Beyond `through` the array holds what it held.
+    if (room.written <= through) room.written = std::min(written, room.capacity);
+  }
+}
+
 int CTrgAcs::GetArea(Table table, int slot, STrgTrace_Data* record) {
   if (!SlotInRange(slot) || record == nullptr) return 0;
   const bool realtime = table == kRealTime || table == kRealTimeRef;
-  if (!AllocateArrays(record, realtime ? kTrgRealTimeCapacity : kTrgHistoricalCapacity)) return 0;
+  const std::uint32_t capacity = realtime ? kTrgRealTimeCapacity : kTrgHistoricalCapacity;
+  if (!AllocateArrays(record, capacity)) return 0;
+  // The caller fills the arrays as it likes.
+  SetWritten(record, capacity, capacity);
   slots_[table][slot] = record;
   return 1;
 }
@@ -125,16 +140,31 @@ int CTrgAcs::KeepOrGetArea(Table table, int slot, STrgTrace_Data* record, bool* 
     std::lock_guard lock(arrays_mu_);
     for (int c = 0; c < kTrgChannels && kept; ++c) {
       const auto at = arrays_.find(TrgArray(record, c));
-      kept = at != arrays_.end() && at->second == capacity;
+      kept = at != arrays_.end() && at->second.capacity == capacity;
     }
   }
   if (!kept) {
     FreeArrays(record);
-    return GetArea(table, slot, record);
+    if (!AllocateArrays(record, capacity)) return 0;
   }
   slots_[table][slot] = record;
-  if (kept_out) *kept_out = true;
+  if (kept_out) *kept_out = kept;
   return 1;
+}
+
+void CTrgAcs::ZeroRoom(STrgTrace_Data* record, const std::uint32_t (&held)[kTrgChannels]) {
+  if (record == nullptr) return;
+  const std::uint32_t capacity = record->capacity;
+  std::lock_guard lock(arrays_mu_);
+  for (int c = 0; c < kTrgChannels; ++c) {
+    std::int16_t* a = TrgArray(record, c);
+    if (a == nullptr) continue;
+    const auto at = arrays_.find(a);
+    const std::uint32_t end = at != arrays_.end() ? at->second.written : capacity;
+    const std::uint32_t from = std::min(held[c], at != arrays_.end() ? at->second.capacity : capacity);
+    if (from < end) std::fill(a + from, a + end, std::int16_t{0});
+    if (at != arrays_.end()) at->second.written = from;
+  }
 }
 
 int CTrgAcs::DeleteArea(Table table, int slot) {
@@ -167,6 +197,10 @@ std::uint32_t& CTrgAcs::DigitalLength(bool reference, int kind, int slot) {
   return Bits(reference, kind, slot).length;
 }
 
+std::uint32_t& CTrgAcs::DigitalWritten(bool reference, int kind, int slot) {
+  return Bits(reference, kind, slot).written;
+}
+
 void CTrgAcs::FreeDigitalArrays(bool reference, int kind, int slot) {
   std::uint8_t** arrays = DigitalArrays(reference, kind, slot);
   for (int i = 0; i < 2 * kTrgDigitalArrays; ++i) {
@@ -174,6 +208,7 @@ void CTrgAcs::FreeDigitalArrays(bool reference, int kind, int slot) {
     arrays[i] = nullptr;
   }
   DigitalLength(reference, kind, slot) = 0;
+  DigitalWritten(reference, kind, slot) = 0;
 }
 
 int CTrgAcs::NewBankBuffer(bool reference) {
@@ -181,13 +216,27 @@ int CTrgAcs::NewBankBuffer(bool reference) {
   auto* buffer = new (std::nothrow) std::uint16_t[kTrgRealTimeCapacity]();
   if (buffer == nullptr) return 0;
   (reference ? ref_bank_ : bank_).store(buffer);
+  // Its caller (or the run) fills it as it likes.
+  bank_written_[reference ? 1 : 0] = kTrgRealTimeCapacity;
   return 1;
 }
 
 int CTrgAcs::KeepOrNewBankBuffer(bool reference, bool* kept) {
   const bool have = BankBuffer(reference) != nullptr;
   if (kept) *kept = have;
-  return have ? 1 : NewBankBuffer(reference);
+  if (have) return 1;
+  if (!NewBankBuffer(reference)) return 0;
+  bank_written_[reference ? 1 : 0] = 0;
+  return 1;
+}
+
+void CTrgAcs::ZeroBankRoom(bool reference, std::uint32_t held) {
+  std::uint16_t* bank = BankBuffer(reference);
+  if (bank == nullptr) return;
+  std::uint32_t& written = bank_written_[reference ? 1 : 0];
+  const std::uint32_t from = std::min(held, kTrgRealTimeCapacity);
+  if (from < written) std::fill(bank + from, bank + written, std::uint16_t{0});
+  written = from;
 }
 
 void CTrgAcs::DeleteBankBuffer(bool reference) { delete[] (reference ? ref_bank_ : bank_).exchange(nullptr); }

@@ -104,11 +104,21 @@ class CTrgAcs {
   enum Table { kRealTime = 0, kHistorical = 1, kRealTimeRef = 2, kHistoricalRef = 3 };
 
   // ---- Memory (trace_engine.cpp) -------------------------------------------------------
+  // The engine remembers how far each of its sample arrays and bank buffers
+  // may hold values other than 0 (its room beyond is known to be 0): nothing
+  // of a new one; all of one given out to a caller that fills it (GetArea,
+  // NewBankBuffer); what a load or a handover wrote. So a load that keeps an
+  // array clears only what an earlier one left, not the whole room.
   int GetArea(Table table, int slot, STrgTrace_Data* record);
   // GetArea for a record loaded again: its arrays are kept, as they are, when
   // the engine made all six for the table's capacity (`kept` tells); else they
   // are freed and new zeroed ones made.
   int KeepOrGetArea(Table table, int slot, STrgTrace_Data* record, bool* kept = nullptr);
+  // After a load has written samples 0 to held[c] - 1 of each array c of a
+  // record: the rest of each array reads 0, as a new one does. Only what may
+  // be other than 0 is cleared; arrays the engine did not make are cleared to
+  // the record's capacity.
+  void ZeroRoom(STrgTrace_Data* record, const std::uint32_t (&held)[kTrgChannels]);
   int DeleteArea(Table table, int slot);
   // Allocates six arrays of `capacity` samples into the record (1), or none (0, error 102).
   bool AllocateArrays(STrgTrace_Data* record, std::uint32_t capacity);
@@ -116,10 +126,14 @@ class CTrgAcs {
   void FreeArrays(STrgTrace_Data* record);
   // Empties the slot tables (the records stay as they are). Tests use it.
   void ForgetRecords();
+  // A new zeroed bank buffer for a caller (or a run) that fills it.
   int NewBankBuffer(bool reference);
   // The bank buffer as it is when there is one (its flags unchanged, `kept`
   // tells), else a new zeroed one.
   int KeepOrNewBankBuffer(bool reference, bool* kept = nullptr);
+  // After a load has written flags 0 to held - 1: the rest of the bank buffer
+  // reads 0 (ZeroRoom's rule).
+  void ZeroBankRoom(bool reference, std::uint32_t held);
   void DeleteBankBuffer(bool reference);
   std::uint16_t* BankBuffer(bool reference) const { return (reference ? ref_bank_ : bank_).load(); }
   STrgTrace_Data* SlotRecord(Table table, int slot) const;
@@ -127,6 +141,9 @@ class CTrgAcs {
   std::uint8_t** DigitalArrays(bool reference, int kind, int slot);
   // The length the bit arrays of a slot and kind were made with (0: none).
   std::uint32_t& DigitalLength(bool reference, int kind, int slot);
+  // How far the bit arrays of a slot and kind may hold a 1: every byte from
+  // there on is 0 (the separation keeps it).
+  std::uint32_t& DigitalWritten(bool reference, int kind, int slot);
   void FreeDigitalArrays(bool reference, int kind, int slot);
 
   // ---- The link ------------------------------------------------------------------------
@@ -209,16 +226,25 @@ class CTrgAcs {
   // The sample arrays the engine allocated and has not freed: freed at unload
   // without looking at records that may be gone by then.
   std::mutex arrays_mu_;
-  std::unordered_map<std::int16_t*, std::uint32_t> arrays_;  // with their capacity
+  struct ArrayRoom {
+    std::uint32_t capacity;
+    std::uint32_t written;  // samples from here on are 0
+  };
+  std::unordered_map<std::int16_t*, ArrayRoom> arrays_;
+  // Every array of the record that the engine made has had samples 0 to
+  // through - 1 written, of which those from `written` on are 0.
+  void SetWritten(const STrgTrace_Data* record, std::uint32_t through, std::uint32_t written);
   struct SlotBits {
     std::uint8_t* arrays[2 * kTrgDigitalArrays] = {};
     std::uint32_t length = 0;
+    std::uint32_t written = 0;
   };
   SlotBits& Bits(bool reference, int kind, int slot);
   // [reference][kind][slot]
   std::unique_ptr<SlotBits[]> bits_;
   std::atomic<std::uint16_t*> bank_{nullptr};
   std::atomic<std::uint16_t*> ref_bank_{nullptr};
+  std::uint32_t bank_written_[2] = {0, 0};  // [reference]: flags from here on are 0
 
   std::mutex sessions_mu_;
   std::vector<std::unique_ptr<PrdAmpSession>> sessions_;  // one per open not yet closed

@@ -171,6 +171,7 @@ bool CTrgAcs::TakeHistorical(STrgTrace_Data* record) {
     std::memcpy(to, TrgArray(&w, c), count * sizeof *to);
     std::memset(to + count, 0, (kTrgHistoricalCapacity - count) * sizeof *to);
   }
+  SetWritten(record, kTrgHistoricalCapacity, count);
   record->capacity = kTrgHistoricalCapacity;
   record->count = w.count;
   record->start = w.start;

@@ -137,12 +137,12 @@ void SepSplitOne(std::uint16_t w, std::uint8_t* const* arrays, std::uint32_t i) 
 // a plane, the stores running along the eight arrays together (one array at
 // a time, loading the bytes for each, took 1.4 times as long, 1.6 times on a
 // busy machine); the samples past the last group of sixteen one by one. The
-// arrays (sixteen bytes a sample) are written once and read later, by a
-// window: where they are aligned, the stores go past the caches and cost no
-// read of the lines they fill; Separate fences them.
+// stores go through the caches: the arrays of the largest record (sixteen
+// bytes a sample) fit in a core's own cache, from which a window reads them
+// and where the next separation finds them (stores past the caches took 1.7
+// times as long at 61,440 samples).
 #if defined(__SSE2__)
 constexpr std::uint32_t kSepChunk = 8192;
-template <bool Stream>
 void SepPlanes(const std::uint8_t* bytes, std::uint8_t* const* arrays, std::uint32_t at, std::uint32_t n) {
   static_assert(kSepPlanes == 8);
   // Locals, not an array: a vector store may alias any memory, so pointers
@@ -152,8 +152,7 @@ void SepPlanes(const std::uint8_t* bytes, std::uint8_t* const* arrays, std::uint
                       *const a6 = arrays[6] + at, *const a7 = arrays[7] + at;
   const __m128i one = _mm_set1_epi8(1);
   const auto put = [one](std::uint8_t* to, __m128i b) {
-    if (Stream) _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm_and_si128(b, one));
-    else _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_and_si128(b, one));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_and_si128(b, one));
   };
   for (std::uint32_t i = 0; i < n; i += 16) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
@@ -166,12 +165,6 @@ void SepPlanes(const std::uint8_t* bytes, std::uint8_t* const* arrays, std::uint
     put(a6 + i, _mm_srli_epi16(b, 6));
     put(a7 + i, _mm_srli_epi16(b, 7));
   }
-}
-void SepPlanes(const std::uint8_t* bytes, std::uint8_t* const* arrays, std::uint32_t at, std::uint32_t n) {
-  bool aligned = true;
-  for (int j = 0; j < kSepPlanes; ++j) aligned = aligned && reinterpret_cast<std::uintptr_t>(arrays[j] + at) % 16 == 0;
-  if (aligned) SepPlanes<true>(bytes, arrays, at, n);
-  else SepPlanes<false>(bytes, arrays, at, n);
 }
 #endif
 
@@ -206,9 +199,11 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
   CTrgAcs& e = TrgEngine();
   std::uint8_t** arrays = e.DigitalArrays(reference, kind, slot);
   std::uint32_t& length = e.DigitalLength(reference, kind, slot);
+  std::uint32_t& written = e.DigitalWritten(reference, kind, slot);
   const std::uint32_t capacity = r->capacity;
   // Arrays the slot already has for this capacity serve a new record as fresh
-  // ones would: what the separation does not write is zeroed after it.
+  // ones would: what the separation does not write is zeroed after it, as far
+  // as an earlier one may have left a 1 there.
   bool zero_rest = false;
   if (data->capacity == 0) {
     e.scan[kind] = 0;
@@ -258,21 +253,20 @@ int Separate(bool reference, STrgTrace_Data* r, int channel, STrgDigital_Data* d
   const std::uint32_t head = std::min(n, capacity - first), tail = n - head;
   SepSplitRun(words, arrays, first, first + head);
   SepSplitRun(words, arrays, 0, tail);
-#if defined(__SSE2__)
-  _mm_sfence();  // SepPlanes' stores past the caches are seen before the arrays are used
-#endif
+  // Written now: [0, tail) and [first, capacity) when the run wrapped, else [first, end).
+  const std::uint32_t end = tail > 0 ? capacity : first + head;
   if (zero_rest && n < capacity) {
-    // Unwritten: [tail, first) when the run wrapped, else [0, first) and [first + head, capacity).
-    const std::uint32_t end = first + head;
+    // Unwritten: [tail, first) when the run wrapped, else [0, first) and [end, capacity); of
+    // them only what lies below `written` may hold a 1.
+    const std::uint32_t low_from = tail, low_to = std::min(first, written), high_to = std::max(end, written);
     for (int i = 0; i < 2 * kTrgDigitalArrays; ++i) {
       if (!SepWritten(i)) continue;
-      if (tail > 0) {
-        std::fill(arrays[i] + tail, arrays[i] + first, 0);
-      } else {
-        std::fill(arrays[i], arrays[i] + first, 0);
-        std::fill(arrays[i] + end, arrays[i] + capacity, 0);
-      }
+      if (low_from < low_to) std::fill(arrays[i] + low_from, arrays[i] + low_to, 0);
+      if (end < high_to) std::fill(arrays[i] + end, arrays[i] + high_to, 0);
     }
+    written = end;
+  } else {
+    written = std::max(written, end);
   }
   for (int j = 0; j < kTrgDigitalArrays; ++j) {
     const int plane = std::min(j, kSepPlanes - 1);
