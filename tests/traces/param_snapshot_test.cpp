@@ -216,7 +216,9 @@ TEST_F(ParamSnapshotTest, TheEntriesAreThoseOfTheWholeParameterRead) {
       EXPECT_STREQ(h.params[5 - 1].value, "48879");
       EXPECT_EQ(h.params[3 - 1].name == PrdTexts().Text(prd9::IDS_NO_PARAMETER), c.option == 0);
     }
-    if (c.table == Table::kOdd) EXPECT_STREQ(h.params[8 - 1].value, "12.34") << "the decimals of parameter 7";
+    if (c.table == Table::kOdd) {
+      EXPECT_STREQ(h.params[8 - 1].value, "12.34") << "the decimals of parameter 7";
+    }
   }
 }
 
