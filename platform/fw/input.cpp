@@ -263,6 +263,17 @@ void AccessKey(CWnd* control) {
   if (control->m_hWnd) detail::Dispatch(control->m_hWnd, BM_CLICK, 0, 0);
 }
 
+void KeyWithAlt(UINT letter) {
+  const UINT vk = VkOfChar(letter);
+  g_keys[VK_MENU] = true;
+  const HWND target = KeyTarget();
+  if (vk) g_keys[vk & 0xFF] = true;
+  if (Deliver(target, WM_SYSKEYDOWN, vk, 0x20000001)) Deliver(target, WM_SYSCHAR, letter, 0x20000001);
+  if (vk) g_keys[vk & 0xFF] = false;
+  g_keys[VK_MENU] = false;
+  Deliver(KeyTarget(), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
+}
+
 void Close(CWnd* top_level) {
   if (top_level && top_level->m_hWnd) Deliver(top_level->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }

@@ -49,6 +49,10 @@ void Deactivate(CWnd* top_level);
 // manager answers it: a button is clicked by BM_CLICK, whatever holds the
 // mouse (a button held down loses the mouse and comes up without its click).
 void AccessKey(CWnd* control);
+// Alt and a letter key, as a keyboard gives it: the dialog around the focus
+// answers with the control whose access key it is (see AccessKey); a dialog
+// has no menu, so a letter none marks only beeps there.
+void KeyWithAlt(UINT letter);
 // The close box of a top-level window.
 void Close(CWnd* top_level);
 void Resize(CWnd* wnd, int cx, int cy);

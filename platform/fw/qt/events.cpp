@@ -98,7 +98,22 @@ bool NativeEditKey(const QWidget* focus, const QKeyEvent* ke) {
   return nav && (ke->modifiers() & Qt::ShiftModifier);
 }
 
+// The letter or digit of Alt with a key (no Ctrl), 0 for any other key.
+UINT AccessKeyOf(const QKeyEvent* ke) {
+  if (!(ke->modifiers() & Qt::AltModifier) || (ke->modifiers() & Qt::ControlModifier)) return 0;
+  const UINT vk = VkOf(ke);
+  return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') ? vk : 0;
+}
+
 }  // namespace
+
+bool QtBackend::OwnsAccessKeys(HWND h) {
+  WindowView top = WindowView::Of(h);
+  while (top && top.IsChild()) top = WindowView::Of(top.Parent());
+  if (!top) return false;
+  const View* v = Find(top.Hwnd());
+  return v && !(v->menubar && v->menubar->isVisible());
+}
 
 // ---- The filter
 
@@ -118,12 +133,23 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::WindowStateChange:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
-    case QEvent::ContextMenu: break;
+    case QEvent::ContextMenu:
+    case QEvent::ShortcutOverride: break;
     default: return false;
   }
   if (!watched->isWidgetType()) return false;
   const HWND h = HwndOf(watched);
   if (!h) return false;
+  if (e->type() == QEvent::ShortcutOverride) {
+    // Alt and a letter in a window without a menu bar (a dialog) is that
+    // window's access key, as the dialog manager answers it: Qt would also
+    // match the owner's menu bar while a tool window is active, or a
+    // button's own mnemonic past the model.
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (!AccessKeyOf(ke) || !OwnsAccessKeys(h)) return false;
+    e->accept();
+    return true;
+  }
   // The program's handlers run below; what they throw must not cross Qt's event delivery.
   try {
     return HandleEvent(h, watched, e);
@@ -298,8 +324,12 @@ bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
     if (!ke->isAutoRepeat() && vk) input::KeyUp(vk, mods);
     return true;
   }
-  // Alt with a key is the menu's (its access keys are Qt shortcuts).
-  if ((ke->modifiers() & Qt::AltModifier) && vk != VK_MENU) return true;
+  // Alt with a key is the window's access key: the dialog manager's in a
+  // window without a menu bar, else the menu bar's (Qt shortcuts).
+  if ((ke->modifiers() & Qt::AltModifier) && vk != VK_MENU) {
+    if (const UINT letter = AccessKeyOf(ke); letter && OwnsAccessKeys(h)) input::KeyWithAlt(letter);
+    return true;
+  }
   UINT ch = 0;
   const QString text = ke->text();
   if ((ke->modifiers() & Qt::ControlModifier)) {

@@ -174,6 +174,9 @@ class QtBackend : public QObject, public Backend {
   bool FrameMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me);
   bool SplitterMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me);
   bool HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press);
+  // The top-level window of `h` answers Alt and a letter itself (it shows no
+  // menu bar): the dialog manager's access keys.
+  bool OwnsAccessKeys(HWND h);
   void ActivateChildFrameOf(HWND h);
 };
 
