@@ -103,6 +103,12 @@ class Backend {
   virtual void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages,
                      const DeviceCaps& caps, bool preview) {}
   virtual void SetCursor(int cursor_id) {}
+  // Whether the left mouse button is down now with the pointer over `hwnd`,
+  // as the window system itself knows it rather than by the input delivered
+  // so far: a release that went to another program, a grab, or a window the
+  // program never heard of shows here (GetAsyncKeyState and the cursor's
+  // position, on the platform). The default: the model's own input.
+  virtual bool LeftButtonDownOver(HWND hwnd);
   // The picture of a window as it shows, clipped to the main window's
   // rectangle; none when the presentation shows no pictures.
   virtual std::optional<win::ClipboardImage> CaptureWindow(HWND hwnd) { return std::nullopt; }

@@ -225,7 +225,7 @@ LRESULT NotifyParent(WindowState* ws, NMHDR* hdr) {
 
 HWND FocusWindow() { return C().focus; }
 
-static HWND TopLevelOf(HWND h) {
+HWND TopLevelOf(HWND h) {
   for (WindowState* ws = Lookup(h); ws; ws = Lookup(ws->parent))
     if (!ws->IsChild() || !ws->parent) return ws->hwnd;
   return 0;

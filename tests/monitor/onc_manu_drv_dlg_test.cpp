@@ -121,7 +121,7 @@ TEST_F(ManuDrvDlgTest, AHeldButtonTurnsTheMotorAndItsReleaseStopsIt) {
 
 TEST_F(ManuDrvDlgTest, LosingActivationWhileHeldStopsTheJog) {
   ASSERT_TRUE(Open(kTrialModeManual));
-  Jog()->m_btnReverse.SetState(true);
+  fw::input::MouseDown(&Jog()->m_btnReverse);
   Run(600);
   EXPECT_LT(Rpm(), -50);
   fw::input::Activate(frame_);
@@ -209,22 +209,26 @@ TEST_F(ManuDrvDlgTest, EveryEndOfAPressSendsTheStopAtOnceAndNothingRepeatsTheJog
   }
 }
 
+// Forward while reverse is held: the reverse press ends as the focus goes
+// to forward (the mouse's button still down), and its stop goes out before
+// forward, held by the space bar, jogs.
 TEST_F(ManuDrvDlgTest, ForwardWhileReverseIsHeldStopsTheReverseFirst) {
   ASSERT_TRUE(Open(kTrialModeManual));
   Amp().ClearRequests();
-  Jog()->m_btnReverse.SetState(true);
+  fw::input::MouseDown(&Jog()->m_btnReverse);
   Run(600);
   EXPECT_LT(Rpm(), -50);
-  Jog()->m_btnForward.SetState(true);
+  fw::input::SetFocus(&Jog()->m_btnForward);
+  fw::input::KeyDown(fw::VK_SPACE);
   Session().Pump();
   EXPECT_EQ(theOncManager.GetManuDirection(), kJogPlus);
   EXPECT_EQ(Collapsed(JogSent()), "- stop +");
-  // The reverse button's repeats send nothing now; forward keeps the motor going.
+  // The reverse button's repeats are over; forward keeps the motor going.
   Run(1500);
   EXPECT_GT(Rpm(), 50);
   EXPECT_EQ(Collapsed(JogSent()), "- stop +");
-  Jog()->m_btnForward.SetState(false);
-  Jog()->m_btnReverse.SetState(false);
+  fw::input::KeyUp(fw::VK_SPACE);
+  fw::input::MouseUp(&Jog()->m_btnReverse);
   EXPECT_TRUE(Jog()->HideTrialDlg());
   ExpectSafeEnd("both buttons");
 }
@@ -232,7 +236,7 @@ TEST_F(ManuDrvDlgTest, ForwardWhileReverseIsHeldStopsTheReverseFirst) {
 TEST_F(ManuDrvDlgTest, ALineDroppedMidJogStopsTheMotorAndTheCloseStillEndsServoOff) {
   Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   ASSERT_TRUE(Open(kTrialModeManual));
-  Jog()->m_btnForward.SetState(true);
+  fw::input::MouseDown(&Jog()->m_btnForward);
   Run(600);
   ASSERT_GT(Rpm(), 50);
   // The line goes: the next jog command fails, and so does the stop after it.
@@ -443,14 +447,16 @@ TEST_F(ManuDrvDlgTest, EveryCloseWhileHeldStopsTheJogFirst) {
   for (const auto& [what, close] : paths) {
     SCOPED_TRACE(what);
     ASSERT_TRUE(Open(kTrialModeManual));
-    Jog()->m_btnForward.SetState(true);
+    // Held by the space bar: the mouse is free for the end button.
+    fw::input::SetFocus(&Jog()->m_btnForward);
+    fw::input::KeyDown(fw::VK_SPACE);
     Run(600);
     ASSERT_GT(Rpm(), 50);
     Amp().ClearRequests();
     close();
     EXPECT_EQ(Sent().substr(0, 5), "8:65 ") << Sent();  // the jog stop before servo off and online
     EXPECT_FALSE(Jog()->IsWindowVisible());
-    Jog()->m_btnForward.SetState(false);
+    fw::input::KeyUp(fw::VK_SPACE);
     ExpectSafeEnd(what);
   }
 }

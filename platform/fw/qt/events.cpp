@@ -9,11 +9,19 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cstdio>
 #include <exception>
+
+#if V9_QT_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 #include "platform/fw/frame.h"
 #include "platform/fw/input.h"
@@ -105,7 +113,38 @@ UINT AccessKeyOf(const QKeyEvent* ke) {
   return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') ? vk : 0;
 }
 
+// The pointer as the X server knows it now (logical coordinates of the
+// primary screen); false when there is no X server to ask.
+bool QueryPointer(QPoint& global, bool& left_down) {
+#if V9_QT_XCB
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return false;
+  xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+  if (!r) return false;
+  const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
+  global = QPoint(qRound(r->root_x / ratio), qRound(r->root_y / ratio));
+  left_down = (r->mask & XCB_BUTTON_MASK_1) != 0;
+  std::free(r);
+  return true;
+#else
+  (void)global;
+  (void)left_down;
+  return false;
+#endif
+}
+
 }  // namespace
+
+bool QtBackend::LeftButtonDownOver(HWND hwnd) {
+  QPoint global;
+  bool left = false;
+  if (!QueryPointer(global, left)) return Backend::LeftButtonDownOver(hwnd);
+  QWidget* w = WidgetOf(hwnd);
+  return left && w && w->isVisible() && w->rect().contains(w->mapFromGlobal(global));
+}
 
 bool QtBackend::OwnsAccessKeys(HWND h) {
   WindowView top = WindowView::Of(h);
@@ -135,6 +174,9 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::WindowDeactivate:
     case QEvent::ContextMenu:
     case QEvent::ShortcutOverride: break;
+    case QEvent::Show:
+      if (watched->isWidgetType()) WindowShown(static_cast<QWidget*>(watched));
+      return false;
     default: return false;
   }
   if (!watched->isWidgetType()) return false;
@@ -159,6 +201,25 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* e) {
     std::fprintf(stderr, "qt presentation: an event handler failed\n");
   }
   return true;
+}
+
+void QtBackend::WindowShown(QWidget* w) {
+  // Any window of the program's coming up (a menu of the bar, a list's
+  // popup, a box, a dialog) ends a press held in another: nothing that
+  // opens over a held button keeps it down. A tooltip is no window of that kind.
+  if (!w->isWindow() || w->windowType() == Qt::ToolTip) return;
+  const HWND active = GetActiveHwnd();
+  QWidget* active_widget = active ? WidgetOf(active) : nullptr;
+  if (!active_widget && !CWnd::GetCapture()) return;
+  if (w == active_widget) return;
+  // The drop-down of one of the active window's own lists is part of it.
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (p == active_widget) return;
+  // Out of the window's showing, before anything else the loop does.
+  QTimer::singleShot(0, this, [this] {
+    InputScope scope(*this);
+    input::CancelModes();
+  });
 }
 
 bool QtBackend::InputAllowed(HWND hwnd) const {

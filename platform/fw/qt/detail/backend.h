@@ -98,6 +98,7 @@ class QtBackend : public QObject, public Backend {
   void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages, const DeviceCaps& caps,
              bool preview) override;
   void SetCursor(int cursor_id) override;
+  bool LeftButtonDownOver(HWND hwnd) override;
   std::optional<win::ClipboardImage> CaptureWindow(HWND hwnd) override;
   CSize TextExtent(const LOGFONT& font, std::string_view text) override;
   CSize DialogBaseUnits(const LOGFONT& font) override;
@@ -177,6 +178,8 @@ class QtBackend : public QObject, public Backend {
   // The top-level window of `h` answers Alt and a letter itself (it shows no
   // menu bar): the dialog manager's access keys.
   bool OwnsAccessKeys(HWND h);
+  // A top-level widget of the program was shown.
+  void WindowShown(QWidget* w);
   void ActivateChildFrameOf(HWND h);
 };
 
