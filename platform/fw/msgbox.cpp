@@ -29,6 +29,11 @@ int ShowMessageBox(HWND owner, std::string_view text, const char* caption, UINT 
     if (disable) ow->EnableWindow(false);
     const int r = GetBackend().MessageBox(req);
     if (disable && detail::Exists(o)) CWnd::FromHandle(o)->EnableWindow(true);
+    // The activation goes back to the window that showed the box, so that the
+    // person's next key (Esc to close a dialog) reaches it, not whichever
+    // window the window system chose when the box went.
+    if (o && detail::Exists(o) && CWnd::FromHandle(o)->IsWindowVisible() && CWnd::FromHandle(o)->IsWindowEnabled())
+      detail::SetActiveWindowHandle(o);
     return r;
   });
 }

@@ -98,6 +98,14 @@ int QtBackend::MessageBox(const MessageBoxRequest& r) {
   QObject::connect(&box, &QMessageBox::finished, &box, [&done] { done = true; });
   box.open();
   RunNestedLoop([&] { return done || !box.isVisible(); });
+  // Asked of the window manager in the same breath as the box's hiding, so
+  // that its own choice of the next window (the main window, often) comes
+  // first and the owner's activation last.
+  box.hide();
+  if (owner && owner->isVisible()) {
+    owner->activateWindow();
+    active_dirty_ = true;
+  }
   QAbstractButton* clicked = box.clickedButton();
   for (auto& [button, id] : made)
     if (button == clicked) return id;

@@ -112,6 +112,32 @@ TEST_F(Boxes, EscapeIsCancelAndAnOkBoxAnswersOk) {
   EXPECT_EQ(ShowMessageBox(0, "通信エラー", "エラー", MB_RETRYCANCEL | MB_ICONHAND, 0), IDRETRY);
 }
 
+// The fault: once a dialog's box went, the window manager gave the activation
+// to the main window, and the person's Esc meant for the dialog went nowhere.
+// The window that showed the box is active again, whichever window the window
+// system chose as the box went.
+TEST_F(Boxes, ABoxGivesTheActivationBackToTheWindowThatShowedIt) {
+  CWnd main_window, dialog;
+  ASSERT_TRUE(main_window.CreateKind(WndKind::kGeneric, 0, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                     CRect(0, 0, 300, 200), nullptr, 0));
+  ASSERT_TRUE(dialog.CreateKind(WndKind::kDialog, 0, "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                CRect(40, 40, 200, 140), &main_window, 0));
+  dialog.SetActiveWindow();
+  qt::Sync();
+  ASSERT_EQ(CWnd::GetActiveWindow(), &dialog);
+  WhenShown([&](QWidget* box) {
+    // The window system's own choice, as the box closes.
+    QObject::connect(qobject_cast<QMessageBox*>(box), &QMessageBox::finished, box,
+                     [&] { QApplication::setActiveWindow(W(&main_window)); });
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(ShowMessageBox(0, "位置プリセットが完了しました。", "情報", MB_OK | MB_ICONINFORMATION, 0), IDOK);
+  qt::Sync();
+  QApplication::processEvents();
+  EXPECT_EQ(CWnd::GetActiveWindow(), &dialog);
+  EXPECT_EQ(QApplication::activeWindow(), W(&dialog));
+}
+
 // The fault: a message box came with minimise and maximise buttons.
 TEST_F(Boxes, ABoxHasItsCloseButtonOnly) {
   Qt::WindowFlags flags;
