@@ -52,6 +52,9 @@ struct MessageBoxRequest {
   std::string caption;  // CP932
   UINT type = 0;        // MB_* buttons, icon, default button
   UINT help_id = 0;
+  // Nobody is there to answer (the program is told to end): the default
+  // button's answer at once, the box not waited for.
+  bool unattended = false;
 };
 
 struct MenuTrackRequest {

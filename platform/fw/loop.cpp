@@ -1,5 +1,7 @@
 #include "platform/fw/loop.h"
 
+#include <atomic>
+
 #include "platform/fw/detail/state.h"
 #include "platform/fw/thread.h"
 
@@ -29,6 +31,17 @@ int PumpUntilIdle(int limit) {
   }
   return n;
 }
+
+namespace {
+std::atomic<bool> g_session_ending{false};
+}  // namespace
+
+void RequestSessionEnd() {
+  g_session_ending.store(true);
+  detail::WakeUi();
+}
+bool SessionEnding() { return g_session_ending.load(); }
+void ClearSessionEnd() { g_session_ending.store(false); }
 
 void PostQuitMessage(int exit_code) { detail::Post(0, WM_QUIT, static_cast<WPARAM>(exit_code), 0); }
 

@@ -35,6 +35,16 @@ bool HasQueuedWork();
 // clock passes or `max_real_wait_ms` elapse.
 bool WaitForQueuedWork(std::optional<std::uint64_t> deadline_ms, std::uint32_t max_real_wait_ms);
 
+// The program is told to end by its surroundings (a signal: a logout, a
+// shutdown, a service manager): nobody is there to answer. From then on a box
+// is answered with its default button without waiting, a box, menu or file
+// dialog that stands ends as its Escape would, and a modal dialog is cancelled
+// as by its Escape. Any thread (not a signal handler: it wakes the loop).
+void RequestSessionEnd();
+bool SessionEnding();
+// Tests: the program goes on as before.
+void ClearSessionEnd();
+
 // Destroys every window left and releases threads waiting on sent messages;
 // the framework can be used again afterwards (tests).
 void ShutdownWindows();

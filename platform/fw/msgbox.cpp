@@ -2,6 +2,7 @@
 
 #include "platform/fw/backend.h"
 #include "platform/fw/detail/state.h"
+#include "platform/fw/loop.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/thread.h"
 
@@ -13,6 +14,7 @@ int ShowMessageBox(HWND owner, std::string_view text, const char* caption, UINT 
   req.caption = caption ? std::string(caption) : AfxGetAppName();
   req.type = type;
   req.help_id = help_id;
+  req.unattended = SessionEnding();
   // A worker's box is shown by the user-interface thread; the worker waits for the answer.
   return detail::OnUi([&]() -> int {
     HWND o = owner;

@@ -543,7 +543,9 @@ bool QtBackend::WaitForWork(std::optional<std::uint64_t> deadline_ms) {
 }
 
 void QtBackend::RunNestedLoop(const std::function<bool()>& done) {
-  while (!done()) {
+  // Told to end, nobody to answer: the box, menu or dialog of Qt's own ends
+  // unanswered, as by its Escape.
+  while (!done() && !SessionEnding()) {
     bool quit = false;
     int code = 0;
     if (PumpMessage(&quit, &code)) {

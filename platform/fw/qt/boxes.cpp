@@ -57,6 +57,7 @@ constexpr int kTitleBarExtras = 120;
 
 int QtBackend::MessageBox(const MessageBoxRequest& r) {
   Flush();
+  if (r.unattended) return Backend::MessageBox(r);
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (r.type & MB_ICONMASK) {
     case MB_ICONHAND: icon = QMessageBox::Critical; break;
@@ -97,7 +98,10 @@ int QtBackend::MessageBox(const MessageBoxRequest& r) {
   bool done = false;
   QObject::connect(&box, &QMessageBox::finished, &box, [&done] { done = true; });
   box.open();
+  // A box standing when the program is told to end ends as its Escape: what
+  // it asked of a person is not done.
   RunNestedLoop([&] { return done || !box.isVisible(); });
+  const bool ended_unanswered = !done && box.isVisible();
   // Asked of the window manager in the same breath as the box's hiding, so
   // that its own choice of the next window (the main window, often) comes
   // first and the owner's activation last.
@@ -106,9 +110,9 @@ int QtBackend::MessageBox(const MessageBoxRequest& r) {
     owner->activateWindow();
     active_dirty_ = true;
   }
-  QAbstractButton* clicked = box.clickedButton();
+  QAbstractButton* clicked = ended_unanswered ? nullptr : box.clickedButton();
   for (auto& [button, id] : made)
-    if (button == clicked) return id;
+    if (clicked && button == clicked) return id;
   // Closed without a button: as Escape.
   for (auto& [button, id] : made)
     if (button == box.escapeButton()) return id;

@@ -138,6 +138,33 @@ TEST_F(Boxes, ABoxGivesTheActivationBackToTheWindowThatShowedIt) {
   EXPECT_EQ(QApplication::activeWindow(), W(&dialog));
 }
 
+// Told to end (a signal), the program has nobody to answer: a box that stands
+// ends as its Escape would (what it asked is not done), one asked for after
+// that is not shown and takes its default button.
+TEST_F(Boxes, AProgramToldToEndLeavesItsBoxes) {
+  struct Ending {
+    ~Ending() { ClearSessionEnd(); }
+  } ending;
+  WhenShown([](QWidget*) { RequestSessionEnd(); });
+  EXPECT_EQ(ShowMessageBox(0, "原点復帰を開始しますか?", "確認", MB_YESNO | MB_ICONQUESTION, 0), IDNO);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Any box that did show would wait for a person: this one closes it.
+  struct BoxWatch : QObject {
+    bool shown = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && qobject_cast<QMessageBox*>(o)) {
+        shown = true;
+        QTimer::singleShot(0, static_cast<QWidget*>(o), &QWidget::close);
+      }
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  EXPECT_EQ(ShowMessageBox(0, "ONLINEに切り換えます。", "確認", MB_OKCANCEL | MB_ICONINFORMATION, 0), IDOK);
+  qApp->removeEventFilter(&watch);
+  EXPECT_FALSE(watch.shown);
+}
+
 // The fault: a message box came with minimise and maximise buttons.
 TEST_F(Boxes, ABoxHasItsCloseButtonOnly) {
   Qt::WindowFlags flags;
