@@ -32,6 +32,12 @@ int PumpUntilIdle(int limit) {
   return n;
 }
 
+UINT_PTR SetThreadTimer(UINT elapse_ms, std::function<void()> fn) {
+  return detail::SetThreadTimer(elapse_ms, std::move(fn));
+}
+bool ResetThreadTimer(UINT_PTR id, UINT elapse_ms) { return detail::ResetThreadTimer(id, elapse_ms); }
+bool KillThreadTimer(UINT_PTR id) { return detail::KillThreadTimer(id); }
+
 namespace {
 std::atomic<bool> g_session_ending{false};
 }  // namespace

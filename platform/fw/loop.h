@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/fw/types.h"
 #include "platform/fw/ui_thread.h"
 
 namespace fw {
@@ -25,6 +26,15 @@ void PostQuitMessage(int exit_code);
 // grows while it returns true, then waits for work. Returns the exit code
 // (-1 when the backend says no work can ever come, as a headless run without input).
 int RunMessageLoop(const std::function<bool(long)>& idle);
+
+// A timer of the user-interface thread that belongs to no window: `fn` runs
+// on that thread every `elapse_ms` of the model clock (10 at least) until it
+// is killed. Returns its id, never 0. Any thread.
+UINT_PTR SetThreadTimer(UINT elapse_ms, std::function<void()> fn);
+// Its next run `elapse_ms` from now and every `elapse_ms` after; false when
+// there is no such timer (killed, or the framework was reset).
+bool ResetThreadTimer(UINT_PTR id, UINT elapse_ms);
+bool KillThreadTimer(UINT_PTR id);
 
 // When the next timer falls due (model clock), if any.
 std::optional<std::uint64_t> NextTimerDue();

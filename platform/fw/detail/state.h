@@ -120,6 +120,9 @@ void SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms);
 bool KillTimer(HWND hwnd, UINT_PTR id);
 void KillTimers(HWND hwnd);
 std::optional<std::uint64_t> NextTimerDue();
+UINT_PTR SetThreadTimer(UINT elapse_ms, std::function<void()> fn);
+bool ResetThreadTimer(UINT_PTR id, UINT elapse_ms);
+bool KillThreadTimer(UINT_PTR id);
 
 // ---- Geometry helpers
 CRect ClientRectOf(const WindowState* ws);   // client area in window coordinates (left, top = frame widths)
