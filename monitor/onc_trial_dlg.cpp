@@ -41,6 +41,13 @@ void TrialErrorBox(int status) {
   srvUieErrorBox(status);
 }
 
+void TrialStopBox(int failure, bool stopped, int stopped_text) {
+  theOncManager.NoteFailureTold(failure);
+  const std::string text =
+      ErrorText(failure) + "\n" + fw::LoadString(stopped ? stopped_text : mqd9::IDS_ONC_STOP_UNCONFIRMED);
+  srvUieMsgBox(text.c_str(), fw::MB_OK | fw::MB_ICONWARNING);
+}
+
 namespace {
 // The test-run dialogs that exist, to find the one whose mode a switch leaves.
 std::vector<COncTrialDrvDlg*>& Dialogs() {

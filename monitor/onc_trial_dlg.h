@@ -51,6 +51,10 @@ const TrialDlgHost& GetTrialDlgHost();
 // failure of the line that the user has been told of since the line last
 // answered is not told again (one failure, one box).
 void TrialErrorBox(int status);
+// One box for a failure that ends a motion: the failure's text, then the
+// motion's `stopped_text` when its stop got through, or that its stop is not
+// confirmed (the manager sends it until the amplifier answers).
+void TrialStopBox(int failure, bool stopped, int stopped_text);
 
 class COncTrialDrvDlg : public fw::CDialog {
   FW_DECLARE_DYNAMIC(COncTrialDrvDlg)

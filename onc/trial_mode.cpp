@@ -120,6 +120,9 @@ bool COncManager::IsPlaceControlMode() {
 
 int COncManager::ChangeTrialMode(int mode) {
   if (mode == mode_) return 0;
+  // The stops still owed go before the switch: a mode entered again must not
+  // meet a servo off or a stop from before. A leave goes ahead whatever.
+  if (const int owed = FlushOwedStops(); owed != 0 && mode != kTrialModeLeave) return owed;
   const int old_mode = mode_;
   mode_ = mode;
   int result = OpenLink();

@@ -280,15 +280,19 @@ TEST_F(ManuDrvDlgTest, AJogCommandWhoseAnswerIsLostIsNotSentAgainAndTheMotorStop
   EXPECT_GT(Sent().find("servo-off"), Sent().find("8:65")) << Sent();
   EXPECT_EQ(theOncManager.GetManuDirection(), kJogNone);
   EXPECT_EQ(NewBoxes().size(), 1u);
-  // The button is still held: its repeats send nothing while the line is so.
+  // The button is still held: its repeats send no jog while the line is so;
+  // the stop, unconfirmed, goes out again each second.
   Run(2000);
-  EXPECT_EQ(JogSent(), sent);
+  const std::string later = JogSent();
+  EXPECT_EQ(std::count(later.begin(), later.end(), '+'), 1) << later;
+  EXPECT_EQ(later.rfind(sent, 0), 0u) << later;
+  EXPECT_GE(std::count(later.begin(), later.end(), 's'), 2) << later;
   EXPECT_EQ(NewBoxes().size(), 0u);
   const emu::AmpState s = Now();
   EXPECT_FALSE(emu::Energised(s));
   EXPECT_FALSE(emu::MotorRunning(s));
   EXPECT_NE(s.drive.run, emu::Run::kJog);
-  // The line is back: the release sends the stop still owed; the next press
+  // The line is back: the next press sends what is still owed first, then
   // takes the servo on again and jogs.
   Amp().SetFault(emu::Fault{});
   fw::input::MouseUp(&Jog()->m_btnForward);
