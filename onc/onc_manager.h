@@ -284,6 +284,12 @@ class COncManager {
   int SendOwedStops();
   // Owes `which` without trying it now: it goes out on the manager's next turn.
   void OweStop(unsigned which) { Owe(which, true); }
+  // Sends `which` now, once, as it is owed (no check before it); it stays
+  // owed while its answer does not come.
+  int StopNow(unsigned which) {
+    owed_ |= which;
+    return SendOwed(which);
+  }
   // The line failed and has not answered since: requests go out once.
   bool IsLineFailing() const;
 
