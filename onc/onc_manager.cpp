@@ -226,6 +226,10 @@ int COncManager::SendStop(unsigned which, Body&& body) {
     OncOneTry once;
     result = Bracket(false, std::forward<Body>(body));
   }
+  // Refused by an amplifier that answers online (started again, or switched
+  // on its own panel): nothing of this program runs there, and the user is
+  // told so in the words the other test-run refusals use.
+  if (IsStrRefusal(result) && (GetStatusWord() & 0x04) == 0) result = last_result_ = OncSigned(kOncNotOffline);
   if (IsLineFailure(result)) {
     Owe(which, false);
   } else {
@@ -327,6 +331,11 @@ int COncManager::SendOwedStops() {
     if (first_failure == 0 && IsLineFailure(result)) first_failure = result;
   }
   return owed_ == 0 ? 0 : first_failure;
+}
+
+bool COncManager::IsStrRefusal(int status) {
+  return status == OncSigned(kOncStr1Bit7Bit2) || status == OncSigned(kOncStr1Bit7) ||
+         status == OncSigned(kOncStr1Bit6) || status == OncSigned(kOncStr1Bit5) || status == OncSigned(kOncStr1Bit3);
 }
 
 bool COncManager::ModelCheck() {

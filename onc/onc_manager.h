@@ -250,6 +250,8 @@ class COncManager {
   void SetControlLostHook(std::function<void()> hook) { control_lost_hook_ = std::move(hook); }
   // Whether a status is a failure of the line (no answer, a spoiled one).
   static bool IsLineFailure(int status);
+  // Whether a status is one of STR1's error bits (the amplifier refused).
+  static bool IsStrRefusal(int status);
   // A line failure the user has been told of is not told again until the line
   // has answered once more: NoteFailureTold when it is shown, FailureToldAlready
   // before showing the next.
