@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -48,7 +49,9 @@ bool IsRoot(const fs::path& p) {
 bool IsRefused(const fs::path& folder) {
   fs::path c = Canonical(folder);
   if (IsRoot(c)) return true;
-  if (c == Canonical(win::ToFsPath(win::TempFolder()))) return true;
+  // A temporary folder the file system cannot name might be this one.
+  const std::optional<fs::path> temp = win::TryToFsPath(win::TempFolder());
+  if (!temp || c == Canonical(*temp)) return true;
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0 && c == Canonical(home)) return true;
   if (c == fs::path("/root") || c.parent_path() == fs::path("/home")) return true;
   return false;
@@ -65,14 +68,10 @@ bool IsMarked(const fs::path& folder) {
 fs::path ChosenFolder() {
   FtCalcState& st = FtState();
   if (st.parent.empty()) st.parent = DefaultParent();
-  fs::path parent;
-  try {
-    parent = win::ToFsPath(st.parent);
-  } catch (...) {
-    return {};
-  }
+  const std::optional<fs::path> parent = win::TryToFsPath(st.parent);
+  if (!parent) return {};
   for (int i = 0; i < kSubfolderTries; ++i) {
-    fs::path c = parent / (i == 0 ? std::string(kSubfolder) : std::string(kSubfolder) + "-" + std::to_string(i + 1));
+    fs::path c = *parent / (i == 0 ? std::string(kSubfolder) : std::string(kSubfolder) + "-" + std::to_string(i + 1));
     std::error_code ec;
     fs::file_status s = fs::symlink_status(c, ec);
     if (s.type() == fs::file_type::not_found) return c;
@@ -90,40 +89,32 @@ void ftCalc_WorkDir_Set(const char* folder) {
   std::string text = win::ExpandEnvironmentStrings(folder != nullptr ? folder : "");
   bool usable = !text.empty() && text.size() <= kMaxFolder;
   if (usable) {
-    try {
-      usable = !IsRoot(win::ToFsPath(text));
-    } catch (...) {
-      usable = false;
-    }
+    const std::optional<fs::path> p = win::TryToFsPath(text);
+    usable = p && !IsRoot(*p);
   }
   st.parent = usable ? text : DefaultParent();
 }
 
 std::string ftCalc_WorkDir_Get() {
-  try {
-    fs::path c = ChosenFolder();
-    if (c.empty() || IsRefused(c)) return {};
+  const fs::path c = ChosenFolder();
+  if (c.empty() || IsRefused(c)) return {};
+  const std::optional<std::string> folder = win::TryFromFsPath(c);
+  if (!folder) return {};
+  if (!IsMarked(c)) {
     std::error_code ec;
-    if (!IsMarked(c)) {
-      fs::create_directories(c.parent_path(), ec);
-      if (!fs::create_directory(c, ec)) return {};
-      if (!win::WriteFileAtomic(win::FromFsPath(c / kMarker),
-                                "fine-tuning work folder: deleted with the fine-tuning window\n"))
-        return {};
-    }
-    return win::FromFsPath(c);
-  } catch (...) {
-    return {};
+    fs::create_directories(c.parent_path(), ec);
+    if (!fs::create_directory(c, ec)) return {};
+    if (!win::WriteFileAtomic(win::PathJoin(*folder, kMarker),
+                              "fine-tuning work folder: deleted with the fine-tuning window\n"))
+      return {};
   }
+  return *folder;
 }
 
 void ftCalc_WorkDir_Delete() {
-  try {
-    fs::path c = ChosenFolder();
-    if (c.empty() || !IsMarked(c) || IsRefused(c)) return;
-    win::DeleteFolderTree(win::FromFsPath(c));
-  } catch (...) {
-  }
+  const fs::path c = ChosenFolder();
+  if (c.empty() || !IsMarked(c) || IsRefused(c)) return;
+  if (const std::optional<std::string> folder = win::TryFromFsPath(c)) win::DeleteFolderTree(*folder);
 }
 
 namespace {
@@ -177,21 +168,19 @@ void ftCalc_Printf(std::string& text, const char* format, ...) {
 
 int ftCalc_WorkFiles_Delete(const char* pattern) {
   if (pattern == nullptr) return 0;
-  try {
-    fs::path c = ChosenFolder();
-    if (c.empty() || !IsMarked(c)) return 0;
-    std::string dir = win::FromFsPath(c);
-    int deleted = 0;
-    for (const std::string& name : win::ListFolder(dir, pattern)) {
-      if (name == kMarker) continue;
-      std::error_code ec;
-      if (!fs::is_regular_file(fs::symlink_status(c / win::ToFsPath(name), ec))) continue;
-      if (win::DeleteFile(win::PathJoin(dir, name))) ++deleted;
-    }
-    return deleted;
-  } catch (...) {
-    return 0;
+  const fs::path c = ChosenFolder();
+  if (c.empty() || !IsMarked(c)) return 0;
+  const std::optional<std::string> dir = win::TryFromFsPath(c);
+  if (!dir) return 0;
+  int deleted = 0;
+  for (const std::string& name : win::ListFolder(*dir, pattern)) {
+    if (name == kMarker) continue;
+    const std::optional<fs::path> fs_name = win::TryToFsPath(name);
+    std::error_code ec;
+    if (!fs_name || !fs::is_regular_file(fs::symlink_status(c / *fs_name, ec))) continue;
+    if (win::DeleteFile(win::PathJoin(*dir, name))) ++deleted;
   }
+  return deleted;
 }
 
 int ftCalc_Samples_Wt(const std::int16_t* torque, const std::int16_t* accel, int count) {

@@ -9,7 +9,6 @@
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/commands.h"
 #include "link/core/connection.h"
-#include "link/core/generic_access.h"
 #include "link/core/transaction.h"
 #include "editors/prm_data_set.h"
 #include "link/parameters/parameter_transfer.h"
@@ -187,11 +186,6 @@ bool CFineTuneView::Ask(int text_id) {
   return CallOnUiThread([text_id] {
            return srvUieMsgBoxId(static_cast<UINT>(text_id), MB_YESNO | MB_ICONQUESTION);
          }) == IDYES;
-}
-
-int CFineTuneView::Send(const std::uint8_t* e, const std::uint8_t* data, int answer_length, std::uint8_t* answer) {
-  std::memset(answer, 0, 128);
-  return srvPrd_Onc_General_Acs(station_, e[0], e[1], e[2], e[3], e[4], e[5], e[6], data, answer_length, answer);
 }
 
 bool CFineTuneView::PollWait(std::uint32_t& waited) {

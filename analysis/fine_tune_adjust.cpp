@@ -1,12 +1,15 @@
 // The fine-tuning gain adjustment: the recommendation written, offline and
-// servo on, pattern runs with a stepped velocity gain and their traces, servo
-// off and online, and the amplifier's parameters back to the snapshot
-// (analysis/fine_tune_view.h).
+// servo on, the gain search in steps (the gains applied and written around the
+// wait for the amplifier, the pause for GO, a pattern run and its trace, the
+// next gain), servo off and online, and the amplifier's parameters back to the
+// snapshot (analysis/fine_tune_view.h).
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "analysis/analysis_script.h"
 #include "analysis/detail/fine_tune_script.h"
 #include "analysis/fine_calc.h"
 #include "analysis/fine_tune_view.h"
@@ -29,6 +32,8 @@ constexpr int kFineTuneTraceReads = 100;
 constexpr int kFineTunePairsPerRead = 5;
 // The bytes a trace read answers: 12 a pair and 8 more.
 constexpr int kFineTuneTraceAnswer = kFineTunePairsPerRead * 12 + 8;
+// Byte 1 of a trace read's answer.
+constexpr std::uint8_t kFineTuneTraceFailed = 0x40, kFineTuneTraceReady = 0x10, kFineTuneTraceStroke = 0x08;
 
 std::int16_t FineTuneI16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 
@@ -57,29 +62,17 @@ int CFineTuneView::Adjust() {
   return result;
 }
 
-int CFineTuneView::PrepareDrive(int& error) {
-  std::uint8_t answer[128];
-  for (int e = kSysCondition; e <= kSequenceMode; ++e) {
-    const int status = Send(kScript[e], nullptr, kScript[e][7], answer);
-    if (status != 0) return status;
-    if (e == kSysCondition && !srvPrd_AmpCode_Chk(answer[4], answer[8])) return OncSigned(kOncModelRefused);
-    if (error != kFineTuneNoError) continue;
-    error = AnswerError(e, answer);
-    if (error != kFineTuneNoError) return 0;
-  }
-  return 0;
-}
-
 int CFineTuneView::WaitReady(int& error) {
-  std::uint8_t answer[128];
+  analysis_script::Runner script(station_);
+  std::uint8_t answer[analysis_script::kAnswerBytes];
   std::uint32_t waited = 0;
   for (;;) {
-    const int status = Send(kScript[kSysCondition], nullptr, kScript[kSysCondition][7], answer);
+    const int status = script.Send(analysis_script::kSysCondition, nullptr, answer);
     if (status != 0) return status;
     if (error != kFineTuneNoError) return 0;
     error = StopOrAlarm(answer);
     if (error != kFineTuneNoError) return 0;
-    if (answer[1] & 0x80) return 0;
+    if (analysis_script::Done(answer)) return 0;
     if (!PollWait(waited)) return kPollTimedOut;
   }
 }
@@ -88,14 +81,10 @@ int CFineTuneView::ReadPatternTrace(int& error, std::int16_t* a, std::int16_t* b
   std::memset(a, 0, sizeof(std::int16_t) * kTracePairs);
   std::memset(b, 0, sizeof(std::int16_t) * kTracePairs);
   const ExciteBytes set = ExciteSettings();
-  std::uint8_t data[128] = {};
-  data[0] = kRunPattern;
-  data[1] = set.mode;
-  data[2] = set.stroke;
-  data[3] = set.torque;
-  data[5] = set.disturbance;
-  std::uint8_t answer[128];
-  int status = Send(kScript[kExciteStart], data, kScript[kExciteStart][7], answer);
+  const RunData data = MakeRunData(kRunPattern, set.mode, set.stroke, set.torque, set.disturbance);
+  analysis_script::Runner script(station_);
+  std::uint8_t answer[analysis_script::kAnswerBytes];
+  int status = script.Send(kScript[kExciteStart], data.data(), answer);
   if (status != 0) return status;
   if (error == kFineTuneNoError) {
     error = AnswerError(kExciteStart, answer);
@@ -111,10 +100,10 @@ int CFineTuneView::ReadPatternTrace(int& error, std::int16_t* a, std::int16_t* b
       if (status != 0) return status;
       if (error != kFineTuneNoError) break;
       error = StopOrAlarm(answer);
-      if (error == kFineTuneNoError && (answer[1] & 0x40)) error = kFineTuneRunFailed;
-      else if (error == kFineTuneNoError && (answer[1] & 0x08)) error = kFineTuneStrokeExceeded;
+      if (error == kFineTuneNoError && (answer[1] & kFineTuneTraceFailed)) error = kFineTuneRunFailed;
+      else if (error == kFineTuneNoError && (answer[1] & kFineTuneTraceStroke)) error = kFineTuneStrokeExceeded;
       if (error != kFineTuneNoError) return 0;
-      if (answer[1] & 0x10) break;
+      if (answer[1] & kFineTuneTraceReady) break;
       if (!PollWait(waited)) return kPollTimedOut;
     }
     if (error != kFineTuneNoError) continue;
@@ -131,13 +120,7 @@ int CFineTuneView::ReadPatternTrace(int& error, std::int16_t* a, std::int16_t* b
 int CFineTuneView::StopDrive(int&) {
   // A lost servo off must not keep the amplifier offline: online ends the
   // test-run control, the servo with it.
-  std::uint8_t answer[128];
-  int lost = 0;
-  for (const int e : {kServoOff, kOnline}) {
-    const int status = Send(kScript[e], nullptr, kScript[e][7], answer);
-    if (status != 0 && lost == 0) lost = status;
-  }
-  return lost;
+  return analysis_script::Runner(station_).SendEnding();
 }
 
 void CFineTuneView::ResendDriveEnding() {
@@ -151,109 +134,138 @@ void CFineTuneView::ResendDriveEnding() {
   SetBusy(false);
 }
 
-int CFineTuneView::AdjustLoop() {
-  CFineTuneDoc* doc = GetDocument();
-  struct {
-    double dwell_s = 0, kv2 = 0, kv1 = 0;
-    int settling = 0, overshoot = 0;
-    FT_SETTINGS s;
-  } in;
-  CallOnUiThread([&] {
-    in.dwell_s = doc->m_Pattern[4].value;
-    in.settling = doc->nSettlingLevel;
-    in.overshoot = doc->nOvershootLevel;
-    in.s = doc->m_Settings;
-    double notch[4] = {};
-    doc->ReadDesignResult(&in.kv1, &in.kv2, notch);
-  });
-  const FT_SETTINGS& s = in.s;
-  // No design result gives no gain to start from.
-  if (!(in.kv2 > 0)) {
-    nError = kFineTuneBadResult;
-    return 0;
+// The gain search of one adjustment. Each round applies the gains of the
+// current velocity gain and writes them around the wait for the amplifier,
+// waits for GO in step mode, runs the pattern and reads its trace, and takes
+// the next gain from the trace's checks; once the search is over, the gain
+// found, reduced by the applied level, is written last. Every failure and a
+// stop end the search with 0, the reason in nLinkStatus or nError.
+class CFineTuneView::Adjustment {
+ public:
+  explicit Adjustment(CFineTuneView& view)
+      : view_(view), doc_(view.GetDocument()), a_(kTracePairs), b_(kTracePairs), ai_(kTracePairs), bi_(kTracePairs) {}
+
+  int Run() {
+    if (!TakeInputs()) return 0;
+    for (;;) {
+      if (!more_) kv_ *= applied_level_;
+      if (!ApplyGains() || !WriteGains()) return 0;
+      if (!more_) return 1;
+      if (!WaitForGo() || !RunPattern()) return 0;
+      NextGain();
+    }
   }
-  const auto dwell_ms = static_cast<std::uint32_t>(in.dwell_s > 0 ? in.dwell_s * 1000 : 0);
-  const double v = 2.0 + (0.0 - 2.0) * in.settling / 10;
-  const double resp_ratio = 0.5714285714285714 / (2.2857142857142856 - v);
-  const double kvmax = s.kvmaxcoeff * in.kv2;
-  double kvlimit = kvmax;
-  double kv = kvmax * s.kvinitcoeff;
-  int stage = 0, check = 0, progress = 0, i = 0, more = 1;
-  const double u = 0.4 + (0.9 - 0.4) * in.overshoot / 10;
-  const int level = static_cast<std::uint16_t>(static_cast<int>(s.bibdetectlevel * 4096 / 1000));
-  std::vector<std::int16_t> a(kTracePairs), b(kTracePairs);
-  std::vector<int> ai(kTracePairs), bi(kTracePairs);
 
-  // The wait between runs, in 10 ms steps of the link's clock; a stop ends it at once.
-  auto dwell = [&] {
-    for (std::uint32_t waited = 0; waited < dwell_ms && !StopRequested(); waited += 10) srvPrd_Wait_Msec(10);
-  };
-  auto write_gains = [&] { return WriteParams(CFineTuneDoc::kGroupGains); };
+ private:
+  // What the document holds for the search; no design result gives no gain to start from.
+  bool TakeInputs() {
+    double dwell_s = 0, kv1 = 0, kv2 = 0;
+    int settling = 0, overshoot = 0;
+    CallOnUiThread([&] {
+      dwell_s = doc_->m_Pattern[4].value;
+      settling = doc_->nSettlingLevel;
+      overshoot = doc_->nOvershootLevel;
+      s_ = doc_->m_Settings;
+      double notch[4] = {};
+      doc_->ReadDesignResult(&kv1, &kv2, notch);
+    });
+    if (!(kv2 > 0)) {
+      view_.nError = kFineTuneBadResult;
+      return false;
+    }
+    dwell_ms_ = static_cast<std::uint32_t>(dwell_s > 0 ? dwell_s * 1000 : 0);
+    const double v = 2.0 + (0.0 - 2.0) * settling / 10;
+    resp_ratio_ = 0.5714285714285714 / (2.2857142857142856 - v);
+    kvmax_ = s_.kvmaxcoeff * kv2;
+    kvlimit_ = kvmax_;
+    kv_ = kvmax_ * s_.kvinitcoeff;
+    applied_level_ = 0.4 + (0.9 - 0.4) * overshoot / 10;
+    level_ = static_cast<std::uint16_t>(static_cast<int>(s_.bibdetectlevel * 4096 / 1000));
+    return true;
+  }
 
-  for (;;) {
-    if (!more) kv *= u;
-    const int applied = CallOnUiThread([&] { return doc->ApplyGains(s.wtfcoeff, kv, s.kpratio, resp_ratio, i); });
-    if (!applied) {
-      nError = kFineTuneBadResult;
-      return 0;
-    }
-    if (check != 0) {
-      if (!write_gains()) return 0;
-      nLinkStatus = WaitReady(nError);
-      if (nLinkStatus != 0 || nError != 0) return 0;
-      dwell();
-    } else {
-      if (i > 0) {
-        nLinkStatus = WaitReady(nError);
-        if (nLinkStatus != 0 || nError != 0) return 0;
-        dwell();
-      }
-      if (!write_gains()) return 0;
-    }
-    if (!more) return 1;
-    // Step mode: each run waits for GO.
-    bGo.store(0);
+  // The five gains of kv into the data set (and updprm<n>.csv).
+  bool ApplyGains() {
+    if (CallOnUiThread([&] { return doc_->ApplyGains(s_.wtfcoeff, kv_, s_.kpratio, resp_ratio_, runs_); }))
+      return true;
+    view_.nError = kFineTuneBadResult;
+    return false;
+  }
+
+  // After a run whose check found vibration the gains go out at once, then
+  // the wait for the amplifier and the dwell; otherwise the wait and the
+  // dwell come first (none before the first run).
+  bool WriteGains() {
+    if (check_ != 0) return WriteToAmplifier() && WaitAndDwell();
+    return (runs_ == 0 || WaitAndDwell()) && WriteToAmplifier();
+  }
+  bool WriteToAmplifier() { return view_.WriteParams(CFineTuneDoc::kGroupGains) != 0; }
+  bool WaitAndDwell() {
+    view_.nLinkStatus = view_.WaitReady(view_.nError);
+    if (view_.nLinkStatus != 0 || view_.nError != 0) return false;
+    // The wait between runs, in 10 ms steps of the link's clock; a stop ends it at once.
+    for (std::uint32_t waited = 0; waited < dwell_ms_ && !view_.StopRequested(); waited += 10) srvPrd_Wait_Msec(10);
+    return true;
+  }
+
+  // Step mode: each run waits for GO. A stop asked for ends the search before the run.
+  bool WaitForGo() {
+    view_.bGo.store(0);
     bool shown = false;
-    while (bStepMode.load() && !bGo.load()) {
-      if (StopRequested()) {
-        nError = kFineTuneStopped;
-        return 0;
-      }
-      if (!shown) {
-        SetStatus(LoadString(mqd9::IDS_FINETUNE_PATTERN_PAUSED));
-        shown = true;
-      }
+    while (view_.bStepMode.load() && !view_.bGo.load() && !view_.StopRequested()) {
+      if (!shown) view_.SetStatus(LoadString(mqd9::IDS_FINETUNE_PATTERN_PAUSED));
+      shown = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (StopRequested()) {
-      nError = kFineTuneStopped;
-      return 0;
-    }
-    ++i;
+    if (!view_.StopRequested()) return true;
+    view_.nError = kFineTuneStopped;
+    return false;
+  }
+
+  // The next pattern run: its status text with the velocity gain, the
+  // progress of the run before, the run and its trace, the trace's file.
+  bool RunPattern() {
+    ++runs_;
     CallOnUiThread([&] {
-      const std::string gain = doc->GetParam("1_56").GetValueText(0);
-      SetDlgItemText(mqd9::IDC_FT_STATUS,
-                     PrdFormat(LoadString(mqd9::IDS_FINETUNE_PATTERN_RUNNING).c_str(), i, gain.c_str()).c_str());
-      m_prgAction.SetPos(progress);
+      const std::string gain = doc_->GetParam("1_56").GetValueText(0);
+      view_.SetDlgItemText(
+          mqd9::IDC_FT_STATUS,
+          PrdFormat(LoadString(mqd9::IDS_FINETUNE_PATTERN_RUNNING).c_str(), runs_, gain.c_str()).c_str());
+      view_.m_prgAction.SetPos(progress_);
     });
-    nLinkStatus = ReadPatternTrace(nError, a.data(), b.data());
-    if (nLinkStatus != 0 || nError != 0) return 0;
-    const std::string name = "d:\\fbdata" + std::to_string(i) + ".txt";
+    view_.nLinkStatus = view_.ReadPatternTrace(view_.nError, a_.data(), b_.data());
+    if (view_.nLinkStatus != 0 || view_.nError != 0) return false;
+    const std::string name = "d:\\fbdata" + std::to_string(runs_) + ".txt";
     std::string trace;
     for (int k = 0; k < kTracePairs; ++k)
-      ftCalc_Printf(trace, "%d, %d\n", a[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(k)]);
+      ftCalc_Printf(trace, "%d, %d\n", a_[static_cast<std::size_t>(k)], b_[static_cast<std::size_t>(k)]);
     ftCalc_WorkFile_Write(name.c_str(), trace);
-    for (int k = 0; k < kTracePairs; ++k) {
-      ai[static_cast<std::size_t>(k)] = a[static_cast<std::size_t>(k)];
-      bi[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)];
-    }
-    const int vibration = ftCalc_Vibration_Chk(ai.data(), level);
-    double amplitude = 0, frequency = 0;
-    check = ftCalc_StepResp_Chk(vibration, bi.data(), s.trqbibdetectlevel, &amplitude, &frequency);
-    more = ftCalc_KvStep_Next(&stage, &kv, check, kvmax, s.kvstepcoeff, s.kv2ndstepcoeff, &kvlimit);
-    progress = ftCalc_Progress_Get(stage, kvlimit, kvmax, kv, s.kvinitcoeff);
+    return true;
   }
-}
+
+  // The trace's checks, the next velocity gain by the stepping rule, and the progress.
+  void NextGain() {
+    std::copy(a_.begin(), a_.end(), ai_.begin());
+    std::copy(b_.begin(), b_.end(), bi_.begin());
+    const int vibration = ftCalc_Vibration_Chk(ai_.data(), level_);
+    double amplitude = 0, frequency = 0;
+    check_ = ftCalc_StepResp_Chk(vibration, bi_.data(), s_.trqbibdetectlevel, &amplitude, &frequency);
+    more_ = ftCalc_KvStep_Next(&stage_, &kv_, check_, kvmax_, s_.kvstepcoeff, s_.kv2ndstepcoeff, &kvlimit_);
+    progress_ = ftCalc_Progress_Get(stage_, kvlimit_, kvmax_, kv_, s_.kvinitcoeff);
+  }
+
+  CFineTuneView& view_;
+  CFineTuneDoc* doc_;
+  FT_SETTINGS s_;
+  std::uint32_t dwell_ms_ = 0;
+  double resp_ratio_ = 0, kvmax_ = 0, kvlimit_ = 0, kv_ = 0, applied_level_ = 0;
+  int level_ = 0;  // the vibration level
+  int stage_ = 0, check_ = 0, progress_ = 0, runs_ = 0, more_ = 1;
+  std::vector<std::int16_t> a_, b_;  // the last run's trace
+  std::vector<int> ai_, bi_;
+};
+
+int CFineTuneView::AdjustLoop() { return Adjustment(*this).Run(); }
 
 void CFineTuneView::RestoreAmpParams() {
   CFineTuneDoc* doc = GetDocument();

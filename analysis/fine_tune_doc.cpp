@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <numbers>
 #include <stdexcept>
 
@@ -325,13 +326,18 @@ void CFineTuneDoc::Recommend() {
       {"4_57", 4000},
       {"4_58", 0},
   };
+  // The values are stored only together with their record: the texts are made
+  // from rounded copies, and the set changes once the file is written.
+  double rounded[17];
   std::string text;
-  for (const auto& row : rows) {
-    SPrdParaItem_Data& p = GetParam(row.name);
-    p.Value = FineTuneRoundParam(row.value, p.Attr);
-    ftCalc_Printf(text, "%s, %s\n", row.name, p.GetValueText(0).c_str());
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SPrdParaItem_Data p = GetParam(rows[i].name);
+    p.Value = rounded[i] = FineTuneRoundParam(rows[i].value, p.Attr);
+    ftCalc_Printf(text, "%s, %s\n", rows[i].name, p.GetValueText(0).c_str());
   }
-  ftCalc_WorkFile_Write("d:\\fffrslt.csv", text);
+  if (ftCalc_WorkFile_Write("d:\\fffrslt.csv", text) == 1) {
+    for (std::size_t i = 0; i < std::size(rows); ++i) GetParam(rows[i].name).Value = rounded[i];
+  }
   FillRecommendRows(2);
 }
 

@@ -120,7 +120,7 @@ class CFineTuneView : public fw::CFormView {
   int RunExcitation(int& error);
   // The error an answer shows: a stop asked for, else the alarm bit; and for
   // an entry of the script (analysis/detail/fine_tune_script.h) then its own
-  // check. The status polls and the trace reads check the rest themselves.
+  // check. The trace reads check the rest themselves.
   int StopOrAlarm(const std::uint8_t* answer) const;
   int AnswerError(int entry, const std::uint8_t* answer) const;
   // The adjustment (1 the loop ended normally) and its pieces.
@@ -187,8 +187,10 @@ class CFineTuneView : public fw::CFormView {
   void CloseLink();
   void SetBusy(bool on);
   bool Ask(int text_id);
-  // One request of a script entry (8-byte form) with the answer buffer zeroed.
-  int Send(const std::uint8_t* entry, const std::uint8_t* data, int answer_length, std::uint8_t* answer);
+  // The steps of the excitation's script and of the gain search
+  // (fine_tune_excite.cpp, fine_tune_adjust.cpp).
+  class Excitation;
+  class Adjustment;
   // Waits 10 ms of the link's clock; false once `waited` has reached the poll limit.
   bool PollWait(std::uint32_t& waited);
   bool StopRequested() const { return nAction.load() == kActionStop; }

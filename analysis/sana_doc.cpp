@@ -59,6 +59,9 @@ void CSanaDoc::LetGoOfStore() {
 
 bool CSanaDoc::OnNewDocument() {
   if (!CDocument::OnNewDocument()) return false;
+  // Until it is kept in a file the document goes by the window's title, which
+  // the closing question names too (not the template's inner name).
+  SetTitle(GetTitle().c_str());
   // The previous document's close released the store; the new one starts without a result.
   SSanaResult_Data& s = SanaResult();
   LetGoOfStore();

@@ -1,15 +1,18 @@
-// The servo analysis measurement: the start/stop button, the worker's script
-// of 17 requests, its answer checks and block reads, the analysis and the end
+// The servo analysis measurement: the start/stop button, and the worker's run
+// of the script (analysis/detail/sana_script.h) in steps: the amplifier
+// checked, offline and servo on, three excitations with the blocks of their
+// two signals, the ending, then the analysis or the reason it stopped
 // (analysis/sana_view.h).
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <ctime>
-#include <thread>
+#include <string>
 
+#include "analysis/analysis_script.h"
+#include "analysis/detail/sana_script.h"
 #include "analysis/sana_result.h"
 #include "analysis/sana_view.h"
 #include "link/amplifier/connected_amplifier.h"
-#include "link/core/generic_access.h"
 #include "link/core/transaction.h"
 #include "link/texts/module_texts.h"
 #include "link/texts/status_texts.h"
@@ -28,47 +31,20 @@ namespace {
 
 constexpr std::uint8_t kSanaStationLockBit = 0x40;
 constexpr std::size_t kSanaRunTimeStampMax = 22;
-constexpr int kSanaBlocks = 26;
-constexpr int kSanaBlockSamples = 40;
-constexpr int kSanaServoOff = 14, kSanaOnline = 15, kSanaLastEntry = 17;
 
-// One request of the script: command, mode, memory kind, address low, middle,
-// high, data length, answer length.
-struct SanaScriptEntry {
-  std::uint8_t command, mode, kind, low, mid, high;
-  int data, answer;
-};
+// What the check of an answer looks at besides the alarm, which every answer shows.
+enum class SanaCheck { kAlarmOnly, kOffline, kServoOn, kStart, kBlock };
 
-constexpr SanaScriptEntry kSanaScript[kSanaLastEntry] = {
-    {0x50, 0, 0x02, 0, 0x00, 0x04, 0, 17},   // 1 system condition
-    {0x51, 0, 0x08, 0, 0x00, 0x00, 0, 2},    // 2 offline
-    {0x51, 0, 0x08, 0, 0x01, 0x01, 0, 2},    // 3 servo on
-    {0x50, 0, 0x02, 0, 0x00, 0x01, 0, 5},    // 4 sequence mode
-    {0x52, 0, 0x0E, 0, 0x01, 0x10, 7, 2},    // 5 excitation start, run 0
-    {0x52, 0, 0x0E, 0, 0x00, 0x17, 3, 85},   // 6 signal A
-    {0x52, 0, 0x0E, 0, 0x00, 0x18, 3, 85},   // 7 signal B
-    {0x52, 0, 0x0E, 0, 0x01, 0x10, 7, 2},    // 8 excitation start, run 1
-    {0x52, 0, 0x0E, 0, 0x00, 0x17, 3, 85},   // 9
-    {0x52, 0, 0x0E, 0, 0x00, 0x18, 3, 85},   // 10
-    {0x52, 0, 0x0E, 0, 0x01, 0x10, 7, 2},    // 11 excitation start, run 2
-    {0x52, 0, 0x0E, 0, 0x00, 0x17, 3, 85},   // 12
-    {0x52, 0, 0x0E, 0, 0x00, 0x18, 3, 85},   // 13
-    {0x51, 0, 0x08, 0, 0x00, 0x01, 0, 2},    // 14 servo off
-    {0x51, 0, 0x08, 0, 0x01, 0x00, 0, 2},    // 15 online
-    {0x51, 0, 0x08, 0, 0x01, 0x21, 0, 0},    // 16 trace parameters initialised
-    {0x52, 0, 0x0E, 0, 0x01, 0x03, 0, 0},    // 17 trace started again
-};
-
-bool SanaIsStart(int d) { return d == 5 || d == 8 || d == 11; }
-bool SanaIsBlockRead(int d) { return d >= 6 && d <= 13 && !SanaIsStart(d); }
-int SanaRunOf(int d) { return (d - 5) / 3; }
-bool SanaIsSignalA(int d) { return d == 6 || d == 9 || d == 12; }
-
-OncStatus SanaSend(int station, int d, const std::uint8_t* data, int answer_length, std::uint8_t* answer) {
-  const SanaScriptEntry& e = kSanaScript[d - 1];
-  std::memset(answer, 0, 128);
-  return srvPrd_Onc_General_Acs(station, e.command, e.mode, e.kind, e.low, e.mid, e.high, e.data, data, answer_length,
-                                answer);
+// The message code of a failed check (0: the answer is good).
+int SanaCheckAnswer(SanaCheck check, const std::uint8_t* a) {
+  if (analysis_script::Alarm(a)) return kSanaCheckAlarm;
+  switch (check) {
+    case SanaCheck::kOffline: return analysis_script::IsOffline(a) ? 0 : kSanaCheckOffline;
+    case SanaCheck::kServoOn: return analysis_script::ServoIsOn(a) ? 0 : kSanaCheckSequence;
+    case SanaCheck::kStart: return analysis_script::SettingError(a) ? kSanaCheckSetting : 0;
+    case SanaCheck::kBlock: return analysis_script::DoneFailed(a) ? kSanaCheckStroke : 0;
+    default: return 0;
+  }
 }
 
 std::string SanaTimeStampNow() {
@@ -99,6 +75,227 @@ void SanaSetStationLock(bool on) {
 }
 
 }  // namespace
+
+// One press's run of the script on the worker. Each step of the script ends
+// in one of three ways: the script goes on; it goes on with its ending (an
+// answer's check failed, the user stopped it, a data error); or the link
+// failed, and the run ends as a link failure.
+class CSanaView::Measurement {
+ public:
+  Measurement(CSanaView& view, int station) : view_(view), store_(SanaResult()), script_(station) {}
+
+  void Run() {
+    if (!OpenLink()) return;
+    TakeRunSettings();
+    Next next = CheckAmplifier();
+    if (next == Next::kGoOn) next = Prepare();
+    for (int run = 0; run < kSanaRuns && next == Next::kGoOn; ++run) next = Excite(run);
+    // Whatever stopped the script before, its ending follows.
+    if (next != Next::kFailed) next = Ending();
+    if (next == Next::kFailed) EndAsLinkFailure();
+    else Finish();
+  }
+
+ private:
+  enum class Next { kGoOn, kToEnding, kFailed };
+  using Request = analysis_script::Request;
+
+  // ---- The steps
+
+  // The trace link; when it cannot be had, its text and the end, nothing sent.
+  bool OpenLink() {
+    const int open = TrgNetOpen();
+    if (open == 0) return true;
+    CallOnUiThread([&] { srvUieWarnBox(srvPrd_ErrMsg_Text(static_cast<OncStatus>(open)).c_str()); });
+    view_.EndMeasurement(false, false);
+    return false;
+  }
+
+  // The run settings as the press left them (the controls are disabled
+  // meanwhile), and the sample table's index columns.
+  void TakeRunSettings() {
+    CallOnUiThread([&] {
+      set_.mode = view_.IsDlgButtonChecked(mqd9::IDC_SANA_MODE_UP_DOWN) ? 1 : 0;
+      set_.notch = view_.IsDlgButtonChecked(mqd9::IDC_SANA_NOTCH_ON) ? 1 : 0;
+      set_.torque = view_.m_nTorque;
+      set_.stroke = view_.m_nStroke;
+      view_.m_prgRun.SetRange32(0, kProgressMax);
+    });
+    for (int r = 0; r < kSanaRuns; ++r)
+      for (int k = 0; k < kSanaSamples; ++k) view_.m_samples.index[r][k] = k;
+  }
+
+  // The system condition read once before the script: an amplifier of
+  // another series is refused before anything is switched. The store takes
+  // the run settings.
+  Next CheckAmplifier() {
+    if ((failure_ = script_.Send(analysis_script::kSysCondition, nullptr, answer_)) != 0) return Next::kFailed;
+    if (!analysis_script::Condition(answer_).Served()) {
+      failure_ = kOncModelRefused;
+      return Next::kFailed;
+    }
+    CallOnUiThread([&] {
+      store_.nMode = set_.mode;
+      store_.nTorque = set_.torque;
+      store_.nStroke = set_.stroke;
+      store_.nNotch = set_.notch;
+    });
+    return Next::kGoOn;
+  }
+
+  // The system condition again, offline, servo on and the sequence mode.
+  Next Prepare() {
+    Next next = Single(analysis_script::kSysCondition, SanaCheck::kAlarmOnly);
+    if (next == Next::kGoOn) next = Single(analysis_script::kOffline, SanaCheck::kOffline);
+    if (next == Next::kGoOn) next = Single(analysis_script::kServoOn, SanaCheck::kAlarmOnly);
+    if (next == Next::kGoOn) next = Single(analysis_script::kSequenceMode, SanaCheck::kServoOn);
+    return next;
+  }
+
+  // Run 0, 1 or 2: the excitation's start with the run's torque, then the
+  // blocks of signal A and of signal B.
+  Next Excite(int run) {
+    std::uint8_t data[sana_script::kExciteStart.data] = {};
+    data[0] = static_cast<std::uint8_t>(set_.mode * 2 + set_.notch);
+    data[1] = static_cast<std::uint8_t>(SanaRunTorque(set_.torque, run));
+    data[2] = static_cast<std::uint8_t>(run);
+    data[4] = static_cast<std::uint8_t>(set_.stroke);
+    const std::string text = PrdFormat(LoadString(mqd9::IDS_SANA_EXCITING).c_str(), run + 1);
+    Next next = Single(sana_script::kExciteStart, SanaCheck::kStart, text, data);
+    if (next == Next::kGoOn) next = ReadSignal(run, true);
+    if (next == Next::kGoOn) next = ReadSignal(run, false);
+    return next;
+  }
+
+  // Servo off, online, the trace parameters initialised and the trace
+  // started again, each sent whatever the one before answered; only the link
+  // failing ends them.
+  Next Ending() {
+    for (const Request* r : {&analysis_script::kServoOff, &analysis_script::kOnline, &sana_script::kTraceParamsInit})
+      if (Single(*r, SanaCheck::kAlarmOnly) == Next::kFailed) return Next::kFailed;
+    const Next last = Single(sana_script::kTraceStart, SanaCheck::kAlarmOnly, LoadString(mqd9::IDS_SANA_ANALYSING));
+    return last == Next::kFailed ? Next::kFailed : Next::kGoOn;
+  }
+
+  // A failed exchange after the switch to offline still tries servo off and
+  // online once, whatever they answer; then the link's text.
+  void EndAsLinkFailure() {
+    script_.EndAfterFailure();
+    TrgNetClose();
+    CallOnUiThread([&] { srvUieWarnBox(srvPrd_ErrMsg_Text(failure_).c_str()); });
+    view_.EndMeasurement(false, true);
+  }
+
+  // After the ending: the box of a failed check, or the analysis of a run
+  // that was neither stopped nor had a data error.
+  void Finish() {
+    TrgNetClose();
+    const int state = store_.nRunState.load();
+    if (check_ != 0) {
+      view_.SetStatus(LoadString(mqd9::IDS_SANA_STOPPED));
+      CallOnUiThread([&] { srvUieMsgBoxId(static_cast<UINT>(SanaBoxOfCode(check_)), MB_OK); });
+    } else if (state == kSanaIdle || state == kSanaRunning) {
+      SanaResponse response;
+      const bool analysed = SanaAnalyzeResponse(view_.m_samples, response);
+      CallOnUiThread([&] { view_.TakeResult(analysed ? &response : nullptr, set_); });
+    }
+    view_.EndMeasurement(true, false);
+  }
+
+  // ---- The requests
+
+  // One request outside the blocks: its status text, the send, the check of
+  // its answer, the progress step and the run state.
+  Next Single(const Request& r, SanaCheck check, const std::string& text = {}, const std::uint8_t* data = nullptr) {
+    view_.SetStatus(text);
+    if ((failure_ = script_.Send(r, data, answer_)) != 0) return Next::kFailed;
+    if (CheckFails(check)) return Next::kToEnding;
+    return Stepped();
+  }
+
+  // The 26 blocks of one signal of a run into the sample table.
+  Next ReadSignal(int run, bool signal_a) {
+    const Request& signal = signal_a ? sana_script::kSignalA : sana_script::kSignalB;
+    for (int block = 0; block < sana_script::kBlocks; ++block) {
+      const int n = block < sana_script::kBlocks - 1
+                        ? sana_script::kBlockSamples
+                        : kSanaSamples - sana_script::kBlockSamples * (sana_script::kBlocks - 1);
+      const int first = sana_script::kBlockSamples * block + 1;
+      const std::uint8_t data[sana_script::kSignalA.data] = {
+          static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(first & 0xFF), static_cast<std::uint8_t>(first >> 8)};
+      const int answer_length = sana_script::kBlockHead + 2 * n;
+      if ((failure_ = script_.Send(signal, data, answer_length, answer_)) != 0) return Next::kFailed;
+      if (CheckFails(SanaCheck::kBlock)) return Next::kToEnding;
+      if (block == 0 && !WaitForSamples(signal, data, answer_length)) return Next::kFailed;
+      StoreBlock(run, signal_a, block, answer_length);
+      if (const Next next = Stepped(); next != Next::kGoOn) return next;
+    }
+    return Next::kGoOn;
+  }
+
+  // Block 0 waits for the run's samples, 10 ms a try, until the stop button
+  // or the limit; past the limit the run is a data error. False when the link
+  // failed.
+  bool WaitForSamples(const Request& signal, const std::uint8_t* data, int answer_length) {
+    for (int waits = 0; !analysis_script::Done(answer_) && store_.nRunState.load() == kSanaRunning; ++waits) {
+      if (waits >= kReadyWaits) {
+        store_.nRunState.store(kSanaDataError);
+        break;
+      }
+      srvPrd_Wait_Msec(10);
+      if ((failure_ = script_.Send(signal, data, answer_length, answer_)) != 0) return false;
+    }
+    return true;
+  }
+
+  // A block that is ready goes into the sample table, unless its data are
+  // faulty (a data error); one that is not ready is skipped.
+  void StoreBlock(int run, bool signal_a, int block, int answer_length) {
+    if (!analysis_script::DoneGood(answer_)) return;
+    if (analysis_script::SettingError(answer_)) {
+      store_.nRunState.store(kSanaDataError);
+      return;
+    }
+    view_.SetStatus(PrdFormat(LoadString(mqd9::IDS_SANA_READING_RESULT).c_str(), run + 1,
+                              signal_a ? block / 4 + 1 : block / 4 + 8));
+    double* column = signal_a ? view_.m_samples.a[run] : view_.m_samples.b[run];
+    const int at = sana_script::kBlockSamples * block;
+    const int n = std::min<int>(answer_[2], (answer_length - sana_script::kBlockHead) / 2);
+    for (int k = 0; k < n && at + k < kSanaSamples; ++k) {
+      const std::uint8_t* sample = answer_ + sana_script::kBlockHead + 2 * k;
+      column[at + k] = static_cast<std::int16_t>(sample[0] | (sample[1] << 8));
+    }
+  }
+
+  // The check of an answer while none has failed: the first failure's code
+  // is kept and the status says the analysis stopped.
+  bool CheckFails(SanaCheck check) {
+    if (check_ != 0) return false;
+    check_ = SanaCheckAnswer(check, answer_);
+    if (check_ == 0) return false;
+    view_.SetStatus(LoadString(mqd9::IDS_SANA_STOPPED));
+    return true;
+  }
+
+  // The progress step after a request, then the run state: a stop asked for
+  // or a data error goes on with the ending.
+  Next Stepped() {
+    CallOnUiThread([&] { view_.m_prgRun.SetPos(view_.m_prgRun.GetPos() + 1); });
+    const int state = store_.nRunState.load();
+    if (state != kSanaStopRequested && state != kSanaDataError) return Next::kGoOn;
+    view_.SetStatus(LoadString(state == kSanaStopRequested ? mqd9::IDS_SANA_CANCELLED_BY_USER
+                                                           : mqd9::IDS_SANA_EXCITATION_READ_ERROR));
+    return Next::kToEnding;
+  }
+
+  CSanaView& view_;
+  SSanaResult_Data& store_;
+  analysis_script::Runner script_;
+  RunSettings set_;
+  std::uint8_t answer_[analysis_script::kAnswerBytes] = {};
+  int check_ = 0;          // the message code of the first failed check
+  OncStatus failure_ = 0;  // the link's status of a failed exchange, or the refusal
+};
 
 bool CSanaView::Measuring() const { return worker_.Joinable() && !worker_.Ended(); }
 
@@ -153,151 +350,9 @@ void CSanaView::EndMeasurement(bool reset_progress, bool param_group) {
 }
 
 void CSanaView::RunMeasurement() {
-  SSanaResult_Data& s = SanaResult();
   int station = 0;
   srvPrd_TargetAmpKyoku_Rd(station);
-  const int open = TrgNetOpen();
-  if (open != 0) {
-    CallOnUiThread([&] { srvUieWarnBox(srvPrd_ErrMsg_Text(static_cast<OncStatus>(open)).c_str()); });
-    EndMeasurement(false, false);
-    return;
-  }
-
-  // Run settings as the press left them (the controls are disabled meanwhile).
-  RunSettings set;
-  CallOnUiThread([&] {
-    set.mode = IsDlgButtonChecked(mqd9::IDC_SANA_MODE_UP_DOWN) ? 1 : 0;
-    set.notch = IsDlgButtonChecked(mqd9::IDC_SANA_NOTCH_ON) ? 1 : 0;
-    set.torque = m_nTorque;
-    set.stroke = m_nStroke;
-    m_prgRun.SetRange32(0, kProgressMax);
-  });
-
-  std::uint8_t answer[128];
-  std::uint8_t data[8] = {};
-  int E = 0;
-  OncStatus failure = 0;
-  bool switching = false;  // entry 2 (offline) was sent: the amplifier may be offline or servo on
-  auto running = [&s] { return s.nRunState.load(); };
-
-  for (int d = 1; d <= kSanaLastEntry && failure == 0; ++d) {
-    if (d == 1) {
-      for (int r = 0; r < kSanaRuns; ++r)
-        for (int k = 0; k < kSanaSamples; ++k) m_samples.index[r][k] = k;
-      failure = SanaSend(station, 1, nullptr, kSanaScript[0].answer, answer);
-      if (failure != 0) break;
-      if (!srvPrd_AmpCode_Chk(answer[4], answer[8])) {
-        failure = -22;
-        break;
-      }
-      CallOnUiThread([&] {
-        s.nMode = set.mode;
-        s.nTorque = set.torque;
-        s.nStroke = set.stroke;
-        s.nNotch = set.notch;
-      });
-    }
-    if (SanaIsStart(d)) {
-      std::memset(data, 0, sizeof data);
-      data[0] = static_cast<std::uint8_t>(set.mode * 2 + set.notch);
-      data[1] = static_cast<std::uint8_t>(SanaRunTorque(set.torque, SanaRunOf(d)));
-      data[2] = static_cast<std::uint8_t>(SanaRunOf(d));
-      data[4] = static_cast<std::uint8_t>(set.stroke);
-    }
-    if (d >= 2) switching = true;
-    const int count = SanaIsBlockRead(d) ? kSanaBlocks : 1;
-    bool to_end = false;  // continue with entry 14
-    for (int i = 0; i < count && failure == 0; ++i) {
-      if (!SanaIsBlockRead(d)) {
-        std::string text;
-        if (SanaIsStart(d)) text = PrdFormat(LoadString(mqd9::IDS_SANA_EXCITING).c_str(), SanaRunOf(d) + 1);
-        else if (d == kSanaLastEntry) text = LoadString(mqd9::IDS_SANA_ANALYSING);
-        SetStatus(text);
-      }
-      int answer_length = kSanaScript[d - 1].answer;
-      if (SanaIsBlockRead(d)) {
-        const int n = i < kSanaBlocks - 1 ? kSanaBlockSamples : kSanaSamples - kSanaBlockSamples * (kSanaBlocks - 1);
-        const int first = kSanaBlockSamples * i + 1;
-        data[0] = static_cast<std::uint8_t>(n);
-        data[1] = static_cast<std::uint8_t>(first & 0xFF);
-        data[2] = static_cast<std::uint8_t>(first >> 8);
-        answer_length = 5 + 2 * n;
-      }
-      failure = SanaSend(station, d, data, answer_length, answer);
-      if (failure != 0) break;
-      if (E == 0) {
-        const int code = SanaCheckAnswer(d, answer);
-        if (code != 0) {
-          E = code;
-          SetStatus(LoadString(mqd9::IDS_SANA_STOPPED));
-          to_end = true;
-          break;
-        }
-      }
-      if (E == 0 && SanaIsBlockRead(d)) {
-        // Block 0 waits for the run's samples, 10 ms a try, until the stop
-        // button or the limit; past the limit the run is a data error.
-        for (int waits = 0; i == 0 && !(answer[1] & 0x80) && running() == kSanaRunning; ++waits) {
-          if (waits >= kReadyWaits) {
-            s.nRunState.store(kSanaDataError);
-            break;
-          }
-          srvPrd_Wait_Msec(10);
-          failure = SanaSend(station, d, data, answer_length, answer);
-          if (failure != 0) break;
-        }
-        if (failure != 0) break;
-        if ((answer[1] & 0xC0) == 0x80) {
-          if (answer[0] & 0x40) {
-            s.nRunState.store(kSanaDataError);
-          } else {
-            const int run = SanaRunOf(d);
-            SetStatus(PrdFormat(LoadString(mqd9::IDS_SANA_READING_RESULT).c_str(), run + 1,
-                                SanaIsSignalA(d) ? i / 4 + 1 : i / 4 + 8));
-            double* column = SanaIsSignalA(d) ? m_samples.a[run] : m_samples.b[run];
-            const int n = std::min<int>(answer[2], (answer_length - 5) / 2);
-            for (int k = 0; k < n && kSanaBlockSamples * i + k < kSanaSamples; ++k)
-              column[kSanaBlockSamples * i + k] =
-                  static_cast<std::int16_t>(answer[5 + 2 * k] | (answer[6 + 2 * k] << 8));
-          }
-        }
-      }
-      CallOnUiThread([&] { m_prgRun.SetPos(m_prgRun.GetPos() + 1); });
-      const int state = running();
-      if (state == kSanaStopRequested || state == kSanaDataError) {
-        SetStatus(LoadString(state == kSanaStopRequested ? mqd9::IDS_SANA_CANCELLED_BY_USER
-                                                         : mqd9::IDS_SANA_EXCITATION_READ_ERROR));
-        if (d < kSanaServoOff) to_end = true;
-        break;
-      }
-    }
-    if (to_end && failure == 0 && d < kSanaServoOff) d = kSanaServoOff - 1;
-  }
-
-  if (failure != 0) {
-    // A failed exchange after the switch to offline still tries servo off and
-    // online once, whatever they answer.
-    if (switching) {
-      SanaSend(station, kSanaServoOff, nullptr, kSanaScript[kSanaServoOff - 1].answer, answer);
-      SanaSend(station, kSanaOnline, nullptr, kSanaScript[kSanaOnline - 1].answer, answer);
-    }
-    TrgNetClose();
-    CallOnUiThread([&] { srvUieWarnBox(srvPrd_ErrMsg_Text(failure).c_str()); });
-    EndMeasurement(false, true);
-    return;
-  }
-
-  TrgNetClose();
-  const int state = running();
-  if (E != 0) {
-    SetStatus(LoadString(mqd9::IDS_SANA_STOPPED));
-    CallOnUiThread([&] { srvUieMsgBoxId(static_cast<UINT>(SanaBoxOfCode(E)), MB_OK); });
-  } else if (state == kSanaIdle || state == kSanaRunning) {
-    SanaResponse response;
-    const bool analysed = SanaAnalyzeResponse(m_samples, response);
-    CallOnUiThread([&] { TakeResult(analysed ? &response : nullptr, set); });
-  }
-  EndMeasurement(true, false);
+  Measurement(*this, station).Run();
 }
 
 void CSanaView::TakeResult(const SanaResponse* response, const RunSettings& set) {

@@ -8,6 +8,7 @@
 #include "analysis/sana_doc.h"
 #include "analysis/sana_result.h"
 #include "link/amplifier/connected_amplifier.h"
+#include "link/amplifier/session.h"
 #include "link/core/bcd.h"
 #include "link/core/generic_access.h"
 #include "link/texts/module_texts.h"
@@ -120,16 +121,6 @@ SanaMousePoint SanaPixelToPoint(int x, int L, int R, int points, int& previous) 
   return out;
 }
 
-int SanaCheckAnswer(int entry, const std::uint8_t* a) {
-  if (a[0] & 0x01) return kSanaCheckAlarm;
-  if (entry == 2 && !(a[0] & 0x04)) return kSanaCheckOffline;
-  if (entry == 4 && a[3] != 1 && a[3] != 4) return kSanaCheckSequence;
-  if ((entry == 5 || entry == 8 || entry == 11) && (a[0] & 0x40)) return kSanaCheckSetting;
-  const bool block = entry >= 6 && entry <= 13 && entry != 8 && entry != 11;
-  if (block && (a[1] & 0xC0) == 0xC0) return kSanaCheckStroke;
-  return 0;
-}
-
 int SanaRunTorque(int torque, int run) {
   if (run == 1) return 2 * torque / 3;
   if (run == 2) return torque / 3;
@@ -212,7 +203,9 @@ void CSanaView::OnInitialUpdate() {
   m_bmpStart.LoadBitmap(mqd9::IDB_SANA_START);
   m_bmpStop.LoadBitmap(mqd9::IDB_SANA_STOP);
   ShowStartBitmap(true);
+  form_ = laid_out_ = GetTotalSize();
   FitFrame();
+  LayoutToView();
   if (SanaResult().nPoints == 0) {
     CheckRadioButton(mqd9::IDC_SANA_MODE_NORMAL, mqd9::IDC_SANA_MODE_UP_DOWN, mqd9::IDC_SANA_MODE_NORMAL);
     CheckRadioButton(mqd9::IDC_SANA_NOTCH_OFF, mqd9::IDC_SANA_NOTCH_ON, mqd9::IDC_SANA_NOTCH_OFF);
@@ -294,6 +287,59 @@ void CSanaView::UpdateReadout() {
 }
 
 void CSanaView::FitFrame() { SpectrumPlaceFrame(*this); }
+
+void CSanaView::OnSize(UINT type, int cx, int cy) {
+  CFormView::OnSize(type, cx, cy);
+  if (type != SIZE_MINIMIZED) LayoutToView();
+}
+
+void CSanaView::LayoutToView() {
+  if (form_.cx <= 0 || !m_Graph.m_hWnd) return;
+  // The view's whole area without its own scroll bars, then less the bars
+  // that the form needs where the view is smaller.
+  const CRect c = GetClientRect();
+  const DWORD style = GetStyle();
+  const int bar_w = GetSystemMetrics(SM_CXVSCROLL), bar_h = GetSystemMetrics(SM_CYHSCROLL);
+  int w = c.Width() + ((style & WS_VSCROLL) ? bar_w : 0), h = c.Height() + ((style & WS_HSCROLL) ? bar_h : 0);
+  const bool horizontal = form_.cx > w;
+  if (horizontal) h -= bar_h;
+  if (form_.cy > h) {
+    w -= bar_w;
+    if (!horizontal && form_.cx > w) h -= bar_h;
+  }
+  const CSize want(std::max(form_.cx, w), std::max(form_.cy, h));
+  const int dx = want.cx - laid_out_.cx, dy = want.cy - laid_out_.cy;
+  if (dx != 0 || dy != 0) {
+    laid_out_ = want;
+    const auto client_rect = [this](CWnd& child) {
+      CRect r = child.GetWindowRect();
+      ScreenToClient(&r);
+      return r;
+    };
+    // Which controls move is read from where they stand beside the graph and its bar.
+    const CRect graph = client_rect(m_Graph);
+    const CRect bar = client_rect(m_sbCursor);
+    const int graph_right = std::max(graph.right, bar.right);
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      if (child == &m_Graph || child == &m_sbCursor) continue;
+      CRect r = client_rect(*child);
+      if (r.left >= graph_right) r.OffsetRect(dx, 0);        // the panel on the right
+      else if (r.top >= bar.bottom) r.OffsetRect(0, dy);     // the rows under the graph
+      else continue;
+      child->MoveWindow(r);
+    }
+    CRect r = graph;
+    r.right += dx;
+    r.bottom += dy;
+    m_Graph.MoveWindow(r);
+    r = bar;
+    r.OffsetRect(0, dy);
+    r.right += dx;
+    m_sbCursor.MoveWindow(r);
+    Invalidate();
+  }
+  SetScrollSizes(MM_TEXT, laid_out_);
+}
 
 void CSanaView::EnableRunSettings(bool on) {
   for (int id : kSanaRunSettings)
@@ -448,33 +494,34 @@ void CSanaView::WriteBack(int parameter, double value, std::uint32_t format) {
 }
 
 bool CSanaView::CheckAmplifier() {
-  std::uint8_t answer[128] = {};
+  std::uint8_t answer[PrdSysCondition::kSize] = {};
   OncStatus status = SanaInLink([&](int station) {
     return srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, qli_req::kKindStatus, 0, 0,
-                                  qli_req::kStatusSysCondition, 0, nullptr, 17, answer);
+                                  qli_req::kStatusSysCondition, 0, nullptr, PrdSysCondition::kSize, answer);
   });
-  if (status == 0 && !srvPrd_AmpCode_Chk(answer[4], answer[8])) status = kOncModelRefused;
+  if (status == 0 && !PrdSysCondition::Decode(answer).Served()) status = kOncModelRefused;
   return SanaWarnFailure(status);
 }
 
 bool CSanaView::CheckAutoNotch() {
   std::uint8_t answer[128] = {};
   OncStatus status = SanaInLink([&](int station) {
-    const OncStatus read = srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, qli_req::kKindBasicParams, 0x01,
-                                                  qli_req::kPa1AutoNotch, qli_req::kParamRead, 0, nullptr, 8, answer);
+    const OncStatus read =
+        srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, qli_req::kKindBasicParams, qli_req::kParamOne,
+                               qli_req::kPa1AutoNotch, qli_req::kParamRead, 0, nullptr, qli_rec::kParamOneAnswer, answer);
     return read == 0 ? srvPrd_Onc_STR_ERR_Chk(answer) : read;
   });
-  if (status == 0 && answer[7] == 1) {
+  if (status == 0 && answer[qli_rec::kParamOneLast] == 1) {
     // The question is asked with the link closed; a link that does not open again ends it silently.
     if (srvUieMsgBoxId(mqd9::IDS_SANA_AUTO_NOTCH_ASK, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     bool opened = false;
     status = SanaInLink(
         [](int station) {
-          const std::uint8_t zero[6] = {};
+          const std::uint8_t zero[qli_rec::kParamValueSize] = {};
           std::uint8_t written[128] = {};
           const OncStatus write =
-              srvPrd_Onc_General_Acs(station, qli_req::kCmdWrite, 0, qli_req::kKindBasicParams, 0x01,
-                                     qli_req::kPa1AutoNotch, qli_req::kParamWrite, 6, zero, 2, written);
+              srvPrd_Onc_General_Acs(station, qli_req::kCmdWrite, 0, qli_req::kKindBasicParams, qli_req::kParamOne,
+                                     qli_req::kPa1AutoNotch, qli_req::kParamWrite, sizeof zero, zero, 2, written);
           return write == 0 ? srvPrd_Onc_STR_ERR_Chk(written) : write;
         },
         &opened);
@@ -486,8 +533,9 @@ bool CSanaView::CheckAutoNotch() {
 bool CSanaView::WriteParameter(int parameter, const std::uint8_t* value6) {
   std::uint8_t answer[128] = {};
   const OncStatus status = SanaInLink([&](int station) {
-    return srvPrd_Onc_General_Acs(station, qli_req::kCmdWrite, 0, qli_req::kKindBasicParams, 0x01,
-                                  PrdBcdByte(parameter), qli_req::kParamWrite, 6, value6, 2, answer);
+    return srvPrd_Onc_General_Acs(station, qli_req::kCmdWrite, 0, qli_req::kKindBasicParams, qli_req::kParamOne,
+                                  PrdBcdByte(parameter), qli_req::kParamWrite, qli_rec::kParamValueSize, value6, 2,
+                                  answer);
   });
   if (!SanaWarnFailure(status)) return false;
   return srvPrd_Onc_STR_ERR_Chk(answer) == 0;

@@ -63,8 +63,6 @@ SanaMousePoint SanaPixelToPoint(int x, int left, int right, int points, int& pre
 // The message codes of the script's answer checks (0: the answer is good).
 constexpr int kSanaCheckAlarm = 11236, kSanaCheckOffline = 11231, kSanaCheckSequence = 11232,
               kSanaCheckSetting = 11233, kSanaCheckStroke = 11234;
-// The check of entry d's answer (`answer` from STR1 on).
-int SanaCheckAnswer(int entry, const std::uint8_t* answer);
 // The excitation torques of the three runs for torque t: t, 2t/3, t/3.
 int SanaRunTorque(int torque, int run);
 
@@ -84,6 +82,7 @@ class CSanaView : public fw::CFormView {
   void OnInitialUpdate() override;
   void OnUpdate(fw::CView* sender, fw::LPARAM hint, fw::CObject* hint_object) override;
   void OnHScroll(fw::UINT code, fw::UINT pos, fw::CScrollBar* bar) override;
+  void OnSize(fw::UINT type, int cx, int cy) override;
   void OnDraw(fw::CDC* dc) override;
   bool OnPreparePrinting(fw::CPrintInfo* info) override;
   void OnPrint(fw::CDC* dc, fw::CPrintInfo* info) override;
@@ -135,6 +134,11 @@ class CSanaView : public fw::CFormView {
   SpectrumLooks Looks();
   void UpdateReadout();
   void FitFrame();
+  // The form grows with its window beyond the template's size: the graph and
+  // its cursor bar take the room, the panel on the right keeps to the right
+  // edge and the rows under the graph to its bottom; a smaller window
+  // scrolls. `form_` is the form's own size, `laid_out_` the size laid out.
+  void LayoutToView();
   void EnableRunSettings(bool on);
   void EnableParamGroup(bool on);
   void ShowStartBitmap(bool start);
@@ -145,6 +149,7 @@ class CSanaView : public fw::CFormView {
   struct RunSettings {
     int mode = 0, notch = 0, torque = 0, stroke = 0;
   };
+  class Measurement;  // the run's steps (sana_measure.cpp)
   void RunMeasurement();
   // On the user-interface thread, at the end of a run that was neither
   // stopped nor aborted: the analysed response (none when the analysis
@@ -180,6 +185,8 @@ class CSanaView : public fw::CFormView {
   void OnMouseUp(fw::DispArgs& args);
 
   win::WorkerThread worker_;
+  fw::CSize form_;
+  fw::CSize laid_out_;
   int previous_x_ = 0;     // PixelToPoint's previous x
   int last_move_x_ = -1;   // the mouse-move handler's last x
   bool first_update_ = true;

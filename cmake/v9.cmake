@@ -88,6 +88,23 @@ function(v9_unity_options target count)
   endif()
 endfunction()
 
+# The shared libraries (the platform's, the emulator's, the plug-in): a call
+# to the library's own function is bound when the library is linked, not
+# looked up by name through every library of the process at load time or at
+# the first call, and the compiler may inline it (-fno-semantic-interposition;
+# the library's data is still reached through its address table, so a
+# program's copy of it stays the one copy). Inline member functions are not
+# exported: each module that uses one has its copy (their static variables
+# stay one symbol of the process). A symbol the library needs and no library
+# it links gives fails its link, not its load.
+function(v9_shared_library_options target)
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition -fvisibility-inlines-hidden)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+  if(NOT V9_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,-z,defs)
+  endif()
+endfunction()
+
 # v9_library(<name> [SHARED] [DEPS <targets>...] [SOURCES <files>...])
 # Without SOURCES the folder's *.cpp files are the sources, so new files need no edit here.
 function(v9_library name)
@@ -102,8 +119,15 @@ function(v9_library name)
   endif()
   if(A_SHARED)
     add_library(${name} SHARED ${sources})
+    v9_shared_library_options(${name})
   else()
     add_library(${name} STATIC ${sources})
+    # The folders' libraries go into the plug-in, the safety loader and the
+    # tests: in the plug-in only what a header exports on purpose (the entry
+    # point, the functions outside programs find by name) is a symbol of the
+    # library. Declarations are not hidden, so the shared libraries' symbols
+    # link as before.
+    target_compile_options(${name} PRIVATE -fvisibility=hidden)
   endif()
   v9_apply_options(${name})
   v9_unity_options(${name} ${n})

@@ -86,6 +86,9 @@ bool CPldEditDocBase::OnSaveDocument(const char* path) {
     srvUieErrorBox(status);
     return false;
   }
+  // The set is now kept in that file, as one read from it is: its printout
+  // and its information name it.
+  if (path && *path) set_->SetFilePath(path);
   SetModifiedFlag(false);
   return true;
 }

@@ -18,6 +18,7 @@
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/fw.h"
 #include "platform/fw/resources.h"
+#include "platform/win/codepage.h"
 #include "resources/mqd9/ids.h"
 #include "uikit/uie_settings.h"
 
@@ -40,6 +41,20 @@ int PageHeight(int vert_mm) { return static_cast<int>(vert_mm / 25.4 * 1440); }
 int PointLines(int area_top, int vert_mm) {
   const int lines = (area_top + PageHeight(vert_mm) - 1040) / kLinePitch - 1;
   return std::max(lines - kCaptionLines, 1);
+}
+
+// The cells of a line (a byte each, the selected print font's half-width
+// cell) from the text's left edge to the rules' right end.
+int LineCells(fw::CDC* dc, int width) {
+  fw::TEXTMETRIC tm{};
+  dc->GetTextMetrics(&tm);
+  return tm.tmAveCharWidth > 0 ? (width - kRuleRight - kTextLeft) / tm.tmAveCharWidth : 0;
+}
+
+// A header text cut to the cells of a line, never inside a character.
+std::string FitCells(std::string text, int cells) {
+  if (cells > 0 && text.size() > static_cast<std::size_t>(cells)) text.resize(win::Cp932SafePrefix(text, cells));
+  return text;
 }
 
 std::string LocalStamp() {
@@ -279,17 +294,19 @@ void CPldEditViewBase::OnPrint(fw::CDC* dc, fw::CPrintInfo* info) {
   fw::CFont* old_font = dc->SelectObject(const_cast<fw::CFont*>(&block->font));
   dc->SetTextAlign(fw::TA_LEFT | fw::TA_TOP);
   if (page == 1) {
+    // A long file name is cut at the rules' end, as every text stays between them.
+    const int cells = LineCells(dc, width);
     rule(-724, -692);
     char text[512];
     std::snprintf(text, sizeof text, fw::LoadString(mqd9::IDS_PLD_PRINT_FILE_NAME).c_str(), block->title.c_str());
-    dc->TextOut(kTextLeft, -800, text);
+    dc->TextOut(kTextLeft, -800, FitCells(text, cells));
     std::string kind;
     if (CPldEditDocBase* doc = GetPldDocument(); doc && doc->GetDocTemplate())
       kind = doc->GetDocTemplate()->GetDocString(fw::CDocTemplate::regFileTypeName);
     std::snprintf(text, sizeof text, fw::LoadString(mqd9::IDS_PLD_PRINT_FILE_KIND).c_str(),
                   (kind + "  " + block->title).c_str());
-    dc->TextOut(kTextLeft, -1040, text);
-    dc->TextOut(kTextLeft, -1280, block->model_line);
+    dc->TextOut(kTextLeft, -1040, FitCells(text, cells));
+    dc->TextOut(kTextLeft, -1280, FitCells(block->model_line, cells));
     rule(-1564, -1532);
   }
   int y = p.first_y;

@@ -149,11 +149,15 @@ bool CPrmNewEditDoc::OnOpenDocument(const char* path) {
 
 bool CPrmNewEditDoc::OnSaveDocument(const char* path) {
   fw::CWaitCursor wait;
-  const int status = GetDataSet(0)->WriteFile(path);
+  CPrmNewDataSet& set = *GetDataSet(0);
+  const int status = set.WriteFile(path);
   if (status != 0) {
     srvUieErrorBox(status);
     return false;
   }
+  // The set is now kept in that file, as one read from it is: its printout
+  // and its information name it.
+  if (path && *path) PrdSetText(set.FilePath, path);
   SetModifiedFlag(false);
   return true;
 }

@@ -171,7 +171,7 @@ void CPrmChartEditPageBase::Paste() {
     if (const SPrdParaItem_Data* rec = Record(GetRowParam(r), currentSet)) {
       editRow = r;
       editSet = currentSet;
-      editState = 0;
+      editState = PrmEditState::kNone;
       editValue = rec->Value;
       m_editValue.SetWindowText(FormatEditValue());
     }

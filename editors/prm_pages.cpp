@@ -535,7 +535,7 @@ void CPrmChartEditPageBase::SelectionChanged() {
     RepaintRows();
     PaintBlock(currentRow, currentRow, currentRow, currentSet, currentSet);
     // The refused value stays pending: its cell shows it as the edit does.
-    if (editState != 0) ShowEditValue(false);
+    if (editState != PrmEditState::kNone) ShowEditValue(false);
     selFirstRow = selLastRow = currentRow;
     selFirstSet = selLastSet = currentSet;
     m_grid.SetRow(currentRow);
@@ -556,8 +556,7 @@ bool CPrmChartEditPageBase::SelectCell(int row, int set) {
   if (rec) {
     editSet = set;
     editRow = row;
-    editState = 0;
-    refusalShown = false;
+    editState = PrmEditState::kNone;
     editValue = rec->Value;
     int group = kPrdClassNone;
     srvPrd_NewPara_No_Skubun_Rd(DataSet(set), n, &group);
@@ -581,13 +580,12 @@ bool CPrmChartEditPageBase::SelectCell(int row, int set) {
 }
 
 bool CPrmChartEditPageBase::CommitPendingEdit() {
-  if (!GetRowParam(currentRow) || editRow < kFixed || editState == 0) return true;
+  if (!GetRowParam(currentRow) || editRow < kFixed || editState == PrmEditState::kNone) return true;
   IPrmPageDocument* doc = GetDoc();
   if (!doc) return true;
   const int rc = CommitValue(doc);
   if (rc == 0) {
-    editState = 0;
-    refusalShown = false;
+    editState = PrmEditState::kNone;
     return true;
   }
   {
@@ -595,17 +593,15 @@ bool CPrmChartEditPageBase::CommitPendingEdit() {
     m_grid.SetRow(currentRow);
     m_grid.SetCol(currentSet + kValueCol);
   }
-  // One box per refused value: a click elsewhere with the value still as it
-  // was keeps the cell and the edit without telling it again.
-  const bool told = refusalShown && refusedRow == editRow && refusedSet == editSet && refusedValue == editValue;
-  if (!told) {
-    refusalShown = true;
-    refusedRow = editRow;
-    refusedSet = editSet;
-    refusedValue = editValue;
+  // One box per refused commit: the box's own loop runs the page's posted
+  // work (a refresh the same key posted, a change hint), which may commit
+  // again while the box stands; that is the same refusal, told once.
+  if (!refusalBoxUp) {
+    refusalBoxUp = true;
     ShowRefusal(rc);
+    refusalBoxUp = false;
   }
-  editState = 1;
+  editState = PrmEditState::kRejected;
   m_editValue.SetFocus();
   m_editValue.SetSel(0, -1);
   PostMessage(WM_USER, kPrmReselectCell, 0);
@@ -662,7 +658,7 @@ void CPrmChartEditPageBase::ShowEditValue(bool also_edit) {
   const std::string text = FormatEditValue();
   const NotReady guard(ready);
   m_grid.SetTextMatrix(currentRow, currentSet + kValueCol, text);
-  if (editState == 0) editState = 2;
+  if (editState == PrmEditState::kNone) editState = PrmEditState::kPending;
   if (also_edit) m_editValue.SetWindowText(text);
 }
 
@@ -782,17 +778,20 @@ void CPrmChartEditPageBase::ApplyChangeHint(int number, int set) {
 // ---- Messages
 
 LRESULT CPrmChartEditPageBase::WindowProc(UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_USER && lparam == mqd9::IDC_PRM_VALUE) {
-    OnValueEditKey(wparam);
-    return 0;
-  }
-  if (msg == WM_USER && wparam == kPrmReselectCell && lparam == 0) {
-    if (m_grid.m_hWnd && GetRowParam(selFirstRow)) {
-      const NotReady guard(ready);
-      m_grid.SetRow(selFirstRow);
-      m_grid.SetCol(currentSet + kValueCol);
+  if (msg == WM_USER) {
+    // The value edit's keys, and the page's own request to select its current cell again.
+    if (lparam == mqd9::IDC_PRM_VALUE) {
+      OnValueEditKey(wparam);
+      return 0;
     }
-    return 0;
+    if (wparam == kPrmReselectCell && lparam == 0) {
+      if (m_grid.m_hWnd && GetRowParam(selFirstRow)) {
+        const NotReady guard(ready);
+        m_grid.SetRow(selFirstRow);
+        m_grid.SetCol(currentSet + kValueCol);
+      }
+      return 0;
+    }
   }
   if (msg == WM_MOUSEWHEEL) {
     OnWheel(static_cast<short>(HIWORD(wparam)));
@@ -804,9 +803,9 @@ LRESULT CPrmChartEditPageBase::WindowProc(UINT msg, WPARAM wparam, LPARAM lparam
 void CPrmChartEditPageBase::OnValueEditKey(WPARAM code) {
   switch (code) {
     case kUieEditEnter:
-      if (editState == 1) {
-        editState = 2;
-      } else if (editState == 2) {
+      if (editState == PrmEditState::kRejected) {
+        editState = PrmEditState::kPending;
+      } else if (editState == PrmEditState::kPending) {
         SelectCell(editRow, editSet);
         const NotReady guard(ready);
         m_grid.SetRedraw(false);
@@ -958,13 +957,14 @@ V9_PRM_GROUP_PAGE(7, mqd9::IDD_PRM_PAGE7)
 // ---------------------------------------------------------------------------
 // The filtered page
 
-CPrmChartEditPageFil::CPrmChartEditPageFil() : CPrmChartEditPageBase(mqd9::IDD_PRM_FILTER_PAGE) {}
+// Every selection shows its parameter in the information pane, the first too.
+CPrmChartEditPageFil::CPrmChartEditPageFil() : CPrmChartEditPageBase(mqd9::IDD_PRM_FILTER_PAGE) { infoAlways = 1; }
 
 void CPrmChartEditPageFil::FillRows(bool select_first, int filter_mask) {
   // The rows change under a pending value: commit it now, and never let it
   // reach the parameter that takes its row.
   CommitPendingEdit();
-  editState = 0;
+  editState = PrmEditState::kNone;
   filterMask = filter_mask;
   CPrmChartEditPageBase::FillRows(select_first, filter_mask);
 }
@@ -1057,7 +1057,6 @@ bool CPrmChartEditPageFilTab::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   m_tab.InsertItem(0, "hogehoge");
   page_ = std::make_unique<CPrmChartEditPageFil>();
-  page_->infoAlways = 1;
   page_->Create(mqd9::IDD_PRM_FILTER_PAGE, this);
   const CRect r = GetClientRect();
   PlaceChildren(r.Width(), r.Height());

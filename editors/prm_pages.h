@@ -10,8 +10,9 @@
 // or the tree branch, a refresh); the commit goes through the document's
 // ChangeValue, whose hint the view routes back to the page that shows the
 // parameter. A refused commit shows the status in a box (with the range, for
-// a value outside it) and keeps the cell; the same refused value refused
-// again (a click elsewhere, another Enter) keeps the cell without a box.
+// a value outside it) and keeps the cell; every refused commit has its box,
+// and a commit reached while that box stands (its loop runs posted work) is
+// refused without a second one.
 //
 // The page finds its document through its parents (the first view above it)
 // and its picture pane through its parent frame (CPrmChildFrame).
@@ -69,8 +70,15 @@ constexpr int kPrmFixedRows = 3;
 constexpr int kPrmFirstValueCol = 4;
 constexpr int kPrmRowTableSize = kPrmFixedRows + kPrdParaCount + kPrdParaGroupCount - 1;
 
-// The WM_USER code a page posts to itself to select the current cell again.
-constexpr fw::WPARAM kPrmReselectCell = 217;
+// What the value edit holds against the record it was loaded from:
+//   kNone      nothing to commit (a cell was just loaded, or its commit took)
+//   kRejected  the last commit was refused; its box stands or has just closed
+//   kPending   typed, spun, reset or calculated, and not committed yet
+// An edit makes kNone pending; a commit that takes gives kNone, a refused one
+// kRejected; the next Enter in the value edit makes a rejected value pending
+// again without committing (the Enter after it commits); loading a cell gives
+// kNone whatever the state was.
+enum class PrmEditState { kNone, kRejected, kPending };
 
 class CPrmChartEditPageBase : public CUieScalablePage {
   FW_DECLARE_DYNAMIC(CPrmChartEditPageBase)
@@ -83,7 +91,7 @@ class CPrmChartEditPageBase : public CUieScalablePage {
 
   // ---- What the view uses
   // Commits the pending value; false when it was refused (a box has told the
-  // user, once per refused value, and the page keeps editing).
+  // user and the page keeps editing).
   bool CommitPendingEdit();
   // The parameter of the current row; 0 when none.
   int GetCurrentParam();
@@ -135,24 +143,24 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   void DoDataExchange(fw::CDataExchange* dx) override;
   void OnPaint() override;
 
-  // ---- State (plain members, as the page's own operations use them)
-  IPrmPageDocument* document = nullptr;
-  int groupCode = 0;
-  int editState = 0;  // 0 none, 1 rejected, 2 pending
+  // ---- The state the view and the tests read (plain members, as the page's
+  // own operations use them)
+  // The value edit: the cell (grid row, data set) it was loaded from, its value and state.
+  PrmEditState editState = PrmEditState::kNone;
   int editRow = 0, editSet = 0;
-  int firstNumber = 0, lastNumber = 0, groupIndex = 0;
+  double editValue = 0;
+  // The current cell and the selected block, normalised (first <= last);
+  // rows are grid rows, sets data-set indices (grid column - kPrmFirstValueCol).
   int currentRow = 0, currentSet = 0;
   int selFirstRow = 0, selFirstSet = 0, selLastRow = 0, selLastSet = 0;
-  std::uint8_t ready = 0;
-  std::uint8_t infoAlways = 0, infoSkipFirst = 1;
-  double editValue = 0;
-  // The pending value whose refusal a box has told (valid while refusalShown).
-  bool refusalShown = false;
-  int refusedRow = 0, refusedSet = 0;
-  double refusedValue = 0;
-  std::array<int, kPrmRowTableSize> rowParam{};
+  // The size of the last pasted block.
   int pastedCols = 0, pastedRows = 0;
-  fw::CMenu popupMenu;
+  // Grid row -> parameter number, 0 for a row without one (the fixed rows).
+  std::array<int, kPrmRowTableSize> rowParam{};
+  // Cleared while the page itself changes the grid or an edit (NotReady), so
+  // that their notifications are not taken for the user's input.
+  std::uint8_t ready = 0;
+  // The grid's normal and selection colours, read from it when the page is set up.
   std::int32_t foreColor = 0, foreColorSel = 0, backColor = 0, backColorSel = 0;
 
   COcxGrid m_grid;
@@ -225,6 +233,19 @@ class CPrmChartEditPageBase : public CUieScalablePage {
   void PaintPastedBlock();
   int HintBase() const;
 
+  // ---- The page's own state
+  IPrmPageDocument* document = nullptr;  // looked up once (GetDoc)
+  // The group code of the edited parameter (kPrdClassZZ: its valid values
+  // are symmetric about zero).
+  int groupCode = 0;
+  // The page's range and group (SetRange).
+  int firstNumber = 0, lastNumber = 0, groupIndex = 0;
+  // Whether a selection shows its parameter in the information pane: always,
+  // or from the second selection of the page on.
+  std::uint8_t infoAlways = 0, infoSkipFirst = 1;
+  // A refusal's box stands: the commits its loop reaches are refused silently.
+  bool refusalBoxUp = false;
+  fw::CMenu popupMenu;
   // Pages 2 to 7 fill themselves once created; page 1 and the filtered page
   // wait for the view's first refresh or filter.
   bool postRefreshOnInit = false;
@@ -293,6 +314,7 @@ class CPrmChartEditPageFil : public CPrmChartEditPageBase {
   void ResetFill() override;
   virtual void RefreshCells();
 
+ protected:
   int lastGroupIndex = 0;
   int filterMask = 0;  // 0: changed from the initial values
 };

@@ -27,10 +27,7 @@ class CPrmParamInfo : public fw::CScrollView, public IParamInfoPane {
   void ClearPicture(int forget_name) override;
   void SetPictureFile(const char* name) override;
 
-  const std::string& PicturePath() const { return path_; }
   const fw::CImage& Picture() const { return picture_; }
-  int ImageDpi() const { return image_dpi_; }
-  int ScreenDpi() const { return screen_dpi_; }
 
   void OnDraw(fw::CDC* dc) override;
   void OnInitialUpdate() override;

@@ -29,6 +29,7 @@
 #include "emulator/param_state.h"
 #include "emulator/sana_excitation.h"
 #include "emulator/trace_recorder.h"
+#include "platform/qli/qli_records.h"
 
 namespace emu {
 
@@ -189,16 +190,13 @@ struct AmpState {
   std::uint8_t str2 = 0;
 
   // System condition, the data after STR1 and STR2 (answer of row 6, 17 bytes
-  // with them). Index = byte from STR1 - 2:
-  //   [1] model kind (0 VEL)  [2] series code (0x70)  [3] amplifier model selector
-  //   [4] amplifier option selector  [5] capacity selector  [6] series flag
-  //   [7] motor code (0xFF none)  [8] motor option selector  [9] motor capacity selector
-  //   [10] encoder code  [11] amplifier kind / interface type  [12] option bits
-  // The default is a 400 W general-interface amplifier with a 400 W low-inertia
-  // motor and a 24-bit encoder (code 12); the drive takes the encoder's
-  // resolution from the code.
-  std::array<std::uint8_t, 15> sys_condition{0x00, 0x00, 0x70, 0x00, 0x00, 0x03, 0x01, 0x04,
-                                             0x00, 0x03, 0x0C, 0x00, 0x00, 0x00, 0x00};
+  // with them; its layout: platform/qli/qli_records.h, read and set by
+  // ConditionByte). The default is a 400 W general-interface amplifier of
+  // model kind 0 (VEL) and series code 0x70 with a 400 W low-inertia motor
+  // and a 24-bit encoder (code 12); the drive takes the encoder's resolution
+  // from the code.
+  std::array<std::uint8_t, qli_rec::kSysConditionData> sys_condition{
+      0x00, 0x00, 0x70, 0x00, 0x00, 0x03, 0x01, 0x04, 0x00, 0x03, 0x0C, 0x00, 0x00, 0x00, 0x00};
 
   // Sequence-mode read (row 3): bytes 2, 3 and 4 from STR1. The drive derives
   // the first two (Derive); what is set here is overwritten.
@@ -304,6 +302,17 @@ struct AmpState {
 
   bool Offline() const { return (str1 & kStr1Offline) != 0; }
   bool ServoOn() const { return Energised(*this); }
+
+  // A byte of the system condition by its place from STR1 (qli_rec::kCond...).
+  std::uint8_t& ConditionByte(int byte) { return sys_condition[static_cast<std::size_t>(byte - qli_rec::kAnswerData)]; }
+  std::uint8_t ConditionByte(int byte) const {
+    return sys_condition[static_cast<std::size_t>(byte - qli_rec::kAnswerData)];
+  }
+  // Whether the station's positioning runs and monitor take the second layout.
+  bool SecondLayout() const {
+    return qli_rec::SecondLayout(ConditionByte(qli_rec::kCondModelKind), ConditionByte(qli_rec::kCondAmpKind),
+                                 ConditionByte(qli_rec::kCondOptionBits));
+  }
 };
 
 // Raises an alarm as the amplifier does: the servo goes off, the current alarm
@@ -314,5 +323,16 @@ void RaiseAlarm(AmpState& s, std::uint8_t code, std::uint16_t sub_code = 0);
 // gone (an overload's jammed machine freed, an overspeed's motor slowed
 // down); while the cause holds the alarm stays (handlers_monitor.cpp).
 void ResetAlarm(AmpState& s);
+
+// An alarm the emulator raises by itself on every station (v9amp --alarm).
+struct AlarmPlan {
+  std::uint8_t code = 0;  // 0: none
+  long after_s = 0;       // seconds after the start
+  long for_s = 0;         // seconds it stands; 0: until the tool's alarm reset
+};
+// "CODE[:AFTER[:FOR]]": CODE as the tool shows it, in hexadecimal, 1 to FF
+// ("21" is the main circuit's undervoltage, 0x21); AFTER and FOR in decimal
+// seconds. False for anything else.
+bool ParseAlarmPlan(std::string_view text, AlarmPlan& plan);
 
 }  // namespace emu

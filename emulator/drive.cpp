@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "emulator/amp_state.h"
+#include "emulator/handlers.h"
 #include "emulator/handlers_params.h"
 #include "emulator/signals.h"
 
@@ -46,10 +47,70 @@ double P(AmpState& s, int group, int n, double fallback) {
   return v ? *v : fallback;
 }
 
-// Encoder resolution by the system condition's encoder code (byte 12).
+// Encoder resolution by the system condition's encoder code.
 int EncoderBits(std::uint8_t code) {
   static constexpr int kBits[16] = {24, 16, 17, 18, 20, 22, 23, 16, 17, 18, 20, 22, 24, 26, 24, 24};
   return code < 16 ? kBits[code] : 24;
+}
+
+// The tables of DriveSettingParams and ServoSettingParams (drive.h), by group and number.
+using Drive = DriveSettings;
+constexpr SettingParam<Drive> kDriveParams[] = {
+    {&Drive::control_mode, 1, qli_req::kPa1ControlMode},
+    {&Drive::stroke_rev, 1, 0x20},
+    {&Drive::pattern_rpm, 1, 0x21},
+    {&Drive::dwell_s, 1, 0x22},
+    {&Drive::pattern_direction, 1, 0x23},
+    {&Drive::max_rpm, 1, 0x25},
+    {&Drive::speed_reached_rpm, 1, 0x29},
+    {&Drive::zero_speed_rpm, 1, 0x30},
+    {&Drive::deviation_in_pulses, 1, qli_req::kPa1DeviationUnit},
+    {&Drive::in_position, 1, 0x32},
+    {&Drive::accel_ms, 1, 0x37},
+    {&Drive::decel_ms, 1, 0x38},
+    {&Drive::homing_rpm, 2, 0x03},
+    {&Drive::creep_rpm, 2, 0x04},
+    {&Drive::homing_direction, 2, 0x05},
+    {&Drive::homing_reference, 2, 0x06},
+    {&Drive::homing_shift, 2, 0x08},
+    {&Drive::homing_decel_ms, 2, 0x09},
+    {&Drive::home_position, 2, 0x10},
+    {&Drive::homing_settle_ms, 2, 0x12},
+    {&Drive::speed_in_units, 2, 0x19},
+    {&Drive::inching, 2, 0x29},
+    {&Drive::deviation_limit, 2, 0x55},
+    {&Drive::vref_rpm_per_v, 3, 0x40},
+    {&Drive::vref_deadband_mv, 3, 0x42},
+    {&Drive::tref_v_per_100, 3, 0x43},
+    {&Drive::overspeed_rpm, 4, 0x15},
+};
+
+using Servo = ServoSettings;
+constexpr SettingParam<Servo> kServoParams[] = {
+    {&Servo::motor_inertia, 6, 0x22, 1e-4},  // [kg cm^2]
+    {&Servo::inertia_ratio, 1, 0x14},
+    {&Servo::max_speed_rpm, 1, 0x25},
+    {&Servo::torque_speed_limit_rpm, 1, 0x26},
+    {&Servo::forward_limit_pct, 1, 0x27},
+    {&Servo::reverse_limit_pct, 1, 0x28},
+    {&Servo::position_gain, 1, 0x55},
+    {&Servo::speed_gain_hz, 1, 0x56},
+    {&Servo::integral_ms, 1, 0x57},
+    {&Servo::torque_filter_ms, 1, 0x59},
+    {&Servo::speed_filter_ms, 1, 0x97},
+};
+
+void Store(double& field, double value) { field = value; }
+void Store(int& field, double value) { field = static_cast<int>(value); }
+void Store(bool& field, double value) { field = value != 0; }
+
+template <typename Settings>
+void ReadParams(AmpState& s, std::span<const SettingParam<Settings>> params, Settings& into) {
+  for (const SettingParam<Settings>& p : params) {
+    const auto v = ParamValue(s, ParamNo(p.group, static_cast<int>(FromBcd(p.number))));
+    if (!v) continue;
+    std::visit([&](auto field) { Store(into.*field, *v * p.factor); }, p.field);
+  }
 }
 
 void LoadSettings(AmpState& s) {
@@ -63,39 +124,13 @@ void LoadSettings(AmpState& s) {
   d.settings_condition = s.sys_condition;
   d.settings_mechanics = d.mechanics;
   DriveSettings k;
-  k.control_mode = static_cast<int>(P(s, 1, 1, 0));
+  ReadParams(s, DriveSettingParams(), k);
   const double per_rev = P(s, 1, 5, 0);
   const double num = P(s, 1, 6, 16), den = P(s, 1, 7, 1);
-  const double ppr = std::ldexp(1.0, EncoderBits(s.sys_condition[10]));
+  const double ppr = std::ldexp(1.0, EncoderBits(s.ConditionByte(qli_rec::kCondEncoder)));
   k.gear = per_rev > 0 ? ppr / per_rev : (den > 0 ? num / den : 1.0);
   if (k.gear <= 0) k.gear = 1;
-  k.accel_ms = P(s, 1, 37, k.accel_ms);
-  k.decel_ms = P(s, 1, 38, k.decel_ms);
   for (int i = 1; i <= 7; ++i) k.manual_rpm[i] = P(s, 1, 40 + i, k.manual_rpm[i]);
-  k.stroke_rev = P(s, 1, 20, k.stroke_rev);
-  k.pattern_rpm = P(s, 1, 21, k.pattern_rpm);
-  k.dwell_s = P(s, 1, 22, k.dwell_s);
-  k.pattern_direction = static_cast<int>(P(s, 1, 23, 0));
-  k.max_rpm = P(s, 1, 25, k.max_rpm);
-  k.speed_reached_rpm = P(s, 1, 29, k.speed_reached_rpm);
-  k.zero_speed_rpm = P(s, 1, 30, k.zero_speed_rpm);
-  k.deviation_in_pulses = P(s, 1, 31, 0) != 0;
-  k.in_position = P(s, 1, 32, k.in_position);
-  k.homing_rpm = P(s, 2, 3, k.homing_rpm);
-  k.creep_rpm = P(s, 2, 4, k.creep_rpm);
-  k.homing_direction = static_cast<int>(P(s, 2, 5, 0));
-  k.homing_reference = static_cast<int>(P(s, 2, 6, 0));
-  k.homing_shift = P(s, 2, 8, k.homing_shift);
-  k.homing_decel_ms = P(s, 2, 9, k.homing_decel_ms);
-  k.home_position = P(s, 2, 10, k.home_position);
-  k.homing_settle_ms = P(s, 2, 12, k.homing_settle_ms);
-  k.speed_in_units = P(s, 2, 19, 0) != 0;
-  k.inching = P(s, 2, 29, k.inching);
-  k.deviation_limit = P(s, 2, 55, k.deviation_limit);
-  k.vref_rpm_per_v = P(s, 3, 40, k.vref_rpm_per_v);
-  k.vref_deadband_mv = P(s, 3, 42, k.vref_deadband_mv);
-  k.tref_v_per_100 = P(s, 3, 43, k.tref_v_per_100);
-  k.overspeed_rpm = P(s, 4, 15, k.overspeed_rpm);
   for (int i = 33; i <= 36; ++i) k.always_run = k.always_run || P(s, 3, i, 0) == 1;  // RUN always on
   // Positions and the in-position range count in units of the decimal point;
   // the memory gives them as shown.
@@ -108,13 +143,7 @@ void LoadSettings(AmpState& s) {
   d.settings = k;
 
   ServoSettings v;
-  v.motor_inertia = P(s, 6, 22, 0.2) * 1e-4;
-  v.inertia_ratio = P(s, 1, 14, v.inertia_ratio);
-  v.position_gain = P(s, 1, 55, v.position_gain);
-  v.speed_gain_hz = P(s, 1, 56, v.speed_gain_hz);
-  v.integral_ms = P(s, 1, 57, v.integral_ms);
-  v.speed_filter_ms = P(s, 1, 97, v.speed_filter_ms);
-  v.torque_filter_ms = P(s, 1, 59, v.torque_filter_ms);
+  ReadParams(s, ServoSettingParams(), v);
   const int notch_params[kNotchCount][3] = {{ParamNo(1, 71), ParamNo(1, 72), ParamNo(1, 73)},
                                             {ParamNo(1, 74), ParamNo(1, 75), ParamNo(1, 76)},
                                             {ParamNo(4, 51), ParamNo(4, 52), ParamNo(4, 53)},
@@ -127,14 +156,10 @@ void LoadSettings(AmpState& s) {
     // The high-frequency filter has no width of its own: the widest.
     n.width = notch_params[i][2] ? static_cast<int>(ParamValue(s, notch_params[i][2]).value_or(2)) : 3;
   }
-  v.forward_limit_pct = P(s, 1, 27, v.forward_limit_pct);
-  v.reverse_limit_pct = P(s, 1, 28, v.reverse_limit_pct);
-  v.max_speed_rpm = P(s, 1, 25, v.max_speed_rpm);
-  v.torque_speed_limit_rpm = P(s, 1, 26, v.torque_speed_limit_rpm);
   v.dynamic_brake = P(s, 4, 39, 0) == 0;
 
   Mechanics m = d.mechanics;
-  m.encoder_bits = EncoderBits(s.sys_condition[10]);
+  m.encoder_bits = EncoderBits(s.ConditionByte(qli_rec::kCondEncoder));
   if (!(v == d.servo) || !(m == d.applied_mechanics)) {
     d.plant.Configure(m, v);
     d.servo = v;
@@ -160,13 +185,6 @@ double ImageCounts(const std::uint8_t* at, int bytes, int* decimals = nullptr) {
   for (int i = 1; i <= bytes; ++i) v = v * 100 + (at[i] >> 4) * 10 + (at[i] & 0x0F);
   if (decimals) *decimals = at[0] >> 4;
   return (at[0] & 1) ? -v : v;
-}
-
-// The layout the station's positioning runs and monitor use: the second
-// (31 points with their own times) on a model kind 0 general-interface
-// amplifier without bit 2 of the option byte, else the first.
-bool SecondLayout(const AmpState& s) {
-  return s.sys_condition[1] == 0 && s.sys_condition[11] == 0 && (s.sys_condition[12] & 0x04) == 0;
 }
 
 // ---- Runs ---------------------------------------------------------------------------
@@ -513,6 +531,9 @@ bool AtRest(const AmpState& s) {
 
 }  // namespace
 
+std::span<const SettingParam<DriveSettings>> DriveSettingParams() { return kDriveParams; }
+std::span<const SettingParam<ServoSettings>> ServoSettingParams() { return kServoParams; }
+
 // ---- Time -----------------------------------------------------------------------------
 
 void SyncDrive(AmpState& s, std::int64_t now) {
@@ -703,7 +724,7 @@ void StartHoming(AmpState& s) {
 
 bool StartPointRun(AmpState& s, int point) {
   DriveState& d = s.drive;
-  const bool second = SecondLayout(s);
+  const bool second = s.SecondLayout();
   if (point < 1 || point > (second ? kPoints2 : kPoints1)) return false;
   std::array<std::uint8_t, 24> img{};
   if (second) {

@@ -32,9 +32,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <variant>
 
 #include "emulator/motion.h"
 #include "emulator/plant.h"
+#include "platform/qli/qli_records.h"
 
 namespace emu {
 
@@ -111,6 +114,24 @@ struct DriveSettings {
   bool always_run = false;                                             // PA3_33-36 hold the function RUN on
 };
 
+// A setting the drive takes from parameter PAg_nn at every synchronisation:
+// its group g, its number nn within the group in BCD as the requests address
+// it (qli_req names those the tool addresses too), and the factor from the
+// parameter's unit to the field's. A parameter the memory lacks leaves the
+// field's default; an int field takes the value's whole part, a bool field
+// whether it is not 0.
+template <typename Settings>
+struct SettingParam {
+  std::variant<double Settings::*, int Settings::*, bool Settings::*> field;
+  int group;
+  std::uint8_t number;
+  double factor = 1;
+};
+// The settings' parameters besides the few the drive reads by itself (the
+// gear, the manual speeds, the RUN functions, the dynamic brake, the notches).
+std::span<const SettingParam<DriveSettings>> DriveSettingParams();
+std::span<const SettingParam<ServoSettings>> ServoSettingParams();
+
 struct DriveState {
   Mechanics mechanics;
   Conditions conditions;
@@ -120,7 +141,7 @@ struct DriveState {
   // What the settings were taken from (the memory's generation, the system
   // condition, the machine as set); all ones: never.
   std::uint64_t settings_generation = ~std::uint64_t{0};
-  std::array<std::uint8_t, 15> settings_condition{};
+  std::array<std::uint8_t, qli_rec::kSysConditionData> settings_condition{};
   Mechanics settings_mechanics;
   DriveSettings settings;
 

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "emulator/amplifier.h"
+#include "platform/qli/qli_records.h"
 #include "platform/qli/qli_requests.h"
 
 namespace emu {

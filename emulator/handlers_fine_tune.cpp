@@ -342,11 +342,11 @@ bool FineTunePatternTraceRead(AmpState& s, const Request& r, AnswerBody& b) {
 }
 
 void InstallFineTuneHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x21, FineTuneStartStop);
-  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x22, FineTuneStatus);
-  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x23,
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, qli_req::kTraceFineTuneRun, FineTuneStartStop);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, qli_req::kTraceFineTuneStatus, FineTuneStatus);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, qli_req::kTraceFineTuneTorque,
                  [](AmpState& s, const Request& r, AnswerBody& b) { FineTuneBlock(s, r, b, true); });
-  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x24,
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, qli_req::kTraceFineTuneAccel,
                  [](AmpState& s, const Request& r, AnswerBody& b) { FineTuneBlock(s, r, b, false); });
   amp.SetHandler(kCmdRead, qli_req::kKindStatus, qli_req::kStatusSysCondition, FineTuneSysCondition);
   amp.SetHandler(kCmdRead, qli_req::ParamValuesKind(5), qli_req::kParamRead, FineTuneParamRead);

@@ -17,11 +17,12 @@ namespace emu {
 namespace {
 
 // Codes of the mode commands (address high of memory kind 8); the value is the
-// address middle. The test-run dialogs' one-shot codes (0x07 cancel, 0x24
-// offset adjustment, 0x32 Z-phase set, 0x38 teaching) are handlers_trial.cpp's.
+// address middle. The online switch, the servo and the trace parameters'
+// initialisation go by their shared names (qli_req::kModeOnline, kModeServo,
+// kModeTraceParamsInit). The test-run dialogs' one-shot codes (0x07 cancel,
+// 0x24 offset adjustment, 0x32 Z-phase set, 0x38 teaching) are
+// handlers_trial.cpp's.
 enum ModeCode : std::uint8_t {
-  kOnline = 0x00,        // 0 offline, 1 online
-  kRun = 0x01,           // 0 servo off, 1 servo on
   kPulse1 = 0x02,        // pulse input 1: 0 invalid, 1 valid
   kPulse2 = 0x03,
   kManuSpeed = 0x09,
@@ -35,7 +36,6 @@ enum ModeCode : std::uint8_t {
   kPreset = 0x18,
   kStdParaInit = 0x19,
   kSysParaInit = 0x20,
-  kTraceParaInit = 0x21,
   kPlaceInit = 0x22,
   kAlarmHisInit = 0x23,
   kEasy = 0x33,          // the easy mode: handlers_easy.cpp
@@ -96,16 +96,16 @@ void StartInit(AmpState& s, bool params = false, bool points = false) {
 void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
   const std::uint8_t v = r.adr_mid();
   switch (r.adr_high()) {
-    case kOnline:
+    case qli_req::kModeOnline:
       // A motor running under the host's commands stays online.
-      if (v == 0) {
+      if (v == qli_req::kSwitchOff) {
         if (!s.quirks.offline_ignored) GoOffline(s);
       } else {
         if (!s.quirks.online_ignored) GoOnline(s);
       }
       break;
-    case kRun:
-      if (v == 0) {
+    case qli_req::kModeServo:
+      if (v == qli_req::kSwitchOff) {
         SetPcServo(s, false);
       } else if (!s.Offline() || s.alarm != 0) {
         Refuse(b);
@@ -158,7 +158,7 @@ void ModeCommand(AmpState& s, const Request& r, AnswerBody& b) {
     case kStdParaInit: ++s.std_para_inits; StartInit(s, true); break;
     case kSysParaInit: ++s.sys_para_inits; StartInit(s); break;
     case kPlaceInit: ++s.place_inits; StartInit(s, false, true); break;
-    case kTraceParaInit:
+    case qli_req::kModeTraceParamsInit:
       ++s.trace_para_inits;
       TraceClear(s);
       break;

@@ -17,6 +17,7 @@
 //                   amp_state.h) and 0 stops it. An ordinary write of PA1_77
 //                   does the same.
 //   alarm reset     ResetAlarm: the current alarm goes only once its cause has.
+//   alarm plan      ParseAlarmPlan: the alarm v9amp --alarm raises by itself.
 #include <cmath>
 #include <cstring>
 
@@ -154,6 +155,36 @@ void ResetAlarm(AmpState& s) {
   s.alarm = 0;
   s.alarm_sub_code = 0;
   s.str1 &= static_cast<std::uint8_t>(~kStr1Alarm);
+}
+
+bool ParseAlarmPlan(std::string_view text, AlarmPlan& plan) {
+  // A field of 1 to 9 digits of `base`, at most `most`.
+  const auto number = [](std::string_view digits, int base, long most, long& out) {
+    if (digits.empty() || digits.size() > 9) return false;
+    long v = 0;
+    for (const char c : digits) {
+      const char lower = static_cast<char>(c | 0x20);
+      const int d = c >= '0' && c <= '9' ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : base;
+      if (d >= base) return false;
+      v = v * base + d;
+    }
+    out = v;
+    return v <= most;
+  };
+  constexpr long kMostSeconds = 100000000;
+  AlarmPlan p;
+  long code = 0;
+  const std::size_t first = text.find(':');
+  if (!number(text.substr(0, first), 16, 0xFF, code) || code == 0) return false;
+  p.code = static_cast<std::uint8_t>(code);
+  if (first != std::string_view::npos) {
+    const std::string_view rest = text.substr(first + 1);
+    const std::size_t second = rest.find(':');
+    if (!number(rest.substr(0, second), 10, kMostSeconds, p.after_s)) return false;
+    if (second != std::string_view::npos && !number(rest.substr(second + 1), 10, kMostSeconds, p.for_s)) return false;
+  }
+  plan = p;
+  return true;
 }
 
 void InstallMonitorHandlers(Amplifier& amp) {

@@ -31,7 +31,7 @@ ObjectEntry Text(const std::string& text) {
   return e;
 }
 
-bool HasDictionary(const AmpState& s) { return s.sys_condition[11] == kObjectInterfaceKind; }
+bool HasDictionary(const AmpState& s) { return s.ConditionByte(qli_rec::kCondAmpKind) == kObjectInterfaceKind; }
 
 ObjectEntry* Find(AmpState& s, const Request& r) {
   if (!HasDictionary(s)) return nullptr;

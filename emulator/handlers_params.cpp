@@ -17,7 +17,7 @@ namespace emu {
 
 namespace {
 
-constexpr std::size_t kValueSize = 6;
+constexpr std::size_t kValueSize = qli_rec::kParamValueSize;
 constexpr std::size_t kTableEntrySize = 20;
 constexpr std::uint8_t kFlagSign = 0x01;
 constexpr std::uint8_t kFlagNotSet = 0x08;
@@ -128,7 +128,7 @@ void LoadTable(const std::string& path, ParamStore& store) {
 
 // Whether the amplifier has a parameter in this cell.
 bool Present(const AmpState& s, const ParamCell& c) {
-  return c.attr != 0 && (!c.option || s.sys_condition[12] != 0);
+  return c.attr != 0 && (!c.option || s.ConditionByte(qli_rec::kCondOptionBits) != 0);
 }
 
 ParamCell* Cell(AmpState& s, int number) {
@@ -205,10 +205,10 @@ int ParamNumber(int group, int number_in_group) {
 }
 
 void LoadParams(AmpState& s) {
-  int model = s.sys_condition[1];
+  int model = s.ConditionByte(qli_rec::kCondModelKind);
   if (model == 4) model = 2;  // the bus variants use the tables of their base kind
   if (model == 5) model = 0;
-  const int motor = s.sys_condition[11];
+  const int motor = s.ConditionByte(qli_rec::kCondAmpKind);
   ParamStore& p = s.params;
   if (p.model == model && p.motor == motor && p.cells.size() == kParamCount) return;
   p.model = model;

@@ -213,10 +213,10 @@ void SanaExcitationStep(AmpState& s, PlantCommand& c) {
 }
 
 void InstallSanaHandlers(Amplifier& amp) {
-  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x10, ExcitationStart);
-  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x17,
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, qli_req::kTraceSanaStart, ExcitationStart);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, qli_req::kTraceSanaSignalA,
                  [](AmpState& s, const Request& r, AnswerBody& b) { BlockRead(s, r, b, true); });
-  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x18,
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, qli_req::kTraceSanaSignalB,
                  [](AmpState& s, const Request& r, AnswerBody& b) { BlockRead(s, r, b, false); });
 }
 

@@ -91,8 +91,8 @@ void OpNo(AmpState& s, const Request&, AnswerBody& b) { OwnRecord(b, s.op_no); }
 // run took.
 void PlaceMonitor(AmpState& s, const Request& r, AnswerBody& b, bool second_layout) {
   b.data.assign(WantedData(r), 0);
-  std::array<std::uint8_t, 49> rec{};  // from STR1 byte 2
-  auto at = [&](std::size_t from_str1) { return rec.data() + (from_str1 - 2); };
+  std::array<std::uint8_t, qli_rec::kPositioningMonitorASize - qli_rec::kAnswerData> rec{};  // from STR1 byte 2
+  auto at = [&](std::size_t from_str1) { return rec.data() + (from_str1 - qli_rec::kAnswerData); };
   auto put_bcd10 = [&](std::size_t from_str1, std::int64_t value) {
     at(from_str1)[0] = value < 0 ? 0x01 : 0x00;
     PutBcd10(at(from_str1) + 1, value);

@@ -48,14 +48,14 @@ void TraceData14(AmpState&, const Request& r, AnswerBody& b) {
 // real-time): the address middle byte tells which.
 void TraceControl(AmpState& s, const Request& r, AnswerBody& b) {
   b.data.assign(WantedData(r), 0);
-  if (r.adr_high() == 0x03) {
-    if (r.adr_mid() == 0x01) {
+  if (r.adr_high() == qli_req::kTraceRun) {
+    if (r.adr_mid() == qli_req::kSwitchOn) {
       TraceArm(s);
     } else {
       TraceStop(s);
     }
   } else {
-    TraceSwitch(s, r.adr_mid() == 0x01);
+    TraceSwitch(s, r.adr_mid() == qli_req::kSwitchOn);
   }
 }
 
@@ -110,10 +110,11 @@ void HistoricalData(AmpState& s, const Request& r, AnswerBody& b) {
 // block as received with words 11 and 12 high byte first.
 void ReadBlock(AmpState& s, const Request& r, AnswerBody& b) {
   b.data.assign(WantedData(r), 0);
-  std::array<std::uint8_t, 29> block = s.trace.block;
-  std::swap(block[22], block[23]);
-  std::swap(block[24], block[25]);
-  for (std::size_t i = 0; i < block.size() && i + 1 < b.data.size(); ++i) b.data[i + 1] = block[i];
+  auto block = s.trace.block;
+  for (std::size_t w = 0; 2 * w + 1 < block.size(); ++w)
+    if (qli_rec::TraceReadHighFirst(static_cast<int>(w))) std::swap(block[2 * w], block[2 * w + 1]);
+  constexpr std::size_t at = qli_rec::kTraceBlockInAnswer - qli_rec::kAnswerData;
+  for (std::size_t i = 0; i < block.size() && i + at < b.data.size(); ++i) b.data[i + at] = block[i];
   if (s.trace.stored) b.str2 |= kStoredTrace;
 }
 
@@ -127,7 +128,7 @@ void WriteBlock(AmpState& s, const Request& r, AnswerBody& b) {
 
 void InstallTraceHandlers(Amplifier& amp) {
   amp.SetHandler(kCmdTrace, qli_req::kKindTrace, qli_req::kTraceRealTimeData, TraceData0);
-  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x03, TraceControl);
+  amp.SetHandler(kCmdTrace, qli_req::kKindTrace, qli_req::kTraceRun, TraceControl);
   amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x04, TraceControl);
   amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x05, TraceData5);
   amp.SetHandler(kCmdTrace, qli_req::kKindTrace, 0x14, TraceData14);

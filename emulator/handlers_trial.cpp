@@ -57,7 +57,7 @@ void Teach(AmpState& s, const Request& r, AnswerBody& b) {
     return;
   }
   const unsigned point = FromBcd(r.adr_mid());
-  const bool second = s.sys_condition[1] == 0 && s.sys_condition[11] == 0 && (s.sys_condition[12] & 0x04) == 0;
+  const bool second = s.SecondLayout();
   const unsigned points = second ? kPoints2 : kPoints1;
   if (point < 1 || point > points) {
     Refuse(b);

@@ -85,13 +85,13 @@ std::optional<Quirks> ParseQuirks(std::string_view text) {
 void ApplyQuirks(AmpState& s, const Quirks& q) {
   s.quirks = q.behaviour;
   if (q.foreign_model) {
-    s.sys_condition[2] = 0x30;  // byte 4: the series code
-    s.sys_condition[6] = 0x00;  // byte 8: the series flag
+    s.ConditionByte(qli_rec::kCondSeries) = 0x30;
+    s.ConditionByte(qli_rec::kCondSeriesFlag) = 0x00;
   }
-  if (q.model_kind) s.sys_condition[1] = *q.model_kind;
-  if (q.amp_kind) s.sys_condition[11] = *q.amp_kind;
-  if (q.io_option) s.sys_condition[12] |= 0x01;
-  if (q.first_layout) s.sys_condition[12] |= 0x04;  // byte 14: the option bits
+  if (q.model_kind) s.ConditionByte(qli_rec::kCondModelKind) = *q.model_kind;
+  if (q.amp_kind) s.ConditionByte(qli_rec::kCondAmpKind) = *q.amp_kind;
+  if (q.io_option) s.ConditionByte(qli_rec::kCondOptionBits) |= qli_rec::kOptionIo;
+  if (q.first_layout) s.ConditionByte(qli_rec::kCondOptionBits) |= qli_rec::kOptionFirstLayout;
   if (q.control_mode) SetParamValue(s, ParamNo(1, 1), *q.control_mode);
   Derive(s);
 }

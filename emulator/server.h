@@ -61,12 +61,8 @@ class Server {
   void SetLineFormat(const LineFormat& format);
   LineFormat line_format() const;
 
-  int tcp_port() const { return tcp_port_; }
-  const std::string& pty_path() const { return pty_path_; }
-
  private:
   void AcceptLoop(int listen_fd);
-  void PtyLoop(int master_fd);
 
   Amplifier& amp_;
   int stop_pipe_[2] = {-1, -1};

@@ -308,7 +308,7 @@ void TerminalBytes(AmpState& s, std::uint8_t inputs[4], std::uint8_t outputs[4])
 std::uint16_t BusStatusWord(const AmpState& s) {
   const Conditions& c = Cond(s);
   std::uint16_t w = 0;
-  if (s.sys_condition[11] == 1 && !c.bus_offline) w |= kBusOnline;
+  if (s.ConditionByte(qli_rec::kCondAmpKind) == 1 && !c.bus_offline) w |= kBusOnline;
   if (c.bus_error) w |= kBusError;
   if (c.bus_toggle_error) w |= kBusToggleError;
   if (c.bus_time_over) w |= kBusTimeOver;

@@ -58,7 +58,7 @@ Words StateWords(const AmpState& s) {
   std::snprintf(text, sizeof text, "speed=%" PRId32 " position=%" PRId64,
                 static_cast<std::int32_t>(SignalValue(s, kMonSpeed)), s.position);
   w.moving = text;
-  std::snprintf(text, sizeof text, "alarm=%u forced=%s out=%02X fz=%d pulse=%d freq=%d", static_cast<unsigned>(s.alarm),
+  std::snprintf(text, sizeof text, "alarm=%X forced=%s out=%02X fz=%d pulse=%d freq=%d", static_cast<unsigned>(s.alarm),
                 ForcedName(s.forced), forced ? static_cast<unsigned>(s.dout[0]) : 0u,
                 forced && (s.ext_io[3] & 1) ? 1 : 0, pulse && s.pulse_output ? 1 : 0,
                 pulse ? static_cast<int>(s.pulse_frequency) : 0);

@@ -18,7 +18,7 @@
 //              point, pattern (the easy mode's and the back-and-forth runs)
 //   speed      feedback speed [r/min], as the monitors show it
 //   position   feedback position [command units], as the monitors show it
-//   alarm      the current alarm code, 0 none
+//   alarm      the current alarm code in hexadecimal (as --alarm takes it), 0 none
 //   forced     the forced output mode: none, signal or pulse (only a power
 //              cycle of the amplifier ends it)
 //   out        the OUT signals forced on, two hex digits, bit 0 OUT1 ... bit 7

@@ -12,12 +12,18 @@ namespace {
 // The deviation signal's full scale in command units.
 constexpr std::int32_t kDeviationFullScale = 32767;
 
+// A word of the block as received; the last word's high byte is never sent.
 std::uint16_t Word(const TraceRecorder& t, int w) {
-  return static_cast<std::uint16_t>(t.block[2 * w] | (w * 2 + 1 < 29 ? t.block[2 * w + 1] << 8 : 0));
+  const auto at = static_cast<std::size_t>(2 * w);
+  return static_cast<std::uint16_t>(t.block[at] | (at + 1 < t.block.size() ? t.block[at + 1] << 8 : 0));
 }
-std::int16_t Level(const TraceRecorder& t) { return static_cast<std::int16_t>(t.block[26] << 8 | t.block[27]); }
-int PostTrigger(const TraceRecorder& t) { return Word(t, 12); }
-int TriggerSource(const TraceRecorder& t) { return (Word(t, 0) >> 8) & 3; }
+// The analogue trigger level arrives high byte first.
+std::int16_t Level(const TraceRecorder& t) {
+  constexpr std::size_t at = 2 * qli_rec::kTraceWordAnalogLevel;
+  return static_cast<std::int16_t>(t.block[at] << 8 | t.block[at + 1]);
+}
+int PostTrigger(const TraceRecorder& t) { return Word(t, qli_rec::kTraceWordPost); }
+unsigned TriggerSource(const TraceRecorder& t) { return qli_rec::kTraceTriggerSource.Of(Word(t, qli_rec::kTraceWordPara1)); }
 
 bool Recording(const TraceRecorder& t) { return t.armed && (t.realtime || t.waiting || t.post_left >= 0); }
 
@@ -35,9 +41,11 @@ std::uint8_t Lines(const AmpState& s) {
   bool have[16] = {};
   std::uint8_t out = 0;
   for (int line = 0; line < 8; ++line) {
-    const std::uint8_t sel = static_cast<std::uint8_t>(Word(s.trace, 8 + line / 2) >> (line % 2 ? 8 : 0));
-    if (sel == 0xFF) continue;
-    const int w = sel >> 4, bit = sel & 0x0F;
+    const auto sel =
+        static_cast<std::uint8_t>(qli_rec::TraceLineByte(line).Of(Word(s.trace, qli_rec::TraceLineWord(line))));
+    if (sel == qli_rec::kTraceUnused) continue;
+    const auto w = static_cast<int>(qli_rec::kTraceLineSignal.Of(sel));
+    const auto bit = static_cast<int>(qli_rec::kTraceLineBit.Of(sel));
     if (!have[w]) {
       words[w] = SignalWord(s, w);
       have[w] = true;
@@ -58,9 +66,9 @@ std::int16_t Traced(const AmpState& s, std::uint8_t item) {
 
 TraceSample Sample(const AmpState& s, std::uint8_t lines, const std::array<std::uint8_t, 8>& changes) {
   TraceSample v{};
-  for (int c = 0; c < 5; ++c) {
-    const int item = Word(s.trace, 3 + c) >> 8;
-    if (item != 0xFF) v[c] = Traced(s, static_cast<std::uint8_t>(item));
+  for (int c = 0; c < qli_rec::kTraceChannels; ++c) {
+    const unsigned item = qli_rec::kTraceChannelItem.Of(Word(s.trace, qli_rec::kTraceWordChannels + c));
+    if (item != qli_rec::kTraceUnused) v[c] = Traced(s, static_cast<std::uint8_t>(item));
   }
   std::uint16_t digital = lines;
   for (int line = 0; line < 8; ++line)
@@ -70,24 +78,27 @@ TraceSample Sample(const AmpState& s, std::uint8_t lines, const std::array<std::
 }
 
 bool Triggers(const TraceRecorder& t, const TraceSample& prev, const TraceSample& cur) {
-  const std::uint16_t w0 = Word(t, 0);
+  const std::uint16_t w0 = Word(t, qli_rec::kTraceWordPara1);
   switch (TriggerSource(t)) {
-    case 1: {
-      const int slot = (w0 >> 13) & 7;
-      if (slot > 4) return false;
+    case qli_rec::kTraceTriggerAnalog: {
+      const auto slot = static_cast<int>(qli_rec::kTraceAnalogChannel.Of(w0));
+      if (slot >= qli_rec::kTraceChannels) return false;
       const std::int16_t level = Level(t);
-      return (w0 & 0x1000) ? prev[slot] < level && cur[slot] >= level : prev[slot] > level && cur[slot] <= level;
+      return qli_rec::kTraceAnalogRising.Of(w0) ? prev[slot] < level && cur[slot] >= level
+                                                : prev[slot] > level && cur[slot] <= level;
     }
-    case 2: {
-      const std::uint16_t lv = Word(t, 1), ed = Word(t, 2);
-      const std::uint8_t level_lines = lv & 0xFF, edge_lines = ed & 0xFF;
+    case qli_rec::kTraceTriggerDigital: {
+      const std::uint16_t lv = Word(t, qli_rec::kTraceWordLevel), ed = Word(t, qli_rec::kTraceWordEdge);
+      const auto level_lines = static_cast<std::uint8_t>(qli_rec::kTraceLinesTaken.Of(lv));
+      const auto edge_lines = static_cast<std::uint8_t>(qli_rec::kTraceLinesTaken.Of(ed));
       if (level_lines == 0 && edge_lines == 0) return false;
       const std::uint8_t now = static_cast<std::uint8_t>(cur[5]), before = static_cast<std::uint8_t>(prev[5]);
-      if (((now ^ (lv >> 8)) & level_lines) != 0) return false;
+      if (((now ^ qli_rec::kTraceLinesHigh.Of(lv)) & level_lines) != 0) return false;
       if (edge_lines == 0) return true;
       const std::uint8_t rising = static_cast<std::uint8_t>(~before & now), falling = static_cast<std::uint8_t>(before & ~now);
-      const std::uint8_t wanted_rising = static_cast<std::uint8_t>(edge_lines & (ed >> 8));
-      const std::uint8_t wanted_falling = static_cast<std::uint8_t>(edge_lines & ~(ed >> 8));
+      const unsigned directions = qli_rec::kTraceLinesHigh.Of(ed);
+      const std::uint8_t wanted_rising = static_cast<std::uint8_t>(edge_lines & directions);
+      const std::uint8_t wanted_falling = static_cast<std::uint8_t>(edge_lines & ~directions);
       return (rising & wanted_rising) != 0 || (falling & wanted_falling) != 0;
     }
     default:
@@ -105,7 +116,8 @@ void Complete(TraceRecorder& t) {
 void Historical(TraceRecorder& t, const TraceSample& v) {
   const int post = PostTrigger(t);
   if (t.waiting) {
-    const bool none = TriggerSource(t) != 1 && TriggerSource(t) != 2;
+    const unsigned source = TriggerSource(t);
+    const bool none = source != qli_rec::kTraceTriggerAnalog && source != qli_rec::kTraceTriggerDigital;
     if (none) {  // no trigger: the first 500 samples
       t.trace.push_back(v);
       if (static_cast<int>(t.trace.size()) >= TraceRecorder::kTraceLength) {
@@ -136,7 +148,7 @@ void Historical(TraceRecorder& t, const TraceSample& v) {
 }
 
 void Restart(TraceRecorder& t, std::int64_t now) {
-  t.period_us = TracePeriodUs(Word(t, 0) & 0x0F);
+  t.period_us = TracePeriodUs(static_cast<int>(qli_rec::kTraceSampling.Of(Word(t, qli_rec::kTraceWordPara1))));
   t.next_us = now;
   t.changes.fill(0);
   t.has_previous = false;

@@ -3,16 +3,9 @@
 // (real-time or historical), armed or stopped, the 29 bytes of the trace
 // parameter block as the PC sent them, and what it recorded.
 //
-// The block's words (little-endian, except word 13, which arrives high byte
-// first): word 0 bits 0-3 the sampling code (0..10 = 0.1, 0.2, 0.5, 1, 2, 5,
-// 10, 20, 50, 100, 200 ms; others 1 ms), bits 8-9 the trigger source (1
-// analogue, 2 digital), bit 12 the analogue edge (1 rising), bits 13-15 the
-// analogue channel slot; word 1 the digital level lines (low byte) and their
-// levels (high byte), word 2 the edge lines and their directions; words 3-7
-// the analogue channels (high byte the monitor item, 0xFF unused); words 8-11
-// the digital lines, a byte each (high nibble the signal word, low nibble its
-// bit; 0xFF unused); word 12 the samples after the trigger; word 13 the
-// analogue trigger level.
+// The block's words and fields are named in platform/qli/qli_records.h
+// (qli_rec::kTraceWord...); its sampling codes 0..10 are 0.1, 0.2, 0.5, 1, 2,
+// 5, 10, 20, 50, 100, 200 ms, others 1 ms.
 //
 // A sample is six 16-bit values: the five analogue channels (the low 16 bits
 // of SignalValue; the deviation held to its full scale of 32767 units either
@@ -35,6 +28,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/qli/qli_records.h"
+
 namespace emu {
 
 struct AmpState;
@@ -47,7 +42,7 @@ struct TraceRecorder {
 
   bool realtime = false;  // the trace function's kind (rows 66, 67)
   bool armed = false;     // started (row 65), stopped (row 64)
-  std::array<std::uint8_t, 29> block{};  // as received (row 105)
+  std::array<std::uint8_t, qli_rec::kTraceBlockSent> block{};  // as received (row 105)
 
   // Sampling.
   std::int64_t period_us = 1000;

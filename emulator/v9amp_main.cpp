@@ -51,9 +51,12 @@ const char* const kUsage =
     "                    its motor runs (the tool's test runs, servo analysis and fine\n"
     "                    tuning then report that they cannot switch offline); offline,\n"
     "                    it keeps the servo and ignores the host's pulses\n"
-    "  --alarm=CODE[:AFTER[:FOR]]  raise alarm CODE (1-255) on every station AFTER\n"
-    "                    seconds after the start (default 0) and clear it FOR seconds\n"
-    "                    later (default: it stays until the tool's alarm reset)\n"
+    "  --alarm=CODE[:AFTER[:FOR]]  raise alarm CODE on every station AFTER seconds\n"
+    "                    after the start (default 0) and clear it FOR seconds later\n"
+    "                    (default: it stays until the tool's alarm reset). CODE is\n"
+    "                    hexadecimal, 1-FF, as the tool numbers its alarms: 21 is the\n"
+    "                    main circuit's undervoltage, 25 the excess deviation, 3 the\n"
+    "                    overspeed, F the first overload\n"
     "  --safety-fault=FAULT[@K]  spoil the safety relay's answers after K requests: bad-sequence,\n"
     "                    bad-crc, refuse-write (parameter writes), refuse-store, drop (the link\n"
     "                    reports a failed exchange) or skew-write (a parameter is written as one\n"
@@ -97,10 +100,11 @@ const char* const kUsage =
     "control; servo 1 energised; seq the sequence mode the tool reads; mode normal,\n"
     "manual or easy; run none, stopping, jog, skip, homing, point or pattern; speed\n"
     "r/min and position command units as the monitors show them; alarm the current\n"
-    "code; forced none, signal or pulse (only a power cycle ends it); out the OUT\n"
-    "signals forced on (hex, bit 0 OUT1); fz 1 FZ forced on; pulse 1 the forced\n"
-    "pulse output runs; freq its frequency in kHz. A line comes at once on any\n"
-    "change but speed and position, and at most every 100 ms while only they change.\n"
+    "code (hexadecimal, as --alarm takes it); forced none, signal or pulse (only a\n"
+    "power cycle ends it); out the OUT signals forced on (hex, bit 0 OUT1); fz 1 FZ\n"
+    "forced on; pulse 1 the forced pulse output runs; freq its frequency in kHz. A\n"
+    "line comes at once on any change but speed and position, and at most every\n"
+    "100 ms while only they change.\n"
     "\n"
     "Faults (N counts requests from the start):\n";
 
@@ -123,10 +127,7 @@ int main(int argc, char** argv) {
   bool host_move = false;
   double pc_timeout_s = 0;
   std::string state_path;
-  struct AlarmPlan {
-    int code = 0;  // 0: none
-    long after_s = 0, for_s = 0;
-  } alarm;
+  emu::AlarmPlan alarm;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -190,12 +191,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (a.rfind("--alarm=", 0) == 0) {
-      const std::string value(a.substr(8));
-      char* end = nullptr;
-      alarm.code = static_cast<int>(std::strtol(value.c_str(), &end, 10));
-      if (*end == ':') alarm.after_s = std::strtol(end + 1, &end, 10);
-      if (*end == ':') alarm.for_s = std::strtol(end + 1, &end, 10);
-      if (value.empty() || *end != '\0' || alarm.code < 1 || alarm.code > 255 || alarm.after_s < 0 || alarm.for_s < 0) {
+      if (!emu::ParseAlarmPlan(a.substr(8), alarm)) {
         std::fprintf(stderr, "v9amp: bad alarm '%s'\n", argv[i] + 8);
         return 2;
       }
@@ -290,7 +286,7 @@ int main(int argc, char** argv) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
     for (const std::uint8_t station : amp.Stations()) {
       if (alarm.code && !raised && elapsed_s >= alarm.after_s)
-        amp.UpdateState(station, [&](emu::AmpState& s) { emu::RaiseAlarm(s, static_cast<std::uint8_t>(alarm.code)); });
+        amp.UpdateState(station, [&](emu::AmpState& s) { emu::RaiseAlarm(s, alarm.code); });
       if (alarm.code && raised && !cleared && alarm.for_s > 0 && elapsed_s >= alarm.after_s + alarm.for_s)
         amp.UpdateState(station, [](emu::AmpState& s) {  // as the alarm reset does
           s.alarm = 0;

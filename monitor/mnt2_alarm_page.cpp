@@ -5,12 +5,14 @@
 #include <cstring>
 #include <memory>
 
+#include "link/amplifier/session.h"
 #include "link/core/commands.h"
 #include "link/core/generic_access.h"
 #include "link/parameters/parameter_set.h"
 #include "link/parameters/parameter_transfer.h"
 #include "link/texts/languages.h"
 #include "monitor/mnt2_pages.h"
+#include "monitor/mnt2_window.h"
 #include "platform/fw/ddx.h"
 #include "onc/alarm_watch.h"
 #include "onc/onc_manager.h"
@@ -167,7 +169,7 @@ bool CMnt2Alarm2::InitMonitor() {
 }
 
 void CMnt2Alarm2::NotifyView() {
-  if (m_hViewWnd) fw::SendMessage(m_hViewWnd, fw::WM_USER + 3, 0, 0);
+  if (m_hViewWnd) fw::SendMessage(m_hViewWnd, kMnt2AlarmNotify, 0, 0);
 }
 
 bool CMnt2Alarm2::ReadStatus() {
@@ -309,7 +311,7 @@ void CMnt2Alarm2::ResetOrClear(bool reset) {
   if (cond_st != 0) {
     CloseLink();
     srvUieErrorBox(OncSigned(cond_st));
-  } else if (!srvPrd_AmpCode_Chk(cond[4], cond[8])) {
+  } else if (!PrdSysCondition::Decode(cond).Served()) {
     CloseLink();
     Mnt2ShowStatus(static_cast<OncStatus>(-22));
     return;  // the poll waits until the page is shown again

@@ -102,8 +102,10 @@ int Mnt2StatusPosition(Mnt2StatusLayout layout, int slot) {
 }
 
 Mnt2PositioningVariant Mnt2PositioningVariantOf(const std::uint8_t* cond) {
-  if (cond[3] == 0 && cond[13] == 0) return (cond[14] & 0x04) ? kMnt2PositioningB : kMnt2PositioningA;
-  if (cond[3] == 2) return kMnt2PositioningB;
+  using namespace qli_rec;
+  const std::uint8_t kind = cond[kCondModelKind], amp_kind = cond[kCondAmpKind];
+  if (SecondLayout(kind, amp_kind, cond[kCondOptionBits])) return kMnt2PositioningA;
+  if ((kind == 0 && amp_kind == 0) || kind == 2) return kMnt2PositioningB;
   return kMnt2PositioningNone;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/core/commands.h"
 #include "monitor/mnt2_state.h"
 
 // ---- Input/output page ---------------------------------------------------------------
@@ -46,7 +47,8 @@ int Mnt2StatusPosition(Mnt2StatusLayout layout, int slot);
 // The positioning monitor of the connected amplifier.
 enum Mnt2PositioningVariant : int { kMnt2PositioningNone = 0, kMnt2PositioningA = 1, kMnt2PositioningB = 2 };
 Mnt2PositioningVariant Mnt2PositioningVariantOf(const std::uint8_t* sys_condition);
-constexpr int kMnt2PositioningASize = 51, kMnt2PositioningBSize = 35;
+constexpr int kMnt2PositioningASize = qli_rec::kPositioningMonitorASize;
+constexpr int kMnt2PositioningBSize = qli_rec::kPositioningMonitorSize;
 
 struct Mnt2PositioningTexts {
   std::string address, method, step, stop_position, speed, feedback, m_code, stop_timer, timing, execution,

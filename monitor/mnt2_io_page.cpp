@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "link/amplifier/session.h"
 #include "link/core/bcd.h"
 #include "link/core/commands.h"
 #include "link/parameters/definition_table.h"
@@ -81,10 +82,11 @@ bool CMnt2IOMonitor2::InitMonitor() {
       Mnt2FailInit();
       return false;
     }
-    gMnt2IoKind.model_kind = cond[3];
-    gMnt2IoKind.interface_type = cond[13];
-    gMnt2IoKind.count_index = cond[13] + 10 * cond[3];
-    gMnt2IoKind.option = (cond[14] & 0x01) != 0;
+    const PrdSysCondition c = PrdSysCondition::Decode(cond);
+    gMnt2IoKind.model_kind = c.ModelKind;
+    gMnt2IoKind.interface_type = c.AmpCode13;
+    gMnt2IoKind.count_index = c.AmpCode13 + 10 * c.ModelKind;
+    gMnt2IoKind.option = (c.AmpFlags14 & qli_rec::kOptionIo) != 0;
   }
   // A link that did not open has been reported; the kind of the last initialisation stays.
   if (!m_pPara) {

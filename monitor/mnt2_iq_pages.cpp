@@ -154,8 +154,8 @@ bool CMnt2IQMonitor::InitMonitor() {
     Mnt2FailInit();
     return false;
   }
-  m_nModelKind = cond[3];
-  m_nInterfaceType = cond[13];
+  m_nModelKind = cond[qli_rec::kCondModelKind];
+  m_nInterfaceType = cond[qli_rec::kCondAmpKind];
   if (m_gridToPlc.m_hWnd && m_gridFromPlc.m_hWnd) {
     if (BusInterface(m_nInterfaceType)) {
       int a = 0, b = 0;

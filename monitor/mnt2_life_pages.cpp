@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/amplifier/session.h"
 #include "link/core/bcd.h"
 #include "link/core/commands.h"
 #include "link/core/generic_access.h"
@@ -13,7 +14,8 @@
 
 namespace {
 
-constexpr int kWarningAnswer = 34, kLifeAnswer = 26, kDampingAnswer = 12;
+constexpr int kWarningAnswer = qli_rec::kOpStateSize, kDampingAnswer = 12;
+constexpr int kLifeAnswer = qli_rec::kAnswerData + qli_req::kLifeHoursCount * qli_rec::kParamValueSize;
 constexpr fw::COLORREF kRed = fw::RGB(255, 0, 0), kBlack = fw::RGB(0, 0, 0);
 
 // A life value in whole hours (0 when it does not decode).
@@ -185,13 +187,13 @@ void CMnt2AutoDmpen::SetLearning(std::uint8_t value) {
   if (!OpenLink()) return;  // the link step has shown its text
   std::uint8_t cond[kOncSysConditionSize] = {};
   OncStatus st = ReadCondition(cond);
-  if (st == 0 && !srvPrd_AmpCode_Chk(cond[4], cond[8])) st = OncNeg(-22);
+  if (st == 0 && !PrdSysCondition::Decode(cond).Served()) st = OncNeg(-22);
   if (st == 0) {
     // PA1_77 as the amplifier takes it from here: a read command with the value in data byte 5.
     std::uint8_t data[8] = {};
     data[5] = value;
     std::uint8_t answer[2] = {};
-    st = srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindBasicParams, 1,
+    st = srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindBasicParams, qli_req::kParamOne,
                                 qli_req::kPa1DampingSelect, qli_req::kParamWrite, sizeof data, data, sizeof answer,
                                 answer);
     if (st == 0 && answer[0] != 0) st = srvPrd_Onc_STR_ERR_Chk(answer);

@@ -94,8 +94,7 @@ class CMnt2Page : public Base {
     if (srvPrd_TargetAmpKyoku_Rd(station) == 0) m_nStation = station;
   }
   // The system condition of the target station, read again first; the link is
-  // open. From STR1 on: byte 3 the model kind, 4 and 8 the codes of the model
-  // check, 13 the interface type, 14 the options.
+  // open. Its bytes from STR1 on, as qli_rec names them (link/core/commands.h).
   OncStatus ReadCondition(std::uint8_t (&cond)[kOncSysConditionSize]) {
     ReadStation();
     return Onc_SysCondition_Rd(m_nStation, kOncSysConditionSize, cond);

@@ -14,7 +14,7 @@ SMnt2Status_Data gMnt2Status;
 namespace {
 
 constexpr int kMonitorAnswer = 22;
-constexpr int kUnitAnswer = 8;
+constexpr int kUnitAnswer = qli_rec::kParamOneAnswer;
 constexpr int kNoteReferenceFirst = 23, kNoteReferenceLast = 26, kNoteHome = 25;
 
 // The value, name and unit controls of place p (1 to 32).
@@ -99,8 +99,8 @@ bool CMnt2Digital::InitMonitor() {
     return false;
   }
   SMnt2Status_Data& s = gMnt2Status;
-  s.layout = Mnt2StatusLayoutOf(cond[13]);
-  s.model_kind = cond[3];
+  s.layout = Mnt2StatusLayoutOf(cond[qli_rec::kCondAmpKind]);
+  s.model_kind = cond[qli_rec::kCondModelKind];
   s.variant = Mnt2PositioningVariantOf(cond);
   ReadUnit();
   for (int k = 0; k < kMnt2StatusSlots; ++k) {
@@ -133,14 +133,14 @@ bool CMnt2Digital::ReadUnit() {
   if (!OpenLink()) return false;
   std::uint8_t answer[kUnitAnswer] = {};
   const OncStatus st =
-      srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindBasicParams, 1, qli_req::kPa1DeviationUnit,
-                             qli_req::kParamRead, 0, nullptr, kUnitAnswer, answer);
+      srvPrd_Onc_General_Acs(m_nStation, qli_req::kCmdRead, 0, qli_req::kKindBasicParams, qli_req::kParamOne,
+                             qli_req::kPa1DeviationUnit, qli_req::kParamRead, 0, nullptr, kUnitAnswer, answer);
   CloseLink();
   if (st != 0) {
     Mnt2Fail(st);
     return false;
   }
-  gMnt2Status.unit_index = answer[7] == 0 ? 13 : 12;
+  gMnt2Status.unit_index = answer[qli_rec::kParamOneLast] == 0 ? 13 : 12;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "link/amplifier/connected_amplifier.h"
+#include "link/amplifier/session.h"
 #include "link/core/commands.h"
 #include "link/core/connection.h"
 #include "link/files/file_kinds.h"
@@ -242,7 +243,7 @@ void CMonitor2View::OnMonitorSwitch() {
       const OncStatus st = Onc_SysCondition_Rd(station, kOncSysConditionSize, cond);
       Onc_Net_Close();
       if (st != 0) error = st;
-      else if (!srvPrd_AmpCode_Chk(cond[4], cond[8])) error = OncNeg(-22);
+      else if (!PrdSysCondition::Decode(cond).Served()) error = OncNeg(-22);
     } else {
       // The pages report the link's failure at their first poll.
       Onc_Net_Close();

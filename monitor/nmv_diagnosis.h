@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "link/core/commands.h"
+
 struct SUieMonTable_Data;
 
 // The state of one diagnosis window. operation is -999 until the form is set up.
@@ -40,10 +42,10 @@ struct SDgnNmvState_Data {
 };
 
 // Answer lengths (from STR1 on) of the diagnosis' reads.
-constexpr int kDgnNmvSysConditionSize = 17;
+constexpr int kDgnNmvSysConditionSize = qli_rec::kSysConditionSize;
 constexpr int kDgnNmvMonitorSize = 512;
 constexpr int kDgnNmvAlarmSize = 4;
-constexpr int kDgnNmvSignalsSize = 34;
+constexpr int kDgnNmvSignalsSize = qli_rec::kOpStateSize;
 constexpr int kDgnNmvBusStatusSize = 54;
 constexpr int kDgnNmvPositioningSize = 21;
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "link/amplifier/connected_amplifier.h"
+#include "link/amplifier/session.h"
 #include "link/core/commands.h"
 #include "link/core/generic_access.h"
 #include "link/texts/status_texts.h"
@@ -290,6 +291,12 @@ bool CDgnNmvView::FailText(const std::string& text) {
   Stop();
   TrgNetClose();
   TrgComPortUnLock();
+  // A failed poll leaves no highlighting: the texts are painted again without
+  // it and the wires go back to their normal pictures, before the box shows.
+  m_nStatusBlink = 0;
+  m_nBlinkPhase = 0;
+  DrawWires();
+  RepaintSignals();
   srvUieWarnBox(text.c_str());
   return false;
 }
@@ -304,12 +311,13 @@ bool CDgnNmvView::Poll() {
     std::uint8_t sys[kDgnNmvSysConditionSize] = {};
     if (Onc_SysCondition_Rd(station, kDgnNmvSysConditionSize, sys) != 0)
       return FailText(fw::LoadString(IDS_FORCED_INIT_FAILED));
-    if (!srvPrd_AmpCode_Chk(sys[4], sys[8])) return Fail(kStatusRefused);
-    if (sys[13] == 2) return Fail(kStatusNotSupported);
-    m_State.ampType = sys[3];
-    m_State.ifKind = sys[13];
+    const PrdSysCondition c = PrdSysCondition::Decode(sys);
+    if (!c.Served()) return Fail(kStatusRefused);
+    if (c.AmpCode13 == 2) return Fail(kStatusNotSupported);
+    m_State.ampType = c.ModelKind;
+    m_State.ifKind = c.AmpCode13;
     m_strType = MakeTypeText(m_State.ampType, m_State.ifKind);
-    m_strSeries = MakeSeriesText(sys[4]);
+    m_strSeries = MakeSeriesText(c.SeriesCode);
     m_bFirstPollDone = true;
   }
 
@@ -361,7 +369,8 @@ void CDgnNmvView::RepaintSignals() {
 void CDgnNmvView::DrawWires() {
   for (int i = 0; i < 4; ++i) {
     if (!m_wires[i].m_hWnd) continue;
-    const int picture = !IsSuspect(kWireIds[i]) ? 0 : (m_nBlinkPhase == 1 ? 2 : 1);
+    // Without blinking (after a failed poll) a suspect wire is not shown either.
+    const int picture = m_nBlinkPhase == 0 || !IsSuspect(kWireIds[i]) ? 0 : (m_nBlinkPhase == 1 ? 2 : 1);
     m_wires[i].SetBitmap(&m_bmpWire[i][picture]);
   }
 }

@@ -6,8 +6,9 @@
 // condition once a run, then the monitor, alarm, signal, bus status and
 // positioning answers), hands them to the decoders (monitor/nmv_diagnosis.h),
 // rebuilds the advice after a good poll, and makes the suspect texts and
-// wires blink every tick. Any failure shows its text, stops the diagnosis and
-// leaves the last values on the form.
+// wires blink every tick. The user's stop leaves the suspects highlighted
+// steadily; any failure shows its text, stops the diagnosis and leaves the
+// last values on the form without highlighting.
 //
 // While it runs the diagnosis holds bit kCommNoMoveDiagnosis of
 // gwCommActivity and lock bit 0x40 of the station dialogs; the stop path

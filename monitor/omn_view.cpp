@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "link/amplifier/connected_amplifier.h"
+#include "link/amplifier/session.h"
 #include "link/core/commands.h"
 #include "link/core/generic_access.h"
 #include "link/texts/status_texts.h"
@@ -471,11 +472,12 @@ int CObjectMonitorView::OpenLink() {
     CloseLink();
     return OncSigned(s);
   }
-  if (srvPrd_AmpCode_Chk(sys[4], sys[8]) == 0) {
+  const PrdSysCondition c = PrdSysCondition::Decode(sys);
+  if (!c.Served()) {
     CloseLink();
     return OncSigned(kOncModelRefused);
   }
-  if (sys[13] != 2) {
+  if (c.AmpCode13 != 2) {
     CloseLink();
     return OncSigned(kOncNoObjectInterface);
   }

@@ -68,7 +68,7 @@ int ForcedStation() {
 
 // The system condition's model kind into the setup file; false (13112 shown) when it fails.
 bool ForcedWriteModelKind(const std::uint8_t* cond) {
-  if (srvPrd_SetKisyu_Wt(srvPrd_KisyuNo_Mak(cond[3], 0)) == 0) return true;
+  if (srvPrd_SetKisyu_Wt(srvPrd_KisyuNo_Mak(cond[qli_rec::kCondModelKind], 0)) == 0) return true;
   srvUieWarnBoxId(IDS_FORCED_INIT_FAILED);
   return false;
 }
@@ -99,8 +99,9 @@ bool COncStsOutDlg::OnInitDialog() {
   std::memset(m_byAssign, 0, sizeof m_byAssign);
   // The definitions are read when the window shows (each refresh reads them
   // for the connected amplifier): at the main frame's creation the language
-  // files need not be in place yet.
-  m_pPara = std::make_unique<SPrdNewPara_Data>();
+  // files need not be in place yet. Their set (5 MB, cleared) is made by the
+  // first refresh, not with the dialog, which the main frame makes hidden at
+  // its start.
   return true;
 }
 
@@ -127,19 +128,19 @@ void COncStsOutDlg::OnShowWindow(bool show, fw::UINT status) {
       std::memset(cond, 0, sizeof cond);
       srvUieWarnBoxId(IDS_FORCED_INIT_FAILED);
     }
-    if (cond[13] == 0) {
-      std::uint8_t answer[8] = {};
+    if (cond[qli_rec::kCondAmpKind] == 0) {
+      std::uint8_t answer[qli_rec::kParamOneAnswer] = {};
       const OncStatus st = Onc_Para_Rd2(station, 1, kForcedFzItem, sizeof answer, answer);
       if (st == 0) {
-        m_bFzAvailable = answer[7] != 0;
+        m_bFzAvailable = answer[qli_rec::kParamOneLast] != 0;
       } else {
         TrialErrorBox(OncSigned(st));
       }
     }
     CloseLink();
     if (!ForcedWriteModelKind(cond)) return;
-    gnOutModelKind = cond[3];
-    gnOutAmpKind = cond[13];
+    gnOutModelKind = cond[qli_rec::kCondModelKind];
+    gnOutAmpKind = cond[qli_rec::kCondAmpKind];
     gnOutSignalIndex = gnOutModelKind * 10 + gnOutAmpKind;
   }
   for (int i = 0; i < kForcedSignals; ++i) {
@@ -197,6 +198,7 @@ bool COncStsOutDlg::Refresh() {
     std::memcpy(m_byAssign[kForcedSignals - 1], fz + 2, 6);
   }
   CloseLink();
+  if (!m_pPara) m_pPara = std::make_unique<SPrdNewPara_Data>();
   srvPrd_NewParaIni_Rd(gnOutModelKind, gnOutAmpKind, 0, m_pPara.get(), false);
   const int count = SignalCount();
   for (int i = 0; i < kForcedSignals; ++i) {

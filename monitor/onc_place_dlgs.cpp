@@ -5,6 +5,7 @@
 
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/bcd.h"
+#include "link/core/commands.h"
 #include "link/core/connection.h"
 #include "link/core/generic_access.h"
 #include "link/core/status.h"
@@ -23,7 +24,7 @@ FW_IMPLEMENT_DYNAMIC(COncTeachDlg, COncTrialDrvDlg)
 
 namespace {
 
-constexpr int kPlaceAnswerSize = 35;
+constexpr int kPlaceAnswerSize = qli_rec::kPositioningMonitorSize;
 constexpr fw::UINT kCancelSoonMs = 10;  // the next turn
 constexpr int kFeedbackAt = 20;  // the feedback position's flag byte in the answer
 constexpr int kMaxPoint = 99;

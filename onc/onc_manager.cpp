@@ -13,6 +13,7 @@
 #include "link/core/connection.h"
 #include "link/core/generic_access.h"
 #include "link/core/transaction.h"
+#include "onc/station_dlgs.h"
 #include "onc/stations.h"
 #include "platform/fw/clock.h"
 #include "platform/fw/loop.h"

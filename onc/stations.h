@@ -28,8 +28,7 @@ constexpr std::uint8_t kAmpDlgLockMonitor2 = 0x10;
 constexpr std::uint8_t kAmpDlgLockRoute = 0x20;     // the communication route
 constexpr std::uint8_t kAmpDlgLockTestRun = 0x40;   // test run, fine tuning, servo analysis, diagnosis
 constexpr std::uint8_t kAmpDlgLockSearch = 0x80;    // the station search runs
-
 // The dialogs themselves, with their SetLock (each sets or clears `bit` of the
 // mask and refreshes its enabling when shown) and SetAmpDlgLock (the same bit
-// on all three). The station search locks only the other two.
-#include "onc/station_dlgs.h"
+// on all three), are in onc/station_dlgs.h. The station search locks only the
+// other two.

@@ -6,12 +6,24 @@
 // passes the request to the amplifier unchanged and answers with the link
 // status and the amplifier's 12 answer bytes. Neither record is checked here
 // (CRC, sequence): the safety loader and the amplifier do that.
+//
+// One channel per user: of the tools a user runs, one serves the pipe at a
+// time, and the others wait to take it over. A safety loader belongs to one
+// tool: the one that started it names itself in the loader's environment
+// (kWdlToolVariable, its process id), and the loader's client opens only a
+// pipe that this process serves, so that it never reaches another tool's
+// amplifier. A loader started by hand belongs to the first tool it reaches.
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/win/pipe.h"
 
 constexpr const char* kWdlPipeName = "WDLComChannel";
+// The environment variable through which a tool tells the safety loader it
+// starts whose channel it is: the tool's process id in decimal.
+constexpr const char* kWdlToolVariable = "V9_WDL_TOOL";
+// The tool named by kWdlToolVariable in this process's environment; 0 when none.
+int WdlToolFromEnvironment();
 
 // Commands of byte 0 of a request.
 constexpr std::uint8_t kWdlRead = 1;
@@ -45,6 +57,23 @@ constexpr std::uint32_t kWdlAnswered = 0;
 constexpr std::uint32_t kWdlNotWritten = 1;  // the link did not open, or the write failed
 constexpr std::uint32_t kWdlNotRead = 2;     // the answer was not read
 
+// Bytes of the amplifier's answer (WDLComReply::answer).
+constexpr std::size_t kWdlAnswerStatus = 2;    // bit 7: the amplifier refused
+constexpr std::uint8_t kWdlAnswerRefused = 0x80;
+constexpr std::size_t kWdlAnswerSequence = 3;  // the request's sequence + 1
+constexpr std::size_t kWdlAnswerValue = 6;     // 4 bytes, most significant first
+constexpr std::size_t kWdlAnswerCrc = 10;      // 2 bytes: CRC-16/MODBUS of bytes 2-9, high byte first
+constexpr std::size_t kWdlAnswerCrcFrom = kWdlAnswerStatus;
+
+// A request of `command` at `sequence` with its arguments and value; the CRC
+// is left for the sender to fill.
+WDLComRequest WdlMakeRequest(std::uint8_t command, std::uint8_t sequence, std::uint8_t b, std::uint8_t c,
+                             std::uint32_t value);
+std::uint32_t WdlLinkStatus(const WDLComReply& reply);
+void WdlSetLinkStatus(WDLComReply& reply, std::uint32_t status);
+// The value the amplifier answered (bytes 6-9 of its answer).
+std::uint32_t WdlAnswerValue(const WDLComReply& reply);
+
 // Whether a request carries a password (a login or a new password): its log
 // line and the answer's show only their first four bytes.
 inline bool WdlCarriesPassword(const WDLComRequest& r) {
@@ -61,6 +90,10 @@ class CNamedPipe {
 
   // Creates the pipe "\\.\pipe\<name>"; true when the handle is valid.
   bool Create(const char* name);
+  // Create(), waiting while another live server holds the name (tried again
+  // every `retry_ms`); false when it cannot be made for another reason, or
+  // Cancel() was called.
+  bool CreateWhenFree(const char* name, int retry_ms);
   bool IsValid() const { return pipe_.Valid(); }
   // Waits for a client.
   bool Connect();
@@ -72,18 +105,28 @@ class CNamedPipe {
   bool Flush();
   bool Disconnect();
   void Close();
-  // From another thread: ends a wait for a client or for a client's bytes.
+  // From another thread: ends a wait for the name, for a client or for a
+  // client's bytes.
   void Cancel();
 
  private:
   win::NamedPipeServer pipe_;
 };
 
+// What an open of the safety loader's end found.
+enum class WdlOpen {
+  kOpened,
+  kNotServed,    // nobody of this user serves the pipe (now)
+  kOtherServer,  // another process than the bound one serves it: nothing was written
+};
+
 // The safety loader's end: one connection per request, to the server of this
 // same user only (checked before anything is written, so no other user's
-// process that took the name receives a password). The reply is read within
-// a limit, so that a server that never answers gives a failed read, not a
-// wait without end behind a dialog without Cancel.
+// process that took the name receives a password), and to one server process
+// only: the one it is bound to, or else the first one an open meets, which it
+// is bound to from then on. The reply is read within a limit, so that a
+// server that never answers gives a failed read, not a wait without end
+// behind a dialog without Cancel.
 class CNamedPipeClient {
  public:
   CNamedPipeClient() = default;
@@ -91,8 +134,12 @@ class CNamedPipeClient {
   CNamedPipeClient(const CNamedPipeClient&) = delete;
   CNamedPipeClient& operator=(const CNamedPipeClient&) = delete;
 
-  // Opens "\\.\pipe\<name>"; false when it is not served by this user.
-  bool Open(const char* name);
+  // Binds the client to the server of process `pid` (0: to the first one an
+  // open meets).
+  void BindToServer(int pid) { server_ = pid; }
+  int BoundServer() const { return server_; }
+  // Opens "\\.\pipe\<name>" of the bound server.
+  WdlOpen Open(const char* name);
   bool IsValid() const { return pipe_.Valid(); }
   bool Write(const void* data, std::size_t size);
   // The pipe's bytes are the server's once written.
@@ -104,4 +151,5 @@ class CNamedPipeClient {
 
  private:
   win::NamedPipeClient pipe_;
+  int server_ = 0;
 };

@@ -121,15 +121,8 @@ bool CBackParam::ChangePassword() {
 }
 
 bool CBackParam::SendMaintenanceCommand(int c, std::uint32_t value) {
-  std::uint8_t reply[16] = {};
-  int code = sender->SendCommand(kWdlWrite, kWdlArgMaintenance, static_cast<std::uint8_t>(c), value, reply);
-  sender->CheckReply(reply, code);
-  ++sender->sequence;
-  if (code == kWdlOk) {
-    code = sender->SendCommand(kWdlStore, 0, 0, 0, reply);
-    sender->CheckReply(reply, code);
-    ++sender->sequence;
-  }
+  int code = sender->Exchange(kWdlWrite, kWdlArgMaintenance, static_cast<std::uint8_t>(c), value);
+  if (code == kWdlOk) code = sender->Exchange(kWdlStore, 0, 0, 0);
   if (code == kWdlOk) return true;
   ShowFailure(code);
   return false;

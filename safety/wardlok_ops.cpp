@@ -21,8 +21,8 @@ namespace {
 // stopped half way).
 class CWdlTransferJob : public CUieJob {
  public:
-  CWdlTransferJob(CWardlokDoc& document, CWDLComSender& sender, int mode, SfTransferProc proc)
-      : context_{document, sender, progress(), mode}, proc_(proc) {
+  CWdlTransferJob(CWardlokDoc& document, CWDLComSender& sender, int mode, SfTransferProc proc, bool quiet)
+      : context_{document, sender, progress(), mode, quiet}, proc_(proc) {
     clip = mode == 1 ? kUieJobWriteClip : kUieJobReadClip;
     cancellable = false;
     done_text = fw::LoadString(wdl::IDS_PROGRESS_DONE);
@@ -38,23 +38,13 @@ class CWdlTransferJob : public CUieJob {
   SfTransferProc proc_;
 };
 
-// The failure of a worker: its message, then its code for the job.
-int WdlFail(int code, int refused = 0) {
-  if (const int id = SfFailureMessage(code, refused)) ShowMessage(id, fw::MB_ICONEXCLAMATION);
+// The failure of a worker: its message (unless the caller tells it), then its code for the job.
+int WdlFail(const SfTransferContext& context, int code, int refused = 0) {
+  if (const int id = context.quiet ? 0 : SfFailureMessage(code, refused)) ShowMessage(id, fw::MB_ICONEXCLAMATION);
   return code;
 }
 
 }  // namespace
-
-int SfExchange(CWDLComSender& sender, std::uint8_t command, std::uint8_t b, std::uint8_t c, std::uint32_t value,
-               std::uint32_t* answer) {
-  std::uint8_t reply[16] = {};
-  int code = sender.SendCommand(command, b, c, value, reply);
-  sender.CheckReply(reply, code);
-  ++sender.sequence;
-  if (answer) *answer = WdlReplyValue(reply);
-  return code;
-}
 
 int SfFailureMessage(int code, int refused) {
   switch (code) {
@@ -73,8 +63,8 @@ int ReadParametersProc(SfTransferContext& context) {
   context.progress.SetDone(0);
   for (SfParamEntry e : entries) {
     std::uint32_t value = 0;
-    const int code = SfExchange(context.sender, kWdlRead, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
-    if (code != kWdlOk) return WdlFail(code);
+    const int code = context.sender.Exchange(kWdlRead, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
+    if (code != kWdlOk) return WdlFail(context, code);
     const std::string text = FormatAmpValue(e.decimals, AmpRawValue(e, value), e.bcd);
     (context.mode == 1 ? e.confirm2 : e.current) = text;
     context.document.UpdateEntry(e);
@@ -94,9 +84,9 @@ int WriteChangedParametersProc(SfTransferContext& context) {
   context.progress.SetDone(0);
   if (context.progress.total() == 0) return kWdlOk;
   for (const SfParamEntry& e : chosen) {
-    const int code = SfExchange(context.sender, kWdlWrite, kWdlArgParameter, static_cast<std::uint8_t>(ParamNumber(e)),
+    const int code = context.sender.Exchange(kWdlWrite, kWdlArgParameter, static_cast<std::uint8_t>(ParamNumber(e)),
                                 SettingToAmpValue(e.setting, e.decimals, e.bcd));
-    if (code != kWdlOk) return WdlFail(code, wdl::IDS_AMP_EXPORT_ERROR);
+    if (code != kWdlOk) return WdlFail(context, code, wdl::IDS_AMP_EXPORT_ERROR);
     context.progress.Add(1);
   }
   return kWdlOk;
@@ -105,8 +95,8 @@ int WriteChangedParametersProc(SfTransferContext& context) {
 int ReadBackParametersProc(SfTransferContext& context) {
   for (SfParamEntry e : context.document.GetEntries()) {
     std::uint32_t value = 0;
-    const int code = SfExchange(context.sender, kWdlReadBack, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
-    if (code != kWdlOk) return WdlFail(code);
+    const int code = context.sender.Exchange(kWdlReadBack, 1, static_cast<std::uint8_t>(ParamNumber(e)), 0, &value);
+    if (code != kWdlOk) return WdlFail(context, code);
     const std::string text = FormatAmpValue(e.decimals, AmpRawValue(e, value), e.bcd);
     e.confirm1 = text;
     e.lastWritten = text;
@@ -125,8 +115,8 @@ int ChangeParametersProc(SfTransferContext& context) {
 
 // ---- The operations of the form
 
-bool CWardlokView::RunWithProgress(int mode, SfTransferProc proc) {
-  CWdlTransferJob job(*GetDocument(), sender, mode, proc);
+bool CWardlokView::RunWithProgress(int mode, SfTransferProc proc, bool quiet) {
+  CWdlTransferJob job(*GetDocument(), sender, mode, proc, quiet);
   job.progress().SetTotal(static_cast<std::int32_t>(GetDocument()->EntryCount()));
   // A dialog that could not open never ran the worker: nothing was read.
   return job.Run(fw::AfxGetMainWnd() ? fw::AfxGetMainWnd() : this) == kWdlOk;
@@ -218,24 +208,30 @@ void CWardlokView::OnChange() {
 }
 
 void CWardlokView::OnSave() {
-  const int code = SfExchange(sender, kWdlStore, 0, 0, 0);
+  const int code = sender.Exchange(kWdlStore, 0, 0, 0);
   if (code != kWdlOk) {
     if (const int id = SfFailureMessage(code, wdl::IDS_AMP_SAVE_ERROR)) ShowMessage(id, fw::MB_ICONEXCLAMATION);
+    TellWhatTheFailedStoreLeft(code);
     AbortApplication();
     return;
   }
   LogSavedParameters();
   if (!RunWithProgress(1, &ReadParametersProc)) {
+    // The amplifier answered the store as done; only what it holds now is unknown.
+    ShowMessage(wdl::IDS_AMP_SAVED_UNREAD, fw::MB_ICONEXCLAMATION);
     AbortApplication();
     return;
   }
   CWardlokDoc* doc = GetDocument();
   for (SfParamEntry e : doc->GetEntries()) {
     e.mismatch = e.confirm2 != e.setting ? 1 : 0;
+    // What the amplifier holds now is its current value.
+    e.current = e.confirm2;
     doc->UpdateEntry(e);
   }
   const bool flagged = doc->HasFlaggedEntries();
   SetUiState(flagged ? 3 : 5);
+  FillGrids();
   RefreshGridValues();
   gridEventsEnabled = 1;
   if (m_grdSettings.m_hWnd && m_grdSettings.GetOutsideControl() && m_grdSettings.GetRows() > 2) {
@@ -250,6 +246,33 @@ void CWardlokView::OnSave() {
     ShowMessage(wdl::IDS_AMP_SAVED, fw::MB_ICONINFORMATION);
   }
   if (fw::CWnd* exit = GetDlgItem(wdl::IDC_FORM_EXIT)) exit->SetFocus();
+}
+
+bool CWardlokView::AmplifierHoldsTheSettings() const {
+  for (const SfParamEntry& e : GetDocument()->GetEntries())
+    if (e.confirm2 != e.setting) return false;
+  return true;
+}
+
+void CWardlokView::TellWhatTheFailedStoreLeft(int code) {
+  // Neither the guard's refusal nor a pipe that did not open let the store out.
+  if (code == kWdlGuardRefused || code == kWdlNoPipe) {
+    ShowMessage(wdl::IDS_AMP_SAVE_NOT_HELD, fw::MB_ICONEXCLAMATION);
+    return;
+  }
+  // The store may have been carried out all the same (an answer lost or
+  // spoilt on its way back): what the amplifier holds tells.
+  if (!RunWithProgress(1, &ReadParametersProc, true)) {
+    ShowMessage(wdl::IDS_AMP_SAVE_UNKNOWN, fw::MB_ICONEXCLAMATION);
+    return;
+  }
+  RefreshGridValues();
+  if (AmplifierHoldsTheSettings()) {
+    LogSavedParameters();
+    ShowMessage(wdl::IDS_AMP_SAVE_HELD, fw::MB_ICONINFORMATION);
+  } else {
+    ShowMessage(wdl::IDS_AMP_SAVE_NOT_HELD, fw::MB_ICONEXCLAMATION);
+  }
 }
 
 void CWardlokView::LogSavedParameters() {

@@ -633,6 +633,13 @@ void CWardlokView::OnBasicSettings() {
   const int result = dlg.DoModal();
   sender.callback = &CWardlokView::OnCommandExchanged;
   sender.callbackContext = this;
-  // The amplifier wants a new login after either change.
-  if (result == fw::IDOK) SetUiState(1);
+  if (result != fw::IDOK) return;
+  // The amplifier wants a new login after either change. An initialisation
+  // changed what it holds: read that again first, as at the start.
+  if (dlg.selection != 0) {
+    SetUiState(1);
+    return;
+  }
+  SetUiState(0);
+  if (ReadAllFromAmp(1)) m_edtPassword.SetFocus();
 }

@@ -42,6 +42,7 @@ struct SfTransferContext {
   CWDLComSender& sender;
   PrdTransferProgress& progress;  // the job's cells
   int mode = 0;                   // 0: reads into `current`, read-backs into `confirm1`; 1: reads into `confirm2`
+  bool quiet = false;             // a failure shows no message: the caller tells what it means
 };
 
 // The workers.
@@ -49,10 +50,6 @@ int ReadParametersProc(SfTransferContext& context);
 int WriteChangedParametersProc(SfTransferContext& context);
 int ReadBackParametersProc(SfTransferContext& context);
 int ChangeParametersProc(SfTransferContext& context);
-// One exchange with the reply checked and the sequence advanced: 0, or the
-// sender's result code. `value`, when given, gets the reply's value.
-int SfExchange(CWDLComSender& sender, std::uint8_t command, std::uint8_t b, std::uint8_t c, std::uint32_t value,
-               std::uint32_t* answer = nullptr);
 // The message of a failed exchange: 440 (sequence), 439 (CRC), `refused`
 // for a refusal (0: 436), none after the guard's refusal (it showed 435), 436
 // for the rest.
@@ -130,7 +127,7 @@ class CWardlokView : public fw::CFormView {
   static std::string BuildFileFilter();
 
   // ---- Amplifier operations
-  bool RunWithProgress(int mode, SfTransferProc proc);
+  bool RunWithProgress(int mode, SfTransferProc proc, bool quiet = false);
   bool ReadAllFromAmp(int state);
   void OnStartRead();
   void OnPasswordEntered();
@@ -138,6 +135,11 @@ class CWardlokView : public fw::CFormView {
   void OnChange();
   void OnSave();
   void LogSavedParameters();
+  // After a store that did not answer as done (`code`): reads what the
+  // amplifier holds and tells the user whether it is the new settings.
+  void TellWhatTheFailedStoreLeft(int code);
+  // Whether every entry's value read after the store (`confirm2`) is its setting.
+  bool AmplifierHoldsTheSettings() const;
 
   CEditableGrid m_grdSettings, m_grdConfirm1, m_grdConfirm2;
   CNumericEdit m_edtPassword, m_edtCell;

@@ -2,8 +2,10 @@
 # Sets up a fresh machine, builds and runs every test; prints the CTest summary.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-# poppler-utils: the print tests read the text boxes of the PDFs they write.
-bash "$here/scripts/deps.sh" xvfb xauth poppler-utils
+# poppler-utils: the print tests read the text boxes of the PDFs they write;
+# openbox: the message boxes are looked at under a window manager, on an Xvfb
+# of the test's own.
+bash "$here/scripts/deps.sh" xvfb xauth poppler-utils openbox
 bash "$here/scripts/build.sh"
 build=${BUILD_DIR:-$here/build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

@@ -6,6 +6,7 @@
 
 #include "link/files/setup_files.h"
 #include "onc/connection_check.h"
+#include "onc/station_dlgs.h"
 #include "onc/stations.h"
 #include "platform/loader/motiqif.h"
 #include "resources/mqd9/ids.h"

@@ -6,6 +6,7 @@
 #include "analysis/analysis_docs.h"
 #include "editors/editor_docs.h"
 #include "editors/prm_new_info_dlg.h"
+#include "link/amplifier/session.h"
 #include "link/core/commands.h"
 #include "link/core/connection.h"
 #include "link/files/setup_files.h"
@@ -48,6 +49,9 @@ namespace {
 CMainFrame* g_main_frame = nullptr;
 
 bool WardlokRunning() { return win::NamedMutex::Exists(kWardlokMutex); }
+// A safety loader that this tool started runs: it talks through this tool's
+// channel alone. Another tool's loader is not this tool's to wait for.
+bool OwnWardlokRunning(const CWDLComServer* server) { return server && server->LoaderStarted() && WardlokRunning(); }
 
 // [Amp] VelOnly for the positioning command, read once.
 bool VelOnly() {
@@ -130,8 +134,14 @@ bool CMainFrame::CommandReady(fw::UINT id) {
   }
 }
 
-COncTrialDrvDlg* CMainFrame::TrialDlg(int mode) const {
-  return mode >= 1 && mode <= kTrialDlgCount ? trial_[static_cast<std::size_t>(mode - 1)] : nullptr;
+COncTrialDrvDlg* CMainFrame::TrialDlg(int mode) {
+  if (mode < 1 || mode > kTrialDlgCount) return nullptr;
+  const auto i = static_cast<std::size_t>(mode - 1);
+  if (!trial_tried_[i]) {
+    trial_tried_[i] = true;
+    trial_[i] = CreateTrialDrvDlg(mode, frame_);
+  }
+  return trial_[i];
 }
 
 // ---- Creation and closing -----------------------------------------------------
@@ -145,7 +155,6 @@ int CMainFrame::OnCreate(fw::CREATESTRUCT*) {
   host.getShownTrialDrvDlgCount = [this] { return getShownTrialDrvDlgCount(); };
   host.checkSysCondition = [this] { return checkSysCondition(nullptr); };
   SetTrialDlgHost(std::move(host));
-  for (int mode = 1; mode <= kTrialDlgCount; ++mode) trial_[static_cast<std::size_t>(mode - 1)] = CreateTrialDrvDlg(mode, frame_);
   theApp.expandMenu(frame_ ? frame_->GetMenu() : nullptr);
   if (frame_) frame_->DrawMenuBar();
   theOncConnectionCheck.Init(frame_, &theOncManager);
@@ -162,7 +171,7 @@ int CMainFrame::OnCreate(fw::CREATESTRUCT*) {
 }
 
 int CMainFrame::OnClose() {
-  if (WardlokRunning()) {
+  if (OwnWardlokRunning(wdl_server_.get())) {
     srvUieMsgBoxId(mqd9::IDS_FRAME_SAFETY_LOADER_RUNNING, fw::MB_OK | fw::MB_ICONWARNING);
     return 1;
   }
@@ -348,9 +357,9 @@ int CMainFrame::checkSysCondition(void*) {
     return -1;
   }
   // Model kind, amplifier kind, motor and encoder of the connected amplifier.
-  srvPrd_SetKisyu_Wt2(cond[3], cond[13], cond[9], cond[12]);
-  // The second layout: model kind 0, amplifier kind 0, without bit 2 of the option byte.
-  const int second_layout = cond[3] == 0 && cond[13] == 0 && (cond[14] & 0x04) == 0 ? 1 : 0;
+  const PrdSysCondition c = PrdSysCondition::Decode(cond);
+  srvPrd_SetKisyu_Wt2(c.ModelKind, c.AmpCode13, c.MotorCode9, c.MotorCode12);
+  const int second_layout = c.SecondLayout() ? 1 : 0;
   CloseComPort();
   return second_layout;
 }
@@ -407,7 +416,7 @@ int CMainFrame::isOthersOpened() {
   static const char* const kOthers[] = {".V9R", ".V9H", ".MN2", ".V9P", ".V9V", ".V9L", ".V9S", ".V9B", ".NMV"};
   for (const char* ext : kOthers)
     if (isDocumentOpened(ext)) return 1;
-  if (WardlokRunning() || DebugSheetShown()) return 1;
+  if (OwnWardlokRunning(wdl_server_.get()) || DebugSheetShown()) return 1;
   return getShownTrialDrvDlgCount() > 0 ? 1 : 0;
 }
 
@@ -618,14 +627,22 @@ int CMainFrame::StartOfSelectedApplication(fw::UINT command) {
 
 void CMainFrame::OnToolShindan() { srvUieMsgBoxId(mqd9::IDS_FRAME_NOT_SUPPORTED, fw::MB_OK | fw::MB_ICONINFORMATION); }
 
-void CMainFrame::OnRunWDL() { win::StartProgram(win::ProgramFolder(), "Wardlok.exe"); }
+void CMainFrame::OnRunWDL() {
+  // Only the tool that serves the channel starts a loader; one started from
+  // here would reach the amplifier of the tool that serves it.
+  if (!wdl_server_ || !wdl_server_->Serving()) {
+    srvUieMsgBoxId(mqd9::IDS_FRAME_SAFETY_CHANNEL_ELSEWHERE, fw::MB_OK | fw::MB_ICONWARNING);
+    return;
+  }
+  wdl_server_->StartLoader(win::ProgramFolder());
+}
 
 void CMainFrame::OnUpdateWDL(fw::CCmdUI* ui) { ui->Enable(!WardlokRunning()); }
 
-int CMainFrame::isWardlokRunning() { return WardlokRunning() ? 1 : 0; }
+int CMainFrame::isWardlokRunning() { return OwnWardlokRunning(wdl_server_.get()) ? 1 : 0; }
 
 int CMainFrame::ShowMessageWardlokRunning() {
-  if (!WardlokRunning()) return 0;
+  if (!OwnWardlokRunning(wdl_server_.get())) return 0;
   srvUieMsgBoxId(mqd9::IDS_FRAME_SAFETY_LOADER_RUNNING, fw::MB_OK | fw::MB_ICONWARNING);
   return 1;
 }

@@ -159,7 +159,10 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   void ShowPlaniLinkagetErrMsg() {}
 
   // The test-run dialog of mode m (1 to 18), null when it could not be made.
-  COncTrialDrvDlg* TrialDlg(int mode) const;
+  // It is made hidden when first asked for (its command, or its menu item's
+  // state when the menu opens), not with the frame: the main window shows
+  // without waiting for eighteen dialogs it does not show.
+  COncTrialDrvDlg* TrialDlg(int mode);
   bool port_open() const { return port_open_; }
   // The safety loader's pipe server, from OnCreate to the destructor.
   CWDLComServer* WdlServer() const { return wdl_server_.get(); }
@@ -180,6 +183,7 @@ class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   fw::CMDIFrameWnd* frame_;
   std::unique_ptr<Background> background_;
   std::array<COncTrialDrvDlg*, kTrialDlgCount> trial_{};
+  std::array<bool, kTrialDlgCount> trial_tried_{};  // made once, or found it cannot be
   bool alarm_ = false;
   // The alarm watch's blink phase and the alarm pane's text last written.
   enum { kAlarmPaneEmpty = 0, kAlarmPaneShown = 1, kAlarmPaneBlanked = 2 };

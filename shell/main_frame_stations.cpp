@@ -4,6 +4,7 @@
 #include "shell/main_frame_stations.h"
 
 #include "link/core/connection.h"
+#include "onc/station_dlgs.h"
 #include "onc/station_state.h"
 #include "onc/station_table_dlg.h"
 #include "onc/stations.h"
@@ -136,7 +137,8 @@ int CMainFrame::IsShownAmpSetupDlgs() {
 
 void CMainFrame::ChangeTrialDrvAmpId(int) {
   for (int mode : {4, 6, 8, 9, 10}) {
-    COncTrialDrvDlg* dlg = TrialDlg(mode);
+    // Only a dialog made already can be shown.
+    COncTrialDrvDlg* dlg = trial_[static_cast<std::size_t>(mode - 1)];
     if (dlg && dlg->m_bShown && dlg->m_hWnd) dlg->SetDlgItemText(kTrialStationCaption, GetTargetAmpText(true));
   }
 }

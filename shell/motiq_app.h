@@ -70,12 +70,8 @@ class CMotiqApp : public fw::CWinApp, public IF::IMotiqAppDLL {
   // The installed product's version ("" when the registry has none), read once.
   const std::string& VersionText();
 
-  // The language module (the resource module of every text and dialog) and the second module.
+  // The language module: the resource module of every text and dialog.
   win::ModuleHandle LanguageModule() const { return lang_module_; }
-  win::ModuleHandle OtherModule() const { return oth_module_; }
-  // The language chosen with LangSelect (user language index), -1 for none.
-  int ChosenLanguage() const { return chosen_language_; }
-  bool Exited() const { return exited_; }
 
  private:
   fw::CWinApp* host_ = nullptr;

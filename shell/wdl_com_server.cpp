@@ -10,6 +10,7 @@
 #include "link/core/connection.h"
 #include "link/core/transaction.h"
 #include "platform/win/paths.h"
+#include "platform/win/process.h"
 #include "uikit/uie_settings.h"
 
 namespace {
@@ -17,10 +18,8 @@ namespace {
 constexpr std::size_t kPasswordLogBytes = 4;
 // A failed wait for a client (not a stop) is tried again after this pause.
 constexpr std::uint32_t kAcceptRetryMs = 100;
-
-void PutStatus(WDLComReply& reply, std::uint32_t status) {
-  for (int i = 0; i < 4; ++i) reply.status[i] = static_cast<std::uint8_t>(status >> (8 * i));
-}
+// While another tool serves the channel, whether it is free is asked this often.
+constexpr int kTakeOverRetryMs = 250;
 
 // The user's own folder for the log, made 0700 when missing; "" when it is a
 // link, not a folder, or others may write into it.
@@ -72,8 +71,9 @@ bool CWDLComServer::Start(fw::CWnd* main_window) {
   stopping_ = false;
   exit_code_ = -1;
   // Made here rather than on the thread, so that the pipe is there when Start
-  // returns; the thread ends at once without it.
+  // returns; without it the thread waits for it.
   created_ = pipe_.Create(kWdlPipeName);
+  serving_ = created_;
   try {
     thread_ = std::thread([this] { Run(); });
   } catch (...) {
@@ -104,10 +104,12 @@ void CWDLComServer::Log(const char* label, const std::uint8_t* bytes, std::size_
 }
 
 void CWDLComServer::Run() {
-  if (!created_) {
-    exit_code_ = 1;
+  // Another tool of this user serves the channel: ours once it lets it go.
+  if (!created_ && !pipe_.CreateWhenFree(kWdlPipeName, kTakeOverRetryMs)) {
+    exit_code_ = stopping_ ? 0 : 1;
     return;
   }
+  serving_ = true;
   while (!stopping_) {
     if (!pipe_.Connect()) {
       if (!stopping_) wait_(kAcceptRetryMs);
@@ -123,8 +125,17 @@ void CWDLComServer::Run() {
     }
     pipe_.Disconnect();
   }
+  serving_ = false;
   pipe_.Close();
   exit_code_ = 0;
+}
+
+CWDLComServer::LoaderStart CWDLComServer::StartLoader(const std::string& folder) {
+  if (!serving_) return LoaderStart::kNotServing;
+  const std::string tool = std::string(kWdlToolVariable) + "=" + std::to_string(win::CurrentProcessId());
+  if (!win::StartProgram(folder, "Wardlok.exe", {tool})) return LoaderStart::kNotStarted;
+  loader_started_ = true;
+  return LoaderStart::kStarted;
 }
 
 WDLComReply CWDLComServer::Relay(const WDLComRequest& request) {
@@ -159,6 +170,6 @@ WDLComReply CWDLComServer::Relay(const WDLComRequest& request) {
       else status = kWdlNotRead;
     }
   }
-  PutStatus(reply, status);
+  WdlSetLinkStatus(reply, status);
   return reply;
 }

@@ -256,7 +256,7 @@ void CHtmView::ReRead() {
   int station = 0;
   srvPrd_TargetAmpKyoku_Rd(station);
   std::uint8_t answer[kParamAnswerRoom] = {};
-  const OncStatus status = Onc_TracePara_Rd7(station, 30, answer);
+  const OncStatus status = Onc_TracePara_Rd7(station, qli_rec::kTraceReadData, answer);
   if (status != kOncSuccess) {
     GiveUp(0, StatusText(status));
     return;
@@ -265,10 +265,8 @@ void CHtmView::ReRead() {
     GiveUp(mqd9::IDS_HTM_NO_DATA);
     return;
   }
-  std::swap(answer[25], answer[26]);
-  std::swap(answer[27], answer[28]);
   STrsPara_Data& b = t.para;
-  for (int w = 0; w < 15; ++w) b.word[w] = static_cast<std::uint16_t>(answer[3 + 2 * w] | (answer[4 + 2 * w] << 8));
+  for (int w = 0; w < qli_rec::kTraceWords; ++w) b.word[w] = qli_rec::TraceReadWord(answer, w);
   ParaBlockToConfig();
   t.appliedConfig = t.config;
   WriteSourceInf();

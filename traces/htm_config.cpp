@@ -23,15 +23,13 @@ constexpr double kTimeAxisMs[] = {10, 20, 50, 62.5, 100, 125, 200, 250, 500, 100
 constexpr const char* kConfigFile = "V9_HIMWAVE.DAT";
 constexpr const char* kSignalFile = "V9_LTRSPRM.MNT";
 
-// Words of the parameter block and their fields.
-constexpr int kWordPara1 = 0, kWordLevel = 1, kWordEdge = 2, kWordChannels = 3, kWordLines = 8, kWordPost = 12,
-              kWordAnalogLevel = 13;
-constexpr std::uint16_t kTrgSrcMask = 0x0300;
-constexpr int kTrgSrcShift = 8;
-constexpr std::uint16_t kAtrgEdg = 0x1000;
-constexpr int kAtrgChShift = 13;
-constexpr std::uint16_t kTrcReal = 0x0080;
-constexpr std::uint8_t kUnused = 0xFF;
+// Words of the parameter block and their fields (platform/qli/qli_records.h).
+constexpr int kWordPara1 = qli_rec::kTraceWordPara1, kWordLevel = qli_rec::kTraceWordLevel,
+              kWordEdge = qli_rec::kTraceWordEdge, kWordChannels = qli_rec::kTraceWordChannels,
+              kWordLines = qli_rec::kTraceWordLines, kWordPost = qli_rec::kTraceWordPost,
+              kWordAnalogLevel = qli_rec::kTraceWordAnalogLevel;
+constexpr std::uint16_t kAtrgEdg = qli_rec::kTraceAnalogRising.Mask();
+constexpr std::uint8_t kUnused = qli_rec::kTraceUnused;
 
 // The condition kinds of the engine's digital search by edge 1..4; 10 none.
 constexpr std::int16_t kDigitalConditions[] = {10, 0, 1, 7, 8};
@@ -39,13 +37,11 @@ constexpr std::int16_t kDigitalConditions[] = {10, 0, 1, 7, 8};
 std::uint16_t Swap(std::uint16_t w) { return static_cast<std::uint16_t>((w >> 8) | (w << 8)); }
 
 std::uint8_t LineByte(const STrsPara_Data& b, int line) {
-  const std::uint16_t w = b.word[kWordLines + line / 2];
-  return static_cast<std::uint8_t>(line % 2 == 0 ? w & 0xFF : w >> 8);
+  return static_cast<std::uint8_t>(qli_rec::TraceLineByte(line).Of(b.word[qli_rec::TraceLineWord(line)]));
 }
 void SetLineByte(STrsPara_Data& b, int line, std::uint8_t value) {
-  std::uint16_t& w = b.word[kWordLines + line / 2];
-  w = line % 2 == 0 ? static_cast<std::uint16_t>((w & 0xFF00) | value)
-                    : static_cast<std::uint16_t>((w & 0x00FF) | (value << 8));
+  std::uint16_t& w = b.word[qli_rec::TraceLineWord(line)];
+  w = qli_rec::TraceLineByte(line).With(w, value);
 }
 
 }  // namespace
@@ -215,19 +211,20 @@ void CHtmChannelConfig::BuildParaBlock() {
   b = STrsPara_Data{};
   for (int w = kWordChannels; w < kWordChannels + kTraceAnalogMax; ++w) b.word[w] = 0xFF00;
   for (int w = kWordLines; w < kWordLines + 4; ++w) b.word[w] = 0xFFFF;
-  b.word[kWordPara1] = static_cast<std::uint16_t>(c.sampling_code & 0x0F);
+  b.word[kWordPara1] = qli_rec::kTraceSampling.With(0, static_cast<unsigned>(c.sampling_code));
   for (int row = 0; row < kTraceChannelRows; ++row) {
     if (c.trigger_flag[row] == 0) continue;
-    const int src = c.kind[row] == kTraceChannelAnalog ? 1 : c.kind[row] == kTraceChannelDigital ? 2 : 0;
+    const unsigned src = c.kind[row] == kTraceChannelAnalog ? qli_rec::kTraceTriggerAnalog
+                         : c.kind[row] == kTraceChannelDigital ? qli_rec::kTraceTriggerDigital : 0;
     if (src == 0) continue;
-    b.word[kWordPara1] = static_cast<std::uint16_t>((b.word[kWordPara1] & ~kTrgSrcMask) | (src << kTrgSrcShift));
+    b.word[kWordPara1] = qli_rec::kTraceTriggerSource.With(b.word[kWordPara1], src);
   }
   int a = 0, d = 0;
   for (int row = 0; row < kTraceChannelRows; ++row) {
     if (c.kind[row] == kTraceChannelAnalog && a < kTraceAnalogMax) {
       if (c.trigger_flag[row] != 0) {
         std::uint16_t& w0 = b.word[kWordPara1];
-        w0 = static_cast<std::uint16_t>((w0 & 0x1FFF) | (a << kAtrgChShift));
+        w0 = qli_rec::kTraceAnalogChannel.With(w0, static_cast<unsigned>(a));
         if (c.edge[row] == 1) w0 |= kAtrgEdg;
         else if (c.edge[row] == 2) w0 = static_cast<std::uint16_t>(w0 & ~kAtrgEdg);
         const TRACE_SIGNAL_SOURCE* s = LookupSignalSource(c.source[row]);
@@ -235,20 +232,22 @@ void CHtmChannelConfig::BuildParaBlock() {
         b.word[kWordAnalogLevel] = static_cast<std::uint16_t>(s ? HtmLevelToAmp(level, *s) : 0);
       }
       std::uint16_t& w = b.word[kWordChannels + a];
-      w = static_cast<std::uint16_t>((w & 0xFF0C) | (c.function[a] & 0x03) | ((c.low_pass[a] & 0x0F) << 4));
-      w = static_cast<std::uint16_t>((w & 0x00FF) | (c.source[row] << 8));
+      w = qli_rec::kTraceChannelFunction.With(w, static_cast<unsigned>(c.function[a]));
+      w = qli_rec::kTraceChannelFilter.With(w, static_cast<unsigned>(c.low_pass[a]));
+      w = qli_rec::kTraceChannelItem.With(w, c.source[row]);
       ++a;
     } else if (c.kind[row] == kTraceChannelDigital && d < kHtmDigitalLines) {
       if (c.trigger_flag[row] != 0) {
         const int e = c.edge[row];
-        if (e == 3 || e == 4) b.word[kWordLevel] |= static_cast<std::uint16_t>(1u << d);
-        if (e == 4) b.word[kWordLevel] |= static_cast<std::uint16_t>(0x100u << d);
-        if (e == 1 || e == 2) b.word[kWordEdge] |= static_cast<std::uint16_t>(1u << d);
-        if (e == 1) b.word[kWordEdge] |= static_cast<std::uint16_t>(0x100u << d);
+        if (e == 3 || e == 4) b.word[kWordLevel] |= qli_rec::TraceLineTaken(d).Mask();
+        if (e == 4) b.word[kWordLevel] |= qli_rec::TraceLineHigh(d).Mask();
+        if (e == 1 || e == 2) b.word[kWordEdge] |= qli_rec::TraceLineTaken(d).Mask();
+        if (e == 1) b.word[kWordEdge] |= qli_rec::TraceLineHigh(d).Mask();
       }
       const int group = c.flag_group[row];
       const int bit = FlagIndexToBit(group, FlagBitToIndex(group, c.source[row]));
-      SetLineByte(b, d, static_cast<std::uint8_t>(((group & 0x0F) << 4) | (bit & 0x0F)));
+      SetLineByte(b, d, static_cast<std::uint8_t>(qli_rec::kTraceLineSignal.With(0, static_cast<unsigned>(group)) |
+                                                  qli_rec::kTraceLineBit.With(0, static_cast<unsigned>(bit))));
       ++d;
     }
   }
@@ -264,17 +263,17 @@ void CHtmChannelConfig::ParaBlockToConfig() {
   c = TRACE_CHANNEL_CONFIG{};
   c.source_list_mode = list_mode;
   const STrsPara_Data& b = trace_.para;
-  const int trgsrc = (b.word[kWordPara1] & kTrgSrcMask) >> kTrgSrcShift;
-  const int atrgch = b.word[kWordPara1] >> kAtrgChShift;
+  const unsigned trgsrc = qli_rec::kTraceTriggerSource.Of(b.word[kWordPara1]);
+  const int atrgch = static_cast<int>(qli_rec::kTraceAnalogChannel.Of(b.word[kWordPara1]));
   const bool rising = (b.word[kWordPara1] & kAtrgEdg) != 0;
   int rows = 0, trigger_row = -1;
   for (int slot = 0; slot < kTraceAnalogMax && rows < kTraceChannelRows; ++slot) {
     const std::uint16_t w = b.word[kWordChannels + slot];
-    if ((w >> 8) == kUnused) continue;
+    if (qli_rec::kTraceChannelItem.Of(w) == kUnused) continue;
     c.kind[rows] = kTraceChannelAnalog;
-    c.source[rows] = static_cast<std::uint8_t>(w >> 8);
+    c.source[rows] = static_cast<std::uint8_t>(qli_rec::kTraceChannelItem.Of(w));
     ++c.analog_count;
-    if (trgsrc == 1 && atrgch == slot) {
+    if (trgsrc == qli_rec::kTraceTriggerAnalog && atrgch == slot) {
       c.trigger_flag[rows] = 1;
       c.edge[rows] = rising ? 1 : 2;
       trigger_row = rows;
@@ -285,21 +284,21 @@ void CHtmChannelConfig::ParaBlockToConfig() {
     const std::uint8_t v = LineByte(b, line);
     if (v == kUnused) continue;
     c.kind[rows] = kTraceChannelDigital;
-    c.source[rows] = v & 0x0F;
-    c.flag_group[rows] = v >> 4;
+    c.source[rows] = static_cast<std::uint8_t>(qli_rec::kTraceLineBit.Of(v));
+    c.flag_group[rows] = static_cast<std::uint8_t>(qli_rec::kTraceLineSignal.Of(v));
     ++c.digital_count;
-    if (b.word[kWordLevel] & (1u << line)) {
+    if (qli_rec::TraceLineTaken(line).Of(b.word[kWordLevel])) {
       c.trigger_flag[rows] = 2;
-      c.edge[rows] = (b.word[kWordLevel] & (0x100u << line)) ? 4 : 3;
-    } else if (b.word[kWordEdge] & (1u << line)) {
+      c.edge[rows] = qli_rec::TraceLineHigh(line).Of(b.word[kWordLevel]) ? 4 : 3;
+    } else if (qli_rec::TraceLineTaken(line).Of(b.word[kWordEdge])) {
       c.trigger_flag[rows] = 2;
-      c.edge[rows] = (b.word[kWordEdge] & (0x100u << line)) ? 1 : 2;
+      c.edge[rows] = qli_rec::TraceLineHigh(line).Of(b.word[kWordEdge]) ? 1 : 2;
     }
     ++rows;
   }
   for (int k = 0; k < kTraceAnalogMax; ++k) {
-    c.function[k] = static_cast<std::int16_t>(b.word[kWordChannels + k] & 0x03);
-    c.low_pass[k] = static_cast<std::int16_t>((b.word[kWordChannels + k] >> 4) & 0x0F);
+    c.function[k] = static_cast<std::int16_t>(qli_rec::kTraceChannelFunction.Of(b.word[kWordChannels + k]));
+    c.low_pass[k] = static_cast<std::int16_t>(qli_rec::kTraceChannelFilter.Of(b.word[kWordChannels + k]));
   }
   // The level belongs to the row that took the trigger slot (the same row as
   // the slot's number when the block's channels have no gap).
@@ -311,7 +310,7 @@ void CHtmChannelConfig::ParaBlockToConfig() {
     c.print_trigger_value = static_cast<std::int16_t>(b.word[kWordAnalogLevel]);
   }
   c.post_trigger = static_cast<std::int16_t>(b.word[kWordPost]);
-  c.sampling_code = static_cast<std::int16_t>(b.word[kWordPara1] & 0x0F);
+  c.sampling_code = static_cast<std::int16_t>(qli_rec::kTraceSampling.Of(b.word[kWordPara1]));
   trace_.header.config = c;
 }
 

@@ -49,7 +49,7 @@ CHtmView::CHtmView()
     ReadConfigFile();
   }
   if (!TrgArray(&t.refRecord, 0)) t.refRecord = STrgTrace_Data{};
-  t.para.word[0] = static_cast<std::uint16_t>(t.para.word[0] & ~0x0080);
+  t.para.word[qli_rec::kTraceWordPara1] = qli_rec::kTraceRealTime.With(t.para.word[qli_rec::kTraceWordPara1], 0);
   ReadSignalTable();
   ReadFlagTable();
   TrgInit();
@@ -70,7 +70,7 @@ CHtmView::CHtmView()
   MapNotify(fw::TCN_SELCHANGE, mqd9::IDC_HTM_TAB, [this](fw::NMHDR*, fw::LRESULT*) { OnTabChange(); });
   for (int bar : {mqd9::IDC_HTM_VCURSOR_BAR, mqd9::IDC_HTM_TRACE_BAR}) MapNotify(fw::NM_THEMECHANGED, bar, &CHtmView::AcceptNotify);
   MapMessage(kTraceDoneMessage, [this](fw::WPARAM w, fw::LPARAM l) { return OnTraceDone(w, l); });
-  MapMessage(fw::WM_USER + 1, [this](fw::WPARAM w, fw::LPARAM l) { return OnSyncLabelBar(w, l); });
+  MapMessage(kSyncLabelBarMessage, [this](fw::WPARAM w, fw::LPARAM l) { return OnSyncLabelBar(w, l); });
   for (int event : {g::kMouseDownEvent, g::kMouseMoveEvent, g::kMouseUpEvent})
     MapEvent(mqd9::IDC_HTM_GRAPH, event, [this, event](fw::DispArgs& args) { OnGraphMouse(event, args); });
 }

@@ -25,13 +25,14 @@ constexpr int kRtmTimeAxisOther = 100;
 constexpr const char* kRtmConfigFile = "V9_MNTWAVE.DAT";
 constexpr const char* kRtmSignalFile = "V9_LTRSPRM.MNT";
 
-// Words of the parameter block.
-constexpr int kRtmWordPara1 = 0, kRtmWordLevel = 1, kRtmWordEdge = 2, kRtmWordChannels = 3, kRtmWordLines = 8,
-              kRtmWordPost = 12, kRtmWordAnalogLevel = 13;
-constexpr std::uint16_t kRtmRealTimeBit = 0x0080;
-constexpr std::uint16_t kRtmSamplingOnBit = 0x0040;
-constexpr std::uint16_t kRtmTrgSrcMask = 0x0300;
-constexpr std::uint16_t kRtmRisingBit = 0x1000;
+// Words of the parameter block and their fields (platform/qli/qli_records.h).
+constexpr int kRtmWordPara1 = qli_rec::kTraceWordPara1, kRtmWordLevel = qli_rec::kTraceWordLevel,
+              kRtmWordEdge = qli_rec::kTraceWordEdge, kRtmWordChannels = qli_rec::kTraceWordChannels,
+              kRtmWordLines = qli_rec::kTraceWordLines, kRtmWordPost = qli_rec::kTraceWordPost,
+              kRtmWordAnalogLevel = qli_rec::kTraceWordAnalogLevel;
+constexpr std::uint16_t kRtmRealTimeBit = qli_rec::kTraceRealTime.Mask();
+constexpr std::uint16_t kRtmSamplingOnBit = qli_rec::kTraceSamplingOn.Mask();
+constexpr std::uint16_t kRtmRisingBit = qli_rec::kTraceAnalogRising.Mask();
 // The engine's digital condition codes by grid condition 0..4 (10: none).
 constexpr std::int16_t kRtmDigitalCodes[] = {10, 0, 1, 7, 8};
 
@@ -288,36 +289,38 @@ void CRtmChannelConfig::BuildTraceParameter() {
   w0 = static_cast<std::uint16_t>((w0 & ~kRtmSamplingOnBit) | kRtmRealTimeBit);
   for (int r = 0; r < kTraceChannelRows; ++r) {
     if (c.trigger_flag[r] == 0) continue;
-    if (c.kind[r] == kTraceChannelAnalog) w0 = static_cast<std::uint16_t>((w0 & ~kRtmTrgSrcMask) | 0x0100);
-    else if (c.kind[r] == kTraceChannelDigital) w0 = static_cast<std::uint16_t>((w0 & ~kRtmTrgSrcMask) | 0x0200);
+    if (c.kind[r] == kTraceChannelAnalog) w0 = qli_rec::kTraceTriggerSource.With(w0, qli_rec::kTraceTriggerAnalog);
+    else if (c.kind[r] == kTraceChannelDigital) w0 = qli_rec::kTraceTriggerSource.With(w0, qli_rec::kTraceTriggerDigital);
   }
   int d = 0, line = 0;
   for (int r = 0; r < kTraceChannelRows; ++r) {
     if (c.kind[r] == kTraceChannelAnalog && d < kTraceAnalogMax) {
       if (c.trigger_flag[r] != 0) {
-        w0 = static_cast<std::uint16_t>((w0 & 0x1FFF) | (d << 13));
+        w0 = qli_rec::kTraceAnalogChannel.With(w0, static_cast<unsigned>(d));
         if (c.edge[r] == 1) w0 |= kRtmRisingBit;
         else w0 = static_cast<std::uint16_t>(w0 & ~kRtmRisingBit);
         b.word[kRtmWordAnalogLevel] = 0;
       }
-      b.word[kRtmWordChannels + d] = static_cast<std::uint16_t>(((c.low_pass[d] & 0xF) << 4) | (c.function[d] & 3) |
-                                                                (c.source[r] << 8));
+      b.word[kRtmWordChannels + d] = static_cast<std::uint16_t>(
+          qli_rec::kTraceChannelFilter.With(0, static_cast<unsigned>(c.low_pass[d])) |
+          qli_rec::kTraceChannelFunction.With(0, static_cast<unsigned>(c.function[d])) |
+          qli_rec::kTraceChannelItem.With(0, c.source[r]));
       ++d;
     } else if (c.kind[r] == kTraceChannelDigital) {
       if (c.trigger_flag[r] != 0 && line < kRtmDigitalLines) {
         const int e = c.edge[r];
-        if (e == 3 || e == 4) b.word[kRtmWordLevel] |= static_cast<std::uint16_t>(1u << line);
-        if (e == 4) b.word[kRtmWordLevel] |= static_cast<std::uint16_t>(0x100u << line);
-        if (e == 1 || e == 2) b.word[kRtmWordEdge] |= static_cast<std::uint16_t>(1u << line);
-        if (e == 1) b.word[kRtmWordEdge] |= static_cast<std::uint16_t>(0x100u << line);
+        if (e == 3 || e == 4) b.word[kRtmWordLevel] |= qli_rec::TraceLineTaken(line).Mask();
+        if (e == 4) b.word[kRtmWordLevel] |= qli_rec::TraceLineHigh(line).Mask();
+        if (e == 1 || e == 2) b.word[kRtmWordEdge] |= qli_rec::TraceLineTaken(line).Mask();
+        if (e == 1) b.word[kRtmWordEdge] |= qli_rec::TraceLineHigh(line).Mask();
       }
       if (line < kRtmDigitalLines) {
         const int group = c.flag_group[r];
         const int bit = FlagIndexToPosition(group, FlagPositionToIndex(group, c.source[r]));
-        const auto value = static_cast<std::uint8_t>(((group & 0xF) << 4) | (bit & 0xF));
-        std::uint16_t& w = b.word[kRtmWordLines + line / 2];
-        w = line % 2 == 0 ? static_cast<std::uint16_t>((w & 0xFF00) | value)
-                          : static_cast<std::uint16_t>((w & 0x00FF) | (value << 8));
+        const unsigned value = qli_rec::kTraceLineSignal.With(0, static_cast<unsigned>(group)) |
+                               qli_rec::kTraceLineBit.With(0, static_cast<unsigned>(bit));
+        std::uint16_t& w = b.word[qli_rec::TraceLineWord(line)];
+        w = qli_rec::TraceLineByte(line).With(w, value);
       }
       ++line;
     }

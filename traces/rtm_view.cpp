@@ -63,7 +63,7 @@ CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.c
   m_pDisplayFit = new CRtmDisplayfit;
   m_pFft = new CRtmFft;
   m_pColour = new CRtmColor;
-  t.para.word[0] = static_cast<std::uint16_t>(t.para.word[0] | 0x0080);
+  t.para.word[qli_rec::kTraceWordPara1] = qli_rec::kTraceRealTime.With(t.para.word[qli_rec::kTraceWordPara1], 1);
   ReadChannelConfig();
   ReadSignalTable();
   ReadDigitalFlagTable();
@@ -92,7 +92,7 @@ CRtmView::CRtmView() : CTraceViewBase(mqd9::IDD_RTM_VIEW, gRtmTrace, gRtmTrace.c
     OnTabChange();
     if (r) *r = 0;
   });
-  MapMessage(fw::WM_USER + 1, [this](fw::WPARAM w, fw::LPARAM l) { return OnSyncLabelBar(w, l); });
+  MapMessage(kSyncLabelBarMessage, [this](fw::WPARAM w, fw::LPARAM l) { return OnSyncLabelBar(w, l); });
   for (int event : {g::kMouseDownEvent, g::kMouseMoveEvent, g::kMouseUpEvent})
     MapEvent(mqd9::IDC_RTM_GRAPH, event, [this, event](fw::DispArgs& args) { OnGraphMouse(event, args); });
 }

@@ -15,11 +15,10 @@ namespace {
 constexpr int kUnitCount = 16;
 constexpr int kDigitalLines = 8;
 
-// Words of the parameter block: level and edge triggers (bit L the mask, bit
-// 8 + L the pattern of digital line L) and the source bytes of lines 0..7.
-constexpr int kWordLevel = 1;
-constexpr int kWordEdge = 2;
-constexpr int kWordSources = 8;
+// Words of the parameter block: level and edge triggers and the source bytes
+// of lines 0..7 (platform/qli/qli_records.h).
+constexpr int kWordLevel = qli_rec::kTraceWordLevel;
+constexpr int kWordEdge = qli_rec::kTraceWordEdge;
 
 void SetBit(STrsPara_Data& b, int word, int bit, bool on) {
   const auto mask = static_cast<std::uint16_t>(1u << bit);
@@ -27,17 +26,16 @@ void SetBit(STrsPara_Data& b, int word, int bit, bool on) {
 }
 
 void SetSourceByte(STrsPara_Data& b, int line, std::uint8_t value) {
-  std::uint16_t& w = b.word[kWordSources + line / 2];
-  w = line % 2 == 0 ? static_cast<std::uint16_t>((w & 0xFF00) | value)
-                    : static_cast<std::uint16_t>((w & 0x00FF) | (value << 8));
+  std::uint16_t& w = b.word[qli_rec::TraceLineWord(line)];
+  w = qli_rec::TraceLineByte(line).With(w, value);
 }
 
 // The four trigger bits of a line: level mask and pattern, edge mask and pattern.
 void SetTriggerBits(STrsPara_Data& b, int line, bool level, bool level_high, bool edge, bool rising) {
-  SetBit(b, kWordLevel, line, level);
-  SetBit(b, kWordLevel, 8 + line, level_high);
-  SetBit(b, kWordEdge, line, edge);
-  SetBit(b, kWordEdge, 8 + line, rising);
+  SetBit(b, kWordLevel, qli_rec::TraceLineTaken(line).shift, level);
+  SetBit(b, kWordLevel, qli_rec::TraceLineHigh(line).shift, level_high);
+  SetBit(b, kWordEdge, qli_rec::TraceLineTaken(line).shift, edge);
+  SetBit(b, kWordEdge, qli_rec::TraceLineHigh(line).shift, rising);
 }
 
 }  // namespace

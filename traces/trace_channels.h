@@ -80,7 +80,6 @@ class CTraceChannelHelper {
   // The position unit (unit index 12 or 13) the amplifier last gave either
   // window, shared by both windows' helpers; 0 until one read it.
   static void SetPositionUnit(int unit) { position_unit_ = unit; }
-  static int PositionUnit() { return position_unit_; }
   // The unit index the source at `place` of the table shows: the position
   // unit for a position source once there is one, else its own `unit_index`.
   static int SourceUnit(int place, int unit_index) {

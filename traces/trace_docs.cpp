@@ -18,8 +18,6 @@
 #include "trace/engine/trace_engine.h"
 #include "trace/engine/trace_exports.h"
 #include "traces/htm_config.h"
-#include "traces/htm_view.h"
-#include "traces/rtm_view.h"
 #include "uikit/app_services.h"
 #include "uikit/uie_settings.h"
 
@@ -543,6 +541,19 @@ bool CTraceDoc::CreateChildDoc(int type) {
   return true;
 }
 
+// A type's view is the view of its sub-document's template, where the
+// application registered the two trace views.
+const fw::CRuntimeClass* CTraceDoc::ViewClass(int type) const {
+  const CTraceFileDoc* doc = GetChildDoc(type);
+  const fw::CDocTemplate* t = doc ? doc->GetDocTemplate() : nullptr;
+  return t ? t->m_pViewClass : nullptr;
+}
+
+bool CTraceDoc::IsViewOf(const fw::CView* view, int type) const {
+  const fw::CRuntimeClass* view_class = ViewClass(type);
+  return view_class && view->IsKindOf(view_class);
+}
+
 bool CTraceDoc::CreateChildDocs() { return CreateChildDoc(TRACE_TYPE_REALTIME) && CreateChildDoc(TRACE_TYPE_HISTORICAL); }
 
 bool CTraceDoc::CreateViews() {
@@ -550,16 +561,16 @@ bool CTraceDoc::CreateViews() {
   fw::CView* first = GetFirstView();
   fw::CFrameWnd* frame = first ? first->GetParentFrame() : nullptr;
   if (!frame) return false;
-  static const fw::CRuntimeClass* const kViewClasses[2] = {FW_RUNTIME_CLASS(CRtmView), FW_RUNTIME_CLASS(CHtmView)};
   for (std::size_t index = GetViews().size(); index <= 1; ++index) {
-    fw::CObject* made = kViewClasses[index]->CreateObject();
+    const fw::CRuntimeClass* view_class = ViewClass(static_cast<int>(index));
+    fw::CObject* made = view_class ? view_class->CreateObject() : nullptr;
     auto* view = dynamic_cast<fw::CView*>(made);
     if (!view) {
       delete made;
       return false;
     }
     fw::CCreateContext context;
-    context.m_pNewViewClass = kViewClasses[index];
+    context.m_pNewViewClass = view_class;
     context.m_pCurrentDoc = this;
     const auto alive = view->LifeToken();
     const auto id = static_cast<fw::UINT>(fw::AFX_IDW_PANE_FIRST + GetViews().size());
@@ -652,7 +663,7 @@ bool CTraceDoc::SetTraceType(int type) {
   auto* main = dynamic_cast<fw::CMDIFrameWnd*>(fw::AfxGetMainWnd());
   auto is_trace_frame = [this](fw::CFrameWnd* f) {
     fw::CView* v = f ? f->GetActiveView() : nullptr;
-    return v && v->GetDocument() == this && (v->IsKindOf(FW_RUNTIME_CLASS(CRtmView)) || v->IsKindOf(FW_RUNTIME_CLASS(CHtmView)));
+    return v && v->GetDocument() == this && (IsViewOf(v, TRACE_TYPE_REALTIME) || IsViewOf(v, TRACE_TYPE_HISTORICAL));
   };
   if (main) {
     std::vector<fw::CMDIChildWnd*> frames = main->GetChildFrames();

@@ -202,6 +202,9 @@ class CTraceDoc : public fw::CDocument, public IFrameTitleSource {
   bool CreateChildDocs();
   bool CreateChildDoc(int type);
   bool CreateViews();
+  // The view class of a type, from its sub-document's template; null without one.
+  const fw::CRuntimeClass* ViewClass(int type) const;
+  bool IsViewOf(const fw::CView* view, int type) const;
   void OnSaveCommand(bool save_as);
   bool child_reported_ = false;  // a sub-document's failed open has shown its message
   CTraceFileDoc* docs_[2] = {};

@@ -439,11 +439,11 @@ void CTraceViewBase::MakeLineSample(int channel) {
 void CTraceViewBase::ReadPositionUnit() {
   int station = 0;
   srvPrd_TargetAmpKyoku_Rd(station);
-  std::uint8_t answer[8] = {};
-  if (srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0x00, qli_req::kKindBasicParams, 0x01,
-                             qli_req::kPa1DeviationUnit, qli_req::kParamRead, 0, nullptr, 8, answer) != kOncSuccess)
+  std::uint8_t answer[qli_rec::kParamOneAnswer] = {};
+  if (srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0x00, qli_req::kKindBasicParams, qli_req::kParamOne,
+                             qli_req::kPa1DeviationUnit, qli_req::kParamRead, 0, nullptr, sizeof answer, answer) != kOncSuccess)
     return;
-  CTraceChannelHelper::SetPositionUnit(answer[7] == 0 ? 13 : 12);
+  CTraceChannelHelper::SetPositionUnit(answer[qli_rec::kParamOneLast] == 0 ? 13 : 12);
   FillChannelGrid(-1, -1);
 }
 

@@ -309,6 +309,8 @@ class CTraceViewBase : public fw::CFormView,
     ((DestroyPage(pages), pages = nullptr), ...);
   }
 
+  // The message that makes the label bar follow the graph again and repaints it.
+  static constexpr fw::UINT kSyncLabelBarMessage = fw::WM_USER + 1;
   fw::LRESULT OnSyncLabelBar(fw::WPARAM, fw::LPARAM);
   // Cursor steps by the bars (code and position of a scroll message), the trace scroll, the graph's mouse events.
   void StepCursor(bool vertical, fw::UINT code, int pos);

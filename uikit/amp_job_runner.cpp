@@ -1,8 +1,11 @@
 // The job runner: the progress dialog's worker and poll over the job's cells,
-// the completion's texts, and the result (uikit/amp_job.h). Nothing of the
-// link: the safety loader runs its transfers on it too.
-#include "uikit/amp_job.h"
+// the completion's texts, and the result. Of the link only the data services'
+// inline progress cells: the safety loader runs its transfers on it too.
+#include "uikit/amp_job_runner.h"
 
+#include "link/amplifier/transfer_progress.h"
+#include "link/core/status.h"
+#include "link/parameters/parameter_set.h"
 #include "platform/fw/app.h"
 #include "platform/win/paths.h"
 #include "uikit/progress_dlg.h"
@@ -39,10 +42,23 @@ class CUieAmpJobDlg : public CUieProgressDlg {
 
 }  // namespace
 
-CUieJob::CUieJob() : CUieJob(own_total_, own_done_, own_cancel_) {}
+struct CUieJob::OwnCells {
+  PrdSharedInt32 total, done, cancel;
+};
+
+CUieJob::CUieJob()
+    : own_(std::make_unique<OwnCells>()),
+      total_(own_->total),
+      done_(own_->done),
+      cancel_(own_->cancel),
+      progress_(std::make_unique<PrdTransferProgress>(total_, done_, cancel_)) {}
 
 CUieJob::CUieJob(PrdSharedInt32& total, PrdSharedInt32& done, PrdSharedInt32& cancel)
-    : total_(total), done_(done), cancel_(cancel), progress_(total, done, cancel) {}
+    : total_(total), done_(done), cancel_(cancel), progress_(std::make_unique<PrdTransferProgress>(total, done, cancel)) {}
+
+CUieJob::~CUieJob() = default;
+
+bool CUieJob::Cancelled() const { return progress_->Cancelled(); }
 
 std::string CUieJob::ClipPath() const { return win::PathJoin(win::ProgramFolder(), clip); }
 
@@ -74,7 +90,7 @@ fw::UINT CUieJob::Worker(void* param) {
   auto& job = *static_cast<CUieJob*>(param);
   const int status = job.Work();
   job.result_ = status;
-  job.progress_.Settle(static_cast<OncStatus>(status));
+  job.progress_->Settle(static_cast<OncStatus>(status));
   return 0;
 }
 

@@ -10,10 +10,14 @@
 #include "platform/fw/dc.h"
 #include "resources/mqd9/ids.h"
 
-// Word parameters of the WM_USER messages the controls send their parent.
+// Word parameters of the WM_USER messages, in one set so that no two windows
+// give one code two meanings. The controls below send theirs to their parent
+// with their control id as the long parameter; a parameter chart page posts
+// kPrmReselectCell to itself with 0.
 constexpr fw::WPARAM kUieBtnPressed = 201, kUieBtnReleased = 202, kUieBtnRepeat = 203;
 constexpr fw::WPARAM kUieEditEnter = 210, kUieEditUp = 211, kUieEditDown = 212, kUieEditEscape = 218;
 constexpr fw::WPARAM kUieRadioFocus = 213, kUieRadioEnter = 214;
+constexpr fw::WPARAM kPrmReselectCell = 217;  // select the page's current cell again
 constexpr fw::UINT_PTR kUieRepeatTimer = 1111;
 
 // An owner-drawn button with a green face, pressed in while the left button is down.

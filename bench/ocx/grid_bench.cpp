@@ -3,7 +3,12 @@
 // 1. 700 x 8 cells written by dispatch (TextMatrix) with Redraw off, Redraw
 //    on, then one paint through the grid's Qt painter, against a QTableWidget
 //    of 700 x 8 items filled with its updates off and painted once at the
-//    same size. Goal: within 1.5 times the table's time.
+//    same size. Goal: within 0.25 times the table's time. The grid's painter
+//    keeps the texts it drew (laid out, and their pixels) for the paints
+//    after; every run fills the same texts, as a window filled again with
+//    the values it shows does.
+//    Shown besides, not judged: the same with texts no paint drew before
+//    (each laid out and drawn anew, as at a window's first paint).
 // 2. One paint of a grid of 700 rows against one of 30 rows at the same size
 //    (only the visible cells are drawn). Goal: within 1.2 times.
 //
@@ -42,10 +47,11 @@ double Median(std::vector<double> v) {
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-std::vector<std::string> Texts() {
+// The cells' texts; another `series` gives texts none of the others has.
+std::vector<std::string> Texts(int series = 0) {
   std::vector<std::string> t;
   for (int r = 0; r < kRowCount; ++r)
-    for (int c = 0; c < kColCount; ++c) t.push_back(std::to_string(r * 10 + c) + ".25");
+    for (int c = 0; c < kColCount; ++c) t.push_back(std::to_string(series * 10000 + r * 10 + c) + ".25");
   return t;
 }
 
@@ -126,17 +132,25 @@ int main(int argc, char** argv) {
   FillAndPaintGrid(texts);
   FillAndPaintTable(texts);
 
-  std::vector<double> grid, table, many, few;
+  std::vector<double> grid, table, many, few, fresh, fresh_table;
   for (int i = 0; i < runs; ++i) {
     grid.push_back(FillAndPaintGrid(texts));
     table.push_back(FillAndPaintTable(texts));
     many.push_back(PaintOnly(kRowCount, texts, 20));
     few.push_back(PaintOnly(30, texts, 20));
   }
+  for (int i = 0; i < runs; ++i) {
+    const std::vector<std::string> new_texts = Texts(i + 1);
+    fresh.push_back(FillAndPaintGrid(new_texts));
+    fresh_table.push_back(FillAndPaintTable(new_texts));
+  }
   const double gr = Median(grid), t = Median(table), m = Median(many), f = Median(few);
-  const bool fill_ok = gr <= 1.5 * t, paint_ok = m <= 1.2 * f;
-  std::printf("fill 700 x 8 by dispatch and paint: %.2f ms, Qt table: %.2f ms, ratio %.2f (goal 1.5) %s\n", gr, t, gr / t,
-              fill_ok ? "ok" : "MISSED");
+  const double fg = Median(fresh), ft = Median(fresh_table);
+  const bool fill_ok = gr <= 0.25 * t, paint_ok = m <= 1.2 * f;
+  std::printf("fill 700 x 8 by dispatch and paint: %.2f ms, Qt table: %.2f ms, ratio %.2f (goal 0.25) %s\n", gr, t,
+              gr / t, fill_ok ? "ok" : "MISSED");
+  std::printf("  the same with texts not drawn before: %.2f ms, Qt table: %.2f ms, ratio %.2f (shown only)\n", fg, ft,
+              fg / ft);
   std::printf("paint 700 rows: %.3f ms, 30 rows: %.3f ms, ratio %.2f (goal 1.2) %s\n", m, f, m / f,
               paint_ok ? "ok" : "MISSED");
   fw::ShutdownWindows();

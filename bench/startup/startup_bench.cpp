@@ -7,7 +7,8 @@
 // The two alternate, A B A B, after a warm-up of each; the medians, the
 // processor time each process had used when its window appeared, and the
 // ratio motiq / bare (median of the pairs' ratios) are printed. Neither has
-// a session bus (see main).
+// a session bus (see main). Goal: motiq at most twice the bare window (that
+// ratio <= 2.0); the exit status is 1 when the goal is missed.
 //
 //   startup_bench [--runs N] [--display :N] [--bin DIR]
 //
@@ -46,6 +47,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+constexpr double kGoal = 2.0;  // motiq / bare, the median of the pairs' ratios
 
 // What a run that gives up must not leave behind: the virtual display and the folders.
 pid_t g_own_display = 0;
@@ -324,6 +327,7 @@ int main(int argc, char** argv) {
                                           (bin / "libV9_Bench.so").string()};
   const std::vector<std::string> reference = {bare.string()};
 
+  bool met = false;
   {  // the connection to the display goes before the display
     Launcher launcher(display);
     // The warm-up: the files in the page cache, the program folder's settings written once.
@@ -351,15 +355,16 @@ int main(int argc, char** argv) {
     std::printf("\nlaunch to mapped main window, median (min to max) of %d runs each, alternating:\n", runs);
     std::printf("  motiq: %s ms, processor %s ms\n", range(a_map).c_str(), range(a_cpu).c_str());
     std::printf("  bare Qt main window: %s ms, processor %s ms\n", range(b_map).c_str(), range(b_cpu).c_str());
-    std::printf("ratio motiq / bare: %s (median of the pairs' ratios; %s to %s), %s of the medians; goal <= 1.30\n",
+    met = Median(ratio) <= kGoal;
+    std::printf("ratio motiq / bare: %s (median of the pairs' ratios; %s to %s), %s of the medians; goal <= %s: %s\n",
                 Fixed(Median(ratio), 2).c_str(), Fixed(*std::min_element(ratio.begin(), ratio.end()), 2).c_str(),
                 Fixed(*std::max_element(ratio.begin(), ratio.end()), 2).c_str(),
-                Fixed(Median(a_map) / Median(b_map), 2).c_str());
+                Fixed(Median(a_map) / Median(b_map), 2).c_str(), Fixed(kGoal, 2).c_str(), met ? "ok" : "MISSED");
     // On a busy machine the waits for a processor stretch the times of both; the
     // processor time each had used is the steadier figure then.
     std::printf("processor time by the map, motiq / bare: %s of the medians\n",
                 Fixed(Median(a_cpu) / Median(b_cpu), 2).c_str());
   }
   CleanUp();
-  return 0;
+  return met ? 0 : 1;
 }

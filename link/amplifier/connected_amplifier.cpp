@@ -78,70 +78,76 @@ const char* const kKinds[] = {"VEL", "ROR", "LIN", "ETC", "LIN_QX", "VEL_QX"};
 // ---- Identity ---------------------------------------------------------------------
 
 void PrdAmpIdentity_Make(const std::uint8_t* o, SPrdAmpIdentity_Data& id) {
+  using namespace qli_rec;
+  const int kind = o[kCondModelKind], amp_kind = o[kCondAmpKind];
+  const int amp_model = o[kCondAmpModel], amp_option = o[kCondAmpOption], amp_capacity = o[kCondAmpCapacity];
+  const int motor_code = o[kCondMotor], motor_option = o[kCondMotorOption], motor_capacity = o[kCondMotorCapacity];
+  const int encoder_code = o[kCondEncoder];
   std::memset(&id, 0, sizeof id);
   const Texts texts;
 
   // Amplifier: capacity (400 V table when the model selector is neither 0 nor 3),
   // series and interface words.
-  const Words capacity =
-      texts.Get((o[5] != 0 && o[5] != 3 ? prd9::IDS_CAPACITY_400V_BASE : prd9::IDS_CAPACITY_BASE) + o[7]);
+  const Words capacity = texts.Get(
+      (amp_model != 0 && amp_model != 3 ? prd9::IDS_CAPACITY_400V_BASE : prd9::IDS_CAPACITY_BASE) + amp_capacity);
   const std::string a = capacity.first;
   Put(id.Capacity, capacity.second);
-  const std::string b = texts.Get(prd9::IDS_SERIES_BASE + o[5]).first;
-  const std::string c = texts.Get(prd9::IDS_MODEL_KIND_BASE + o[3]).first;
+  const std::string b = texts.Get(prd9::IDS_SERIES_BASE + amp_model).first;
+  const std::string c = texts.Get(prd9::IDS_MODEL_KIND_BASE + kind).first;
   const std::string d =
-      texts.Get((o[3] == 0 ? prd9::IDS_INTERFACE_BASE : prd9::IDS_INTERFACE_POSITIONING_BASE) + o[13]).first;
-  const Words voltage = texts.Get(prd9::IDS_VOLTAGE_BASE + o[6]);
+      texts.Get((kind == 0 ? prd9::IDS_INTERFACE_BASE : prd9::IDS_INTERFACE_POSITIONING_BASE) + amp_kind).first;
+  const Words voltage = texts.Get(prd9::IDS_VOLTAGE_BASE + amp_option);
   const std::string e = voltage.first;
   Put(id.AmpOption, voltage.second);
 
   // Motor.
-  const Words motor = texts.Get(prd9::IDS_MOTOR_SERIES_BASE + o[9]);
+  const Words motor = texts.Get(prd9::IDS_MOTOR_SERIES_BASE + motor_code);
   const std::string m1 = motor.first, m2 = motor.second;
   Put(id.MotorRest, motor.after_second);
-  Put(id.MotorSeries, texts.Get(prd9::IDS_RATED_SPEED_BASE + o[9]).first);
+  Put(id.MotorSeries, texts.Get(prd9::IDS_RATED_SPEED_BASE + motor_code).first);
   int type_id = 0;
-  if (o[9] == 1 && (o[12] == 0 || o[12] == 2) && o[11] == 4 && o[10] == 2) {
+  if (motor_code == 1 && (encoder_code == 0 || encoder_code == 2) && motor_capacity == 4 && motor_option == 2) {
     type_id = prd9::IDS_MOTOR_400W_LOW_INERTIA;
-  } else if (o[9] == 2 || o[9] == 6 || o[9] == 7 || o[9] == 10) {
-    type_id = prd9::IDS_CAPACITY_400V_BASE + o[11];
+  } else if (motor_code == 2 || motor_code == 6 || motor_code == 7 || motor_code == 10) {
+    type_id = prd9::IDS_CAPACITY_400V_BASE + motor_capacity;
   } else {
-    type_id = prd9::IDS_CAPACITY_BASE + o[11];
+    type_id = prd9::IDS_CAPACITY_BASE + motor_capacity;
   }
   const Words type = texts.Get(type_id);
   const std::string m3 = type.first;
   Put(id.MotorType, type.second);
-  const Words encoder = texts.Get(prd9::IDS_ENCODER_BASE + o[12]);
+  const Words encoder = texts.Get(prd9::IDS_ENCODER_BASE + encoder_code);
   const std::string m4 = encoder.first;
   Put(id.MotorOption, encoder.after_first);
-  const std::string m5 = texts.Get(prd9::IDS_VOLTAGE_BASE + o[10]).first;
+  const std::string m5 = texts.Get(prd9::IDS_VOLTAGE_BASE + motor_option).first;
 
   Put(id.AmpModel, "DRQ " + a + b + "9 - " + c + d + " " + e);
 
   std::string model;
   const std::string head = m2 + " " + m3 + m1;
-  switch (o[12]) {
+  switch (encoder_code) {
     case 0:
     case 2:
       model = head + "C1 - " + m4 + (m5.rfind("6", 0) == 0 ? m5 : std::string());
       break;
     case 8:
     case 9:
-      model = o[9] == 10 ? head + " 6 - " + m4 + "*" + m5 : head + "C2 - " + m4 + m5;
+      model = motor_code == 10 ? head + " 6 - " + m4 + "*" + m5 : head + "C2 - " + m4 + m5;
       break;
     default: {
-      const bool seven = o[12] == 12 || o[12] == 13 || o[9] == 8 || o[9] == 11 || o[9] == 12 || o[9] == 13;
+      const bool seven = encoder_code == 12 || encoder_code == 13 || motor_code == 8 || motor_code == 11 ||
+                         motor_code == 12 || motor_code == 13;
       model = head + " " + (seven ? "7" : "5") + " - " + m4 + "*" + m5;
       break;
     }
   }
   Put(id.MotorModel, model);
-  PutF(id.SeriesFlag, "%02X", o[8]);
-  id.SeriesCode = o[4];
+  PutF(id.SeriesFlag, "%02X", o[kCondSeriesFlag]);
+  id.SeriesCode = o[kCondSeries];
 }
 
 OncStatus srvPrd_SysCondition_Rd(int station, SPrdAmpIdentity_Data& identity) {
-  std::uint8_t condition[17] = {};
+  std::uint8_t condition[kOncSysConditionSize] = {};
   const OncStatus status = Onc_SysCondition_Rd(station, sizeof condition, condition);
   if (status == kOncSuccess) PrdAmpIdentity_Make(condition, identity);
   return status;
@@ -280,7 +286,7 @@ bool PrdAmp_StationAnswers(int station) {
   if (station < 0 || station > kPrdStationMax) return false;
   if (srvPrd_Onc_Net_Open() != kOncSuccess) return false;
   onc_cmd::Exchange x(OncRow::Onc_SysCondition_Rd);
-  x.Station(static_cast<std::uint8_t>(station)).Data16(17);
+  x.Station(static_cast<std::uint8_t>(station)).Data16(kOncSysConditionSize);
   const OncStatus status = x.Run();
   x.End(status, 0, nullptr, 2, x.answer().bytes() + 25);
   Onc_Net_Close();

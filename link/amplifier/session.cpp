@@ -12,21 +12,23 @@
 // ---- The system condition -------------------------------------------------------------
 
 PrdSysCondition PrdSysCondition::Decode(const std::uint8_t (&answer)[kSize]) {
+  using namespace qli_rec;
   PrdSysCondition c;
   for (int i = 0; i < kSize; ++i) c.bytes[i] = answer[i];
-  c.ModelKind = answer[3];
-  c.SeriesCode = answer[4];
-  c.AmpCode5 = answer[5];
-  c.AmpCode6 = answer[6];
-  c.AmpCode7 = answer[7];
-  c.AmpCode8 = answer[8];
-  c.MotorCode9 = answer[9];
-  c.MotorCode10 = answer[10];
-  c.MotorCode11 = answer[11];
-  c.MotorCode12 = answer[12];
-  c.AmpCode13 = answer[13];
-  c.AmpFlags14 = answer[14];
-  c.AmpWord11 = static_cast<std::int16_t>(answer[11] | (answer[12] << 8));
+  c.ModelKind = answer[kCondModelKind];
+  c.SeriesCode = answer[kCondSeries];
+  c.AmpCode5 = answer[kCondAmpModel];
+  c.AmpCode6 = answer[kCondAmpOption];
+  c.AmpCode7 = answer[kCondAmpCapacity];
+  c.AmpCode8 = answer[kCondSeriesFlag];
+  c.MotorCode9 = answer[kCondMotor];
+  c.MotorCode10 = answer[kCondMotorOption];
+  c.MotorCode11 = answer[kCondMotorCapacity];
+  c.MotorCode12 = answer[kCondEncoder];
+  c.AmpCode13 = answer[kCondAmpKind];
+  c.AmpFlags14 = answer[kCondOptionBits];
+  // The motor's capacity and encoder codes as one word, as the records keep them.
+  c.AmpWord11 = static_cast<std::int16_t>(answer[kCondMotorCapacity] | (answer[kCondEncoder] << 8));
   return c;
 }
 

@@ -22,33 +22,37 @@
 
 #include "link/core/status.h"
 #include "link/files/setup_files.h"
+#include "platform/qli/qli_records.h"
 
 // ---- The system condition -------------------------------------------------------------
 
-// The system-condition answer (17 bytes from STR1 on), decoded. The fields
-// carry the names of the records' identity fields that take them.
+// The system-condition answer (17 bytes from STR1 on; its layout:
+// platform/qli/qli_records.h), decoded. The fields carry the names of the
+// records' identity fields that take them.
 struct PrdSysCondition {
-  static constexpr int kSize = 17;
+  static constexpr int kSize = qli_rec::kSysConditionSize;
 
   std::uint8_t bytes[kSize] = {};  // as answered
-  std::uint8_t ModelKind = 0;      // byte 3
-  std::uint8_t SeriesCode = 0;     // byte 4
-  std::uint8_t AmpCode5 = 0;       // bytes 5-8; byte 8 is also the series flag
+  std::uint8_t ModelKind = 0;
+  std::uint8_t SeriesCode = 0;
+  std::uint8_t AmpCode5 = 0;       // the amplifier's model, option and capacity selectors,
   std::uint8_t AmpCode6 = 0;
   std::uint8_t AmpCode7 = 0;
-  std::uint8_t AmpCode8 = 0;
-  std::uint8_t MotorCode9 = 0;     // bytes 9-12
+  std::uint8_t AmpCode8 = 0;       // and the series flag
+  std::uint8_t MotorCode9 = 0;     // the motor, its option and capacity selectors,
   std::uint8_t MotorCode10 = 0;
   std::uint8_t MotorCode11 = 0;
-  std::uint8_t MotorCode12 = 0;
-  std::uint8_t AmpCode13 = 0;      // byte 13: the motor (interface) type
-  std::uint8_t AmpFlags14 = 0;     // byte 14
-  std::int16_t AmpWord11 = 0;      // bytes 11-12, little-endian
+  std::uint8_t MotorCode12 = 0;    // and the encoder
+  std::uint8_t AmpCode13 = 0;      // the amplifier kind: the motor (interface) type
+  std::uint8_t AmpFlags14 = 0;     // the option bits
+  std::int16_t AmpWord11 = 0;      // the motor's capacity and encoder bytes, little-endian
 
   static PrdSysCondition Decode(const std::uint8_t (&answer)[kSize]);
 
   // Whether the amplifier belongs to the served series (srvPrd_AmpCode_Chk).
   bool Served() const;
+  // Whether its positioning runs in the second layout (qli_rec::SecondLayout).
+  bool SecondLayout() const { return qli_rec::SecondLayout(ModelKind, AmpCode13, AmpFlags14); }
   // The refusal of a write whose data was made for another model kind
   // (-56 VEL, -57 ROR, -58 LIN, -59 other) or motor type (-63 type 0, -64 1,
   // -72 2, -73 3, -65 other): the status names what the amplifier is.

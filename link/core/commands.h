@@ -30,9 +30,15 @@
 // 16-bit count and the bytes and hand back the STR word; trace and program
 // requests send the caller's data as it is; the unit requests (commands 0x03,
 // 0x40) send no data and hand back n bytes from the answer's byte 16 on.
+//
+// The layouts of the records these reads answer and these writes send (the
+// system condition, parameter values, the trace parameter block) are named in
+// platform/qli/qli_records.h, which comes with this header: the emulator keeps
+// them by the same names.
 #include <cstdint>
 
 #include "link/core/status.h"
+#include "platform/qli/qli_records.h"
 
 // ---- Status and identity reads ----------------------------------------------------
 
@@ -47,7 +53,7 @@ OncStatus Onc_IoLink_Rd(int station, int n, std::uint8_t* out);
 // further state. Simulated with logging on: bytes 2-3 = 0x01 0x01, byte 4 = 1.
 OncStatus Onc_Seqmod_Rd(int station, int n, std::uint8_t* out);
 // Row 6: data 17, n bytes (the system condition). Simulated: byte 4 = 2.
-constexpr int kOncSysConditionSize = 17;
+constexpr int kOncSysConditionSize = qli_rec::kSysConditionSize;
 OncStatus Onc_SysCondition_Rd(int station, int n, std::uint8_t* out);
 // Rows 81, 86: data 2, STR word (the amplifier's status word).
 OncStatus Onc_Status_Rd(int station, std::uint16_t* out);
@@ -259,6 +265,8 @@ OncStatus Onc_ProgWt_Finish(int station, std::uint16_t* out);
 // ---- Safety relay ---------------------------------------------------------------
 
 extern "C" {
+// Found by name in the plug-in, whose own symbols are hidden.
+#pragma GCC visibility push(default)
 // Row 100: data 0x10 0x00 0x00 0x00 (envelope 25); 12 bytes from STR1: STR1,
 // STR2, the safety answer's status, sequence + 1, two bytes, the value (most
 // significant byte first) and its CRC.
@@ -268,6 +276,7 @@ OncStatus Onc_WardlokWrite(int station, const std::uint8_t* request, std::uint16
 // The programmable-controller flag of the bus unit: 0, then bit 0 of the
 // resource status's first byte when Onc_CheckResourceStatus succeeds.
 OncStatus IsPlcRunning(int* running, int station);
+#pragma GCC visibility pop
 }
 
 // ---- Line and bus unit ------------------------------------------------------------

@@ -42,7 +42,8 @@ OncStatus Onc_Seqmod_Rd(int, int n, std::uint8_t* out) {
 }
 
 OncStatus Onc_SysCondition_Rd(int, int n, std::uint8_t* out) {
-  return ReadBytes(OncRow::Onc_SysCondition_Rd, 17, n, out, {}, [](std::uint8_t* o, int size) { SetByte(o, size, 4, 2); });
+  return ReadBytes(OncRow::Onc_SysCondition_Rd, kOncSysConditionSize, n, out, {},
+                   [](std::uint8_t* o, int size) { SetByte(o, size, qli_rec::kCondSeries, 2); });
 }
 
 OncStatus Onc_Status_Rd(int, std::uint16_t* out) { return onc_cmd::StrWordWanted(OncRow::Onc_Status_Rd, 2, out); }

@@ -107,9 +107,9 @@ OncStatus Onc_TracePara_Rd7(int, int n, std::uint8_t* out) {
 OncStatus Onc_TracePara_Wt7(int, int log_count, const std::uint8_t* block) {
   if (!block) return kOncNotStarted;
   Exchange x(OncRow::Onc_TracePara_Wt7);
-  x.Data16(29).Data(block, 29);
+  x.Data16(qli_rec::kTraceBlockSent).Data(block, qli_rec::kTraceBlockSent);
   const OncStatus status = x.Run();
-  x.End(status, log_count < 0 ? 0 : std::min(log_count, 29), block, 0, nullptr);
+  x.End(status, log_count < 0 ? 0 : std::min(log_count, qli_rec::kTraceBlockSent), block, 0, nullptr);
   return status;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "link/detail/state_reset.h"
 #include "link/files/file_ids.h"
@@ -38,14 +39,11 @@ bool MarkerExists(int id) {
 // Opens a log for one write: from empty when it is missing or has reached the
 // restart size, else for appending. Null when it cannot be opened.
 std::FILE* OpenLog(const std::string& path) {
+  const std::optional<std::filesystem::path> fs_path = win::TryToFsPath(path);
+  if (!fs_path) return nullptr;
   std::int64_t size = -1;
-  try {
-    std::error_code ec;
-    const auto s = std::filesystem::file_size(win::ToFsPath(path), ec);
-    if (!ec) size = static_cast<std::int64_t>(s);
-  } catch (const win::CodePageError&) {
-    return nullptr;
-  }
+  std::error_code ec;
+  if (const auto s = std::filesystem::file_size(*fs_path, ec); !ec) size = static_cast<std::int64_t>(s);
   const bool restart = size < 0 || size >= kPrdLogRestartSize;
   return win::OpenFile(path, restart ? "w+t" : "a+t");
 }

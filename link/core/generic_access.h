@@ -2,11 +2,13 @@
 // Requests whose bytes the caller chooses (the online command manager and the
 // test-run windows build about twenty kinds this way), and the check of an
 // answer's STR1 error bits. The bytes have their names in
-// platform/qli/qli_requests.h, which comes with this header: the emulator
+// platform/qli/qli_requests.h and the answers' layouts in
+// platform/qli/qli_records.h, which come with this header: the emulator
 // answers by the same names.
 #include <cstdint>
 
 #include "link/core/status.h"
+#include "platform/qli/qli_records.h"
 #include "platform/qli/qli_requests.h"
 
 // One request with the given command, mode, memory kind and address. Request

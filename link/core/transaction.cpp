@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "link/core/command_table.h"
 #include "link/core/debug_log.h"
@@ -116,11 +118,8 @@ std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0
 bool SameFile(int fd, const std::string& path) {
   struct stat open_file {}, named {};
   if (::fstat(fd, &open_file) != 0) return false;
-  try {
-    if (::stat(win::ToFsPath(path).c_str(), &named) != 0) return false;
-  } catch (const std::exception&) {
-    return false;
-  }
+  const std::optional<std::filesystem::path> fs_path = win::TryToFsPath(path);
+  if (!fs_path || ::stat(fs_path->c_str(), &named) != 0) return false;
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "link/core/status.h"
@@ -313,12 +314,10 @@ std::string FoldForCompare(std::string_view path) {
 
 bool SameFile(std::string_view a, std::string_view b) {
   if (FoldForCompare(a) == FoldForCompare(b)) return true;
-  try {
-    std::error_code ec;
-    return std::filesystem::equivalent(win::ToFsPath(a), win::ToFsPath(b), ec);
-  } catch (const win::CodePageError&) {
-    return false;
-  }
+  const std::optional<std::filesystem::path> fs_a = win::TryToFsPath(a), fs_b = win::TryToFsPath(b);
+  if (!fs_a || !fs_b) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(*fs_a, *fs_b, ec);
 }
 
 // ---- The services, by status ------------------------------------------------------

@@ -91,8 +91,8 @@ std::int16_t srvPrd_NewPara_Syousuh_Chg(SPrdNewPara_Data* set, int change, int a
 std::int16_t srvPrd_NewPara_Ctl_Inf_Rd(const SPrdNewPara_Data* set, int item, int* count, std::string& text);
 
 // FilePath split into drive ("C:" or ""), folder (with its closing
-// separator) and file name; the print title is the file name with text IDS_FILE_LABEL
-// in front, or text IDS_NO_FILE without a file; the kind text is item 1.
+// separator) and file name; the print title is the file name, or text
+// IDS_NO_FILE without a file; the kind text is item 1.
 std::int16_t srvPrd_NewParaTitle_Rd(const SPrdNewPara_Data* set, std::string& drive, std::string& folder,
                                     std::string& fileName, std::string& title, std::string& kindText);
 

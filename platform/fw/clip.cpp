@@ -158,17 +158,23 @@ bool DecodeRle8(std::string_view d, const Format& f, std::vector<std::uint8_t>& 
   const auto* s = reinterpret_cast<const unsigned char*>(d.data());
   const std::size_t n = d.size();
   std::size_t i = 0;
-  long x = 0, y = 0;  // y counts from the bottom row
-  auto put = [&](std::uint8_t v) {
-    if (x >= 0 && x < f.width && y >= 0 && y < f.height)
-      index[static_cast<std::size_t>(f.height - 1 - y) * f.width + static_cast<std::size_t>(x)] = v;
-    ++x;
+  long x = 0, y = 0;  // y counts from the bottom row; neither ever goes back
+  // Where `count` pixels from the pen on go, null when none of them is inside
+  // the picture, and how many are (the pen moves by all of them).
+  auto span = [&](unsigned count, std::size_t& inside) -> std::uint8_t* {
+    const long at = x;
+    x += count;
+    inside = 0;
+    if (at >= f.width || y >= f.height) return nullptr;
+    inside = std::min<std::size_t>(count, static_cast<std::size_t>(f.width - at));
+    return index.data() + static_cast<std::size_t>(f.height - 1 - y) * f.width + static_cast<std::size_t>(at);
   };
   while (i + 1 < n) {
     const unsigned count = s[i], value = s[i + 1];
     i += 2;
     if (count > 0) {
-      for (unsigned k = 0; k < count; ++k) put(static_cast<std::uint8_t>(value));
+      std::size_t inside = 0;
+      if (std::uint8_t* to = span(count, inside)) std::fill_n(to, inside, static_cast<std::uint8_t>(value));
       continue;
     }
     switch (value) {
@@ -180,11 +186,13 @@ bool DecodeRle8(std::string_view d, const Format& f, std::vector<std::uint8_t>& 
         y += s[i + 1];
         i += 2;
         break;
-      default:
+      default: {
         if (i + value > n) return false;
-        for (unsigned k = 0; k < value; ++k) put(s[i + k]);
+        std::size_t inside = 0;
+        if (std::uint8_t* to = span(value, inside)) std::copy_n(s + i, inside, to);
         i += value + (value & 1);
         break;
+      }
     }
     if (y >= f.height) return true;
   }
@@ -219,6 +227,11 @@ std::shared_ptr<const Clip> ReadClip(std::string_view b, std::string* error) {
 
   std::vector<std::uint8_t> index(pixels, 0);
   std::vector<std::uint32_t> px(pixels, f.bits > 8 ? 0xFF000000 : 0);
+  // The colour of every index a byte can hold, so that a frame's pixels are
+  // looked up without a division each.
+  std::uint32_t colour[256] = {};
+  if (f.bits <= 8)
+    for (std::size_t i = 0; i < 256; ++i) colour[i] = f.palette[i % f.palette.size()];
   for (std::string_view d : p.frames) {
     // An empty chunk repeats the frame before it.
     if (!d.empty()) {
@@ -230,7 +243,8 @@ std::shared_ptr<const Clip> ReadClip(std::string_view b, std::string* error) {
     frame->height = f.height;
     if (f.bits <= 8) {
       frame->argb.resize(pixels);
-      for (std::size_t k = 0; k < pixels; ++k) frame->argb[k] = f.palette[index[k] % f.palette.size()];
+      std::uint32_t* out = frame->argb.data();
+      for (std::size_t k = 0; k < pixels; ++k) out[k] = colour[index[k]];
     } else {
       frame->argb = px;
     }

@@ -1,8 +1,13 @@
 // The animation control: opening a clip (a resource or a file), playing on
 // the model's clock, stopping, seeking, and its class.
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/fw/clip.h"
 #include "platform/fw/clock.h"
 #include "platform/fw/ctrl_animation.h"
 #include "platform/fw/detail/controls.h"
@@ -34,6 +39,31 @@ bool PlayRange(const AnimationPart& a, int& first, int& last) {
 // Frames played since the play began.
 std::uint64_t Elapsed(const AnimationPart& a, std::uint64_t now_ms) {
   return now_ms <= a.started_ms ? 0 : (now_ms - a.started_ms) * 1000 / a.clip->frame_us;
+}
+
+// The clips that controls hold, by the bytes they were read from: the dialogs
+// a main frame makes at its start open the same files several times, and a
+// clip is decoded once for all of them. A clip no control holds is dropped.
+struct HeldClip {
+  std::string bytes;
+  std::weak_ptr<const Clip> clip;
+};
+std::mutex g_held_mu;
+std::vector<HeldClip>& HeldClips() {
+  static auto* held = new std::vector<HeldClip>;
+  return *held;
+}
+
+std::shared_ptr<const Clip> ClipOf(std::string_view bytes) {
+  std::lock_guard lock(g_held_mu);
+  std::vector<HeldClip>& held = HeldClips();
+  std::erase_if(held, [](const HeldClip& h) { return h.clip.expired(); });
+  for (const HeldClip& h : held)
+    if (h.bytes == bytes)
+      if (std::shared_ptr<const Clip> clip = h.clip.lock()) return clip;
+  std::shared_ptr<const Clip> clip = ReadClip(bytes);
+  if (clip) held.push_back({std::string(bytes), clip});
+  return clip;
 }
 
 }  // namespace
@@ -76,8 +106,9 @@ bool CAnimateCtrl::Open(const char* file_or_resource) {
                           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
       if (number)
         if (const win::ResBinary* r = FindBinaryResource(std::stoi(digits), "AVI"); r && r->data && r->size > 0)
-          clip = ReadClip(std::string_view(reinterpret_cast<const char*>(r->data), static_cast<std::size_t>(r->size)));
-      if (!clip && win::FileExists(name)) clip = LoadClipFile(name);
+          clip = ClipOf(std::string_view(reinterpret_cast<const char*>(r->data), static_cast<std::size_t>(r->size)));
+      std::string bytes;
+      if (!clip && win::FileExists(name) && win::ReadFile(name, bytes)) clip = ClipOf(bytes);
     }
     const bool ok = clip != nullptr;
     c->source = ok ? name : std::string();

@@ -525,8 +525,8 @@ std::vector<CWnd*> AccessKeyOrder(CWnd* dlg, HWND focus) {
 }
 
 // A letter with Alt: the control the letter marks acts as its access key
-// (a letter alone does not: a key meant for another window must not start
-// what a test-run dialog's buttons start). A button is clicked (a
+// (a letter alone clicks a button only, below, while the focus takes no
+// characters). A button is clicked (a
 // push button by BM_CLICK, whatever holds the mouse), a label or group box
 // gives the focus to the control after it; with more than one control of
 // that letter the focus moves to the next instead. False when no control of
@@ -561,6 +561,21 @@ bool DoAccessKey(CWnd* dlg, HWND focus, UINT letter) {
   return true;
 }
 
+// The first shown, enabled button under `parent` (its own controls and those
+// of the pages inside it) whose access letter is `letter`.
+CWnd* ButtonOfLetter(HWND parent, char letter) {
+  WindowState* ps = Lookup(parent);
+  if (!ps) return nullptr;
+  for (const HWND h : ps->children) {
+    WindowState* ws = Lookup(h);
+    if (!ws || !(ws->style & WS_VISIBLE) || (ws->style & WS_DISABLED)) continue;
+    if (ws->kind == WndKind::kButton && (ws->style & BS_TYPEMASK) != BS_GROUPBOX && AccessLetter(ws->text) == letter)
+      return CWnd::FromHandle(h);
+    if (CWnd* inner = ButtonOfLetter(h, letter)) return inner;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool IsDialogMessage(HWND dialog, MSG& msg) {
@@ -578,6 +593,19 @@ bool IsDialogMessage(HWND dialog, MSG& msg) {
   if (msg.message == WM_CHAR) {
     if (msg.wParam == '\t' && !(code & DLGC_WANTTAB)) return true;
     if (msg.wParam == '\r' || msg.wParam == 27) return true;
+    // A letter or digit that the focus control does not take is an access
+    // key without Alt, as the platform's dialog manager has it: "N" answers
+    // いいえ(&N) while a button or a check box has the focus.
+    const UINT c = static_cast<UINT>(msg.wParam);
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (alnum && !(code & DLGC_WANTCHARS)) {
+      CWnd* button = ButtonOfLetter(dialog, AccessLetter(std::string{'&', static_cast<char>(c)}));
+      if (!button) return false;
+      const HWND h = button->m_hWnd;
+      if (!(Dispatch(h, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) SetFocusWindow(h);
+      if (Exists(h)) Dispatch(h, BM_CLICK, 0, 0);
+      return true;
+    }
     return false;
   }
   auto find_button = [&](int id) -> CWnd* { return dlg->GetDescendantWindow(id); };

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 
@@ -20,16 +23,14 @@ bool PluginLibrary::Load(const std::string& path, std::string& error) {
     error = "the plug-in " + path + " does not exist";
     return false;
   }
-  std::string fs_path;
-  try {
-    fs_path = win::ToFsPath(path).string();
-  } catch (const std::exception&) {
+  const std::optional<std::filesystem::path> fs_path = win::TryToFsPath(path);
+  if (!fs_path) {
     error = "the plug-in path " + path + " cannot be spelled on this system";
     return false;
   }
   // RTLD_LOCAL: the plug-in's own symbols stay its own; what it shares with
   // the shell (framework, platform, interface library) are shared libraries.
-  handle_ = ::dlopen(fs_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  handle_ = ::dlopen(fs_path->c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
     const char* e = ::dlerror();
     error = "the plug-in " + path + " cannot be loaded: " + (e ? e : "unknown reason");

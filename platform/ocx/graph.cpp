@@ -220,15 +220,17 @@ void GraphControl::Put(DISPID id, const Variant& v) {
   if (id == kAxisStart) {
     axis_start_ = std::get<float>(value);
   } else if (id == kCursorFrequency) {
-    // The cursor goes to the point nearest the frequency (in the
-    // Bode mode: to the place on the axis); the frequency reads
-    // back as written (below the first point too) until the cursor moves.
+    // The cursor goes to the point nearest the frequency; the frequency
+    // reads back as written (below the first point too) until the cursor
+    // moves. In the Bode mode the cursor goes to the place on the axis and
+    // the frequency reads back as that place's: the axis has no 0 Hz.
     const double step = Real(kFrequencyStep);
     const double f = std::get<float>(value);
     double index = step > 0 ? std::round(f / step) - FirstPoint() : 0;
     if (Int(kDisplayMode) == kModeBode) index = bode::CursorOfFrequency(f, step);
     props_[kVCursorXA] = static_cast<float>(std::max(0.0, index));
-    cursor_frequency_ = std::get<float>(value);
+    if (Int(kDisplayMode) == kModeBode) cursor_frequency_.reset();
+    else cursor_frequency_ = std::get<float>(value);
   } else if (IsComputed(id)) {
     // Taken and forgotten: a read computes it (a print copy writes what it read).
   } else if ((id == kLeft || id == kTop || id == kWidth || id == kHeight) && Host() && Host()->m_hWnd) {

@@ -150,6 +150,9 @@ class GraphControl : public fw::OutsideControl {
   int EffectiveDiv(int channel) const;  // Div, or what a Div of 0 stands for
   int RowOfDigitalLine(int line) const;  // 1..10, 0 none
   bool AnalogDrawable(int channel) const;
+  // Whether the channel has a label column: drawn, or on the time axis a
+  // drawn analogue row that waits for its samples.
+  bool AnalogLabelled(int channel) const;
   int CursorIndex(fw::DISPID x_id) const;
   double BodeCursorFrequency() const;
   double BodeValueAt(int channel, double f) const;

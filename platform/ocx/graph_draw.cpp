@@ -250,35 +250,48 @@ void GraphControl::AddMarks(const GraphGeometry& g, GraphPicture& out) const {
   horizontal(kHCursorShownB, kHCursorPosB, kVCursorKindB, kVCursorThicknessB, kHCursorColorB);
 }
 
-// One column per drawn analogue channel: a line sample and the channel's
-// name, its unit, and its physical value at every inner division line; a last
-// column names the digital lines beside their 0 level.
+// One column per analogue channel (drawn, or on the time axis waiting for its
+// samples): a line sample and the channel's name, its unit, and its physical
+// value at every inner division line; a last column names the digital lines
+// beside their 0 level. Where the first division is too low for two heading
+// rows above its value, the heading is one row, the unit (else the name)
+// underlined in the line's colour, so that the value stays.
 void GraphControl::AddLabels(const GraphGeometry& g, GraphPicture& out) const {
   const COLORREF text = Color(kTextColor);
   const int cw = g.char_width, th = g.text_height;
   const int column = 9 * cw;
   int x0 = g.labels.left - static_cast<int>(std::lround(LabelScrollPos() * g.scale));
-  auto sample = [&](const GraphPen& pen, int x, int y) {
+  auto sample = [&](const GraphPen& pen, int x, int y, int length) {
     GraphPen p = pen;
     p.width = 1;
-    out.label_strokes.push_back(Segment(p, CPoint(x, y), CPoint(x + 2 * cw, y)));
+    out.label_strokes.push_back(Segment(p, CPoint(x, y), CPoint(x + length, y)));
   };
+  const int first_value = static_cast<int>(std::lround(g.YOfDivision(1))) - th / 2;
+  const bool one_row = first_value < g.plot.top + 2 * th;
   for (int c = 0; c < 5; ++c) {
-    if (!AnalogDrawable(c)) continue;
+    if (!AnalogLabelled(c)) continue;
     const GraphPen pen = Pen(Int(kLineKind[c]), 1, Color(kLineColor[c]));
-    sample(pen, x0 + cw / 2, g.plot.top + th / 2 + 1);
-    out.label_texts.push_back(GraphText{"CH" + std::to_string(c + 1), CPoint(x0 + 3 * cw, g.plot.top + 1),
-                                        TA_LEFT | TA_TOP, text});
     const std::int32_t unit = Int(kUnitIndex[c]);
-    if (unit >= 1 && unit <= static_cast<std::int32_t>(unit_labels_.size()))
-      out.label_texts.push_back(GraphText{unit_labels_[unit - 1], CPoint(x0 + cw / 2, g.plot.top + th + 1),
-                                          TA_LEFT | TA_TOP, text});
+    const bool has_unit = unit >= 1 && unit <= static_cast<std::int32_t>(unit_labels_.size());
+    const std::string name = "CH" + std::to_string(c + 1);
+    if (one_row) {
+      const std::string& heading = has_unit ? unit_labels_[unit - 1] : name;
+      out.label_texts.push_back(GraphText{heading, CPoint(x0 + cw / 2, g.plot.top), TA_LEFT | TA_TOP, text});
+      sample(pen, x0 + cw / 2, g.plot.top + th, 2 * cw);
+    } else {
+      sample(pen, x0 + cw / 2, g.plot.top + th / 2 + 1, 2 * cw);
+      out.label_texts.push_back(GraphText{name, CPoint(x0 + 3 * cw, g.plot.top + 1), TA_LEFT | TA_TOP, text});
+      if (has_unit)
+        out.label_texts.push_back(GraphText{unit_labels_[unit - 1], CPoint(x0 + cw / 2, g.plot.top + th + 1),
+                                            TA_LEFT | TA_TOP, text});
+    }
+    const int heading_bottom = g.plot.top + (one_row ? th + 2 : 2 * th);
     const RowScale s = ChannelScale(c);
     // Spectra are drawn in dB as they are; the scale text converts raw samples only.
     const double f = !g.frequency && Factor(c) != 0 ? Factor(c) : 1.0;
     for (int d = 1; d < 10; ++d) {
       const int y = static_cast<int>(std::lround(g.YOfDivision(d))) - th / 2;
-      if (y < g.plot.top + 2 * th) continue;  // under the name and the unit
+      if (y < heading_bottom) continue;  // under the heading
       out.label_texts.push_back(GraphText{LabelText(s.RawAtDivision(d) * f), CPoint(x0 + column - cw, y),
                                           TA_RIGHT | TA_TOP, text});
     }
@@ -289,7 +302,7 @@ void GraphControl::AddLabels(const GraphGeometry& g, GraphPicture& out) const {
     const int row = RowOfDigitalLine(j);
     if (!row || !Address(kDigitalData[j]) || !Flag(kDrawn[row - 1])) continue;
     const int y = static_cast<int>(std::lround(g.YOfDivision(DigitalScale(j).Division(0.5))));
-    sample(Pen(Int(kLineKind[row - 1]), 1, Color(kLineColor[row - 1])), x0 + cw / 2, y);
+    sample(Pen(Int(kLineKind[row - 1]), 1, Color(kLineColor[row - 1])), x0 + cw / 2, y, 2 * cw);
     out.label_texts.push_back(GraphText{"CH" + std::to_string(row), CPoint(x0 + 3 * cw, y - th / 2), TA_LEFT | TA_TOP, text});
   }
 }
@@ -299,14 +312,20 @@ void GraphControl::AddAxisTexts(const GraphGeometry& g, GraphPicture& out) const
   int last_right = g.axis.left;
   auto put = [&](double column, std::string s) {
     const int x = g.plot.left + static_cast<int>(std::floor(column + 1e-7));
-    const int half = static_cast<int>(s.size()) * g.char_width / 2;
-    // Whole labels only: none cut by the right edge or over the one before.
-    if (x < g.plot.left || x + half > g.axis.right || x - half < last_right) return;
-    last_right = x + half + g.char_width;
-    out.axis_texts.push_back(GraphText{std::move(s), CPoint(x, g.axis.top), TA_CENTER | TA_TOP, text});
+    const int width = static_cast<int>(s.size()) * g.char_width, half = width / 2;
+    if (x < g.plot.left || x > g.plot.right) return;
+    // Whole labels only, none over the one before; a mark too near the right
+    // end for its label centred (the axis's last decade) has it ending there.
+    const bool at_end = x + half > g.axis.right;
+    const int left = at_end ? g.axis.right - width : x - half;
+    if (left < last_right) return;
+    last_right = left + width + g.char_width;
+    out.axis_texts.push_back(at_end ? GraphText{std::move(s), CPoint(g.axis.right, g.axis.top), TA_RIGHT | TA_TOP, text}
+                                    : GraphText{std::move(s), CPoint(x, g.axis.top), TA_CENTER | TA_TOP, text});
   };
   detail::ForEachXMark(g, Real(kGridStepX), false, [&](double column, double value) {
-    put(column, g.frequency ? FrequencyText(value) : Format("%g", value));
+    // The first mark of a range from 0 may come as -0: it reads "0".
+    put(column, g.frequency ? FrequencyText(value) : Format("%g", value == 0 ? 0.0 : value));
   });
 }
 

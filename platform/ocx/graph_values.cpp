@@ -93,6 +93,14 @@ bool GraphControl::AnalogDrawable(int c) const {
   return true;
 }
 
+bool GraphControl::AnalogLabelled(int c) const {
+  if (AnalogDrawable(c)) return true;
+  if (Frequency() || !Flag(kIsAnalog[c]) || Int(kDataSlot[c]) == 0 || !Flag(kDrawn[c])) return false;
+  for (int j = 0; j < 8; ++j)
+    if (RowOfDigitalLine(j) == c + 1) return false;
+  return true;
+}
+
 RowScale GraphControl::ChannelScale(int c) const {
   RowScale s;
   s.position = Int(kPosition[c]);
@@ -169,7 +177,7 @@ int GraphControl::LabelWidth() const {
 
 int GraphControl::LabelColumns() const {
   int n = 0;
-  for (int c = 0; c < 5; ++c) n += AnalogDrawable(c) ? 1 : 0;
+  for (int c = 0; c < 5; ++c) n += AnalogLabelled(c) ? 1 : 0;
   if (!Frequency())
     for (int j = 0; j < 8; ++j)
       if (const int row = RowOfDigitalLine(j); row && Address(kDigitalData[j]) && Flag(kDrawn[row - 1])) return n + 1;

@@ -3,6 +3,7 @@
 #include "platform/ocx/grid.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <strings.h>
@@ -307,6 +308,15 @@ const GridControl::Member* GridControl::FindMember(DISPID id) {
       M::Colour<&GridControl::back_>(grid::kBackColor, "BackColor"),
       M::Colour<&GridControl::fore_>(kForeColor, "ForeColor"),
   };
+  // By id for the ids from 0 up, which a grid's filling looks up thousands of times.
+  static const auto kById = [] {
+    std::array<const Member*, 128> by{};
+    for (const Member& m : kMembers)
+      if (m.id >= 0 && m.id < static_cast<DISPID>(by.size()) && !by[static_cast<std::size_t>(m.id)])
+        by[static_cast<std::size_t>(m.id)] = &m;
+    return by;
+  }();
+  if (id >= 0 && id < static_cast<DISPID>(kById.size())) return kById[static_cast<std::size_t>(id)];
   for (const Member& m : kMembers)
     if (m.id == id) return &m;
   return nullptr;

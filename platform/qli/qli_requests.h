@@ -72,6 +72,16 @@ constexpr std::uint8_t kStatusOpNo = 0x24;
 constexpr std::uint8_t kStatusExtIo = 0x25;
 constexpr std::uint8_t kStatusRomNo = 0x26;
 
+// Memory kind 8, command 0x51: the mode commands by their code; the address
+// middle byte carries the switch.
+constexpr std::uint8_t kModeOnline = 0x00;           // off: offline, on: online
+constexpr std::uint8_t kModeServo = 0x01;            // servo off, servo on
+constexpr std::uint8_t kModeTraceParamsInit = 0x21;  // on: the trace parameters initialised
+
+// The address middle byte of a switch: the mode commands above, the trace's run.
+constexpr std::uint8_t kSwitchOff = 0x00;
+constexpr std::uint8_t kSwitchOn = 0x01;
+
 // Memory kind 0x0B, command 0x53.
 constexpr std::uint8_t kProgramRead = 0x00;
 constexpr std::uint8_t kProgramWrite = 0x01;
@@ -80,11 +90,25 @@ constexpr std::uint8_t kProgramStatus2 = 0x05;
 
 // Memory kind 0x0E, command 0x52.
 constexpr std::uint8_t kTraceRealTimeData = 0x00;
+constexpr std::uint8_t kTraceRun = 0x03;  // the trace stopped (switch off) or started (on)
+// The servo analysis's excitation start and its blocks of the two signals.
+constexpr std::uint8_t kTraceSanaStart = 0x10;
+constexpr std::uint8_t kTraceSanaSignalA = 0x17;
+constexpr std::uint8_t kTraceSanaSignalB = 0x18;
+// The fine tuning's start and stop of a run (the data say which run), its
+// status, and its blocks of torque and acceleration.
+constexpr std::uint8_t kTraceFineTuneRun = 0x21;
+constexpr std::uint8_t kTraceFineTuneStatus = 0x22;
+constexpr std::uint8_t kTraceFineTuneTorque = 0x23;
+constexpr std::uint8_t kTraceFineTuneAccel = 0x24;
 
 // Requests by number (the parameters of every kind, the safety relay): low the
 // count, middle the first number in BCD, high whether they read or write.
 constexpr std::uint8_t kParamRead = 0x00;
 constexpr std::uint8_t kParamWrite = 0x01;
+// The count of one parameter. The group rides in the memory kind
+// (ParamValuesKind), not here.
+constexpr std::uint8_t kParamOne = 0x01;
 
 // Parameters the tool addresses by its own bytes: their number in BCD.
 constexpr std::uint8_t kPa1ControlMode = 0x01;    // PA1_01

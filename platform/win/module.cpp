@@ -3,9 +3,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/win/paths.h"
@@ -99,13 +101,12 @@ Loaded* FindLocked(ModuleHandle module) {
 }  // namespace
 
 ModuleHandle LoadModule(std::string_view path) {
-  std::string fs;
-  try {
-    fs = ToFsPath(path).string();
-  } catch (const std::exception& e) {
-    t_last_error = std::string("invalid module path: ") + e.what();
+  const std::optional<std::filesystem::path> fs_path = TryToFsPath(path);
+  if (!fs_path) {
+    t_last_error = "invalid module path: path is not CP932 text";
     return 0;
   }
+  std::string fs = fs_path->string();
   if (fs.empty()) {
     t_last_error = "empty module path";
     return 0;

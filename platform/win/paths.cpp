@@ -220,6 +220,18 @@ fs::path ToFsPath(std::string_view cp932_path) {
 
 std::string FromFsPath(const fs::path& p) { return Utf8ToCp932(p.string()); }
 
+std::optional<fs::path> TryToFsPath(std::string_view cp932_path) {
+  fs::path out;
+  if (!TryFsPath(cp932_path, out)) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> TryFromFsPath(const fs::path& p) {
+  std::string out;
+  if (!TryUtf8ToCp932(p.string(), out)) return std::nullopt;
+  return out;
+}
+
 std::string ExecutablePath() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);

@@ -18,6 +18,10 @@ std::filesystem::path ToFsPath(std::string_view cp932_path);
 // File-system path back to a CP932 path with '/' separators. Throws
 // CodePageError when a name cannot be spelled in CP932.
 std::string FromFsPath(const std::filesystem::path& p);
+// The same conversions for a caller that handles the failure itself: nothing
+// where the throwing forms throw CodePageError (and only there).
+std::optional<std::filesystem::path> TryToFsPath(std::string_view cp932_path);
+std::optional<std::string> TryFromFsPath(const std::filesystem::path& p);
 
 // The program folder: the folder of the running executable, without a
 // trailing separator. Tests and the loader may point it elsewhere.

@@ -130,23 +130,42 @@ NamedPipeServer::~NamedPipeServer() {
   CloseFd(impl_->cancel_fd);
 }
 
-bool NamedPipeServer::Create(std::string_view name) {
+bool NamedPipeServer::Create(std::string_view name) { return Make(name) == Made::kMade; }
+
+bool NamedPipeServer::CreateWhenFree(std::string_view name, int retry_ms) {
+  for (;;) {
+    const Made made = Make(name);
+    if (made != Made::kHeld) return made == Made::kMade;
+    // The lock says nothing when it comes free: look again after the pause,
+    // unless Cancel() comes first.
+    pollfd p{impl_->cancel_fd, POLLIN, 0};
+    int n;
+    do {
+      n = ::poll(&p, 1, retry_ms);
+    } while (n < 0 && errno == EINTR);
+    if (n != 0) return false;
+  }
+}
+
+NamedPipeServer::Made NamedPipeServer::Make(std::string_view name) {
   Close();
   Impl& m = *impl_;
   const std::string path = NamedPipePath(name);
   sockaddr_un addr{};
-  if (!AddressOf(path, addr) || m.cancel_fd < 0) return false;
+  if (!AddressOf(path, addr) || m.cancel_fd < 0) return Made::kFailed;
   // Whoever holds the lock serves the name; a socket left without a holder is stale.
   m.lock_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (m.lock_fd < 0 || ::flock(m.lock_fd, LOCK_EX | LOCK_NB) != 0) {
+  if (m.lock_fd < 0) return Made::kFailed;
+  if (::flock(m.lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
     CloseFd(m.lock_fd);
-    return false;
+    return held ? Made::kHeld : Made::kFailed;
   }
   ::unlink(path.c_str());
   m.listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (m.listen_fd < 0) {
     CloseFd(m.lock_fd);
-    return false;
+    return Made::kFailed;
   }
   // Nobody else can enter the folder, so the socket is the owner's alone
   // before its mode is narrowed too.
@@ -155,10 +174,10 @@ bool NamedPipeServer::Create(std::string_view name) {
     if (bound) ::unlink(path.c_str());
     CloseFd(m.listen_fd);
     CloseFd(m.lock_fd);
-    return false;
+    return Made::kFailed;
   }
   m.path = path;
-  return true;
+  return Made::kMade;
 }
 
 bool NamedPipeServer::Valid() const { return impl_->listen_fd >= 0; }
@@ -240,6 +259,7 @@ bool NamedPipeClient::Open(std::string_view name) {
     Close();
     return false;
   }
+  server_pid_ = static_cast<int>(peer.pid);
   return true;
 }
 
@@ -272,6 +292,9 @@ bool NamedPipeClient::ReadFull(void* buffer, std::size_t size, std::size_t* coun
   if (count) *count = got;
   return ok && got == size;
 }
-void NamedPipeClient::Close() { CloseFd(fd_); }
+void NamedPipeClient::Close() {
+  CloseFd(fd_);
+  server_pid_ = 0;
+}
 
 }  // namespace win

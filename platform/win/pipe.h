@@ -2,7 +2,9 @@
 // Named pipes: "\\.\pipe\NAME" is a Unix-domain stream socket "pipe-NAME" in
 // RuntimeFolder(), which only its owner may enter; the socket itself is mode
 // 0600. One server instance per name (a lock file beside the socket says
-// which process serves it); a stale socket of a server that died is replaced.
+// which process serves it); a stale socket of a server that died is replaced,
+// and a server that waits for the name (CreateWhenFree) takes it as soon as
+// the one that held it closes it or dies.
 //
 // The server takes one client at a time, as a pipe of one instance does;
 // up to kPipeWaitingClients more wait in turn. A client whose peer
@@ -37,6 +39,10 @@ class NamedPipeServer {
   // Creates the pipe; false when the runtime folder is not the user's own,
   // the socket cannot be made, or another live server holds the name.
   bool Create(std::string_view name);
+  // Create(), waiting while another live server holds the name: tried again
+  // every `retry_ms` until the name is free; false at once when the pipe
+  // cannot be made for another reason, and when Cancel() was called.
+  bool CreateWhenFree(std::string_view name, int retry_ms);
   bool Valid() const;
   // Waits for a client of the same user; false when the pipe is not created,
   // the wait failed, or Cancel() was called.
@@ -54,18 +60,22 @@ class NamedPipeServer {
   bool Disconnect();
   // Disconnects, closes the socket and removes its file.
   void Close();
-  // From another thread: makes a Connect() or ReadFull() in progress, and every
-  // later one, return false.
+  // From another thread: makes a CreateWhenFree(), Connect() or ReadFull() in
+  // progress, and every later one, return false.
   void Cancel();
 
  private:
+  enum class Made { kMade, kHeld, kFailed };
+  Made Make(std::string_view name);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
 // The client's end. It talks only to a server of its own user: the server's
 // peer credentials are checked as the connection is made, before anything is
-// written, so no other user's process that took the name gets a byte.
+// written, so no other user's process that took the name gets a byte. They
+// also say which process serves the pipe (ServerProcessId), so that a client
+// may talk to one server only.
 class NamedPipeClient {
  public:
   NamedPipeClient();
@@ -77,6 +87,9 @@ class NamedPipeClient {
   // it, or the one that serves it is another user's process.
   bool Open(std::string_view name);
   bool Valid() const;
+  // The process id of the server this client is connected to (as it began to
+  // listen); 0 while not open.
+  int ServerProcessId() const { return server_pid_; }
   bool Write(const void* data, std::size_t size);
   // Reads until `size` bytes have arrived, the server left, a read failed or
   // `timeout_ms` passed since the call (-1: no limit); `*count` gets the
@@ -86,6 +99,7 @@ class NamedPipeClient {
 
  private:
   int fd_ = -1;
+  int server_pid_ = 0;
 };
 
 }  // namespace win

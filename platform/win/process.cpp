@@ -47,7 +47,7 @@ std::string ProgramFileFor(std::string_view folder, std::string_view exe_name) {
   return PathJoin(folder, WithoutExe(exe_name));
 }
 
-bool StartProgram(std::string_view folder, std::string_view exe_name) {
+bool StartProgram(std::string_view folder, std::string_view exe_name, const std::vector<std::string>& environment) {
   std::filesystem::path dir, program;
   if (!internal::TryFsPath(folder.empty() ? std::string_view(".") : folder, dir) ||
       !internal::TryFsPath(ProgramFileFor(folder, exe_name), program))
@@ -57,6 +57,18 @@ bool StartProgram(std::string_view folder, std::string_view exe_name) {
   // only async-signal-safe calls are allowed in a threaded program.
   const std::string dir_s = dir.string(), program_s = program.string();
   char* argv[] = {const_cast<char*>(program_s.c_str()), nullptr};
+  std::vector<char*> envp;
+  auto replaced = [&](const char* entry) {
+    for (const std::string& e : environment) {
+      const std::size_t eq = e.find('=');
+      if (eq != std::string::npos && std::strncmp(entry, e.c_str(), eq + 1) == 0) return true;
+    }
+    return false;
+  };
+  for (char** e = environ; e && *e; ++e)
+    if (!replaced(*e)) envp.push_back(*e);
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   const long max_fd = ::sysconf(_SC_OPEN_MAX);
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return false;
@@ -85,7 +97,7 @@ bool StartProgram(std::string_view folder, std::string_view exe_name) {
     if (::chdir(dir_s.c_str()) != 0) {
       err = errno;
     } else {
-      ::execve(program_s.c_str(), argv, environ);
+      ::execve(program_s.c_str(), argv, envp.data());
       err = errno;
     }
     (void)!::write(report[1], &err, sizeof err);

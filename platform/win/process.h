@@ -14,8 +14,10 @@ namespace win {
 std::string ProgramFileFor(std::string_view folder, std::string_view exe_name);
 
 // Starts `exe_name` of `folder` with no arguments and `folder` as working folder,
-// detached; false when it cannot be started.
-bool StartProgram(std::string_view folder, std::string_view exe_name);
+// detached, with this process's environment and the "NAME=VALUE" entries of
+// `environment` in place of the ones of those names; false when it cannot be
+// started.
+bool StartProgram(std::string_view folder, std::string_view exe_name, const std::vector<std::string>& environment = {});
 
 // Whether a process of that program name (".exe" ignored, case-insensitive) runs for this user.
 bool IsProcessRunning(std::string_view exe_name);

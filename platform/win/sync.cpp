@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/win/detail/internal.h"
@@ -91,15 +92,11 @@ bool OpenFiles(Object& o) {
   std::string folder = RuntimeFolder();
   if (folder.empty()) return false;
   std::string base = PathJoin(folder, FileNameFor(o.name));
-  std::filesystem::path lock_path, presence_path;
-  try {
-    lock_path = ToFsPath(base);
-    presence_path = ToFsPath(base + ".open");
-  } catch (...) {
-    return false;
-  }
-  o.lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  o.presence_fd = ::open(presence_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const std::optional<std::filesystem::path> lock_path = TryToFsPath(base);
+  const std::optional<std::filesystem::path> presence_path = TryToFsPath(base + ".open");
+  if (!lock_path || !presence_path) return false;
+  o.lock_fd = ::open(lock_path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  o.presence_fd = ::open(presence_path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (o.lock_fd < 0 || o.presence_fd < 0) return false;
   // Record locks, not flock, for presence: a write lock turns into a read lock
   // atomically, so two creators cannot both believe they were first.
@@ -262,13 +259,10 @@ bool NamedMutex::Release() {
 bool NamedMutex::Exists(std::string_view name) {
   std::string folder = RuntimeFolder();
   if (folder.empty()) return false;
-  std::filesystem::path presence;
-  try {
-    presence = ToFsPath(PathJoin(folder, FileNameFor(StripNamespace(name)) + ".open"));
-  } catch (...) {
-    return false;
-  }
-  int fd = ::open(presence.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  const std::optional<std::filesystem::path> presence =
+      TryToFsPath(PathJoin(folder, FileNameFor(StripNamespace(name)) + ".open"));
+  if (!presence) return false;
+  int fd = ::open(presence->c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;  // never created
   // Asks only; taking a lock here could make a creator believe the mutex existed.
   struct flock fl {};

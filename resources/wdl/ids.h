@@ -87,6 +87,11 @@ constexpr int IDS_AMP_SAVED = 437;
 constexpr int IDS_AMP_WRITE_MISMATCH = 438;
 constexpr int IDS_AMP_EXPORT_ERROR = 441;
 constexpr int IDS_AMP_SAVE_ERROR = 442;
+// After a failed Save: what the amplifier holds.
+constexpr int IDS_AMP_SAVE_HELD = 447;
+constexpr int IDS_AMP_SAVE_NOT_HELD = 448;
+constexpr int IDS_AMP_SAVE_UNKNOWN = 449;
+constexpr int IDS_AMP_SAVED_UNREAD = 450;
 
 // Document templates
 constexpr int IDR_MAINFRAME = 128;

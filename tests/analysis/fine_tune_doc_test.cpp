@@ -209,6 +209,22 @@ TEST_F(FineTuneDocTest, RecommendationNeedsBothResultFiles) {
   EXPECT_EQ(kv1 + kv2, 0);
 }
 
+// The recommendation and its record go together: with "fffrslt.csv"
+// impossible to create (a folder in its place), no recommended value is
+// stored and the recommended column shows the values as they were.
+TEST_F(FineTuneDocTest, RecommendationWithoutItsRecordStoresNothing) {
+  auto doc = NewDoc();
+  doc->GetParam("4_51").Value = 1234;
+  doc->GetParam("1_14").Value = 7;
+  WriteResults(4.0, 1);
+  fs::create_directory(Work("fffrslt.csv"));
+  doc->Recommend();
+  EXPECT_DOUBLE_EQ(doc->GetParam("4_51").Value, 1234);
+  EXPECT_DOUBLE_EQ(doc->GetParam("1_14").Value, 7);
+  EXPECT_EQ(doc->m_Recommend[9].recommended, doc->GetParam("4_51").GetValueText(0));
+  EXPECT_EQ(doc->m_Recommend[1].recommended, doc->GetParam("1_14").GetValueText(0));
+}
+
 TEST_F(FineTuneDocTest, ApplyGainsFromTheVelocityGain) {
   auto doc = NewDoc();
   const double kv = 2 * std::numbers::pi * 100;

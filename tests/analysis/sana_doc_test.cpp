@@ -172,8 +172,24 @@ TEST_F(SanaTest, SaveWithoutResultAndTheQuestionOnClosing) {
   SanaResult().bModified = 0;
   EXPECT_TRUE(doc_->SaveModified());  // saved or read: no question
   EXPECT_TRUE(Backend().Boxes().empty());
+  // A new result asks, naming the window as its caption does (the fault:
+  // "AMonitor1", the document's inner name); once kept in a file, by its name.
+  const auto question = [](const std::string& name) {
+    std::string q = fw::LoadString(fw::AFX_IDP_ASK_TO_SAVE);
+    if (const std::size_t at = q.find("%1"); at != std::string::npos) q.replace(at, 2, name);
+    return q;
+  };
   SanaResult().bModified = 1;
   Backend().AnswerNextBox(fw::IDNO);
   EXPECT_TRUE(doc_->SaveModified());
-  EXPECT_EQ(Backend().Boxes().size(), 1u);
+  ASSERT_EQ(Backend().Boxes().size(), 1u);
+  EXPECT_EQ(Backend().Boxes()[0].text, question(Text(mqd9::IDS_GRP_SERVO_ANALYSIS)));
+  save_names_.push_back(Path("bode.V9B"));
+  doc_->OnFileSaveAs();
+  SanaResult().bModified = 1;
+  Backend().ClearBoxes();
+  Backend().AnswerNextBox(fw::IDNO);
+  EXPECT_TRUE(doc_->SaveModified());
+  ASSERT_EQ(Backend().Boxes().size(), 1u);
+  EXPECT_EQ(Backend().Boxes()[0].text, question("bode.V9B"));
 }

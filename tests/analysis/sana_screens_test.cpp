@@ -83,6 +83,14 @@ TEST_F(SanaScreens, TheWindowEmptyAndWithAMeasuredResponseAndItsPage) {
   Shot(v->GetParentFrame(), "sana_view_measured");
   const QImage shot(QString::fromStdString(v9test::ShotDir() + "/sana_view_measured.png"));
   ASSERT_FALSE(shot.isNull());
+  // Maximised: the graph takes the room, the panel keeps to the right edge.
+  auto* frame = dynamic_cast<fw::CMDIChildWnd*>(v->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  frame->MDIMaximize();
+  Settle();
+  Shot(fw::AfxGetMainWnd(), "sana_view_maximised");
+  frame->MDIRestore();
+  Settle();
 
   const std::string pdf = v9test::ShotDir() + "/sana_print.pdf";
   fw::qt::PrintNextJobToPdf(pdf);

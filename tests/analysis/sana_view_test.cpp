@@ -40,6 +40,11 @@ TEST_F(SanaTest, CursorStopsAt477AndTheReadoutFollowsTheGraph) {
   CSanaView* v = Open();
   ASSERT_NE(v, nullptr);
   ASSERT_TRUE(Measure(v));
+  // The cursor starts on the first point: the read-out names its frequency, not 0 Hz.
+  EXPECT_EQ(v->m_sbCursor.GetScrollPos(), 0);
+  EXPECT_EQ(v->m_strFrequency, PrdFormat("%.2f", ocx::bode::CursorFrequency(0, 0.195312)));
+  EXPECT_EQ(v->m_strFrequency, "1.10");
+  EXPECT_EQ(v->GetDlgItem(mqd9::IDC_SANA_FREQUENCY)->GetWindowText(), "1.10");
   int lo = 0, hi = 0;
   v->m_sbCursor.GetScrollRange(&lo, &hi);
   EXPECT_EQ(lo, 0);
@@ -123,4 +128,52 @@ TEST_F(SanaTest, ColoursOfTheSettingsFileAndTheirDefaults) {
   fw::input::Click(v, mqd9::IDC_SANA_BACK_COLOR);
   EXPECT_EQ(srvUieIniIntGet("SANAColor", "BackColor", -1), 0x102030);
   CSanaView::Colors() = SanaDisplayColors::Read();
+}
+
+// The child window maximised in a large main window: the graph and its cursor
+// bar take the room the form has beyond its template, the panel on the right
+// keeps to the right edge and the rows under the graph to the bottom.
+TEST_F(SanaTest, TheFormGrowsWithItsMaximisedWindow) {
+  CSanaView* v = Open();
+  ASSERT_NE(v, nullptr);
+  auto rect = [v](int id) {
+    fw::CRect r = v->GetDlgItem(id)->GetWindowRect();
+    v->ScreenToClient(&r);
+    return r;
+  };
+  // The template's size first: the window as small as the form.
+  auto* frame = dynamic_cast<fw::CMDIChildWnd*>(v->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  frame->MoveWindow(0, 0, 300, 200);
+  const fw::CSize form = v->GetTotalSize();
+  const fw::CRect graph0 = rect(mqd9::IDC_SANA_GRAPH), bar0 = rect(mqd9::IDC_SANA_CURSOR_BAR);
+  const fw::CRect panel0 = rect(mqd9::IDC_SANA_RUN_GROUP), start0 = rect(mqd9::IDC_SANA_START_STOP);
+  const fw::CRect under0 = rect(mqd9::IDC_SANA_LINE_CHANNEL);
+
+  main_->MoveWindow(0, 0, 1900, 1150);
+  frame->MDIMaximize();
+  const fw::CRect client = v->GetClientRect();
+  ASSERT_GT(client.Width(), form.cx + 200);
+  ASSERT_GT(client.Height(), form.cy + 200);
+  const int dx = client.Width() - form.cx, dy = client.Height() - form.cy;
+  const fw::CRect graph = rect(mqd9::IDC_SANA_GRAPH), bar = rect(mqd9::IDC_SANA_CURSOR_BAR);
+  EXPECT_EQ(graph.TopLeft(), graph0.TopLeft());
+  EXPECT_EQ(graph.Width(), graph0.Width() + dx);
+  EXPECT_EQ(graph.Height(), graph0.Height() + dy);
+  EXPECT_EQ(bar, fw::CRect(bar0.left, bar0.top + dy, bar0.right + dx, bar0.bottom + dy));
+  EXPECT_EQ(rect(mqd9::IDC_SANA_RUN_GROUP), fw::CRect(panel0.left + dx, panel0.top, panel0.right + dx, panel0.bottom));
+  EXPECT_EQ(rect(mqd9::IDC_SANA_START_STOP), fw::CRect(start0.left + dx, start0.top, start0.right + dx, start0.bottom));
+  EXPECT_EQ(rect(mqd9::IDC_SANA_LINE_CHANNEL),
+            fw::CRect(under0.left, under0.top + dy, under0.right, under0.bottom + dy));
+  // Nothing scrolls; the mouse maps onto the wider graph.
+  EXPECT_EQ(v->GetTotalSize(), client.Size());
+  EXPECT_EQ(v->m_Graph.GetProperty(ocx::graph::kWidth).ToLong(), graph.Width());
+
+  // Back to the size it had: the template's places again.
+  frame->MDIRestore();
+  frame->MoveWindow(0, 0, 300, 200);
+  EXPECT_EQ(rect(mqd9::IDC_SANA_GRAPH), graph0);
+  EXPECT_EQ(rect(mqd9::IDC_SANA_RUN_GROUP), panel0);
+  EXPECT_EQ(rect(mqd9::IDC_SANA_LINE_CHANNEL), under0);
+  EXPECT_EQ(v->GetTotalSize(), form);
 }

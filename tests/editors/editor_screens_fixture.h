@@ -6,7 +6,9 @@
 // A suite's SetUp readies its files, then opens the main frame.
 #include <QImage>
 
+#include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,32 @@ class EditorScreensTest : public ParaFolderTest {
     view->SendMessage(fw::WM_COMMAND, fw::ID_FILE_PRINT_PREVIEW);
     EXPECT_TRUE(fw::qt::LastJobFileWritten());
     return QImage(QString::fromStdString(png));
+  }
+  // The words of a printout's PDF that end right of its rules, which stop
+  // `inset` twips before the right edge of the model printer's printable area
+  // (A4, 5 mm margins, 200 mm wide); the date and time that the top right
+  // corner holds above the first rule are not counted.
+  static std::vector<std::string> PdfTextRightOfRules(const std::string& file, int inset) {
+    constexpr double kMarginPt = 118 * 72.0 / 600;
+    constexpr double kSlackPt = 0.5;  // of a glyph box at the end
+    constexpr double kFirstRulePt = kMarginPt + 692 / 20.0;
+    const double right = kMarginPt + (static_cast<int>(200 / 25.4 * 1440) - inset) / 20.0;
+    std::string html;
+    if (FILE* in = ::popen(("pdftotext -bbox '" + ScreenshotPath(file) + "' - 2>/dev/null").c_str(), "r")) {
+      char chunk[65536];
+      for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) html.append(chunk, n);
+      if (::pclose(in) != 0) html.clear();
+    }
+    const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    std::vector<std::string> out;
+    std::size_t words = 0;
+    for (auto w = std::sregex_iterator(html.begin(), html.end(), word); w != std::sregex_iterator(); ++w, ++words) {
+      const double y0 = std::stod((*w)[2]), x1 = std::stod((*w)[3]);
+      if (x1 > right + kSlackPt && y0 > kFirstRulePt)
+        out.push_back((*w)[4].str() + " ends at " + std::to_string(x1) + " pt, the rules at " + std::to_string(right));
+    }
+    if (words == 0) out.push_back("no text read from " + file + " (pdftotext -bbox)");
+    return out;
   }
   // Pixels that are not white in the band of a page from y0 to y1 (fractions of its height).
   static int BandInk(const QImage& page, double y0, double y1) {

@@ -114,7 +114,7 @@ TEST_P(PldDocTest, AFailedUploadShowsTheStatusAndWhyAndOpensNoDocument) {
     Backend().ClearBoxes();
     Fault(c.fault);
     const emu::AmpState before = Amp().State();
-    if (c.foreign) Amp().UpdateState([](emu::AmpState& s) { s.sys_condition[2] = 0x77; });
+    if (c.foreign) Amp().UpdateState([](emu::AmpState& s) { s.ConditionByte(qli_rec::kCondSeries) = 0x77; });
     EXPECT_EQ(NewPld(Layout(), 1), nullptr);
     EXPECT_EQ(PldDocuments(Layout()), 0);
     ASSERT_EQ(Backend().Boxes().size(), 2u) << "the status text, then what it means";
@@ -138,6 +138,7 @@ TEST_P(PldDocTest, SavedFilesReopenAndADamagedFileOpensNothing) {
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(doc->GetPathName(), path);
   EXPECT_EQ(set.GetValues(3).Edit, 0) << "a save clears the points' changed marks";
+  EXPECT_EQ(set.FilePath(), path) << "kept in that file, as one read from it: its printout names it";
   auto kept = set.MakeEmpty();
   kept->CopyRecordFrom(set);
   Template(Layout())->CloseAllDocuments(false);

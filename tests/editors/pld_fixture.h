@@ -58,9 +58,9 @@ class PldWindowTest : public PrmWindowTest {
     Write("V9_SERVO.SET", std::string("SERVO\ncaption\n") + (layout == 1 ? "LIN" : "VEL") +
                               ",COM1,38400,1,1000,8,2,0,0\n\n0,1,0\n1\n0\n1,254,0,0\n\n\n0\n0\n");
     Amp().UpdateState([layout](emu::AmpState& s) {
-      s.sys_condition[1] = static_cast<std::uint8_t>(layout == 1 ? 2 : 0);  // model kind
-      s.sys_condition[11] = static_cast<std::uint8_t>(layout == 1 ? 1 : 0);  // interface type
-      s.sys_condition[12] = 0;
+      s.ConditionByte(qli_rec::kCondModelKind) = static_cast<std::uint8_t>(layout == 1 ? 2 : 0);
+      s.ConditionByte(qli_rec::kCondAmpKind) = static_cast<std::uint8_t>(layout == 1 ? 1 : 0);
+      s.ConditionByte(qli_rec::kCondOptionBits) = 0;
     });
   }
   // The amplifier's stop-position and stop-timer decimals (parameters "SS"
@@ -81,7 +81,8 @@ class PldWindowTest : public PrmWindowTest {
     int type = 0;
     if (const auto* s1 = dynamic_cast<const CPldDataSet*>(&set)) type = s1->GetRecord().AmpCode13;
     if (const auto* s2 = dynamic_cast<const CPldTqDataSet*>(&set)) type = s2->GetRecord().AmpCode13;
-    Amp().UpdateState([type](emu::AmpState& s) { s.sys_condition[11] = static_cast<std::uint8_t>(type); });
+    Amp().UpdateState(
+        [type](emu::AmpState& s) { s.ConditionByte(qli_rec::kCondAmpKind) = static_cast<std::uint8_t>(type); });
   }
 
   CPldEditDocBase* NewPld(int layout, int station = -1) {

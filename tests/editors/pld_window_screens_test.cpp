@@ -68,16 +68,20 @@ TEST_F(PldWindowScreens, ThePrintoutGoesToAPdfAndItsPreviewShowsHeaderAndPoints)
   EXPECT_GT(BandInk(page, 0.95, 1.0), 20) << "page number";
 }
 
-// The positioning printout's heading ran past the right edge of A4 portrait:
-// in both layouts no text lies outside the page's printable area.
+// The positioning printout's heading ran past the right edge of A4 portrait,
+// and then the second layout's "Mｺｰﾄﾞ出力" still past the rules: in both
+// layouts no text lies outside the page's printable area or right of its
+// rules, a set kept in a file of a long name included.
 TEST_F(PldWindowScreens, BothLayoutsPrintInsideThePrintableArea) {
   for (int layout : {1, 2}) {
     SCOPED_TRACE(layout);
     CPldEditViewBase* view = NewWindow(layout);
     ASSERT_NE(view, nullptr);
+    view->GetPldDocument()->GetDataSetBase()->SetFilePath(Path("位置決め_" + std::string(100, 'x') + ".V9L"));
     const std::string file = layout == 1 ? "pld_print_area.pdf" : "pldtq_print_area.pdf";
     EXPECT_GT(PrintToPdf(view, file).count, 0);
     EXPECT_EQ(fwqt_test::PdfTextOutsidePrintableArea(ScreenshotPath(file)), std::vector<std::string>{});
+    EXPECT_EQ(PdfTextRightOfRules(file, 253), std::vector<std::string>{});
     CloseDocuments();
   }
 }

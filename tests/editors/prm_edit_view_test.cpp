@@ -40,7 +40,7 @@ class PrmViewTest : public PrmWindowTest {
     view->GetTree()->SelectItem(view->GetTreeItem(5));
     CPrmChartEditPageBase* page = view->GroupPage(0);
     ASSERT_NE(page, nullptr);
-    page->editState = 2;
+    page->editState = PrmEditState::kPending;
     page->editRow = 0;
     for (int row = 0; row < kPrmRowTableSize; ++row)
       if (page->rowParam[static_cast<std::size_t>(row)] == n) page->editRow = row;
@@ -463,13 +463,39 @@ TEST_F(PrmViewTest, APrintoutListsTheParametersWithItsHeaderAndPageNumbers) {
   };
   const std::vector<std::string> first = texts(job.pages[0]);
   auto has = [&](const std::string& t) { return std::find(first.begin(), first.end(), t) != first.end(); };
-  EXPECT_TRUE(has("ファイル名：" + block.FileName));
+  EXPECT_TRUE(has("ファイル名：" + block.Title));
   EXPECT_TRUE(has("ファイル種類：" + block.KindText));
   EXPECT_TRUE(has(block.Caption));
   EXPECT_TRUE(has(block.Lines[0]));
   EXPECT_TRUE(has("1 / " + std::to_string(job.pages.size())));
   const std::vector<std::string> last = texts(job.pages.back());
   EXPECT_NE(std::find(last.begin(), last.end(), block.Lines.back()), last.end());
+}
+
+// The printout's first line names the file the set is kept in: a set saved
+// or opened under "par1.V9P" prints that name, an unsaved one the fixed
+// no-file text (the fault: both printed "ファイル名：" alone).
+TEST_F(PrmViewTest, APrintoutNamesTheFileOfTheSet) {
+  Settings("NewFileNeedSave=0\n");
+  const auto file_line = [this](CPrmNewEditDoc* doc) {
+    const std::size_t job = Backend().PrintJobs().size();
+    Command(View(doc), fw::ID_FILE_PRINT_DIRECT);
+    std::string line;
+    if (Backend().PrintJobs().size() != job + 1) return line;
+    for (const fw::DrawOp& op : Backend().PrintJobs().back().pages.at(0))
+      if (op.kind == fw::DrawKind::kText && op.text.starts_with("ファイル名")) line = op.text;
+    return line;
+  };
+  CPrmNewEditDoc* unsaved = NewDoc();
+  EXPECT_EQ(file_line(unsaved), "ファイル名：(名称未設定)");
+  save_path_ = Path("par1.V9P");
+  Command(View(unsaved), fw::ID_FILE_SAVE_AS);
+  ASSERT_EQ(unsaved->GetPathName(), Path("par1.V9P"));
+  EXPECT_EQ(file_line(unsaved), "ファイル名：par1.V9P");
+  CPrmNewEditDoc* opened = OpenDoc(Path("par1.V9P"));
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(opened, unsaved);
+  EXPECT_EQ(file_line(opened), "ファイル名：par1.V9P");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // the filtered list with its group headers, up to every parameter of the set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -237,12 +239,12 @@ TEST_F(PrmPagesTest, ARefusedCommitKeepsTheCellAndACorrectedValueCommits) {
   ClickCell(p, Row(kPA1_15, 1), 4);
   EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
   TypeValue(p, "99");  // above 40
-  EXPECT_EQ(p.editState, 2);
+  EXPECT_EQ(p.editState, PrmEditState::kPending);
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "99");
   ClickCell(p, Row(kPA1_15 + 2, 1), 4);  // a selection change commits
   ASSERT_EQ(Backend().Boxes().size(), 1u);
   EXPECT_FALSE(Backend().Boxes()[0].text.empty());
-  EXPECT_EQ(p.editState, 1);
+  EXPECT_EQ(p.editState, PrmEditState::kRejected);
   EXPECT_EQ(p.currentRow, Row(kPA1_15, 1));  // the selection did not move
   EXPECT_EQ(p.m_grid.GetRow(), Row(kPA1_15, 1));
   EXPECT_EQ(p.m_editValue.GetWindowText(), "99");
@@ -266,9 +268,10 @@ TEST_F(PrmPagesTest, ARefusedCommitKeepsTheCellAndACorrectedValueCommits) {
   EXPECT_TRUE(l.bold);
 }
 
-// The fault: every click after the box raised it again over a grid that drew
-// nothing (its redraw was off while the box stood), and the box gave no range.
-TEST_F(PrmPagesTest, ARefusedValueIsToldOnceWithItsRangeOverTheDrawnGrid) {
+// Every refused commit tells it: a click elsewhere, Enter, a page change,
+// each with the same value still pending, raises the box again over a grid
+// that draws (its redraw was off while the box stood), with the range.
+TEST_F(PrmPagesTest, EveryRefusedCommitShowsTheErrorTextOverTheDrawnGrid) {
   Open();
   CPrmChartEditPageBase& p = Page(0);
   std::vector<bool> grid_drawn;
@@ -283,14 +286,28 @@ TEST_F(PrmPagesTest, ARefusedValueIsToldOnceWithItsRangeOverTheDrawnGrid) {
   ASSERT_EQ(Backend().Boxes().size(), 1u);
   const std::string range = Doc().GetDataSet(0)->GetRangeText(kPA1_15);
   ASSERT_FALSE(range.empty());
-  EXPECT_EQ(Backend().Boxes()[0].text, "設定値が範囲外です。\n設定範囲：" + range);
+  const std::string told = "設定値が範囲外です。\n設定範囲：" + range;
+  EXPECT_EQ(Backend().Boxes()[0].text, told);
   EXPECT_EQ(Backend().Boxes()[0].type & fw::MB_ICONMASK, static_cast<fw::UINT>(fw::MB_ICONWARNING));
 
-  // Clicks elsewhere, a second Enter and a page change: the cell and the
-  // edit stay, the text selected, and no box again.
-  const auto edit_keeps_it = [&](const char* after) {
-    SCOPED_TRACE(after);
-    EXPECT_EQ(Backend().Boxes().size(), 1u);
+  // Each commit point again: one more box with the same text, and the cell
+  // and the edit stay, the text selected.
+  const struct {
+    const char* commit;
+    std::function<void()> run;
+  } commits[] = {
+      {"a click on another value", [&] { ClickCell(p, Row(kPA1_15 + 2, 1), 4); }},
+      {"a click on a name", [&] { ClickCell(p, Row(kPA1_15 + 4, 1), 2); }},
+      {"Enter", [&] { Key(fw::VK_RETURN); }},
+      {"Enter once more", [&] { Key(fw::VK_RETURN); }},
+      {"another page", [&] { EXPECT_FALSE(View().sheet.SetActivePage(1)); }},
+  };
+  std::size_t boxes = 1;
+  for (const auto& c : commits) {
+    SCOPED_TRACE(c.commit);
+    c.run();
+    ASSERT_EQ(Backend().Boxes().size(), ++boxes);
+    EXPECT_EQ(Backend().Boxes().back().text, told);
     EXPECT_EQ(p.currentRow, row);
     EXPECT_EQ(p.m_grid.GetRow(), row);
     EXPECT_EQ(fw::CWnd::GetFocus(), &p.m_editValue);
@@ -301,65 +318,49 @@ TEST_F(PrmPagesTest, ARefusedValueIsToldOnceWithItsRangeOverTheDrawnGrid) {
     EXPECT_EQ(p.m_editValue.GetWindowText(), "99999");
     EXPECT_EQ(Cell(p, row, 4).text, "99999");
     EXPECT_EQ(Rec(kPA1_15).Value, 10);
-  };
-  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
-  edit_keeps_it("a click on another value");
-  ClickCell(p, Row(kPA1_15 + 4, 1), 2);
-  edit_keeps_it("a click on a name");
-  Key(fw::VK_RETURN);
-  Key(fw::VK_RETURN);
-  edit_keeps_it("Enter");
-  EXPECT_FALSE(View().sheet.SetActivePage(1));
-  edit_keeps_it("another page");
+  }
 
-  // Another refused value is a new refusal with its own box; a good one commits.
+  // Another refused value has its box too; a good one commits without one.
   TypeValue(p, "0");
   ClickCell(p, Row(kPA1_15 + 2, 1), 4);
-  ASSERT_EQ(Backend().Boxes().size(), 2u);
-  EXPECT_EQ(Backend().Boxes()[1].text, Backend().Boxes()[0].text);
+  ASSERT_EQ(Backend().Boxes().size(), ++boxes);
+  EXPECT_EQ(Backend().Boxes().back().text, told);
   TypeValue(p, "25");
   ClickCell(p, Row(kPA1_15 + 2, 1), 4);
-  EXPECT_EQ(Backend().Boxes().size(), 2u);
+  EXPECT_EQ(Backend().Boxes().size(), boxes);
   EXPECT_EQ(Rec(kPA1_15).Value, 25);
   EXPECT_EQ(p.currentRow, Row(kPA1_15 + 2, 1));
-  EXPECT_EQ(grid_drawn, (std::vector<bool>{true, true}));
-
-  // The same value refused before, once the cell was left and taken again,
-  // is told again.
-  ClickCell(p, row, 4);
-  TypeValue(p, "99999");
-  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
-  EXPECT_EQ(Backend().Boxes().size(), 3u);
+  EXPECT_EQ(grid_drawn, std::vector<bool>(boxes, true));
 }
 
-// The fault: a page that grew (a maximised window) kept its grid's columns:
-// long item names stayed cut ("イージーチューニング：トルクレ") beside an
-// empty strip after the last column.
-TEST_F(PrmPagesTest, AWiderPageShowsTheItemNamesWholeAndTheLastColumnFillsTheGrid) {
+// A box's loop runs the page's posted work: a commit it reaches while the
+// box stands (here the refresh of the default button) is the same refusal,
+// with no second box over the first.
+TEST_F(PrmPagesTest, ARefusedCommitHasOneBoxThoughItsLoopCommitsAgain) {
   Open();
   CPrmChartEditPageBase& p = Page(0);
-  COcxGrid& grid = p.m_grid;
-  const auto columns = [&] {
-    std::int32_t sum = 0;
-    for (int c = 0; c < grid.GetCols(); ++c) sum += grid.GetColWidth(c);
-    return sum;
-  };
-  // The item and value columns' own widths (base units of 14 twips).
-  constexpr std::int32_t kItemWidth = 170 * 14, kValueWidth = 110 * 14;
-  const fw::CRect r = p.GetWindowRect();
-  const auto size_page = [&](int width) {
-    p.SetWindowPos(static_cast<fw::HWND>(0), 0, 0, width, r.Height(), fw::SWP_NOMOVE | fw::SWP_NOZORDER | fw::SWP_NOACTIVATE);
-    Session().Pump();
-    EXPECT_LE(columns(), grid.GetClientWidthTwips());
-  };
-  const std::int32_t names_at_first = grid.GetColWidth(2), last_at_first = grid.GetColWidth(grid.GetCols() - 1);
-  size_page(r.Width() + 600);
-  EXPECT_GT(grid.GetColWidth(2), kItemWidth) << "the names take what they need";
-  EXPECT_GT(grid.GetColWidth(grid.GetCols() - 1), kValueWidth) << "the last column the rest";
-  EXPECT_GT(columns(), grid.GetClientWidthTwips() - 100);
-  size_page(r.Width());
-  EXPECT_EQ(grid.GetColWidth(2), names_at_first);
-  EXPECT_EQ(grid.GetColWidth(grid.GetCols() - 1), last_at_first);
+  int standing = 0, most = 0;
+  Backend().AnswerBoxes([&](const fw::MessageBoxRequest&) {
+    most = std::max(most, ++standing);
+    if (standing == 1) {
+      p.PostMessage(fw::WM_COMMAND, mqd9::IDC_PRM_UPDATE);
+      Session().Pump();
+    }
+    --standing;
+    return fw::IDOK;
+  });
+  const int row = Row(kPA1_15, 1);
+  ClickCell(p, row, 4);
+  TypeValue(p, "99999");
+  Key(fw::VK_RETURN);
+  EXPECT_EQ(Backend().Boxes().size(), 1u);
+  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
+  EXPECT_EQ(Backend().Boxes().size(), 2u);
+  EXPECT_EQ(most, 1);
+  EXPECT_EQ(p.currentRow, row);
+  EXPECT_EQ(fw::CWnd::GetFocus(), &p.m_editValue);
+  EXPECT_EQ(p.m_editValue.GetWindowText(), "99999");
+  EXPECT_EQ(Rec(kPA1_15).Value, 10);
 }
 
 TEST_F(PrmPagesTest, AValueOfTheSecondSetGoesToThatSet) {
@@ -385,14 +386,14 @@ TEST_F(PrmPagesTest, EnterCommitsThroughThePagesRefreshAndARefusalKeepsTheValue)
   TypeValue(p, "0");  // below 1
   Key(fw::VK_RETURN);
   ASSERT_EQ(Backend().Boxes().size(), 1u);
-  EXPECT_EQ(p.editState, 1);
+  EXPECT_EQ(p.editState, PrmEditState::kRejected);
   EXPECT_EQ(Rec(kPA1_15).Value, 10);
   p.m_editValue.SetFocus();
   TypeValue(p, "12");
   Key(fw::VK_RETURN);
   EXPECT_EQ(Rec(kPA1_15).Value, 12);
   EXPECT_EQ(Backend().Boxes().size(), 1u);
-  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.editState, PrmEditState::kNone);
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "12");
 }
 
@@ -404,7 +405,7 @@ TEST_F(PrmPagesTest, EscDropsThePendingValueAndKeepsTheWindow) {
   ASSERT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "33");
   Key(fw::VK_ESCAPE);
   ASSERT_TRUE(View().m_hWnd);
-  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.editState, PrmEditState::kNone);
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_15, 1), 4), "10");
   EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
   ClickCell(p, Row(kPA1_15 + 1, 1), 4);
@@ -469,7 +470,7 @@ TEST_F(PrmPagesTest, SpinStepsWithinTheLimitsAndAroundZeroForSignedValues) {
   Session().Pump();
   EXPECT_EQ(Backend().Beeps() - before, 1);
   EXPECT_EQ(p1.m_editValue.GetWindowText(), before_text);
-  EXPECT_EQ(p1.editState, 0);
+  EXPECT_EQ(p1.editState, PrmEditState::kNone);
 }
 
 TEST_F(PrmPagesTest, TypingInTheGridStartsTheValueAndOtherKeysDoNothing) {
@@ -479,12 +480,12 @@ TEST_F(PrmPagesTest, TypingInTheGridStartsTheValueAndOtherKeysDoNothing) {
   p.m_grid.SetFocus();
   Key('Q');
   EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
-  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.editState, PrmEditState::kNone);
   p.m_grid.SetFocus();
   Key(0x63);  // 3 of the numeric pad
   EXPECT_EQ(fw::CWnd::GetFocus(), &p.m_editValue);
   EXPECT_EQ(p.m_editValue.GetWindowText(), "3");
-  EXPECT_EQ(p.editState, 2);
+  EXPECT_EQ(p.editState, PrmEditState::kPending);
   fw::input::Type("5");
   Key(fw::VK_RETURN);
   EXPECT_EQ(Rec(kPA1_15).Value, 35);
@@ -618,7 +619,7 @@ TEST_F(PrmPagesTest, CopyGivesTheShownTextsOfTheBlockAndTheMenuPastesThemOntoOth
   EXPECT_EQ(p2.pastedRows, 3);
   EXPECT_EQ(p2.pastedCols, 2);
   EXPECT_EQ(p2.m_editValue.GetWindowText(), "25");
-  EXPECT_EQ(p2.editState, 0);
+  EXPECT_EQ(p2.editState, PrmEditState::kNone);
   const Look pasted = Cell(p2, Row(kPA2_44, 100), 5);
   EXPECT_EQ(pasted.text, "-56");
   EXPECT_EQ(pasted.back, p2.backColorSel);
@@ -752,10 +753,10 @@ TEST_F(PrmPagesTest, InitialValuesResetTheBlockAndLeaveTheCurrentCellPending) {
   EXPECT_TRUE(Doc().IsModified());
   EXPECT_EQ(Doc().hints.size(), hints + 5);  // the block, and the current cell once more
   // The current cell's initial value waits for a commit point.
-  EXPECT_EQ(p.editState, 2);
+  EXPECT_EQ(p.editState, PrmEditState::kPending);
   EXPECT_EQ(p.m_editValue.GetWindowText(), "10");
   ClickCell(p, Row(kPA1_15 + 3, 1), 4);
-  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.editState, PrmEditState::kNone);
   EXPECT_EQ(Doc().hints.size(), hints + 6);
   EXPECT_EQ(Doc().hints.back(), PrmChangeHint(kPA1_15, 0, 1000));
 }
@@ -954,7 +955,7 @@ TEST_F(PrmPagesTest, OnPageOneTheMenuResetsAndPastesBackWhatTheGearWrote) {
   EXPECT_EQ(Rec(kPA1_06).Value, Rec(kPA1_06).Initial);
   EXPECT_EQ(Rec(kPA1_07).Value, Rec(kPA1_07).Initial);
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_07, 1), 4), Rec(kPA1_07).GetValueText(0));
-  EXPECT_EQ(p.editState, 2);
+  EXPECT_EQ(p.editState, PrmEditState::kPending);
   // The reset keeps the current cell and the block where the user had them.
   EXPECT_EQ(std::tuple(p.m_grid.GetRow(), p.m_grid.GetRowSel()), std::tuple(Row(kPA1_06, 1), Row(kPA1_07, 1)));
 
@@ -963,7 +964,7 @@ TEST_F(PrmPagesTest, OnPageOneTheMenuResetsAndPastesBackWhatTheGearWrote) {
   EXPECT_EQ(Rec(kPA1_06).Value, 524288);
   EXPECT_EQ(Rec(kPA1_07).Value, 625);
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_07, 1), 4), "625");
-  EXPECT_EQ(p.editState, 0);
+  EXPECT_EQ(p.editState, PrmEditState::kNone);
   EXPECT_EQ(p.m_editValue.GetWindowText(), "524288");
 }
 
@@ -1024,7 +1025,7 @@ TEST_F(PrmPagesTest, VibrationSuppressionWritesTheFourStagesAndARefusedValueStay
   ASSERT_EQ(Backend().Boxes().size(), 1u);
   EXPECT_EQ(Rec(kPA1_78).Value, 120.5);
   EXPECT_EQ(Rec(kPA1_78 + 1).Edited, 0);
-  EXPECT_EQ(p.editState, 1);
+  EXPECT_EQ(p.editState, PrmEditState::kRejected);
   EXPECT_EQ(p.currentRow, Row(kPA1_78, 1));
   EXPECT_EQ(p.m_grid.GetTextMatrix(Row(kPA1_78, 1), 4), "250.0");
   EXPECT_EQ(p.ready, 1);

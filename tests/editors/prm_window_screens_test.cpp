@@ -74,14 +74,19 @@ TEST_F(PrmWindowScreens, ThePrintoutGoesToAPdfAndItsPreviewShowsHeaderListAndFoo
   EXPECT_GT(BandInk(page, 0.95, 1.0), 20) << "page number";
 }
 
-// The page list's range lines ran past the right edge of A4 portrait: no
-// text of the printout lies outside the page's printable area.
+// The page list's range lines ran past the right edge of A4 portrait, and
+// then still past the rules, 10 px from the edge at 150 dpi: no text of the
+// printout lies outside the page's printable area or right of its rules, a
+// set kept in a file of a long name included.
 TEST_F(PrmWindowScreens, ThePrintoutsTextStaysInsideThePrintableArea) {
   CPrmNewEditView* view = NewWindow();
   ASSERT_NE(view, nullptr);
+  PrdSetText(view->GetDocument()->GetDataSet(0)->FilePath,
+             Path("サーボパラメータ_" + std::string(100, 'x') + "_2026年12月.V9P"));
   view->GetTree()->SelectItem(view->GetTreeItem(5));
   PrintToPdf(view, "prm_print_area.pdf");
   EXPECT_EQ(fwqt_test::PdfTextOutsidePrintableArea(ScreenshotPath("prm_print_area.pdf")), std::vector<std::string>{});
+  EXPECT_EQ(PdfTextRightOfRules("prm_print_area.pdf", 453), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
+#include "emulator/amp_state.h"
+#include "emulator/drive.h"
 #include "emulator/handlers.h"
 #include "emulator/handlers_params.h"
 #include "emulator/signals.h"
@@ -39,6 +43,35 @@ TEST_F(DriveTest, AOneSecondJogAtEachSpeedTurnsTheRevolutionsOfThatSpeed) {
     EXPECT_EQ(Monitor(1), 0);
     EXPECT_EQ(SequenceMode(), emu::kSeqServoOn);
   }
+}
+
+// Each parameter of the drive's tables reaches its own field: every one set
+// to a value of its own (its number in the memory), the settings after a
+// synchronisation hold that value by the entry's factor. Two entries on one
+// field, or a number the memory has no parameter for, fail here.
+TEST_F(DriveTest, EveryTabledSettingTakesItsParameter) {
+  emu::AmpState s;
+  auto number = [](const auto& p) { return emu::ParamNo(p.group, static_cast<int>(emu::FromBcd(p.number))); };
+  auto set = [&](auto params) {
+    for (const auto& p : params)
+      ASSERT_TRUE(emu::SetParamValue(s, number(p), number(p))) << "PA" << p.group << "_" << std::hex << int(p.number);
+  };
+  auto check = [&](auto params, const auto& settings) {
+    for (const auto& p : params) {
+      std::visit(
+          [&](auto field) {
+            using T = std::remove_cvref_t<decltype(settings.*field)>;
+            EXPECT_EQ(settings.*field, static_cast<T>(number(p) * p.factor))
+                << "PA" << p.group << "_" << std::hex << int(p.number);
+          },
+          p.field);
+    }
+  };
+  set(emu::DriveSettingParams());
+  set(emu::ServoSettingParams());
+  emu::SyncDrive(s, 0);
+  check(emu::DriveSettingParams(), s.drive.settings);
+  check(emu::ServoSettingParams(), s.drive.servo);
 }
 
 // A point image of the second layout: ABS/INC, position in units, speed in
@@ -192,7 +225,7 @@ TEST_F(DriveTest, TheBusWordsOfABusAmplifier) {
   for (const Case& c : cases) {
     amp.Reset();
     amp.UpdateState([&](emu::AmpState& s) {
-      s.sys_condition[11] = 1;  // interface kind 1: the bus
+      s.ConditionByte(qli_rec::kCondAmpKind) = 1;  // interface kind 1: the bus
       c.set(s.drive.conditions);
     });
     const Bytes a = Read(0x02, 0x14, 54);

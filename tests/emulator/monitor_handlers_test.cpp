@@ -151,3 +151,37 @@ TEST_F(MonitorStation, StationKindsByQuirk) {
 }
 
 }  // namespace
+
+namespace {
+
+// v9amp --alarm: the code in hexadecimal as the tool numbers its alarms, the
+// times in decimal seconds; anything else is refused.
+TEST(AlarmPlan, TheCodeIsHexadecimalAndTheTimesAreSeconds) {
+  const struct {
+    const char* text;
+    bool ok;
+    int code;
+    long after_s, for_s;
+  } cases[] = {
+      {"21", true, 0x21, 0, 0},      {"21:30:60", true, 0x21, 30, 60}, {"2f:5", true, 0x2F, 5, 0},
+      {"F", true, 0x0F, 0, 0},       {"FF:0:1", true, 0xFF, 0, 1},     {"0", false, 0, 0, 0},
+      {"100", false, 0, 0, 0},       {"", false, 0, 0, 0},             {"21:", false, 0, 0, 0},
+      {"21:30:60:5", false, 0, 0, 0}, {"21:-1", false, 0, 0, 0},       {"0x21", false, 0, 0, 0},
+      {"g1", false, 0, 0, 0},        {"21:1a", false, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    emu::AlarmPlan plan;
+    plan.code = 0x77;
+    ASSERT_EQ(emu::ParseAlarmPlan(c.text, plan), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(plan.code, 0x77);  // a refused text leaves the plan
+      continue;
+    }
+    EXPECT_EQ(plan.code, c.code);
+    EXPECT_EQ(plan.after_s, c.after_s);
+    EXPECT_EQ(plan.for_s, c.for_s);
+  }
+}
+
+}  // namespace

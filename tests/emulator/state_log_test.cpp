@@ -71,10 +71,10 @@ TEST_F(StateLogTest, EachChangeWritesALineWithEveryWordInItsOrder) {
   EXPECT_EQ(Word(lines[2], "servo"), "1");
   EXPECT_EQ(Word(lines[2], "seq"), "1");
   EXPECT_EQ(Word(lines[3], "mode"), "manual");
-  // An alarm ends the servo.
-  amp.UpdateState([](emu::AmpState& s) { emu::RaiseAlarm(s, 21); });
+  // An alarm ends the servo; its code is written as --alarm takes it.
+  amp.UpdateState([](emu::AmpState& s) { emu::RaiseAlarm(s, 0x2F); });
   Str1();
-  EXPECT_EQ(Word(Lines().back(), "alarm"), "21");
+  EXPECT_EQ(Word(Lines().back(), "alarm"), "2F");
   EXPECT_EQ(Word(Lines().back(), "servo"), "0");
 }
 

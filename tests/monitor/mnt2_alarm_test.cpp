@@ -2,12 +2,14 @@
 // and its sub-code, the history grid and its change detection, reset and
 // clear, the notice of a failed read, and the document's CSV.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "link/files/text_files.h"
 #include "tests/monitor/mnt2_fixture.h"
+#include "tests/support/v9amp_process.h"
 
 namespace {
 
@@ -96,6 +98,23 @@ TEST_F(Mnt2Alarm, AJamShowsInThePageAndTheAlarmWatchAndResetClearsItOnceFreed) {
   EXPECT_GT(Amp().RequestCount(), before);
   const std::vector<std::string> asked = {Text(mqd9::IDS_MNT2_ALARM_RESET_ASK), Text(mqd9::IDS_MNT2_ALARM_RESET_ASK)};
   EXPECT_EQ(BoxTexts(), asked);
+}
+
+// The alarm of the README's example, v9amp --alarm=21, is the one the page
+// names "21": the main circuit's undervoltage (the fault: the emulator took
+// 21 as decimal, an alarm the tool names "？？？").
+TEST_F(Mnt2Alarm, TheEmulatorsAlarmOptionRaisesTheAlarmThePageNamesByThatCode) {
+  v9test::V9ampProcess amp({"--alarm=21"});
+  ASSERT_FALSE(amp.target().empty()) << "v9amp did not start";
+  const v9test::AmpStateLine raised =
+      amp.WaitFor([](const v9test::AmpStateLine& w) { return w.count("alarm") && w.at("alarm") != "0"; }, 5);
+  ASSERT_TRUE(raised.count("alarm"));
+  EXPECT_EQ(raised.at("alarm"), "21");
+  ::setenv("V9_QLI_TARGET", amp.target().c_str(), 1);
+  CMonitor2View* v = nullptr;
+  CMnt2Alarm2* page = StartOnAlarmPage(v);
+  EXPECT_EQ(ItemText(page, mqd9::IDC_MNT2_CURRENT_ALARM), "主回路不足電圧");
+  EXPECT_EQ(Cell(page, 1, 1), "主回路不足電圧");
 }
 
 TEST_F(Mnt2Alarm, CancellingTheClearSendsNothingAndTheClearEmptiesTheHistory) {

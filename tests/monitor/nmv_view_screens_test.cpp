@@ -3,9 +3,14 @@
 // with manual operation chosen, in both phases of the blinking (the suspect
 // texts yellow, then not; the suspect wires in their two blink pictures).
 #include <fstream>
+#include <functional>
+
+#include <QApplication>
+#include <QTimer>
 
 #include "emulator/amplifier.h"
 #include "emulator/amp_state.h"
+#include "emulator/faults.h"
 #include "link/amplifier/link_reset.h"
 #include "monitor/nmv_view.h"
 #include "onc/onc_manager.h"
@@ -95,6 +100,62 @@ TEST_F(NmvScreens, BothPhasesOfTheBlinking) {
   EXPECT_NE(view->m_strAdvice, "");
   input::Click(view, mqd9::IDC_DGN_START_STOP);
   EXPECT_EQ(gwCommActivity, 0);
+  // The user's stop leaves the last diagnosis on the form, its suspects
+  // highlighted steadily; the status text is not blue any more.
+  fw::qt::Sync();
+  const QImage stopped = Shot(view->GetParentFrame(), "nmv_view_stopped");
+  EXPECT_EQ(Yellow(stopped), Yellow(lit));
+  Advance(3000);
+  EXPECT_EQ(Yellow(Shot(view->GetParentFrame(), "nmv_view_stopped_later")), Yellow(lit));
+  main->DestroyWindow();
+  App().m_pMainWnd = nullptr;
+}
+
+// A poll that fails stops the diagnosis and takes the highlighting away from
+// the screen, also when it comes while the suspects are painted yellow.
+TEST_F(NmvScreens, AFailedPollLeavesNoYellowBehind) {
+  auto* main = new CMDIFrameWnd;
+  ASSERT_TRUE(main->CreateFrame("motiq", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1240, 900), nullptr, 0));
+  App().m_pMainWnd = main;
+  main->ShowWindow(SW_SHOW);
+  auto* tmpl = new CMultiDocTemplate(mqd9::IDR_DGNNMV_DOC, FW_RUNTIME_CLASS(CDgnNmvDoc), FW_RUNTIME_CLASS(CChildFrame),
+                                     FW_RUNTIME_CLASS(CDgnNmvView));
+  App().AddDocTemplate(tmpl);
+  emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) {
+    s.drive.conditions.servo_on = true;
+    s.drive.conditions.main_power_off = true;
+  });
+  CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CDgnNmvView*>(doc->GetViews().at(0));
+  ASSERT_NE(view, nullptr);
+  input::SelectItem(view->GetDlgItem(mqd9::IDC_DGN_OPERATION), 2);
+  input::Click(view, mqd9::IDC_DGN_START_STOP);
+  for (int tick = 1; tick <= 6; ++tick) Advance(1000);  // the polls at 1 s and 4 s
+  ASSERT_TRUE(view->m_bRunning);
+  ASSERT_EQ(view->m_nBlinkPhase, 1);  // the texts painted yellow, the next poll due
+  EXPECT_GT(Yellow(Shot(view->GetParentFrame(), "nmv_view_before_failed_poll")), 2 * 200);
+
+  // The amplifier stops answering; the box of the failure is closed when it shows.
+  const auto fault = emu::ParseFault("no-answer");
+  ASSERT_TRUE(fault.has_value());
+  emu::InProcessAmplifier().SetFault(*fault);
+  bool boxed = false;
+  std::function<void()> close_box = [&] {
+    if (QWidget* box = QApplication::activeModalWidget(); box && box->isVisible()) {
+      boxed = true;
+      box->close();
+      return;
+    }
+    QTimer::singleShot(10, close_box);
+  };
+  QTimer::singleShot(0, close_box);
+  Advance(1000);
+  emu::InProcessAmplifier().SetFault(emu::Fault{});
+  ASSERT_FALSE(view->m_bRunning);
+  EXPECT_TRUE(boxed);
+  fw::qt::Sync();
+  EXPECT_EQ(Yellow(Shot(view->GetParentFrame(), "nmv_view_after_failed_poll")), 0);
   main->DestroyWindow();
   App().m_pMainWnd = nullptr;
 }

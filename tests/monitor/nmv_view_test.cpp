@@ -408,4 +408,37 @@ TEST_F(NmvWindow, SuspectsBlinkYellowAndTheWiresAlternate) {
   EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_POWER), mqd9::IDB_DGN_POWER_BLINK_A);
 }
 
+// A poll that fails stops the diagnosis without highlighting, whichever phase
+// the blinking was in: the suspect texts lose their yellow and the suspect
+// wire its blink picture (a stop by the user keeps them, above).
+TEST_F(NmvWindow, AFailedPollLeavesNoHighlightingInEitherPhase) {
+  for (const int ticks_before : {2, 5}) {  // the poll at tick 4 (phase 2) or at tick 7 (phase 1)
+    SCOPED_TRACE(ticks_before);
+    Amp().SetFault(emu::Fault{});
+    Amp().UpdateState([](emu::AmpState& s) {
+      Ready(s);
+      s.drive.conditions.main_power_off = true;
+    });
+    CDgnNmvView* v = StartAndPoll(2);
+    ASSERT_NE(v, nullptr);
+    session_->RunFor(1000 * ticks_before);
+    ASSERT_TRUE(v->m_bRunning);
+    ASSERT_EQ(v->m_nBlinkPhase, ticks_before == 2 ? 2 : 1);
+    ASSERT_NE(Picture(v, mqd9::IDC_DGN_WIRE_POWER), mqd9::IDB_DGN_POWER);
+    const std::size_t boxes = Backend().Boxes().size();
+    Fault("no-answer");
+    session_->RunFor(1000);
+    Amp().SetFault(emu::Fault{});
+    EXPECT_FALSE(v->m_bRunning);
+    EXPECT_EQ(Backend().Boxes().size(), boxes + 1);
+    EXPECT_EQ(v->m_nBlinkPhase, 0);
+    EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_POWER), mqd9::IDB_DGN_POWER);
+    EXPECT_NE(fw::PaintWindow(v->GetDlgItem(mqd9::IDC_DGN_DC_MAX)).bk_color, fw::RGB(255, 255, 0));
+    EXPECT_NE(fw::PaintWindow(v->GetDlgItem(mqd9::IDC_DGN_STATUS)).bk_color, fw::RGB(0, 0, 255));
+    session_->RunFor(3000);
+    EXPECT_EQ(Picture(v, mqd9::IDC_DGN_WIRE_POWER), mqd9::IDB_DGN_POWER);
+    v->GetParentFrame()->DestroyWindow();
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "onc/station_dlgs.h"
 #include "onc/station_state.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/filedialog.h"

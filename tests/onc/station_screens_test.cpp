@@ -1,14 +1,21 @@
 // The station table, selection, search and naming dialogs on screen.
+#include <QImage>
+#include <QRect>
+
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "emulator/amplifier.h"
 #include "link/amplifier/link_reset.h"
 #include "link/core/connection.h"
+#include "onc/station_dlgs.h"
 #include "onc/station_state.h"
 #include "onc/station_table_dlg.h"
 #include "onc/stations.h"
 #include "platform/fw/clock.h"
 #include "platform/fw/controls.h"
+#include "platform/fw/resources.h"
 #include "platform/loader/motiqif.h"
 #include "platform/ocx/grid.h"
 #include "platform/ocx/qt/grid_painter.h"
@@ -81,6 +88,11 @@ class StationScreens : public QtFixture {
     fw::qt::Sync();
     return d;
   }
+  // The middle of the 24 x 12 lamp of cell `b`, clear of the cell's text.
+  static QRect LampMiddle(int b) {
+    const OncStationCell cell = OncStationCellAt(b);
+    return QRect(cell.lamp.x + 6, cell.lamp.y + 3, 12, 6);
+  }
   std::string folder_;
   win::ModuleHandle module_ = 0;
 };
@@ -109,7 +121,35 @@ TEST_F(StationScreens, TheNamingDialog) {
   d->SetDlgItemText(IDC_AMPNAME_EDIT, "feeder 2");
   PumpUntilIdle();
   fw::qt::Sync();
-  Shot(d, "station_naming");
+  const QImage shot = Shot(d, "station_naming");
+  // The stations numbered under their headings, the applied names beside
+  // them, and the name being typed both in the edit and in its row.
+  COcxGrid& grid = d->Grid();
+  EXPECT_EQ(d->GetWindowText().rfind(fw::LoadString(IDS_AMPNAME_CAPTION), 0), 0u);
+  ASSERT_EQ(grid.GetRows(), 32);
+  EXPECT_EQ(grid.GetTextMatrix(0, 0), "局番");
+  EXPECT_EQ(grid.GetTextMatrix(0, 1), "名称");
+  const std::map<int, std::string> names = {{1, "press"}, {3, "feeder 2"}, {7, "lift"}};
+  for (int row = 1; row <= 31; ++row) {
+    EXPECT_EQ(grid.GetTextMatrix(row, 0), (row < 10 ? "0" : "") + std::to_string(row)) << row;
+    EXPECT_EQ(grid.GetTextMatrix(row, 1), names.count(row) ? names.at(row) : "") << row;
+  }
+  EXPECT_EQ(d->GetDlgItemText(IDC_AMPNAME_EDIT), "feeder 2");
+  // Only that row's name differs from the saved names: its cell alone is
+  // marked, a band one row high at the row of station 3.
+  QRect marked;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFFFFA0) marked |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(marked.isEmpty());
+  constexpr int kTwipsPerPixel = 15;  // at the test screen's 96 dots an inch
+  const QRect cells = W(&grid)->geometry();
+  int row3_top = cells.top();
+  for (int row = 0; row < 3; ++row) row3_top += grid.GetRowHeight(row) / kTwipsPerPixel;
+  EXPECT_LE(marked.height(), grid.GetRowHeight(3) / kTwipsPerPixel);
+  EXPECT_NEAR(marked.top(), row3_top, 2);
+  EXPECT_GE(marked.left(), cells.left() + grid.GetColWidth(0) / kTwipsPerPixel - 2);  // in the name column
+  ExpectLaidOutApart(d, "station_naming");
 }
 
 TEST_F(StationScreens, TheStationTable) {
@@ -119,7 +159,25 @@ TEST_F(StationScreens, TheStationTable) {
              d->SetDlgItemText(IDC_ONC_TABLE_SLOT, "3");
              PumpUntilIdle();
              fw::qt::Sync();
-             Shot(d, "station_table");
+             const QImage shot = Shot(d, "station_table");
+             // The slot typed shows its station and name below the map.
+             EXPECT_EQ(d->GetWindowText(), "局番設定");
+             EXPECT_EQ(d->GetDlgItemText(IDC_ONC_TABLE_STATION), "3");
+             EXPECT_EQ(d->GetDlgItemText(IDC_ONC_TABLE_NAME), "feeder");
+             // The map: every slot with the station the file gives it (the
+             // 32nd never has one), all of it above the edits, and its lamp lit
+             // exactly where the station answered the read (1, 3, 7 and 22).
+             const int edits_top = W(d, IDC_ONC_TABLE_SLOT)->geometry().top();
+             const QImage lit = shot.copy(LampMiddle(0)), unlit = shot.copy(LampMiddle(1));
+             EXPECT_GT(qGreen(lit.pixel(6, 3)), qGreen(unlit.pixel(6, 3)) + 50);
+             for (int b = 0; b < kOncStationCells; ++b) {
+               const bool answered = b == 0 || b == 2 || b == 6 || b == 21;
+               EXPECT_EQ(dlg.Row(b).station, b < 31 ? b + 1 : 0) << b;
+               EXPECT_EQ(dlg.Row(b).present, answered ? 1 : 0) << b;
+               EXPECT_LT(OncStationCellAt(b).hit.bottom, edits_top) << b;
+               EXPECT_EQ(shot.copy(LampMiddle(b)), answered ? lit : unlit) << b;
+             }
+             ExpectLaidOutApart(d, "station_table");
              static_cast<CDialog*>(d)->EndDialog(IDCANCEL);
            });
 }

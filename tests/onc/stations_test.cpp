@@ -1,6 +1,7 @@
 // The default station of the connection file and the station dialogs' lock.
 #include <algorithm>
 
+#include "onc/station_dlgs.h"
 #include "tests/onc/onc_fixture.h"
 
 namespace {

@@ -26,8 +26,8 @@ namespace {
 
 using Reply = std::array<std::uint8_t, 16>;
 
-// A reply as the relay gives it: link status, the amplifier's status byte,
-// the sequence answer, the value and the CRC of bytes 6-13.
+// A reply as the relay gives it, byte by byte: link status, the amplifier's
+// status byte, the sequence answer, the value and the CRC of bytes 6-13.
 Reply MakeReply(std::uint32_t link, std::uint8_t status, std::uint8_t seq, std::uint32_t value) {
   Reply r{};
   for (int i = 0; i < 4; ++i) r[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(link >> (8 * i));
@@ -37,6 +37,13 @@ Reply MakeReply(std::uint32_t link, std::uint8_t status, std::uint8_t seq, std::
   const std::uint16_t crc = win::Crc16Modbus(r.data() + 6, 8);
   r[14] = static_cast<std::uint8_t>(crc >> 8);
   r[15] = static_cast<std::uint8_t>(crc & 0xFF);
+  return r;
+}
+
+// The same bytes as the shared record.
+WDLComReply AsRecord(const Reply& bytes) {
+  WDLComReply r{};
+  std::memcpy(&r, bytes.data(), sizeof r);
   return r;
 }
 
@@ -71,15 +78,15 @@ TEST(SafetyCrc16, TheCheckValueOnThePipeAndInAFile) {
 
 TEST(SafetySender, TheReadRequestForParameter4AtSequence0ByteForByte) {
   CWDLComSender sender;
-  std::uint8_t request[10];
-  sender.BuildRequest(kWdlRead, 1, 4, 0, request);
+  WDLComRequest request = sender.BuildRequest(kWdlRead, 1, 4, 0);
   const std::uint8_t expect[10] = {0x01, 0x00, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0xD6, 0x71};
-  EXPECT_EQ(std::memcmp(request, expect, 10), 0);
+  EXPECT_EQ(std::memcmp(&request, expect, 10), 0);
   sender.sequence = 9;
-  sender.BuildRequest(kWdlWrite, 0, 0, 0x00001234, request);
-  EXPECT_EQ(request[1], 9);
-  EXPECT_EQ(request[6], 0x12);
-  EXPECT_EQ(request[7], 0x34);
+  request = sender.BuildRequest(kWdlWrite, 0, 0, 0x00001234);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&request);
+  EXPECT_EQ(bytes[1], 9);
+  EXPECT_EQ(bytes[6], 0x12);
+  EXPECT_EQ(bytes[7], 0x34);
 }
 
 TEST(SafetySender, TheReplyCheckRunsInItsOrder) {
@@ -109,10 +116,10 @@ TEST(SafetySender, TheReplyCheckRunsInItsOrder) {
     CWDLComSender sender;
     sender.sequence = 1;  // as SendCommand leaves it after sending counter 0
     int code = c.before;
-    sender.CheckReply(c.reply.data(), code);
+    sender.CheckReply(AsRecord(c.reply), code);
     EXPECT_EQ(code, c.after);
   }
-  EXPECT_EQ(WdlReplyValue(MakeReply(0, 0, 1, 0x01020304).data()), 0x01020304u);
+  EXPECT_EQ(WdlAnswerValue(AsRecord(MakeReply(0, 0, 1, 0x01020304))), 0x01020304u);
 }
 
 class SafetyPipeTest : public SafetyTest {
@@ -164,7 +171,7 @@ TEST_F(SafetyPipeTest, NoServerGivesOneAfterFiveTriesAndLeavesTheSequence) {
   std::vector<std::uint32_t> waits;
   sender.SetWait([&](std::uint32_t ms) { waits.push_back(ms); });
   sender.sequence = 7;
-  std::uint8_t reply[16];
+  WDLComReply reply{};
   EXPECT_EQ(sender.SendCommand(kWdlRead, 1, 4, 0, reply), kWdlNoPipe);
   EXPECT_EQ(waits, (std::vector<std::uint32_t>(5, 1000)));
   EXPECT_EQ(sender.sequence, 7);
@@ -175,13 +182,7 @@ TEST_F(SafetyPipeTest, NoServerGivesOneAfterFiveTriesAndLeavesTheSequence) {
 TEST_F(SafetyPipeTest, EachExchangeMovesTheSequenceByTwoAndItWrapsAfter128) {
   Serve(true);
   CWDLComSender sender;
-  for (int i = 0; i < 128; ++i) {
-    std::uint8_t reply[16];
-    int code = sender.SendCommand(kWdlRead, 1, static_cast<std::uint8_t>(i % 20 + 1), 0, reply);
-    sender.CheckReply(reply, code);
-    ++sender.sequence;
-    ASSERT_EQ(code, 0) << i;
-  }
+  for (int i = 0; i < 128; ++i) ASSERT_EQ(sender.Exchange(kWdlRead, 1, static_cast<std::uint8_t>(i % 20 + 1), 0), 0) << i;
   EXPECT_EQ(sender.sequence, 0);
   ASSERT_EQ(Requests(), 128u);
   std::lock_guard lock(mutex_);
@@ -193,10 +194,45 @@ TEST_F(SafetyPipeTest, AServerThatNeverAnswersIsAFailedReadNotAHang) {
   CWDLComSender sender;
   EXPECT_EQ(CWDLComSender::kReplyLimitMs, 15000);
   sender.SetReplyLimit(50);
-  std::uint8_t reply[16];
+  WDLComReply reply{};
   EXPECT_EQ(sender.SendCommand(kWdlStore, 0, 0, 0, reply), kWdlPipeFailed);
   EXPECT_EQ(sender.sequence, 1);
   EXPECT_EQ(Requests(), 1u);
+}
+
+// The fault: a loader talked to whichever tool served the channel, so that
+// after its own tool had gone it wrote to another tool's amplifier. It talks
+// to the tool that started it (or the first it reached) alone: another
+// server gets nothing, and the loader fails at once instead of trying again.
+TEST_F(SafetyPipeTest, AServerOfAnotherToolIsRefusedAtOnceAndGetsNothing) {
+  Serve(true);
+  const int here = static_cast<int>(::getpid());
+  CWDLComSender first;
+  EXPECT_EQ(first.BoundTool(), 0);
+  EXPECT_EQ(first.Exchange(kWdlRead, 1, 4, 0), kWdlOk);
+  EXPECT_EQ(first.BoundTool(), here);  // the first tool it reached
+  CWDLComSender other;
+  std::vector<std::uint32_t> waits;
+  other.SetWait([&](std::uint32_t ms) { waits.push_back(ms); });
+  other.BindToTool(here + 1);
+  EXPECT_EQ(other.SendPassword(1234), kWdlNoPipe);
+  EXPECT_TRUE(waits.empty());
+  EXPECT_EQ(Requests(), 1u);
+}
+
+TEST(SafetySender, TheToolThatStartedTheLoaderIsTakenFromTheEnvironment) {
+  struct Case {
+    const char* text;
+    int tool;
+  };
+  for (const Case& c : {Case{"4321", 4321}, Case{"", 0}, Case{"12x", 0}, Case{"-5", 0}, Case{"0", 0},
+                        Case{"99999999999", 0}}) {
+    SCOPED_TRACE(c.text);
+    ::setenv(kWdlToolVariable, c.text, 1);
+    EXPECT_EQ(CWDLComSender().BoundTool(), c.tool);
+  }
+  ::unsetenv(kWdlToolVariable);
+  EXPECT_EQ(CWDLComSender().BoundTool(), 0);
 }
 
 // The guard of the form: what it refuses is not sent.
@@ -211,7 +247,7 @@ TEST_F(SafetyPipeTest, TheGuardDecidesBeforeAnythingIsSent) {
   int asked = 0;
   sender.callbackContext = &asked;
   sender.callback = &RefuseWrites;
-  std::uint8_t reply[16];
+  WDLComReply reply{};
   EXPECT_EQ(sender.SendCommand(kWdlWrite, kWdlArgParameter, 4, 1, reply), kWdlGuardRefused);
   EXPECT_EQ(Requests(), 0u);
   EXPECT_EQ(sender.sequence, 0);
@@ -301,12 +337,9 @@ TEST_F(ComSenderRelayTest, TheLoginSendsTheDigitsAsBcdAndAReadGivesTheValue) {
   EXPECT_EQ(sender.sequence, 2);
   EXPECT_EQ(sender.SendPassword(1234), kWdlOk);
   EXPECT_TRUE(emu::InProcessAmplifier().State().safety.logged_in);
-  std::uint8_t reply[16];
-  int code = sender.SendCommand(kWdlRead, 1, 4, 0, reply);
-  sender.CheckReply(reply, code);
-  ++sender.sequence;
-  EXPECT_EQ(code, kWdlOk);
-  EXPECT_EQ(WdlReplyValue(reply), 7u);
+  std::uint32_t value = 0;
+  EXPECT_EQ(sender.Exchange(kWdlRead, 1, 4, 0, &value), kWdlOk);
+  EXPECT_EQ(value, 7u);
   EXPECT_EQ(sender.sequence, 6);
 }
 
@@ -317,12 +350,7 @@ TEST_F(ComSenderRelayTest, TheEmulatorsStoreTakesTheTablesNumbersAndRefusesValue
   emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.password = 0x1234; });
   CWDLComSender sender;
   auto exchange = [&](std::uint8_t command, std::uint8_t b, std::uint8_t c, std::uint32_t value, std::uint32_t* out) {
-    std::uint8_t reply[16];
-    int code = sender.SendCommand(command, b, c, value, reply);
-    sender.CheckReply(reply, code);
-    ++sender.sequence;
-    if (out) *out = WdlReplyValue(reply);
-    return code;
+    return sender.Exchange(command, b, c, value, out);
   };
   std::uint32_t value = 0;
   EXPECT_EQ(exchange(kWdlRead, 1, 6, 0, &value), kWdlOk);

@@ -7,6 +7,7 @@
 #include "safety/wardlok_view.h"
 
 #include "emulator/amplifier.h"
+#include "emulator/faults.h"
 #include "link/amplifier/link_reset.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/doctemplate.h"
@@ -22,6 +23,7 @@
 #include "resources/mqd9/ids.h"
 #include "resources/wdl/ids.h"
 #include "safety/main_frame.h"
+#include "safety/maintenance_code.h"
 #include "safety/messages.h"
 #include "safety/wardlok_app.h"
 #include "safety/wardlok_doc.h"
@@ -390,6 +392,122 @@ TEST_F(WardlokFormTest, AReadBackOrAReReadThatDiffersFlagsTheEntryAndNeverSaysSa
   EXPECT_TRUE(HasBox(wdl::IDS_AMP_SAVE_ERROR));
   EXPECT_EQ(StatusText(), SplitWardlokMessage(wdl::IDS_AMP_WRITE_MISMATCH).status);
 }
+
+// The fault: the current column kept the values read at the start, after a
+// Save and after an initialisation had changed what the amplifier holds,
+// and the next login made those stale values the settings.
+TEST_F(WardlokFormTest, TheCurrentColumnShowsWhatTheAmplifierHoldsAfterAnInitialisationAndASave) {
+  constexpr int kCurrentColumn = 3;
+  emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.stored[5] = 2500; });
+  Write("Motiq.INI", "[Motiq]\r\nScp=1\r\n");
+  app_->SetProfileFile(Path("Motiq.INI"));
+  Write(kMaintenanceCodeFile, "9999");
+  fs::permissions(root_ / kMaintenanceCodeFile, fs::perms::owner_read | fs::perms::owner_write);
+  CWardlokView* view = LoggedIn();
+  ASSERT_NE(view, nullptr);
+  const int row = Entry(view, "SF05").gridRow;
+  ASSERT_EQ(view->m_grdSettings.GetTextMatrix(row, kCurrentColumn), "2500");
+
+  // The initialisation (its first preset) brings SF05 back to its initial 3000.
+  Backend().OnModal(wdl::IDD_BASIC_SETTINGS, [&](fw::CWnd& d) { fw::input::Click(&d, fw::IDOK); });
+  ExpectProgress();
+  fw::input::Click(view, wdl::IDC_FORM_BASIC_SETTINGS);
+  Session().Pump();
+  ASSERT_EQ(Store().stored.at(5), 3000u);
+  EXPECT_EQ(State(view), 1);
+  EXPECT_EQ(Entry(view, "SF05").current, "3000");
+  EXPECT_EQ(view->m_grdSettings.GetTextMatrix(row, kCurrentColumn), "3000");
+  Login(view, "1234");
+  EXPECT_EQ(Entry(view, "SF05").setting, "3000");
+
+  Edit(view, "SF05", "2600");
+  ExpectProgress();
+  fw::input::Click(view, wdl::IDC_FORM_CHANGE);
+  Session().Pump();
+  EXPECT_EQ(Entry(view, "SF05").current, "3000");  // written, not yet in force
+  ExpectProgress();
+  fw::input::Click(view, wdl::IDC_FORM_SAVE);
+  Session().Pump();
+  ASSERT_EQ(State(view), 5);
+  EXPECT_EQ(Entry(view, "SF05").current, "2600");
+  EXPECT_EQ(view->m_grdSettings.GetTextMatrix(row, kCurrentColumn), "2600");
+  EXPECT_NE(LogText().find("\tSF05\t3000\t2600\r\n"), std::string::npos) << LogText();  // the value before
+}
+
+// The fault: a Save whose store did not answer as done ended the program with
+// the failure's message alone; whether the amplifier held the new values the
+// user could not tell. It reads what the amplifier holds and says so.
+enum class StoreFault { kAnswerLost, kRefused, kRelayDown, kReReadFails, kNoPipe };
+struct FailedSaveCase {
+  const char* name;
+  StoreFault fault;
+  int failure;  // the failure's message
+  int outcome;  // what the amplifier holds, in words
+  bool held;    // it holds the new value (and the log says so)
+};
+void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class WardlokFailedSaveTest : public WardlokFormTest, public ::testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(WardlokFailedSaveTest, AFailedSaveSaysWhetherTheAmplifierHoldsTheNewValues) {
+  const FailedSaveCase& c = GetParam();
+  CWardlokView* view = LoggedIn();
+  ASSERT_NE(view, nullptr);
+  Edit(view, "SF05", "2500");
+  ExpectProgress();
+  fw::input::Click(view, wdl::IDC_FORM_CHANGE);
+  Session().Pump();
+  ASSERT_EQ(State(view), 4);
+  switch (c.fault) {
+    case StoreFault::kAnswerLost:
+      // Carried out, but its answer refused on the way back; the next exchange is answered again.
+      OnRelayWait([](std::uint32_t ms) {
+        if (ms == 3000) emu::InProcessAmplifier().SetFault(*emu::ParseFault("end-code:40"));
+        else if (ms == 30) emu::InProcessAmplifier().SetFault(emu::Fault{});
+      });
+      break;
+    case StoreFault::kRefused:
+      emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.fault = emu::SafetyFault::kRefuseStore; });
+      break;
+    case StoreFault::kRelayDown:
+      emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.fault = emu::SafetyFault::kDrop; });
+      break;
+    case StoreFault::kReReadFails:
+      emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) {
+        s.safety.fault = emu::SafetyFault::kDrop;
+        s.safety.fault_after = s.safety.requests + 1;  // the store still answered
+      });
+      break;
+    case StoreFault::kNoPipe:
+      view->sender.SetWait([](std::uint32_t) {});
+      server_.Stop();
+      break;
+  }
+  Backend().ClearBoxes();
+  ExpectProgress();
+  fw::input::Click(view, wdl::IDC_FORM_SAVE);
+  Session().Pump();
+  std::vector<std::string> boxes;
+  for (const auto& box : Backend().Boxes()) boxes.push_back(box.text);
+  EXPECT_EQ(boxes, (std::vector<std::string>{SplitWardlokMessage(c.failure).box, SplitWardlokMessage(c.outcome).box}));
+  EXPECT_EQ(Store().stored.at(5), c.held ? 2500u : 3000u);
+  EXPECT_EQ(LogText().find("\tSF05\t3000\t2500\r\n") != std::string::npos, c.held) << LogText();
+  ExpectAborted();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, WardlokFailedSaveTest,
+    ::testing::Values(
+        FailedSaveCase{"TheStoresAnswerLost", StoreFault::kAnswerLost, wdl::IDS_PIPE_LINK_FAULT, wdl::IDS_AMP_SAVE_HELD,
+                       true},
+        FailedSaveCase{"ARefusedStore", StoreFault::kRefused, wdl::IDS_AMP_SAVE_ERROR, wdl::IDS_AMP_SAVE_NOT_HELD,
+                       false},
+        FailedSaveCase{"TheRelayDownFromTheStoreOn", StoreFault::kRelayDown, wdl::IDS_PIPE_LINK_FAULT,
+                       wdl::IDS_AMP_SAVE_UNKNOWN, false},
+        FailedSaveCase{"TheReReadFails", StoreFault::kReReadFails, wdl::IDS_PIPE_LINK_FAULT,
+                       wdl::IDS_AMP_SAVED_UNREAD, true},
+        FailedSaveCase{"NoPipe", StoreFault::kNoPipe, wdl::IDS_PIPE_LINK_FAULT, wdl::IDS_AMP_SAVE_NOT_HELD, false}),
+    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 struct WardlokFaultCase {
   const char* name;

@@ -4,14 +4,9 @@
 // with the plug-in's relay in a headless motiq and the amplifier emulator
 // v9amp: the start-up read, and a fault of the relay, which ends the program
 // after its message without a question.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,9 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/safety/program_process.h"
 #include "tests/support/test_paths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -35,125 +29,11 @@ wfs::path WardlokTemp(const char* stem) {
   return t;
 }
 
-// One Wardlok of a private program folder, its standard output collected.
-class WardlokProcess {
+// One Wardlok of a private program folder.
+class WardlokProcess : public ProgramProcess {
  public:
-  WardlokProcess(const wfs::path& folder, const std::vector<std::string>& env) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    const std::string exe = (folder / "Wardlok").string();
-    char* argv[] = {const_cast<char*>("Wardlok"), nullptr};
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    if (::posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(out[1]);
-    out_ = out[0];
-  }
-  ~WardlokProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-  }
-  WardlokProcess(const WardlokProcess&) = delete;
-  WardlokProcess& operator=(const WardlokProcess&) = delete;
-
-  // Reads the output until `line` has come (true) or the output ended or 20 s passed.
-  bool WaitForLine(const std::string& line) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-      if (HasLine(line)) return true;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{out_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-      char buf[512];
-      const ssize_t n = ::read(out_, buf, sizeof buf);
-      if (n <= 0) return HasLine(line);
-      text_.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-  // Waits for the end (killing it after 20 s); the exit status, or -1 for a signal.
-  int Wait() {
-    WaitForLine("\x01never");  // the rest of the output
-    int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) {
-      pid_ = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return -2;
-  }
-  void Signal(int sig) {
-    if (pid_ > 0) ::kill(pid_, sig);
-  }
-  void Reap() {
-    if (pid_ > 0 && ::waitpid(pid_, nullptr, 0) == pid_) pid_ = -1;
-  }
-  bool Started() const { return pid_ > 0; }
-  const std::string& Output() const { return text_; }
-
- private:
-  bool HasLine(const std::string& line) const {
-    return text_.find(line + "\n") == 0 || text_.find("\n" + line + "\n") != std::string::npos;
-  }
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string text_;
-};
-
-// A helper program (v9amp, motiq) for one test; its first output line is kept.
-class HelperProcess {
- public:
-  HelperProcess(const std::string& exe, const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    if (::posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(out[1]);
-    out_ = out[0];
-  }
-  ~HelperProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      pollfd p{out_, POLLIN, 0};
-      // A few seconds to stop as asked, then no more.
-      for (int i = 0; i < 50 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) ::poll(&p, 0, 100);
-      if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-      }
-    }
-    if (out_ >= 0) ::close(out_);
-  }
-  HelperProcess(const HelperProcess&) = delete;
-  HelperProcess& operator=(const HelperProcess&) = delete;
-  // The first line of its output ("" when none came within 20 s).
-  std::string FirstLine() {
-    std::string line;
-    char c = 0;
-    pollfd p{out_, POLLIN, 0};
-    while (::poll(&p, 1, 20000) > 0 && ::read(out_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
+  WardlokProcess(const wfs::path& folder, const std::vector<std::string>& env)
+      : ProgramProcess((folder / "Wardlok").string(), {}, env) {}
 };
 
 class WardlokProcessTest : public ::testing::Test {
@@ -186,7 +66,7 @@ class WardlokProcessTest : public ::testing::Test {
     const wfs::path bin = v9test::BinDir();
     std::vector<std::string> amp_args{"--tcp=0"};
     if (!fault.empty()) amp_args.push_back("--safety-fault=" + fault);
-    amp_ = std::make_unique<HelperProcess>((bin / "v9amp").string(), amp_args, std::vector<std::string>{});
+    amp_ = std::make_unique<ProgramProcess>((bin / "v9amp").string(), amp_args, std::vector<std::string>{});
     const std::string line = amp_->FirstLine();
     int port = 0;
     if (std::sscanf(line.c_str(), "tcp 127.0.0.1:%d", &port) != 1) return false;
@@ -198,7 +78,7 @@ class WardlokProcessTest : public ::testing::Test {
     wfs::copy_file(bin / "REGISTRY.INI", shell / "REGISTRY.INI");
     std::vector<std::string> env = env_;
     env.push_back("V9_QLI_TARGET=tcp:127.0.0.1:" + std::to_string(port));
-    motiq_ = std::make_unique<HelperProcess>(
+    motiq_ = std::make_unique<ProgramProcess>(
         (bin / "motiq").string(),
         std::vector<std::string>{"--headless", "--program-folder", shell.string(), "--plugin",
                                  (bin / "libV9_Bench.so").string()},
@@ -213,7 +93,7 @@ class WardlokProcessTest : public ::testing::Test {
     return false;
   }
 
-  std::unique_ptr<HelperProcess> amp_, motiq_;
+  std::unique_ptr<ProgramProcess> amp_, motiq_;
 
   wfs::path root_, runtime_;
   std::vector<std::string> env_;

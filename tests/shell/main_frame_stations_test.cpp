@@ -1,5 +1,6 @@
 // The frame's station commands: the three station dialogs beside the shell's
 // window, made once, toggled, and closed together.
+#include "onc/station_dlgs.h"
 #include "onc/station_state.h"
 #include "onc/stations.h"
 #include "platform/fw/cmdtarget.h"

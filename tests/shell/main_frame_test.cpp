@@ -1,5 +1,7 @@
 // The plug-in's frame object on a stand-in of the shell's frame.
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "editors/prm_data_set.h"
 #include "editors/prm_new_info_dlg.h"
@@ -16,8 +18,12 @@
 #include "platform/fw/filedialog.h"
 #include "platform/fw/input.h"
 #include "platform/loader/commands.h"
+#include "platform/win/pipe.h"
 #include "platform/win/registry.h"
+#include "platform/win/sync.h"
+#include "pipe/named_pipe.h"
 #include "shell/main_frame.h"
+#include "shell/wdl_com_server.h"
 #include "tests/shell/shell_fixture.h"
 #include "uikit/uie_settings.h"
 
@@ -181,6 +187,54 @@ TEST_F(MainFrameTest, OutsideToolsByTheirRegistryEntries) {
   ASSERT_TRUE(win::RegistryWriteString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Dravik.exe", "", ""));
   EXPECT_EQ(f.StartOfSelectedApplication(32874), -1);
   EXPECT_EQ(Backend().Boxes().back().text, "診断プログラムを起動できませんでした。");
+}
+
+// The fault: every tool started a safety loader, which then talked through
+// whichever tool served the channel, and every tool refused to close while
+// any loader ran. A tool that does not serve the channel says so instead of
+// starting one, takes the channel over when it comes free, and waits only
+// for the loader it started.
+TEST_F(MainFrameTest, OnlyTheToolThatServesTheChannelStartsTheSafetyLoaderAndWaitsForIt) {
+  // A stand-in loader that says which tool it was started for.
+  Write("Wardlok", "#!/bin/sh\necho \"$V9_WDL_TOOL\" > tool.txt\n");
+  fs::permissions(root_ / "Wardlok", fs::perms::owner_all);
+  auto other_tool = std::make_unique<win::NamedPipeServer>();
+  ASSERT_TRUE(other_tool->Create(kWdlPipeName));
+  V9::CMainFrame& f = Create();
+  ASSERT_FALSE(f.WdlServer()->Serving());
+  EXPECT_EQ(Update(motiq::ID_RUN_WDL, &V9::CMainFrame::OnUpdateWDL).enabled, true);
+  f.OnRunWDL();
+  ASSERT_EQ(Backend().Boxes().size(), 1u);
+  EXPECT_EQ(Backend().Boxes()[0].text,
+            "安全ローダの通信は他のServobench for Vantor Servo Systemが使用中です。\n"
+            "他のServobench for Vantor Servo Systemを終了してから再度実行してください。");
+  EXPECT_FALSE(f.WdlServer()->LoaderStarted());
+  {
+    // The other tool's loader: one per user, so none is started meanwhile,
+    // but it is not this tool's to wait for.
+    win::NamedMutex others_loader(V9::kWardlokMutex);
+    EXPECT_EQ(Update(motiq::ID_RUN_WDL, &V9::CMainFrame::OnUpdateWDL).enabled, false);
+    EXPECT_EQ(f.isWardlokRunning(), 0);
+    EXPECT_EQ(f.ShowMessageWardlokRunning(), 0);
+    EXPECT_EQ(f.isOthersOpened(), 0);
+    EXPECT_EQ(f.OnClose(), 0);
+    EXPECT_EQ(Backend().Boxes().size(), 1u);
+  }
+  other_tool.reset();  // the other tool ends: the channel is this one's
+  for (int i = 0; i < 4000 && !f.WdlServer()->Serving(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(f.WdlServer()->Serving());
+  f.OnRunWDL();
+  std::string tool;
+  for (int i = 0; i < 4000 && (tool = Read("tool.txt")).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(tool, std::to_string(::getpid()) + "\n");
+  EXPECT_EQ(Backend().Boxes().size(), 1u);
+  // Its own loader runs: the tool stays open.
+  win::NamedMutex own_loader(V9::kWardlokMutex);
+  EXPECT_EQ(f.isWardlokRunning(), 1);
+  EXPECT_EQ(f.OnClose(), 1);
+  ASSERT_EQ(Backend().Boxes().size(), 2u);
+  EXPECT_EQ(Backend().Boxes()[1].text, "安全ローダを実行中です。\n安全ローダを先に終了してください。");
 }
 
 TEST_F(MainFrameTest, HelpWithoutItsFileSaysWhereItWasLookedFor) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -240,13 +241,65 @@ TEST_F(WdlServerTest, NoLogUnlessAskedForAndStopWakesTheWaitingThread) {
   EXPECT_FALSE(fs::exists(WdlLogPath()));
 }
 
-TEST_F(WdlServerTest, APipeThatCannotBeCreatedEndsTheThread) {
+// The fault: a second tool of the same user found the channel taken, gave up
+// without a word and never served it, also after the first tool had ended.
+// It waits, says that it does not serve, and takes the channel over once it
+// is free.
+TEST_F(WdlServerTest, AChannelAnotherToolServesIsTakenOverWhenItComesFree) {
+  Amp().UpdateState([](emu::AmpState& s) { s.safety.stored[4] = 44; });
+  auto other = std::make_unique<win::NamedPipeServer>();
+  ASSERT_TRUE(other->Create(kWdlPipeName));
+  ASSERT_TRUE(server_.Start(nullptr));
+  EXPECT_FALSE(server_.Serving());
+  EXPECT_TRUE(server_.Running());
+  EXPECT_EQ(server_.StartLoader(root_.string()), CWDLComServer::LoaderStart::kNotServing);
+  EXPECT_FALSE(server_.LoaderStarted());
+  other.reset();  // the other tool ends
+  for (int i = 0; i < 4000 && !server_.Serving(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(server_.Serving());
+  WDLComReply reply{};
+  ASSERT_TRUE(Exchange(Request(kWdlRead, 1, 1, 4, 0), reply));
+  EXPECT_EQ(Status(reply), kWdlAnswered);
+  EXPECT_EQ(Value(reply), 44u);
+  server_.Stop();
+  EXPECT_EQ(server_.ExitCode(), 0);
+  EXPECT_FALSE(server_.Serving());
+}
+
+TEST_F(WdlServerTest, StopEndsTheWaitForTheChannel) {
   win::NamedPipeServer other;
   ASSERT_TRUE(other.Create(kWdlPipeName));
   ASSERT_TRUE(server_.Start(nullptr));
+  server_.Stop();
+  EXPECT_EQ(server_.ExitCode(), 0);
+  EXPECT_FALSE(server_.Serving());
+}
+
+TEST_F(WdlServerTest, APipeThatCannotBeMadeEndsTheThread) {
+  // A runtime folder others may write into holds no pipe.
+  ASSERT_EQ(::chmod(runtime_.c_str(), 0777), 0);
+  ASSERT_TRUE(server_.Start(nullptr));
   for (int i = 0; i < 12000 && server_.ExitCode() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::chmod(runtime_.c_str(), 0700);
   EXPECT_EQ(server_.ExitCode(), 1);
+  EXPECT_FALSE(server_.Serving());
   server_.Stop();  // a thread that ended by itself is only joined
+}
+
+// The loader started by the serving tool is told which tool it belongs to.
+TEST_F(WdlServerTest, TheLoaderItStartsIsToldWhichToolItBelongsTo) {
+  Write("Wardlok", "#!/bin/sh\necho \"$V9_WDL_TOOL\" > tool.txt\n");
+  fs::permissions(root_ / "Wardlok", fs::perms::owner_all);
+  ASSERT_TRUE(server_.Start(nullptr));
+  ASSERT_TRUE(server_.Serving());
+  ASSERT_EQ(server_.StartLoader(root_.string()), CWDLComServer::LoaderStart::kStarted);
+  EXPECT_TRUE(server_.LoaderStarted());
+  std::string tool;
+  for (int i = 0; i < 4000 && (tool = Read("tool.txt")).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(tool, std::to_string(::getpid()) + "\n");
+  fs::remove(root_ / "Wardlok");
+  EXPECT_EQ(server_.StartLoader(root_.string()), CWDLComServer::LoaderStart::kNotStarted);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ struct SPrdAmpIdentity_Data;
 struct SPrdNewPara_Data;
 
 extern "C" {
+// Outside programs find them in the plug-in by name, whose own symbols are hidden.
+#pragma GCC visibility push(default)
 
 // ---- Memory areas ------------------------------------------------------------------------
 // Six arrays of 61440 (real-time) or 500 (historical) samples into the record,
@@ -140,6 +142,7 @@ std::uint16_t readSysCondition(SPrdAmpIdentity_Data* identity);
 int getParamInf(const char* station, SPrdNewPara_Data* set);
 int setDigitalFlg(int flag);
 
+#pragma GCC visibility pop
 }  // extern "C"
 
 // The size of the text outputs of getSqMonitor2, getSqMonitor and getSubCode2.

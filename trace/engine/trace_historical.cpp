@@ -76,7 +76,7 @@ int CTrgAcs::ReadHistorical(int kind, const char* name) {
   for (int k = 0; k < kTrgChannels; ++k) record->data[k] = hist_buffer_.arrays[k].get();
   hist_slot_ = slot;
   record->capacity = kTrgHistoricalCapacity;
-  record->source_flag = (para[0].word[0] >> 5) & 1u;
+  record->source_flag = qli_rec::kTraceCh4Source.Of(para[0].word[qli_rec::kTraceWordPara1]);
   record->state = kTrgStateRunning;
   control[0] = kTrgCtrlSetUp;
   trcsts = 0;
@@ -141,13 +141,13 @@ int CTrgAcs::ReadHistorical(int kind, const char* name) {
     // A trigger before the first sample has no index in the record.
     const std::uint16_t position =
         post == kTotal || count - post - 1 < 0 ? 0xFFFF : static_cast<std::uint16_t>(count - post - 1);
-    const int trigger_source = (para[0].word[0] >> 8) & 3;
-    if (trigger_source == 1) {
+    const unsigned trigger_source = qli_rec::kTraceTriggerSource.Of(para[0].word[qli_rec::kTraceWordPara1]);
+    if (trigger_source == qli_rec::kTraceTriggerAnalog) {
       trgsts = kTrgFound;
       trg_position = position;
       trg_channel = static_cast<std::uint16_t>(source.analog_channel);
       trgsts = kTrgFound | kTrgComplete;
-    } else if (trigger_source == 2) {
+    } else if (trigger_source == qli_rec::kTraceTriggerDigital) {
       trg_channel = 0;
       trg_position = position;
       trgsts = kTrgDigital | kTrgFound | kTrgComplete;

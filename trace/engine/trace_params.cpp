@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/amplifier/connected_amplifier.h"
@@ -25,36 +26,45 @@ struct Field {
 };
 
 std::vector<Field> MakeFields() {
-  std::vector<Field> f = {
-      {0, "para1", "trcreal", 7, 1},  {0, "para1", "smplon", 6, 1}, {0, "para1", "ch4src", 5, 1},
-      {0, "para1", "smpltsel", 0, 4}, {0, "para1", "trgsrc", 8, 2}, {0, "para1", "atrgedg", 12, 1},
-      {0, "para1", "atrgch", 13, 3},
+  using namespace qli_rec;
+  auto key = [](int word, const char* section, std::string key, WordBits bits, bool is_signed = false) {
+    return Field{word, section, std::move(key), bits.shift, bits.width, is_signed};
   };
-  for (int i = 0; i < 8; ++i) {
+  std::vector<Field> f = {
+      key(kTraceWordPara1, "para1", "trcreal", kTraceRealTime),
+      key(kTraceWordPara1, "para1", "smplon", kTraceSamplingOn),
+      key(kTraceWordPara1, "para1", "ch4src", kTraceCh4Source),
+      key(kTraceWordPara1, "para1", "smpltsel", kTraceSampling),
+      key(kTraceWordPara1, "para1", "trgsrc", kTraceTriggerSource),
+      key(kTraceWordPara1, "para1", "atrgedg", kTraceAnalogRising),
+      key(kTraceWordPara1, "para1", "atrgch", kTraceAnalogChannel),
+  };
+  for (int i = 0; i < kTraceLines; ++i) {
     const std::string n = std::to_string(i);
-    f.push_back({1, "dtrglv", "dtlmsk" + n, i, 1});
-    f.push_back({1, "dtrglv", "dtlptn" + n, 8 + i, 1});
-    f.push_back({2, "dtrgedg", "dtemsk" + n, i, 1});
-    f.push_back({2, "dtrgedg", "dteptn" + n, 8 + i, 1});
+    f.push_back(key(kTraceWordLevel, "dtrglv", "dtlmsk" + n, TraceLineTaken(i)));
+    f.push_back(key(kTraceWordLevel, "dtrglv", "dtlptn" + n, TraceLineHigh(i)));
+    f.push_back(key(kTraceWordEdge, "dtrgedg", "dtemsk" + n, TraceLineTaken(i)));
+    f.push_back(key(kTraceWordEdge, "dtrgedg", "dteptn" + n, TraceLineHigh(i)));
   }
-  static const char* const kChSections[5] = {"ch1set", "ch2set", "ch3set", "ch4set", "ch5set"};
-  for (int c = 0; c < 5; ++c) {
+  static const char* const kChSections[kTraceChannels] = {"ch1set", "ch2set", "ch3set", "ch4set", "ch5set"};
+  for (int c = 0; c < kTraceChannels; ++c) {
     const std::string n = std::to_string(c + 1);
-    f.push_back({3 + c, kChSections[c], "lpft" + n, 4, 4});
-    f.push_back({3 + c, kChSections[c], "ch" + n + "fnc", 0, 2});
-    f.push_back({3 + c, kChSections[c], "asrcp" + n, 8, 8});
+    f.push_back(key(kTraceWordChannels + c, kChSections[c], "lpft" + n, kTraceChannelFilter));
+    f.push_back(key(kTraceWordChannels + c, kChSections[c], "ch" + n + "fnc", kTraceChannelFunction));
+    f.push_back(key(kTraceWordChannels + c, kChSections[c], "asrcp" + n, kTraceChannelItem));
   }
-  static const char* const kBitSections[4] = {"bitsel1", "bitsel2", "bitsel3", "bitsel4"};
-  for (int w = 0; w < 4; ++w) {
-    const std::string even = std::to_string(2 * w), odd = std::to_string(2 * w + 1);
-    f.push_back({8 + w, kBitSections[w], "bsrcp" + even + "U", 4, 4});
-    f.push_back({8 + w, kBitSections[w], "bsrcp" + even + "L", 0, 4});
-    f.push_back({8 + w, kBitSections[w], "bsrcp" + odd + "U", 12, 4});
-    f.push_back({8 + w, kBitSections[w], "bsrcp" + odd + "L", 8, 4});
+  // A line's byte: "U" its signal word, "L" its bit; a section holds two lines.
+  static const char* const kBitSections[kTraceLines / 2] = {"bitsel1", "bitsel2", "bitsel3", "bitsel4"};
+  for (int line = 0; line < kTraceLines; ++line) {
+    const std::string n = std::to_string(line);
+    const int word = TraceLineWord(line), at = TraceLineByte(line).shift;
+    const char* section = kBitSections[line / 2];
+    f.push_back(key(word, section, "bsrcp" + n + "U", {at + kTraceLineSignal.shift, kTraceLineSignal.width}));
+    f.push_back(key(word, section, "bsrcp" + n + "L", {at + kTraceLineBit.shift, kTraceLineBit.width}));
   }
-  f.push_back({12, "para2", "psttrg", 0, 16});
-  f.push_back({13, "para2", "atrglv", 0, 16});
-  f.push_back({14, "para2", "trgmode", 0, 16, true});
+  f.push_back(key(kTraceWordPost, "para2", "psttrg", kTraceWord));
+  f.push_back(key(kTraceWordAnalogLevel, "para2", "atrglv", kTraceWord));
+  f.push_back(key(kTraceWordMode, "para2", "trgmode", kTraceWord, true));
   return f;
 }
 
@@ -172,13 +182,13 @@ int WriteTraceParameter(std::int16_t kind, const char* folder, STrsPara_Data* bl
   if (!e.NetOpened()) return 0;
   // The amplifier takes the analogue trigger level high byte first; the
   // caller's block keeps the exchanged word (callers rebuild the block).
-  const std::uint16_t level = block->word[13];
-  block->word[13] = static_cast<std::uint16_t>((level >> 8) | (level << 8));
+  const std::uint16_t level = block->word[qli_rec::kTraceWordAnalogLevel];
+  block->word[qli_rec::kTraceWordAnalogLevel] = static_cast<std::uint16_t>((level >> 8) | (level << 8));
   std::uint8_t bytes[sizeof(STrsPara_Data)];
   std::memcpy(bytes, block, sizeof bytes);
   int station = 0;
   srvPrd_TargetAmpKyoku_Rd(station);
-  return Onc_TracePara_Wt7(station, 29, bytes) == kOncSuccess ? 1 : 0;
+  return Onc_TracePara_Wt7(station, qli_rec::kTraceBlockSent, bytes) == kOncSuccess ? 1 : 0;
 }
 
 }  // extern "C"

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/core/commands.h"
+
 // Trace kinds of the engine's functions, and the print kinds.
 constexpr int kTrgKindHistorical = 0;
 constexpr int kTrgKindRealTime = 1;
@@ -55,9 +57,10 @@ struct STrgDigital_Data {
   std::uint8_t* bits[kTrgDigitalArrays];  // one byte (0 or 1) per sample; 8 and 9 are 7's array (bit 7 again)
 };
 
-// Fifteen little-endian words (their bit fields: trace/engine/trace_params.h).
+// Fifteen little-endian words. Their fields are named in
+// platform/qli/qli_records.h, which comes with this header.
 struct STrsPara_Data {
-  std::uint16_t word[15];
+  std::uint16_t word[qli_rec::kTraceWords];
 };
 
 struct SWaveInf_Data {
@@ -79,5 +82,5 @@ struct SWaveInf_Data {
 static_assert(sizeof(STrgTrace_Data) == 60 + kTrgChannels * sizeof(void*));
 static_assert(offsetof(STrgTrace_Data, state) == 40 && offsetof(STrgTrace_Data, source_flag) == 56);
 static_assert(sizeof(STrgDigital_Data) == 26 + kTrgDigitalArrays * sizeof(void*));
-static_assert(sizeof(STrsPara_Data) == 30);
+static_assert(sizeof(STrsPara_Data) == qli_rec::kTraceBlockSize);
 static_assert(sizeof(SWaveInf_Data) == 1434);

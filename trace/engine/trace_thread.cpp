@@ -40,7 +40,7 @@ void CTrgAcs::BankSwitch(STrgTrace_Data* r, std::uint16_t* bank, int room, bool 
   const std::uint32_t capacity = r->capacity;
   const std::uint32_t write = r->write;
   const long long remaining = (static_cast<long long>(capacity) - write) * 2 - 2;
-  const int post = static_cast<std::int16_t>(para[1].word[12]);
+  const int post = static_cast<std::int16_t>(para[1].word[qli_rec::kTraceWordPost]);
   BankShift shift{};
   if (remaining <= 0) {
     trgsts |= kTrgShifting;
@@ -175,7 +175,7 @@ int CTrgAcs::StartRealTime(const TrgRunSettings& settings, STrgTrace_Data* recor
   }
   rt_work_.capacity = record->capacity = kTrgRealTimeCapacity;
   record->count = record->start = record->write = 0;
-  rt_work_.source_flag = record->source_flag = (para[1].word[0] >> 5) & 1u;
+  rt_work_.source_flag = record->source_flag = qli_rec::kTraceCh4Source.Of(para[1].word[qli_rec::kTraceWordPara1]);
   RegisterRealTime(slot, record);
   rt_work_.state = record->state = kTrgStateRunning;
   {

@@ -622,6 +622,9 @@ bool DisplayAvailable() {
 
 Backend* CreateBackend(int* argc, char** argv) {
   if (g_instance) return g_instance;
+  // A window's menu bar is its own (menus.cpp): the first one made need not
+  // ask the session bus for the desktop's global menu.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   if (!qApp) {
     if (!DisplayAvailable()) return nullptr;
     // Only the program's name goes to Qt: the program's own options ("--plugin"

@@ -1,21 +1,32 @@
 // Message boxes and the common dialogs (file open and save, colour). Each is
 // modal to the person while the program's timers and messages go on.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QTreeView>
+#include <QWindow>
 #include <filesystem>
+#include <optional>
 
 #include "platform/fw/filedialog.h"
 #include "platform/fw/qt/detail/backend.h"
+#include "platform/fw/qt/fonts.h"
+#include "platform/fw/qt/paint.h"
 #include "platform/fw/qt/text.h"
+#include "platform/fw/wnd.h"
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 
@@ -49,9 +60,110 @@ std::vector<BoxButton> ButtonsOf(UINT type) {
 
 QString FsToQ(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
-// Room a title bar takes beside its text: the window's icon, its three
-// buttons and the margins.
-constexpr int kTitleBarExtras = 120;
+QColor FaceColor() { return SysColor(COLOR_BTNFACE); }
+
+// The close button of a box's title bar, drawn as the child windows' own.
+class TitleCloseButton : public QAbstractButton {
+ public:
+  explicit TitleCloseButton(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("titleClose"));
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, FaceColor());
+    DrawEdge3d(p, r, isDown() ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    p.setPen(QPen(Qt::black, 1));
+    const QRect g = r.adjusted(4, 3, -5, -4).translated(isDown() ? QPoint(1, 1) : QPoint());
+    p.drawLine(g.topLeft(), g.bottomRight());
+    p.drawLine(g.topRight(), g.bottomLeft());
+  }
+};
+
+// A message box with a title bar of its own: the caption and the close
+// button, nothing else, as on the platform. A window manager gives a framed
+// dialog the buttons it chooses (some give minimise and maximise to every
+// window, whatever its hints ask), so the box has no frame of the window
+// manager's; its own frame and title are drawn as the program's child
+// windows draw theirs, and the title bar moves the box.
+class ProgramBox : public QMessageBox {
+ public:
+  ProgramBox(Icon icon, const QString& caption, const QString& text, QWidget* owner)
+      : QMessageBox(icon, caption, text, NoButton, owner), close_(new TitleCloseButton(this)) {
+    QObject::connect(close_, &QAbstractButton::clicked, this, &QWidget::close);
+  }
+
+  static int Edge() { return GetSystemMetrics(SM_CXDLGFRAME); }
+  static int TitleHeight() { return GetSystemMetrics(SM_CYCAPTION); }
+  static QFont TitleFont() {
+    QFont f = DefaultGuiFont();
+    f.setBold(true);
+    return f;
+  }
+  // The width the title needs: the caption, the close button and the margins.
+  static int TitleWidth(const QString& caption) {
+    return QFontMetrics(TitleFont()).horizontalAdvance(caption) + 2 * Edge() + 4 + 4 + kCloseWidth + 2 + 8;
+  }
+
+  // Room for the frame and the title around what the box lays out.
+  void ReserveFrame() {
+    if (!layout()) return;
+    const QMargins m = layout()->contentsMargins();
+    const int e = Edge();
+    layout()->setContentsMargins(m.left() + e, m.top() + e + TitleHeight(), m.right() + e, m.bottom() + e);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect whole = rect();
+    const int e = Edge();
+    p.fillRect(whole, FaceColor());
+    DrawEdge3d(p, whole, EDGE_RAISED, BF_RECT);
+    const QRect title(e, e, std::max(0, width() - 2 * e), TitleHeight());
+    const bool active = isActiveWindow();
+    p.fillRect(title, active ? QColor(0, 102, 204) : QColor(191, 205, 219));
+    p.setFont(TitleFont());
+    p.setPen(active ? Qt::white : QColor(67, 78, 84));
+    QRect text = title.adjusted(4, 0, 0, 0);
+    text.setRight(close_->geometry().left() - 4);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(p.font()).elidedText(windowTitle(), Qt::ElideRight, text.width()));
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QMessageBox::resizeEvent(e);
+    const int b = Edge();
+    close_->setGeometry(width() - b - 2 - kCloseWidth, b + 3, kCloseWidth, TitleHeight() - 6);
+  }
+  void changeEvent(QEvent* e) override {
+    QMessageBox::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowTitleChange) update();
+  }
+  // The title bar moves the box: the window manager's move where it has one,
+  // else the box follows the mouse.
+  void mousePressEvent(QMouseEvent* e) override {
+    drag_.reset();
+    if (e->button() != Qt::LeftButton || e->position().y() >= Edge() + TitleHeight()) return QMessageBox::mousePressEvent(e);
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    drag_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (drag_ && (e->buttons() & Qt::LeftButton)) move(e->globalPosition().toPoint() - *drag_);
+    else QMessageBox::mouseMoveEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    drag_.reset();
+    QMessageBox::mouseReleaseEvent(e);
+  }
+
+ private:
+  static constexpr int kCloseWidth = 16;
+  QAbstractButton* close_;
+  std::optional<QPoint> drag_;
+};
 
 }  // namespace
 
@@ -68,25 +180,24 @@ int QtBackend::MessageBox(const MessageBoxRequest& r) {
   }
   QWidget* owner = OwnerWidget(r.owner);
   const QString caption = ToQ(r.caption);
-  QMessageBox box(icon, caption, ToQ(r.text), QMessageBox::NoButton, owner);
+  ProgramBox box(icon, caption, ToQ(r.text), owner);
   box.setTextFormat(Qt::PlainText);
-  // A box sizes itself to its text; a short text under a long caption left the
-  // window manager too narrow a title to show it whole. A row as wide as the
-  // caption and the title bar's icon and buttons keeps it whole.
-  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-    const int title = QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarExtras;
-    grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                  grid->columnCount());
-  }
   box.setWindowModality(Qt::ApplicationModal);
-  // Without the customise hint the window manager gives every decoration,
-  // minimise and maximise too; a message box has its close button only. (After
-  // the modality, whose setting drops the customise hint.)
-  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                     Qt::WindowCloseButtonHint);
+  // No frame of the window manager's: the box draws its own title. (After the
+  // modality, whose setting sets the window's flags again.)
+  box.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   const std::vector<BoxButton> buttons = ButtonsOf(r.type);
   std::vector<std::pair<QPushButton*, int>> made;
   for (const BoxButton& b : buttons) made.emplace_back(box.addButton(QString::fromUtf16(b.text), b.role), b.id);
+  box.ReserveFrame();
+  // A box sizes itself to its text; a row as wide as its title keeps a long
+  // caption whole over a short text.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const QMargins m = grid->contentsMargins();
+    const int title = ProgramBox::TitleWidth(caption) - m.left() - m.right();
+    grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   const std::size_t def = std::min<std::size_t>((r.type & MB_DEFMASK) >> 8, made.size() - 1);
   box.setDefaultButton(made[def].first);
   // Escape (and the close box) is Cancel when there is one, else the only button.
@@ -193,6 +304,19 @@ class ProgramLocaleColumns : public QIdentityProxyModel {
   }
 };
 
+// Qt sizes the date column for its own short format ("10/29/81 02:02PM"); the
+// program's language writes a longer one ("2026/12/17 19:58"), which was cut.
+void FitDateColumn(QFileDialog& fd) {
+  auto* tree = fd.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!tree) return;
+  const QFontMetrics fm(tree->font());
+  // The widest date of the format, and the room the list leaves around a text.
+  const QString widest = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)), QLocale::ShortFormat);
+  const int room = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + fm.horizontalAdvance(u'0');
+  QHeaderView* header = tree->header();
+  header->resizeSection(3, std::max(header->sectionSize(3), fm.horizontalAdvance(widest) + room));
+}
+
 }  // namespace
 
 int QtBackend::RunFileDialog(CFileDialog& dlg) {
@@ -202,6 +326,7 @@ int QtBackend::RunFileDialog(CFileDialog& dlg) {
   fd.setOption(QFileDialog::DontUseNativeDialog);
   fd.setOption(QFileDialog::DontConfirmOverwrite);
   fd.setProxyModel(new ProgramLocaleColumns(&fd));
+  FitDateColumn(fd);
   fd.setWindowModality(Qt::ApplicationModal);
   fd.setAcceptMode(dlg.IsOpenDialog() ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   fd.setFileMode(dlg.IsOpenDialog() && (dlg.m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

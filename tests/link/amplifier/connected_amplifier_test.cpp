@@ -25,7 +25,8 @@ class AmpIdentityTest : public OncCmdTest {
   static void Condition(const std::array<std::uint8_t, 12>& bytes3to14) {
     Change([&](emu::AmpState& s) {
       s.sys_condition.fill(0);
-      for (std::size_t i = 0; i < bytes3to14.size(); ++i) s.sys_condition[i + 1] = bytes3to14[i];
+      for (std::size_t i = 0; i < bytes3to14.size(); ++i)
+        s.ConditionByte(qli_rec::kCondModelKind + static_cast<int>(i)) = bytes3to14[i];
     });
   }
 };
@@ -203,7 +204,7 @@ TEST_F(AmpIdentityTest, TheEmulatedAmplifierPassesAndAForeignOneDoesNot) {
   std::uint8_t cond[17] = {};
   ASSERT_EQ(Onc_SysCondition_Rd(1, 17, cond), kOncSuccess);
   EXPECT_EQ(srvPrd_AmpCode_Chk(cond[4], cond[8]), 1);
-  Change([](emu::AmpState& s) { s.sys_condition[2] = 0x30, s.sys_condition[6] = 0; });
+  Change([](emu::AmpState& s) { s.ConditionByte(qli_rec::kCondSeries) = 0x30, s.ConditionByte(qli_rec::kCondSeriesFlag) = 0; });
   ASSERT_EQ(Onc_SysCondition_Rd(1, 17, cond), kOncSuccess);
   EXPECT_EQ(srvPrd_AmpCode_Chk(cond[4], cond[8]), 0);
 }

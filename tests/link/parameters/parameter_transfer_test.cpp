@@ -314,8 +314,8 @@ TEST_F(ParaTransferTest, AnAmplifierOfAnotherSeriesIsRefusedAndTheSetStaysAsItWa
   auto set = ReadAll();
   const auto before = std::make_unique<SPrdNewPara_Data>(*set);
   ChangeAmp([](emu::AmpState& s) {
-    s.sys_condition[2] = 0x30;  // series code 0x30 without the series flag
-    s.sys_condition[6] = 0x00;
+    s.ConditionByte(qli_rec::kCondSeries) = 0x30;  // without the series flag
+    s.ConditionByte(qli_rec::kCondSeriesFlag) = 0x00;
   });
   SetAmpValue(5, 4);
   Amp().ClearRequests();

@@ -161,9 +161,10 @@ std::vector<PldPrintWord> PldPrintWords(const std::string& row) {
 }
 
 // The heading "Mｺｰﾄﾞ出力ﾀｲﾐﾝｸﾞ" ended at 93 cells where A4 portrait holds 89,
-// and the units row stood one column left of its headings: in both layouts
-// every column's heading, unit (or the heading's second part) and values
-// end (numbers) or begin (words) in the same cell, and every row fits.
+// then at 88 where its rules end after 87, and the units row stood one column
+// left of its headings: in both layouts every column's heading, unit (or the
+// heading's second part) and values end (numbers) or begin (words) in the
+// same cell, and every row fits between the rules.
 TEST_F(PldPrintTest, ThePrintoutsColumnsLineUpAndFitThePage) {
   struct Column {
     int caption, units, value;  // word numbers in the rows; -1: none in that row
@@ -175,7 +176,9 @@ TEST_F(PldPrintTest, ThePrintoutsColumnsLineUpAndFitThePage) {
   const std::vector<Column> second = {{0, -1, 0, true}, {1, 0, 1, false}, {2, 1, 2, false}, {3, 2, 3, true},
                                       {4, 3, 4, true},  {5, 4, 5, true},  {6, 5, 6, true},  {7, 6, 7, true},
                                       {8, -1, 8, true}, {9, 7, 9, false}, {10, 8, 10, false}};
-  constexpr std::size_t kA4PortraitCells = 89;
+  // From the text's left edge (553 twips) to the rules' right end (253 twips
+  // before the printable width of 200 mm), at 120 twips a cell.
+  constexpr std::size_t kA4PortraitCells = 87;
   auto check = [&](const char* layout, const std::string& caption, const std::string& units,
                    const std::vector<std::string>& lines, const std::vector<Column>& columns) {
     SCOPED_TRACE(layout);

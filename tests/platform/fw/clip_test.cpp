@@ -147,6 +147,25 @@ TEST(ClipReader, RunLengthFramesPaintOverTheFrameBefore) {
   EXPECT_EQ(c->frames[2]->argb, c->frames[1]->argb);  // an empty chunk repeats
 }
 
+TEST(ClipReader, RunsAndMovesThatLeaveThePictureAreCutAtItsEdge) {
+  ClipFile rle;
+  rle.compression = 1;
+  rle.width = 3;
+  // Frame 0: bottom row a run of five of colour 1, top row four absolute
+  // pixels 2 3 2 3; each is cut at the right edge. Frame 1: a move past the
+  // right edge, then a run and an absolute run there: nothing is painted.
+  rle.frames = {std::string("\x05\x01\x00\x00\x00\x04\x02\x03\x02\x03\x00\x01", 12),
+                std::string("\x00\x02\x05\x00\x02\x03\x00\x03\x01\x01\x01\x00\x00\x01", 14)};
+  auto c = ReadClip(rle.Bytes());
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->FrameCount(), 2);
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(Px(*c, 0, x, 1), 0xFF0000u) << x;
+  EXPECT_EQ(Px(*c, 0, 0, 0), 0x00FF00u);
+  EXPECT_EQ(Px(*c, 0, 1, 0), 0x0000FFu);
+  EXPECT_EQ(Px(*c, 0, 2, 0), 0x00FF00u);
+  EXPECT_EQ(c->frames[1]->argb, c->frames[0]->argb);
+}
+
 TEST(ClipReader, DamagedFilesGiveNoClip) {
   ClipFile good;
   good.frames = {std::string(8, '\x01')};
@@ -271,6 +290,34 @@ TEST(AnimationControl, PlaysOnTheModelClockAndShowsNothingWithoutAClip) {
   s.RunFor(100);
   EXPECT_EQ(anim.GetFrame(), 2);
   EXPECT_FALSE(anim.IsPlaying());
+  std::filesystem::remove(path);
+}
+
+TEST(AnimationControl, ControlsOpeningTheSameFileShareItsClipAndAChangedFileIsReadAgain) {
+  TestSession s;
+  win::SetProgramFolder(v9test::TestDir());
+  ClipFile two;
+  two.frames = std::vector<std::string>(2, std::string(8, '\x01'));
+  const std::string path = std::string(v9test::TestDir()) + "/clip_test_shared.avi";
+  ASSERT_TRUE(win::WriteFileAtomic(path, two.Bytes()));
+
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateKind(WndKind::kGeneric, 0, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+  CAnimateCtrl first, second, third;
+  ASSERT_TRUE(first.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 40), &parent, 7));
+  ASSERT_TRUE(second.Create(WS_CHILD | WS_VISIBLE, CRect(0, 40, 100, 80), &parent, 8));
+  ASSERT_TRUE(third.Create(WS_CHILD | WS_VISIBLE, CRect(100, 0, 200, 40), &parent, 9));
+  ASSERT_TRUE(first.Open(path.c_str()));
+  ASSERT_TRUE(second.Open(path.c_str()));
+  EXPECT_EQ(first.GetClip(), second.GetClip());
+
+  ClipFile three = two;
+  three.frames.push_back(std::string(8, '\x02'));
+  ASSERT_TRUE(win::WriteFileAtomic(path, three.Bytes()));
+  ASSERT_TRUE(third.Open(path.c_str()));
+  ASSERT_TRUE(third.GetClip());
+  EXPECT_EQ(third.GetClip()->FrameCount(), 3);
+  EXPECT_EQ(first.GetClip()->FrameCount(), 2) << "an open control keeps what it read";
   std::filesystem::remove(path);
 }
 

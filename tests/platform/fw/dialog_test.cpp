@@ -148,6 +148,44 @@ TEST_F(DialogTest, ArrowsMoveWithinARadioGroupAndChooseTheButton) {
   EXPECT_EQ(dlg.check, 1);
 }
 
+// The question of a window that closes: a check box and はい/いいえ/キャンセル.
+constexpr int kAskDlg = 501, kAskEdit = 1030, kAskSave = 1031;
+
+class AskDlg : public CDialog {
+ public:
+  AskDlg() : CDialog(kAskDlg) {
+    MapCommand(IDYES, [this] { EndDialog(IDYES); });
+    MapCommand(IDNO, [this] { EndDialog(IDNO); });
+  }
+};
+
+// The fault: an access letter did nothing without Alt, where the platform's
+// dialogs take the letter alone from a control that types no characters.
+TEST_F(DialogTest, AnAccessLetterAloneClicksItsButtonUnlessTheFocusTypesIt) {
+  res.Dialog(kAskDlg, "確認", st::kDialogSysMenu | st::kDialogModalFrame, 200, 80,
+             {{kAskEdit, K::kEdit, "", st::kTabStop, 10, 10, 60, 12},
+              {kAskSave, K::kCheckBox, "ファイルへ保存する(&S)", st::kTabStop | st::kButtonAuto, 10, 30, 100, 10},
+              {IDYES, K::kDefPushButton, "はい(&Y)", st::kTabStop | st::kGroup, 10, 60, 50, 14},
+              {IDNO, K::kPushButton, "いいえ(&N)", st::kTabStop, 70, 60, 50, 14},
+              {IDCANCEL, K::kPushButton, "キャンセル", st::kTabStop, 130, 60, 50, 14}});
+  AskDlg dlg;
+  std::string typed;
+  int saved = -1;
+  s.backend().OnModal([&](CWnd& w) {
+    input::Type(w.GetDlgItem(kAskEdit), "ns");  // an edit takes its letters
+    typed = w.GetDlgItem(kAskEdit)->GetWindowText();
+    input::SetFocus(w.GetDlgItem(IDYES));
+    input::Type("s");  // the check box's letter: checked, and the focus goes there
+    saved = w.IsDlgButtonChecked(kAskSave);
+    EXPECT_EQ(CWnd::GetFocus(), w.GetDlgItem(kAskSave));
+    input::Type("q");  // no control's letter: nothing
+    input::Type("N");
+  });
+  EXPECT_EQ(dlg.DoModal(), IDNO);
+  EXPECT_EQ(typed, "ns");
+  EXPECT_EQ(saved, 1);
+}
+
 TEST_F(DialogTest, DialogLeftOpenOrWithoutHandlerEndsCancelledAndIsReported) {
   Dlg dlg;
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);

@@ -172,16 +172,17 @@ TEST_F(MotiqTest, TheWindowPlacementIsStoredAtCloseAndAppliedAtTheNextStart) {
   EXPECT_TRUE(run.Has("maximized visible")) << run.Text();
 }
 
-TEST_F(MotiqTest, ARunningSafetyLoaderKeepsTheWindowOpen) {
+// The fault: a tool refused to close for a safety loader it had not started
+// (another tool's, which talks through that tool). Only its own loader keeps
+// a tool open; while any runs, no second one is started (one per user).
+TEST_F(MotiqTest, AnotherToolsSafetyLoaderDoesNotKeepTheWindowOpen) {
   ::setenv("V9_RUNTIME_DIR", runtime_.c_str(), 1);
   {
     win::NamedMutex wardlok("Global\\WDLAppMutex");
     ASSERT_TRUE(wardlok.Valid());
-    const MotiqRun run = Run("close\nupdate 32817\n");
-    ExpectInOrder(run, {"SaveAllModified = 1", "安全ローダを実行中です。\\n安全ローダを先に終了してください。",
-                        "OnClose = 1", "close refused", "update 32817 disabled", "closing anyway"});
-    // The refused close stored nothing.
-    EXPECT_EQ(Read("Motiq.INI").find("MainWnd"), std::string::npos);
+    const MotiqRun run = Run("update 32817\nclose\n");
+    ExpectInOrder(run, {"update 32817 disabled", "SaveAllModified = 1", "OnClose = 0", "closed"});
+    EXPECT_FALSE(run.Has("安全ローダを実行中です。")) << run.Text();
   }
   ::unsetenv("V9_RUNTIME_DIR");
 }

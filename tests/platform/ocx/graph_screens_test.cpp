@@ -1,7 +1,9 @@
 // The graph on screen through its Qt painter: the reduced drawing of a long
-// trace against drawing every segment, and the pictures of the historical, the
-// real-time (with a gap), the frequency and the reference overlay displays.
+// trace against drawing every segment, the pictures of the historical, the
+// real-time (with a gap), the frequency and the reference overlay displays,
+// and the same pixels whichever way the painter takes to them.
 #include <QPainter>
+#include <QRegion>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -317,6 +319,61 @@ TEST_F(GraphScreens, ReferenceOverlayInGrey) {
   ASSERT_FALSE(shot.isNull());
   EXPECT_GT(Count(shot, 0x808080), 300);
   EXPECT_GT(Count(shot, 0x00FF00), 300);
+}
+
+
+// The graph drawn straight into an image's pixels (the screen's own way),
+// at any whole-pixel offset, and drawn through an image of the plot (the way
+// under a clip that does not hold the whole plot) light the pixels of the
+// painter's own calls drawing every part, replot after replot, with a
+// sample a pixel or more and with many samples a pixel; the pixels the clip
+// leaves out stay as they were.
+TEST_F(GraphScreens, EachWayOfPaintingTheGraphLightsTheSamePixels) {
+  CWnd parent, host;
+  const CRect area(0, 0, 900, 420);
+  ASSERT_TRUE(parent.CreateKind(WndKind::kGeneric, 0, "", WS_POPUP, area, nullptr, 0));
+  ASSERT_TRUE(host.CreateControl(ocx::graph::kClassName, "", WS_CHILD | WS_VISIBLE, area, &parent, 1));
+  auto& graph = static_cast<ocx::GraphControl&>(*host.GetOutsideControl());
+  const CRect client = host.GetClientRect();
+  const QRgb outside = qRgb(255, 0, 255);
+  const QRect band(0, 150, client.Width(), 4);  // through the plot: what the clip leaves out
+
+  auto paint = [&](bool by_painter, QPoint at, bool clip) {
+    QImage img(client.Width() + 30, client.Height() + 20, QImage::Format_RGB32);
+    img.fill(outside);
+    QPainter p(&img);
+    p.translate(at);
+    if (clip) p.setClipRegion(QRegion(0, 0, client.Width(), client.Height()).subtracted(band));
+    if (by_painter)
+      ocx::qt::PaintGraphByPainter(p, graph.Picture(client));
+    else
+      ocx::qt::PaintGraph(p, graph.Picture(client));
+    p.end();
+    return img.copy(QRect(at, QSize(client.Width(), client.Height())));
+  };
+  auto without_band = [&](QImage img) {
+    QPainter p(&img);
+    p.fillRect(band, outside);
+    return img;
+  };
+  for (const std::uint32_t samples : {3000u, kLong}) {
+    TraceMemory m(samples);
+    SetUpTrace(&host, m, kModeHistorical);
+    for (const float shown : {999.0f, static_cast<float>(samples - 1)}) {
+      host.SetProperty(kShownWidth, F(shown));
+      host.InvokeHelper(kRefresh, DISPATCH_METHOD, {I(1)});
+      const QImage reference = paint(true, QPoint(0, 0), false);
+      EXPECT_GT(Count(reference, 0x00FF00), 300) << shown;
+      for (int replot = 0; replot < 2; ++replot) {
+        EXPECT_EQ(paint(false, QPoint(0, 0), false), reference) << shown << ", replot " << replot;
+        EXPECT_EQ(paint(false, QPoint(13, 7), false), reference) << shown << ", replot " << replot << " moved";
+        const QImage clipped = paint(false, QPoint(0, 0), true);
+        EXPECT_EQ(CountNot(clipped.copy(band), outside), 0) << shown;
+        EXPECT_EQ(clipped, without_band(reference)) << shown << ", replot " << replot << " clipped";
+      }
+    }
+  }
+  parent.DestroyWindow();
 }
 
 }  // namespace

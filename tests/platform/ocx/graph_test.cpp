@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -402,6 +403,108 @@ TEST_F(Graph, FrequencyDivisionsHoldDivDecibelsAndLabelThemUnscaled) {
   for (const ocx::GraphText& t : g.Picture(CRect(0, 0, 600, 300)).label_texts) labels.push_back(t.text);
   for (const char* want : {"-10.0", "-40.0", "-80.0"})
     EXPECT_NE(std::find(labels.begin(), labels.end(), want), labels.end()) << want;
+}
+
+// The fault: the servo analysis writes 249 = 0 and 434 = 0 at its set-up and
+// read 0.00 Hz back, on an axis that starts at 1 Hz. In the Bode mode a
+// written frequency puts the cursor at its place, and reads back as that
+// place's frequency.
+TEST_F(Graph, TheBodeCursorReadsTheFrequencyOfItsPlaceNeverZero) {
+  constexpr float kStep = 0.195312f;
+  Put(kDisplayMode, Int(kModeBode));
+  Put(kFrequencyStep, Variant(kStep));
+  Put(kAxisStart, Variant(1.0f));
+  Put(kVCursorXA, Variant(0.0f));
+  Put(kCursorFrequency, Variant(0.0f));
+  EXPECT_FLOAT_EQ(Get(kVCursorXA).ToDouble(), 0.0f);
+  EXPECT_NEAR(Get(kCursorFrequency).ToDouble(), ocx::bode::CursorFrequency(0, kStep), 1e-4);
+  EXPECT_GE(Get(kCursorFrequency).ToDouble(), 1.0);
+  // A frequency on the axis: its place, and that place's frequency, within one place of it.
+  Put(kCursorFrequency, Variant(100.0f));
+  const int place = ocx::bode::CursorOfFrequency(100.0, kStep);
+  EXPECT_FLOAT_EQ(Get(kVCursorXA).ToDouble(), static_cast<float>(place));
+  EXPECT_NEAR(Get(kCursorFrequency).ToDouble(), ocx::bode::CursorFrequency(place, kStep), 1e-3);
+  EXPECT_NEAR(Get(kCursorFrequency).ToDouble(), 100.0, 1.0);
+}
+
+// The X labels: whole, inside the picture, none over another; the fault: the
+// last decade's label at the right end of a frequency axis ("10k" of the
+// servo analysis) was left out, and a time axis began at "-0".
+TEST_F(Graph, TheXLabelsRunFromTheFirstMarkToTheRightEnd) {
+  const struct {
+    std::int32_t mode;
+    const char *first, *last;
+  } kCases[] = {{kModeBode, "1", "10k"}, {kModeFrequency, "1", "10k"}, {kModeHistorical, "0", "90"}};
+  for (const auto& c : kCases) {
+    Put(kDisplayMode, Int(c.mode));
+    Put(kFrequencyStep, Variant(0.195312f));
+    Put(kAxisStart, Variant(1.0f));
+    Put(kSampleDistance, Variant(1.0f));
+    Put(kShownWidth, Variant(99.0f));
+    Put(kGridStepX, Variant(10.0f));
+    const CRect bounds(0, 0, 600, 300);
+    const ocx::GraphPicture& p = g.Picture(bounds);
+    ASSERT_FALSE(p.axis_texts.empty()) << c.mode;
+    EXPECT_EQ(p.axis_texts.front().text, c.first) << c.mode;
+    EXPECT_EQ(p.axis_texts.back().text, c.last) << c.mode;
+    const ocx::GraphGeometry geo = g.Geometry(bounds);
+    int right_before = bounds.left;
+    for (const ocx::GraphText& t : p.axis_texts) {
+      const int w = static_cast<int>(t.text.size()) * geo.char_width;
+      const int left = (t.align & TA_CENTER) == TA_CENTER ? t.at.x - w / 2 : (t.align & TA_RIGHT) ? t.at.x - w : t.at.x;
+      EXPECT_GE(left, right_before) << c.mode << " " << t.text;
+      EXPECT_LE(left + w, bounds.right) << c.mode << " " << t.text;
+      right_before = left + w;
+    }
+  }
+}
+
+// The fault: the historical trace's graph had no Y labels while it waited for
+// its first trace: a drawn analogue row without samples has its column (the
+// spectra's channels without a result do not).
+TEST_F(Graph, AnAnalogueRowWaitingForItsSamplesHasItsScale) {
+  Put(kWidth, Int(600));
+  Put(kHeight, Int(300));
+  for (std::int32_t mode : {kModeHistorical, kModeRealTime, kModeFrequency}) {
+    Put(kDisplayMode, Int(mode));
+    Put(kIsAnalog[0], Variant(true));
+    Put(kDataSlot[0], Int(1));
+    Put(kDiv[0], Int(1));
+    Put(kPosition[0], Int(5));
+    std::vector<std::string> labels;
+    for (const ocx::GraphText& t : g.Picture(CRect(0, 0, 600, 300)).label_texts) labels.push_back(t.text);
+    const bool labelled = std::find(labels.begin(), labels.end(), "CH1") != labels.end();
+    EXPECT_EQ(labelled, mode != kModeFrequency) << mode;
+  }
+}
+
+// The fault: a graph too low for the channel's name and unit above the first
+// division's value left that value out (the real-time trace in a window not
+// maximised lost its top label). Then the heading is one row and the value stays.
+TEST_F(Graph, ALowGraphKeepsItsTopValueUnderAOneRowHeading) {
+  std::vector<std::int16_t> data(100, 0);
+  Trace(data);
+  Put(kDiv[0], Int(1));
+  Put(kPosition[0], Int(1));
+  for (int height : {240, 500}) {  // divisions of 22 and 48 pixels
+    Put(kWidth, Int(600));
+    Put(kHeight, Int(height));
+    const CRect bounds(0, 0, 600, height);
+    const ocx::GraphGeometry geo = g.Geometry(bounds);
+    const ocx::GraphPicture& p = g.Picture(bounds);
+    const std::string top_value = "0";  // division 1 of a row positioned there
+    int headings = 0;
+    bool top = false;
+    for (const ocx::GraphText& t : p.label_texts) {
+      if (t.text == "CH1") ++headings;
+      if (t.text == top_value && std::abs(t.at.y + geo.text_height / 2 - geo.YOfDivision(1)) <= 1) top = true;
+      if (t.text == "CH1") {  // nothing of the heading over the values
+        EXPECT_LT(t.at.y + geo.text_height, geo.YOfDivision(1) - geo.text_height / 2 + 2) << height;
+      }
+    }
+    EXPECT_EQ(headings, 1) << height;
+    EXPECT_TRUE(top) << height << ": division " << geo.DivisionHeight() << " px, text " << geo.text_height << " px";
+  }
 }
 
 // A picture drawn into a printer page several times the control's size: a

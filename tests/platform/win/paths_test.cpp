@@ -49,6 +49,11 @@ TEST(Paths, PiecesHonourBothSeparatorsAndDoubleByteCharacters) {
   EXPECT_EQ(win::ToFsPath(so + "\\x").string(), "\xE3\x82\xBD/x");  // UTF-8 "ソ", one separator
   EXPECT_EQ(win::FromFsPath("\xE3\x82\xBD/x"), so + "/x");
   EXPECT_THROW(win::ToFsPath(std::string("a\x81")), win::CodePageError);
+  // The forms that say so instead of throwing.
+  EXPECT_EQ(win::TryToFsPath(so + "\\x"), std::filesystem::path("\xE3\x82\xBD/x"));
+  EXPECT_EQ(win::TryToFsPath(std::string("a\x81")), std::nullopt);
+  EXPECT_EQ(win::TryFromFsPath("\xE3\x82\xBD/x"), so + "/x");
+  EXPECT_EQ(win::TryFromFsPath("\xF0\x9F\x98\x80"), std::nullopt);  // an emoji CP932 cannot hold
 }
 
 TEST(Paths, SplitForTitlesOnCharacterBoundaries) {

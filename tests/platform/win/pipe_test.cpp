@@ -4,9 +4,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -85,11 +87,46 @@ TEST(NamedPipe, OneServerPerNameAStaleSocketIsReplacedAndNoServerNoClient) {
   EXPECT_TRUE(next.Create("V9Pipe"));
 }
 
+// A second server gave up on a taken name for good; one that waits takes the
+// name as soon as the first lets it go, and a client sees which process
+// serves it.
+TEST(NamedPipe, AServerThatWaitsForTheNameTakesItOverWhenItComesFree) {
+  testutil::RuntimeDir runtime;
+  auto first = std::make_unique<NamedPipeServer>();
+  ASSERT_TRUE(first->Create("V9Pipe"));
+  NamedPipeServer second;
+  auto taken = std::async(std::launch::async, [&] { return second.CreateWhenFree("V9Pipe", 10); });
+  EXPECT_EQ(taken.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  EXPECT_FALSE(second.Valid());
+  {
+    NamedPipeClient client;
+    ASSERT_TRUE(client.Open("V9Pipe"));
+    EXPECT_EQ(client.ServerProcessId(), static_cast<int>(::getpid()));
+    client.Close();
+    EXPECT_EQ(client.ServerProcessId(), 0);
+  }
+  first.reset();
+  ASSERT_EQ(taken.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_TRUE(taken.get());
+  EXPECT_TRUE(second.Valid());
+  NamedPipeClient client;
+  EXPECT_TRUE(client.Open("V9Pipe"));
+
+  // Cancel ends the wait of a third.
+  NamedPipeServer third;
+  auto waiting = std::async(std::launch::async, [&] { return third.CreateWhenFree("V9Pipe", 10); });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  third.Cancel();
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_FALSE(waiting.get());
+}
+
 TEST(NamedPipe, NoPipeInARuntimeFolderOthersMayWriteInto) {
   testutil::RuntimeDir runtime;
   ASSERT_EQ(::chmod(runtime.path().c_str(), 0777), 0);
   NamedPipeServer server;
   EXPECT_FALSE(server.Create("V9Pipe"));
+  EXPECT_FALSE(server.CreateWhenFree("V9Pipe", 10));  // no wait: it would never be made
   EXPECT_EQ(win::NamedPipePath("V9Pipe"), "");
 }
 

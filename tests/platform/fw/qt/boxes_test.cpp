@@ -1,10 +1,14 @@
 // Message boxes and the file dialog: modal to the person while the program's
 // timers go on; their answers and the program's own checks of a file name.
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -12,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <fstream>
 
 #include "platform/fw/backend.h"
@@ -19,6 +24,8 @@
 #include "platform/fw/dc.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/msgbox.h"
+#include "platform/fw/qt/fonts.h"
+#include "platform/fw/wnd.h"
 #include "platform/win/codepage.h"
 #include "tests/platform/fw/qt/fixture.h"
 
@@ -165,22 +172,34 @@ TEST_F(Boxes, AProgramToldToEndLeavesItsBoxes) {
   EXPECT_FALSE(watch.shown);
 }
 
-// The fault: a message box came with minimise and maximise buttons.
+// The fault: a message box came with minimise and maximise buttons. It asks
+// the window manager for no frame (which gives a framed dialog the buttons it
+// chooses) and draws its own title: the caption and the close button alone,
+// which answers as Escape. (tests/platform/fw/qt/wm shows it under one.)
 TEST_F(Boxes, ABoxHasItsCloseButtonOnly) {
   Qt::WindowFlags flags;
+  QStringList title_buttons;
+  QRgb title = 0;
   WhenShown([&](QWidget* box) {
     flags = box->windowFlags();
-    QTest::keyClick(box, Qt::Key_Escape);
+    title = box->grab().toImage().pixel(box->width() / 2, GetSystemMetrics(SM_CXDLGFRAME) + 2) & 0xFFFFFF;
+    QAbstractButton* close = nullptr;
+    for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+      if (b->parentWidget() == box) {  // not one of the answers
+        title_buttons << b->objectName();
+        close = b;
+      }
+    if (close) close->click();
   });
-  ShowMessageBox(0, "完了しました。", "情報", MB_OK | MB_ICONINFORMATION, 0);
-  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));  // else the window manager draws every button
-  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
-  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(ShowMessageBox(0, "保存しますか?", "確認", MB_YESNOCANCEL | MB_ICONQUESTION, 0), IDCANCEL);
+  EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(title_buttons, QStringList{QStringLiteral("titleClose")});
+  // The title bar in the colours of the program's child windows, active or not.
+  EXPECT_TRUE(title == 0x0066CCu || title == 0xBFCDDBu) << std::hex << title;
 }
 
 // The fault: a short text under a long caption made a box too narrow for its
-// title, which the window manager cut.
+// title, which was cut.
 TEST_F(Boxes, ABoxIsWideEnoughForItsCaption) {
   const char* caption = "Servobench for Vantor Servo System ファイルオープンエラー";
   int width = 0;
@@ -190,8 +209,10 @@ TEST_F(Boxes, ABoxIsWideEnoughForItsCaption) {
     ButtonNamed(box, u"OK")->click();
   });
   EXPECT_EQ(ShowMessageBox(0, "保存しました。", caption, MB_OK | MB_ICONINFORMATION, 0), IDOK);
-  const int title = QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromStdString(win::Cp932ToUtf8(caption)));
-  EXPECT_GE(width, title + 100);
+  QFont bold = fw::qt::DefaultGuiFont();
+  bold.setBold(true);
+  const int title = QFontMetrics(bold).horizontalAdvance(QString::fromStdString(win::Cp932ToUtf8(caption)));
+  EXPECT_GE(width, title + 16 + 2 * GetSystemMetrics(SM_CXDLGFRAME) + 8);  // the text, the close button, the frame
 }
 
 // The file dialog's list once it shows `rows` names (the folder is read by a
@@ -323,6 +344,51 @@ TEST_F(Boxes, FileDialogFiltersShowTheirPatternsOnceAndTheListSpeaksTheProgramsL
   EXPECT_EQ(size, ja.formattedDataSize(1));
   const QDateTime when = QFileInfo(QString::fromStdString(dir.string()) + u'/' + first).lastModified();
   EXPECT_EQ(date, ja.toString(when, QLocale::ShortFormat));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// The fault: the date column kept Qt's width for its own format
+// ("10/29/81 02:02PM"), and the program's ("2026/12/28 20:58") was cut
+// ("2026/1… 20:58") where a font's digits are as wide as those letters.
+TEST_F(Boxes, TheFileListShowsItsDatesWhole) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("v9fwqt-dates-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Qt's own widths, not those a dialog of an earlier test left in the
+  // settings (from here on the suite's dialogs keep theirs in its folder).
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString((SuiteFolder() / "settings").string()));
+  const QFont font = QApplication::font();
+  QFont fixed(QStringLiteral("IPAGothic"));
+  fixed.setPixelSize(12);
+  QApplication::setFont(fixed);
+  for (int i = 0; i < 30; ++i) {
+    const std::filesystem::path path = dir / ("Para" + std::to_string(i) + ".V9P");
+    std::ofstream(path) << "x";
+    // Wide digits, as the list writes them: "2026/12/28 20:58".
+    QFile file(QString::fromStdString(path.string()));
+    if (file.open(QIODevice::ReadWrite))
+      file.setFileTime(QDateTime(QDate(2026, 12, 28), QTime(20, 58)), QFileDevice::FileModificationTime);
+  }
+  CFileDialog dlg(true, "V9P", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "パラメータ (*.V9P)|*.V9P||");
+  dlg.m_ofn.lpstrInitialDir = win::FromFsPath(dir);
+  int needed = 0, column = -1, shown_to = 0, view = 0;
+  WhenShown([&](QWidget* w) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
+    ASSERT_TRUE(fd);
+    auto* tree = qobject_cast<QTreeView*>(FileList(fd, 30));
+    ASSERT_TRUE(tree);
+    QCoreApplication::processEvents();
+    needed = tree->sizeHintForIndex(tree->model()->index(0, 3, tree->rootIndex())).width();
+    column = tree->header()->sectionSize(3);
+    shown_to = tree->header()->sectionViewportPosition(3) + column;
+    view = tree->viewport()->width();
+    fd->grab().save(QString::fromStdString(ScreenshotDir() + "/filedialog-dates.png"), "PNG");
+    fd->reject();
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  QApplication::setFont(font);
+  EXPECT_GE(column, needed);
+  EXPECT_LE(shown_to, view);  // in view without scrolling
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

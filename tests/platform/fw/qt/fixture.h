@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QRect>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <regex>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fw/app.h"
@@ -83,6 +85,25 @@ class QtFixture : public ::testing::Test {
     QImage img(QString::fromStdString(path));
     EXPECT_FALSE(img.isNull()) << path;
     return img;
+  }
+
+  // The controls a user sees of a dialog: every shown child lies inside the
+  // dialog and none covers another (an edit and its spin may touch; two
+  // unnumbered labels may share the room beside their texts).
+  static void ExpectLaidOutApart(fw::CWnd* dlg, const std::string& name) {
+    const QRect inside = W(dlg)->rect();
+    std::vector<std::pair<int, QRect>> shown;
+    for (fw::CWnd* c : dlg->GetChildren())
+      if (QWidget* w = W(c); w && w->isVisible()) shown.emplace_back(c->GetDlgCtrlID(), w->geometry());
+    ASSERT_FALSE(shown.empty()) << name;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_TRUE(inside.contains(shown[i].second)) << name << " " << shown[i].first;
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        if (shown[i].first == fw::IDC_STATIC && shown[j].first == fw::IDC_STATIC) continue;
+        EXPECT_FALSE(shown[i].second.intersects(shown[j].second))
+            << name << " " << shown[i].first << " " << shown[j].first;
+      }
+    }
   }
 
   // Runs a modal dialog; `act` sees it once it is up and must end it. A dialog
