@@ -379,6 +379,14 @@ class COncManager {
   int OnlineState(bool second);
   // A forced-pulse command; a release (Z off, frequency 0) is a stop.
   int PulseCommand(std::uint8_t low, std::uint8_t mid, std::uint8_t high);
+  // The steps of ChangeTrialMode (trial_mode.cpp), with what they share.
+  struct ModeSwitch;
+  int ReadSwitchNeeds(ModeSwitch& sw);
+  bool ConfirmSwitch(const ModeSwitch& sw);
+  int SwitchControl(ModeSwitch& sw);
+  int EnterModeSettings(const ModeSwitch& sw);
+  int VerifySwitch(ModeSwitch& sw);
+  int RollBackRefusedRun(const ModeSwitch& sw);
   bool SimulateOnlineState();
 
   int mode_ = 0;

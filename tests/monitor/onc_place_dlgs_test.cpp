@@ -149,7 +149,9 @@ TEST_F(PlaceDlgsTest, AFailedHomingWatchCancelsTheHomingAtOnce) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(Text(IDS_ONC_STOP_UNCONFIRMED)), std::string::npos) << boxes[0];
     EXPECT_EQ(Homing()->m_nHoming, 0);
-    if (requests_get_through) EXPECT_NE(Now().drive.run, emu::Run::kHoming);
+    if (requests_get_through) {
+      EXPECT_NE(Now().drive.run, emu::Run::kHoming);
+    }
     Run(2100);
     EXPECT_GE(PlaceSentOf(kCodeCancel), 2);  // again each second
     EXPECT_TRUE(NewBoxes().empty());
