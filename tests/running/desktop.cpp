@@ -110,7 +110,6 @@ struct Desktop::X {
   Display* dpy = nullptr;
   Window root = 0;
   Window other = 0;  // the other program's window
-  bool grabbing = false;
   Atom client_list = 0, active = 0, net_name = 0, utf8 = 0, pid = 0, type = 0, protocols = 0, ping = 0, check = 0;
   long stamp = 1000;
 
@@ -188,8 +187,8 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // The window manager's configuration: the test's own, so that the user's
 // does not count. No key bindings (every key reaches the program, as the
-// program's keys are under test); a click focuses and raises a window; the
-// title bar's buttons act.
+// program's keys are under test); a click focuses and raises a window and
+// goes on to it; the title bar moves a window, its close button closes it.
 constexpr const char* kOpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
@@ -200,7 +199,6 @@ constexpr const char* kOpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
   <keyboard></keyboard>
   <mouse>
     <dragThreshold>1</dragThreshold><doubleClickTime>500</doubleClickTime>
-    <context name="Frame"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context>
     <context name="Client"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context>
     <context name="Titlebar">
       <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
@@ -271,7 +269,6 @@ Desktop::Desktop(const std::string& folder) : x_(std::make_unique<X>()), folder_
 }
 
 Desktop::~Desktop() {
-  OtherClientLetsGo();
   if (x_->dpy && x_->other) ::XDestroyWindow(x_->dpy, x_->other);
   x_.reset();
   EndProgram(manager_);
@@ -337,7 +334,8 @@ bool Desktop::Answers(unsigned long id, double seconds) const {
   if (!x_->dpy) return false;
   Display* d = x_->dpy;
   const long stamp = ++x_->stamp;
-  ::XSelectInput(d, x_->root, SubstructureNotifyMask);
+  // The answer goes to the root window, as the toolkits send it (structure or substructure notify).
+  ::XSelectInput(d, x_->root, StructureNotifyMask | SubstructureNotifyMask);
   XEvent ev{};
   ev.xclient.type = ClientMessage;
   ev.xclient.window = id;
@@ -452,29 +450,6 @@ bool Desktop::OtherClientTakesFocus() {
     if (ActiveWindow() == x_->other) return true;
   }
   return false;
-}
-
-bool Desktop::OtherClientGrabsPointer() {
-  if (!x_->dpy) return false;
-  Display* d = x_->dpy;
-  if (!x_->other) {
-    x_->other = ::XCreateSimpleWindow(d, x_->root, 900, 700, 300, 200, 0, 0, 0xFFFFFF);
-    ::XStoreName(d, x_->other, "another program");
-    ::XMapRaised(d, x_->other);
-    ::XSync(d, False);
-  }
-  const int r = ::XGrabPointer(d, x_->other, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                               GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-  ::XSync(d, False);
-  x_->grabbing = r == GrabSuccess;
-  return x_->grabbing;
-}
-
-void Desktop::OtherClientLetsGo() {
-  if (!x_ || !x_->dpy) return;
-  if (x_->grabbing) ::XUngrabPointer(x_->dpy, CurrentTime);
-  x_->grabbing = false;
-  ::XSync(x_->dpy, False);
 }
 
 }  // namespace v9test

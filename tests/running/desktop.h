@@ -76,12 +76,12 @@ class Desktop {
   // Activates the window as the window manager does on a person's request.
   bool Activate(unsigned long id) const;
 
-  // Another program of the desktop: a window of its own, which takes the
-  // focus, or the pointer (a grab: the mouse's events go to it wherever the
-  // pointer is), and lets go again.
+  // Another program of the desktop: a window of its own, which the window
+  // manager activates (a pager's request), so that it takes the focus.
+  // (Another program cannot take the pointer while a button is held on a
+  // window: the server's own grab of the press belongs to that window's
+  // program.)
   bool OtherClientTakesFocus();
-  bool OtherClientGrabsPointer();
-  void OtherClientLetsGo();
 
  private:
   struct X;

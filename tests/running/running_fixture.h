@@ -230,6 +230,8 @@ class RunningTest : public MotiqTest {
       return shown;
     }
     shown.window = *dlg;
+    // The program has handled its events up to here: the dialog takes input.
+    if (!desk_->Answers(dlg->id, 3)) Fail("the test-run dialog does not answer");
     static const win::ModuleHandle module = win::LoadModule(std::string(BinDir()) + "/RSC/mqd90411.DLL");
     shown.dialog = win::FindDialog(module, template_id);
     if (!shown.dialog) Fail("no dialog template " + std::to_string(template_id));
@@ -365,16 +367,26 @@ class RunningTest : public MotiqTest {
   std::optional<AmpLine> WaitRunning(double seconds) const {
     return WaitAmp([](const AmpLine& a) { return a.Runs() && a.Turns(); }, 0, AmpNow() + seconds);
   }
-  // The first line from `t0` on where the motor's run has ended.
+  // The state as the log has it at `t` (the last line by then).
+  std::optional<AmpLine> StateAt(double t) const {
+    std::optional<AmpLine> at;
+    for (const AmpLine& a : AmpLog())
+      if (a.t <= t) at = a;
+    return at;
+  }
+  // Where the motor's run has ended from `t0` on: the state at `t0` when it
+  // had already, else the first line after it that shows the end.
   std::optional<AmpLine> WaitStopped(double t0, double seconds) const {
+    if (const auto at = StateAt(t0); at && !at->Runs()) return at;
     return WaitAmp([](const AmpLine& a) { return !a.Runs(); }, t0, seconds);
   }
   // A line after `t0` that shows a run or a turning motor after the motor had
   // come to rest (what the emulator shows of a new start); nullopt when none.
   std::optional<AmpLine> StartedAgainAfter(double t0) const {
-    bool rested = false;
+    const auto at = StateAt(t0);
+    bool rested = at && !at->Runs() && !at->Turns();
     for (const AmpLine& a : AmpLog()) {
-      if (a.t < t0) continue;
+      if (a.t <= t0) continue;
       if (!rested) {
         rested = !a.Runs() && !a.Turns();
         continue;
