@@ -206,9 +206,10 @@ class RunningTest : public MotiqTest {
   // ---- The program's windows
 
   // A test-run dialog opened as a person opens it by keys: 試運転(R), the
-  // item's access key, and OK (Enter) to the question whether to go offline;
-  // `template_id` is its dialog template.
-  ShownDialog OpenTrial(char item_key, int template_id) {
+  // item's access key, and OK (Enter) to the question whether to go offline
+  // (and to `more`, the questions that follow it); `template_id` is its
+  // dialog template. The one-shot runs' dialogs ask nothing (`asks` false).
+  ShownDialog OpenTrial(char item_key, int template_id, bool asks = true, const std::vector<std::string>& more = {}) {
     ShownDialog shown;
     if (!Activate(main_.id)) {
       Fail("the main window cannot be activated");
@@ -221,7 +222,9 @@ class RunningTest : public MotiqTest {
       return shown;
     }
     desk_->Key(std::string(1, item_key));
-    if (!Answer("OFFLINEに切り換えます。", "Return", 5, before)) return shown;
+    if (asks && !Answer("OFFLINEに切り換えます。", "Return", 5, before)) return shown;
+    for (const std::string& question : more)
+      if (!Answer(question, "Return", 5)) return shown;
     const auto dlg = desk_->WaitWindow(
         [&](const ScreenWindow& w) { return w.pid == motiq_ && w.type == "UTILITY" && desk_->ActiveWindow() == w.id; },
         5);
