@@ -310,6 +310,23 @@ std::optional<ScreenWindow> Desktop::Find(unsigned long id) const {
   return x_->Describe(id);
 }
 
+ScreenRect Desktop::Frame(unsigned long id) const {
+  const auto client = Find(id);
+  if (!client) return {};
+  // The manager's frame is the client's ancestor just below the root.
+  Window w = id;
+  while (true) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!::XQueryTree(x_->dpy, w, &root, &parent, &children, &n)) break;
+    if (children) ::XFree(children);
+    if (parent == root || parent == 0) break;
+    w = parent;
+  }
+  const auto frame = x_->Describe(w, false);
+  return frame ? frame->client : client->client;
+}
+
 unsigned Desktop::ButtonsDown() const {
   if (!x_->dpy) return 0;
   Window root = 0, child = 0;

@@ -56,6 +56,9 @@ class Desktop {
   // The window the manager has made active (_NET_ACTIVE_WINDOW), 0 when none.
   unsigned long ActiveWindow() const;
   std::optional<ScreenWindow> Find(unsigned long id) const;
+  // The window manager's frame around a managed window (title bar and
+  // borders), on the screen; the client's own area when it has none.
+  ScreenRect Frame(unsigned long id) const;
   // The mouse buttons the server has down now (bit 0 the left button).
   unsigned ButtonsDown() const;
   // The first managed window that `match` takes, waited for at most `seconds`.

@@ -108,6 +108,7 @@ void LineProxy::Pass() {
     lose_all_ = false;
     lose_next_ = 0;
     refuse_ = false;
+    dropping_ = false;
   }
   Wake();
 }
@@ -131,7 +132,7 @@ void LineProxy::LoseNextAnswers(int requests) {
 void LineProxy::DropLine() {
   {
     std::lock_guard lock(mu_);
-    drop_ = true;
+    dropping_ = true;
   }
   Wake();
 }
@@ -144,9 +145,13 @@ void LineProxy::RefuseConnections() {
   Wake();
 }
 
-void LineProxy::SetUpstream(int port) {
-  std::lock_guard lock(mu_);
-  upstream_ = port;
+void LineProxy::Reconnect(int upstream_port) {
+  {
+    std::lock_guard lock(mu_);
+    upstream_ = upstream_port;
+    close_all_ = true;
+  }
+  Wake();
 }
 
 void LineProxy::ClosePair(Pair& p) {
@@ -163,8 +168,8 @@ void LineProxy::Run() {
       std::lock_guard lock(mu_);
       if (stop_) return;
       refuse = refuse_;
-      drop = drop_;
-      drop_ = false;
+      drop = dropping_ || refuse_ || close_all_;
+      close_all_ = false;
     }
     if (drop)
       for (Pair& p : pairs_) ClosePair(p);
@@ -195,13 +200,16 @@ void LineProxy::Run() {
       const int program = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (program >= 0) {
         int upstream = 0;
+        bool dropping = false;
         {
           std::lock_guard lock(mu_);
           upstream = upstream_;
+          dropping = dropping_;
         }
-        const int amp = ConnectTo(upstream);
+        // The line drops, or no emulator listens: the connection ends at once.
+        const int amp = dropping ? -1 : ConnectTo(upstream);
         if (amp < 0) {
-          ::close(program);  // no emulator: the line ends at once
+          ::close(program);
         } else {
           const int one = 1;
           ::setsockopt(program, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);

@@ -29,12 +29,15 @@ class LineProxy {
   void LoseAnswers();
   // The answers to the next `requests` requests are lost, then answers pass.
   void LoseNextAnswers(int requests);
-  // Closes both sockets of every connection now; the next connection passes.
+  // The line drops: both sockets of every connection are closed now, and of
+  // every new one as it comes, until Pass().
   void DropLine();
-  // New connections are refused (the port no longer listens) until Pass().
+  // Every connection is closed now and new ones are refused (the port no
+  // longer listens) until Pass().
   void RefuseConnections();
-  // Connections from now on go to another emulator (a restarted one).
-  void SetUpstream(int port);
+  // The connections end once and the next go to another emulator (a
+  // restarted one).
+  void Reconnect(int upstream_port);
 
   int Requests() const { return requests_; }      // chunks of requests forwarded
   int AnswersLost() const { return lost_; }        // chunks of answers dropped
@@ -61,7 +64,8 @@ class LineProxy {
   bool lose_all_ = false;
   int lose_next_ = 0;
   bool refuse_ = false;
-  bool drop_ = false;
+  bool dropping_ = false;
+  bool close_all_ = false;  // once
   bool stop_ = false;
   std::vector<Pair> pairs_;
   std::atomic<int> requests_{0}, lost_{0}, connections_{0};

@@ -14,11 +14,11 @@ namespace {
 
 using namespace mqd9;
 
-enum class Motion { kJogHeld, kPatternRunning };
+enum class EndingMotion { kJogHeld, kPatternRunning };
 struct EndSignal {
   const char* name;
   int signal;
-  Motion motion;
+  EndingMotion motion;
 };
 std::ostream& operator<<(std::ostream& os, const EndSignal& e) { return os << e.name; }
 
@@ -35,7 +35,7 @@ class ProgramEndTest : public RunningTest, public ::testing::WithParamInterface<
 TEST_P(ProgramEndTest, EndsTheMotionAsItsCloseWouldAndEndsWithin3s) {
   const EndSignal& e = GetParam();
   ASSERT_TRUE(Start());
-  if (e.motion == Motion::kJogHeld) {
+  if (e.motion == EndingMotion::kJogHeld) {
     const ShownDialog jog = OpenTrial('m', IDD_ONC_MANU_DRV);
     ASSERT_TRUE(jog);
     Press(jog, IDC_MANU_FORWARD);
@@ -59,10 +59,10 @@ TEST_P(ProgramEndTest, EndsTheMotionAsItsCloseWouldAndEndsWithin3s) {
 }
 
 const EndSignal kEndSignals[] = {
-    {"JogHeldThenSigterm", SIGTERM, Motion::kJogHeld},
-    {"JogHeldThenSigint", SIGINT, Motion::kJogHeld},
-    {"JogHeldThenSighup", SIGHUP, Motion::kJogHeld},
-    {"PatternOperationThenSigterm", SIGTERM, Motion::kPatternRunning},
+    {"JogHeldThenSigterm", SIGTERM, EndingMotion::kJogHeld},
+    {"JogHeldThenSigint", SIGINT, EndingMotion::kJogHeld},
+    {"JogHeldThenSighup", SIGHUP, EndingMotion::kJogHeld},
+    {"PatternOperationThenSigterm", SIGTERM, EndingMotion::kPatternRunning},
 };
 INSTANTIATE_TEST_SUITE_P(ProgramEnd, ProgramEndTest, ::testing::ValuesIn(kEndSignals),
                          [](const auto& info) { return std::string(info.param.name); });

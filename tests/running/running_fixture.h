@@ -45,6 +45,12 @@ struct AmpLine {
     const auto it = w.find(name);
     return it == w.end() ? std::string() : it->second;
   }
+  // Every NAME=VALUE of `words` ("run=jog out=00") holds in this line.
+  bool Shows(const std::string& words) const {
+    for (const auto& [name, value] : V9ampProcess::Words(words))
+      if (Get(name) != value) return false;
+    return true;
+  }
   // The motor under a run of its own (a jog, a homing, a back-and-forth run...).
   bool Runs() const { return Get("run") != "none" && Get("run") != "stopping"; }
   bool Turns() const { return Get("speed") != "0" && !Get("speed").empty(); }
@@ -134,6 +140,8 @@ class RunningTest : public MotiqTest {
         if (c == '/') c = '_';
       if (desk_ && desk_->ok()) desk_->SaveScreenshot((shots / (name + ".png")).string());
       ADD_FAILURE() << "what happened:\n" << Diagnostics();
+    } else if (const char* show = std::getenv("V9TEST_SHOW"); show && *show == '1') {
+      std::printf("what happened:\n%s", Diagnostics().c_str());
     }
     // The checks are made: the program is ended at once, whatever it waits for.
     if (motiq_ > 0) {
@@ -198,8 +206,7 @@ class RunningTest : public MotiqTest {
   bool RestartAmp() {
     amp_.reset();
     if (!StartAmp()) return false;
-    proxy_->SetUpstream(LineProxy::PortOf(amp_->target()));
-    proxy_->DropLine();
+    proxy_->Reconnect(LineProxy::PortOf(amp_->target()));
     return true;
   }
 
@@ -281,6 +288,39 @@ class RunningTest : public MotiqTest {
   void ClickControl(const ShownDialog& d, int id) {
     const ScreenRect r = d.Control(id);
     desk_->Click(r.CenterX(), r.CenterY());
+  }
+
+  // The close box of the window manager's title bar: its right end.
+  void ClickCloseBox(unsigned long id) {
+    const auto w = desk_->Find(id);
+    if (!w) return;
+    const ScreenRect frame = desk_->Frame(id);
+    const int title = w->client.y - frame.y;
+    desk_->Click(frame.x + frame.width - title / 2 - 2, frame.y + title / 2);
+  }
+
+  // A box of the program that has the activation, if one has.
+  std::optional<ScreenWindow> ActiveBox() const {
+    const unsigned long active = desk_->ActiveWindow();
+    for (const ScreenWindow& w : desk_->Windows())
+      if (w.id == active && w.pid == motiq_ && w.type == "DIALOG") return w;
+    return std::nullopt;
+  }
+
+  // Every box that comes in `seconds` answered with its default button
+  // (Enter) until `done` holds with no box up; true when it did.
+  bool AnswerBoxesUntil(const std::function<bool()>& done, double seconds) {
+    const auto start = Clock::now();
+    while (Seconds(start) < seconds) {
+      if (const auto box = ActiveBox()) {
+        desk_->Key("Return");
+        Gone(box->id, 1);
+        continue;
+      }
+      if (done()) return true;
+      Sleep(0.05);
+    }
+    return false;
   }
 
   // ---- Boxes
@@ -366,6 +406,10 @@ class RunningTest : public MotiqTest {
       if (AmpNow() > t0 + seconds) return std::nullopt;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+  }
+  // A line since the log began that shows `words`, waited for at most `seconds` more.
+  std::optional<AmpLine> WaitShows(const std::string& words, double seconds) const {
+    return WaitAmp([&](const AmpLine& a) { return a.Shows(words); }, 0, AmpNow() + seconds);
   }
   std::optional<AmpLine> WaitRunning(double seconds) const {
     return WaitAmp([](const AmpLine& a) { return a.Runs() && a.Turns(); }, 0, AmpNow() + seconds);
