@@ -422,12 +422,14 @@ bool Desktop::Tool(const std::vector<std::string>& args) const {
   argv.insert(argv.end(), args.begin(), args.end());
   const pid_t pid = Spawn(argv, {"DISPLAY=" + display_}, folder_ + "/xdotool.log", -1);
   if (pid < 0) return false;
+  const double at = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
   const std::optional<int> status = WaitProgram(pid, 5.0);
-  if (!status) {
-    EndProgram(pid, 0.5);
-    return false;
-  }
-  return WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  if (!status) EndProgram(pid, 0.5);
+  const bool went = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  std::string line = std::to_string(at);
+  for (const std::string& a : args) line += " " + a;
+  done_.push_back(line + (went ? "" : (status ? " (failed)" : " (hung)")));
+  return went;
 }
 
 bool Desktop::Key(const std::string& keys) const { return Tool({"key", keys}); }
@@ -437,7 +439,17 @@ bool Desktop::MouseUp() const { return Tool({"mouseup", "1"}); }
 bool Desktop::Click(int x, int y) const {
   return Tool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
-bool Desktop::Activate(unsigned long id) const { return Tool({"windowactivate", "--sync", std::to_string(id)}); }
+bool Desktop::Activate(unsigned long id) const {
+  // Not xdotool's own wait, which waits for ever for a window that the
+  // manager does not activate (one under a modal box).
+  if (!Tool({"windowactivate", std::to_string(id)})) return false;
+  const auto start = Clock::now();
+  while (ActiveWindow() != id) {
+    if (Since(start) > 1) return false;
+    Pause(10);
+  }
+  return true;
+}
 
 // ---- Another program
 

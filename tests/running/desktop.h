@@ -79,6 +79,10 @@ class Desktop {
   // Activates the window as the window manager does on a person's request.
   bool Activate(unsigned long id) const;
 
+  // What was done so far, one line each: the monotonic time in seconds, the
+  // input and whether it went.
+  const std::vector<std::string>& Done() const { return done_; }
+
   // Another program of the desktop: a window of its own, which the window
   // manager activates (a pager's request), so that it takes the focus.
   // (Another program cannot take the pointer while a button is held on a
@@ -94,6 +98,7 @@ class Desktop {
   std::string error_;
   pid_t server_ = -1;
   pid_t manager_ = -1;
+  mutable std::vector<std::string> done_;
 
   bool Tool(const std::vector<std::string>& args) const;
 };

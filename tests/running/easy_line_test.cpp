@@ -92,9 +92,8 @@ TEST_P(EasyStopClickTest, NeverStartsANewRun) {
     ClickControl(d, c.dialog.start);
     AnswerBoxesUntil([] { return false; }, 4);
   } else {
-    const int box = WaitBox("", 4, boxes_before);
-    ASSERT_GE(box, 0) << "the failed poll was not told";
-    AnswerBoxesUntil([&] { return desk_->ActiveWindow() == d.window.id; }, 3);
+    ASSERT_TRUE(Answer("", "Return", 4, boxes_before)) << "the failed poll was not told";
+    AnswerBoxesUntil([&] { return desk_->ActiveWindow() == d.window.id; }, 1);
     ClickControl(d, c.dialog.start);
     AnswerBoxesUntil([] { return false; }, 2.5);
   }

@@ -249,10 +249,8 @@ class RunningTest : public MotiqTest {
   }
 
   bool Activate(unsigned long id) {
-    for (int i = 0; i < 3; ++i) {
-      desk_->Activate(id);
-      if (desk_->ActiveWindow() == id) return true;
-    }
+    for (int i = 0; i < 2; ++i)
+      if (desk_->Activate(id)) return true;
     return false;
   }
 
@@ -317,7 +315,12 @@ class RunningTest : public MotiqTest {
         Gone(box->id, 1);
         continue;
       }
-      if (done()) return true;
+      // Done, and no box follows at once.
+      if (done()) {
+        Sleep(0.15);
+        if (!ActiveBox() && done()) return true;
+        continue;
+      }
       Sleep(0.05);
     }
     return false;
@@ -471,6 +474,14 @@ class RunningTest : public MotiqTest {
       for (const std::string& l : amp_->StateLines()) out << l << "\n";
     out << "-- boxes\n";
     for (const ShownBox& b : Boxes()) out << "t=" << b.t << " [" << Utf8(b.caption) << "] " << Utf8(b.text) << "\n";
+    out << "-- input\n";
+    if (desk_) {
+      const double epoch = std::chrono::duration<double>(amp_epoch_.time_since_epoch()).count();
+      for (const std::string& d : desk_->Done()) {
+        const std::size_t blank = d.find(' ');
+        out << "t=" << std::atof(d.substr(0, blank).c_str()) - epoch << d.substr(blank) << "\n";
+      }
+    }
     out << "-- windows\n";
     if (desk_ && desk_->ok()) {
       for (const ScreenWindow& w : desk_->Windows())
