@@ -7,6 +7,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // Ends with the test, should the test die before its tear-down.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (null >= 0) ::dup2(null, 0);
     if (out >= 0) {
       ::dup2(out, 1);

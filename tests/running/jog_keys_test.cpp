@@ -56,7 +56,9 @@ TEST_P(JogAltETest, ClosesTheDialogThroughItsEndButton) {
   ASSERT_TRUE(Start());
   const ShownDialog jog = OpenJog();
   ASSERT_TRUE(jog);
-  if (GetParam().held) ASSERT_TRUE(HoldForward(jog));
+  if (GetParam().held) {
+    ASSERT_TRUE(HoldForward(jog));
+  }
   const double key_at = AmpNow();
   desk_->Key("alt+e");
   const auto menu = WaitPopup(0.5);

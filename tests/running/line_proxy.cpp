@@ -191,6 +191,8 @@ void LineProxy::Run() {
       fds.push_back({p.program, POLLIN, 0});
       fds.push_back({p.amp, POLLIN, 0});
     }
+    // The pairs polled; one accepted below waits for the next round.
+    const std::size_t polled = pairs_.size();
     if (::poll(fds.data(), fds.size(), 1000) < 0 && errno != EINTR) return;
     if (fds[0].revents) {
       while (::read(wake_[0], buf, sizeof buf) > 0) {
@@ -218,7 +220,7 @@ void LineProxy::Run() {
         }
       }
     }
-    for (std::size_t i = 0; i < pairs_.size(); ++i) {
+    for (std::size_t i = 0; i < polled; ++i) {
       Pair& p = pairs_[i];
       const pollfd& from_program = fds[2 + 2 * i];
       const pollfd& from_amp = fds[3 + 2 * i];
