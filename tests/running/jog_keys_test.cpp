@@ -203,7 +203,7 @@ TEST_P(JogReleaseTest, StopsAsSoonAsTheButtonIsNoLongerDownOverIt) {
     ASSERT_TRUE(desk_->OtherClientTakesFocus()) << "the other program's window took no focus";
   }
   const auto stop = WaitStopped(away_at, 1.2);
-  EXPECT_TRUE(stop && stop->t - away_at < 0.6) << "the jog ran on with the button held away from 正転";
+  EXPECT_TRUE(stop && stop->t - away_at < 0.6) << Utf8("the jog ran on with the button held away from 正転");
   Sleep(0.4);
   desk_->MouseUp();
   Sleep(0.5);
