@@ -19,11 +19,15 @@
 namespace {
 
 // QMessageBox(Icon, const QString& title, const QString& text, StandardButtons, QWidget*, Qt::WindowFlags);
-// the flags types are one int each, passed as one.
+// the flags types are one int each, passed as one. The complete object's
+// constructor (a box made as it is) and the base object's (a box of a class
+// derived from it) are two symbols of the library.
 using BoxConstructor = void (*)(void* self, int icon, const QString& title, const QString& text, int buttons,
                                 void* parent, int flags);
-constexpr const char* kBoxConstructor =
-    "_ZN11QMessageBoxC1ENS_4IconERK7QStringS3_6QFlagsINS_14StandardButtonEEP7QWidgetS4_IN2Qt10WindowTypeEE";
+#define V9TEST_BOX_C1 \
+  "_ZN11QMessageBoxC1ENS_4IconERK7QStringS3_6QFlagsINS_14StandardButtonEEP7QWidgetS4_IN2Qt10WindowTypeEE"
+#define V9TEST_BOX_C2 \
+  "_ZN11QMessageBoxC2ENS_4IconERK7QStringS3_6QFlagsINS_14StandardButtonEEP7QWidgetS4_IN2Qt10WindowTypeEE"
 
 QByteArray OneLine(const QString& s) {
   QByteArray out = s.toUtf8();
@@ -47,21 +51,32 @@ void Log(const QString& caption, const QString& text) {
   ::close(fd);
 }
 
+// The toolkit's own, from its library: the presentation that loads it is
+// opened as a local library, out of the reach of RTLD_NEXT.
+BoxConstructor Real(const char* symbol) {
+  void* widgets = ::dlopen("libQt6Widgets.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  const auto real = reinterpret_cast<BoxConstructor>(widgets ? ::dlsym(widgets, symbol) : nullptr);
+  if (!real) ::abort();
+  return real;
+}
+
 }  // namespace
 
-extern "C" void V9TestBoxConstructor(void* self, int icon, const QString& title, const QString& text, int buttons,
-                                     void* parent, int flags)
-    __asm__("_ZN11QMessageBoxC1ENS_4IconERK7QStringS3_6QFlagsINS_14StandardButtonEEP7QWidgetS4_IN2Qt10WindowTypeEE");
+extern "C" void V9TestBoxComplete(void* self, int icon, const QString& title, const QString& text, int buttons,
+                                  void* parent, int flags) __asm__(V9TEST_BOX_C1);
+extern "C" void V9TestBoxBase(void* self, int icon, const QString& title, const QString& text, int buttons,
+                              void* parent, int flags) __asm__(V9TEST_BOX_C2);
 
-extern "C" void V9TestBoxConstructor(void* self, int icon, const QString& title, const QString& text, int buttons,
-                                     void* parent, int flags) {
-  // The toolkit's own, from its library: the presentation that loads it is
-  // opened as a local library, out of the reach of RTLD_NEXT.
-  static const auto real = [] {
-    void* widgets = ::dlopen("libQt6Widgets.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    return reinterpret_cast<BoxConstructor>(widgets ? ::dlsym(widgets, kBoxConstructor) : nullptr);
-  }();
-  if (!real) ::abort();
+extern "C" void V9TestBoxComplete(void* self, int icon, const QString& title, const QString& text, int buttons,
+                                  void* parent, int flags) {
+  static const BoxConstructor real = Real(V9TEST_BOX_C1);
+  Log(title, text);
+  real(self, icon, title, text, buttons, parent, flags);
+}
+
+extern "C" void V9TestBoxBase(void* self, int icon, const QString& title, const QString& text, int buttons,
+                              void* parent, int flags) {
+  static const BoxConstructor real = Real(V9TEST_BOX_C2);
   Log(title, text);
   real(self, icon, title, text, buttons, parent, flags);
 }
