@@ -233,8 +233,7 @@ class RunningTest : public MotiqTest {
     for (const std::string& question : more)
       if (!Answer(question, "Return", 5)) return shown;
     const auto dlg = desk_->WaitWindow(
-        [&](const ScreenWindow& w) { return w.pid == motiq_ && w.type == "UTILITY" && desk_->ActiveWindow() == w.id; },
-        5);
+        [&](const ScreenWindow& w) { return IsDialog(w) && !IsBox(w) && desk_->ActiveWindow() == w.id; }, 5);
     if (!dlg) {
       Fail("no test-run dialog became active");
       return shown;
@@ -297,11 +296,23 @@ class RunningTest : public MotiqTest {
     desk_->Click(frame.x + frame.width - title / 2 - 2, frame.y + title / 2);
   }
 
+  // Boxes and test-run dialogs are both dialogs to the window manager; a box
+  // carries the caption it was made with.
+  bool IsDialog(const ScreenWindow& w) const {
+    return w.pid == motiq_ && (w.type == "DIALOG" || w.type == "UTILITY");
+  }
+  bool IsBox(const ScreenWindow& w) const {
+    if (!IsDialog(w)) return false;
+    for (const ShownBox& b : Boxes())
+      if (w.title == Utf8(b.caption)) return true;
+    return false;
+  }
+
   // A box of the program that has the activation, if one has.
   std::optional<ScreenWindow> ActiveBox() const {
     const unsigned long active = desk_->ActiveWindow();
     for (const ScreenWindow& w : desk_->Windows())
-      if (w.id == active && w.pid == motiq_ && w.type == "DIALOG") return w;
+      if (w.id == active && IsBox(w)) return w;
     return std::nullopt;
   }
 
@@ -372,9 +383,10 @@ class RunningTest : public MotiqTest {
     const int at = WaitBox(text, seconds, from.value_or(answered_));
     if (at < 0) return Fail("no box \"" + text + "\"");
     answered_ = static_cast<std::size_t>(at) + 1;
+    const std::string caption = Utf8(Boxes()[static_cast<std::size_t>(at)].caption);
     const auto box = desk_->WaitWindow(
         [&](const ScreenWindow& w) {
-          return w.pid == motiq_ && w.type == "DIALOG" && desk_->ActiveWindow() == w.id;
+          return IsDialog(w) && w.title == caption && desk_->ActiveWindow() == w.id;
         },
         seconds);
     if (!box) return Fail("the box \"" + text + "\" did not become active");
