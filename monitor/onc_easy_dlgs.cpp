@@ -60,14 +60,6 @@ void ShowStopping(fw::CWnd* dlg, const std::string& caption, bool on) {
   dlg->SetWindowText(on ? caption + fw::LoadString(IDS_ONC_RUN_STOPPING) : caption);
 }
 
-// A run's poll goes out once: a line that lost its answer would hold the
-// interface one time-out for each try while the motor runs unwatched.
-template <typename Read>
-int ReadOnce(Read&& read) {
-  OncOneTry once;
-  return read();
-}
-
 }  // namespace
 
 // ---- Easy tuning ------------------------------------------------------------------------
@@ -184,6 +176,7 @@ void COncEasyTuneBaseDlg::Start() {
   const int result = theOncManager.RunEasyOperation(m_nTuneKind == 0 ? kRunSlow : kRunTuning);
   SetDlgItemText(IDC_EASY_PROGRESS, "");
   if (result == 0) {
+    m_watch.Answered();
     SetTimer(kPollTimer, kPollMs);
     m_bRunning = 1;
     for (int id : {IDC_EASY_SLOWRUN, IDC_EASY_TUNING, IDC_EASY_WRITE}) EnableItem(id, false);
@@ -307,7 +300,7 @@ void COncEasyTuneBaseDlg::OnTimer(fw::UINT_PTR id) {
 
 void COncEasyTuneBaseDlg::Poll() {
   std::uint8_t block[kEasyBlockSize] = {};
-  const int read = ReadOnce([&] { return ReadStatus(block); });
+  const int read = m_watch.Read([&] { return ReadStatus(block); });
   if (read != 0) {
     if (!Extended()) return;  // the first variant tries again next second
     // The run is not left going unwatched: its stop goes out on the next turn.
@@ -434,6 +427,7 @@ void COncEasyDriveBaseDlg::OnStartStop() {
     if (!EnterOwnMode()) return;
     const int result = theOncManager.RunEasyOperation(kRunPattern);
     if (result == 0) {
+      m_watch.Answered();
       SetTimer(kTickTimer, kTickMs);
       m_bRunning = 1;
       EnableItem(IDC_PATTERN_WRITE, false);
@@ -523,7 +517,7 @@ void COncEasyDriveBaseDlg::OnStopTimer() {
 void COncEasyDriveBaseDlg::Tick() {
   if (m_bMonitor) {
     std::uint8_t block[kEasyBlockSize] = {};
-    const int read = ReadOnce([&] { return ReadStatus(block); });
+    const int read = m_watch.Read([&] { return ReadStatus(block); });
     if (read != 0) {
       // The run is not left going unwatched (the first variant's too, which
       // runs until stopped): its stop goes out on the next turn, unless a

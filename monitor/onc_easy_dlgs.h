@@ -46,6 +46,7 @@ class COncEasyTuneBaseDlg : public COncTrialDrvDlg {
   int m_nStopFailure = 0;
   bool m_bStopSent = false;
   bool m_bStopTold = false;
+  OncRunWatch m_watch;
   std::uint8_t m_byStartGain = 0;
   fw::CAnimateCtrl m_animSmall, m_animPicture, m_animGain;
   fw::CBitmap m_bmpSlow, m_bmpTuning;
@@ -115,6 +116,7 @@ class COncEasyDriveBaseDlg : public COncTrialDrvDlg {
   int m_nStopFailure = 0;
   bool m_bStopSent = false;
   bool m_bStopTold = false;
+  OncRunWatch m_watch;
   // 0 not decided, 1 never shown, 2 waiting for the warning bit, 3 on and
   // hidden this second, 4 on and shown this second.
   std::uint8_t m_byRegenState = 0;

@@ -107,6 +107,7 @@ void COncOrgRetDlg::OnStart() {
   if (!EnterOwnMode()) return;
   const int result = theOncManager.RunHoming();
   if (result == 0) {
+    m_watch.Answered();
     SetTimer(kWatchTimer, kWatchMs);
     m_nHoming = 1;
   }
@@ -154,11 +155,7 @@ void COncOrgRetDlg::OnTimer(fw::UINT_PTR id) {
   }
   std::uint8_t ended = 0;
   int result;
-  {
-    // Once: a lost answer must not hold the interface while the motor runs unwatched.
-    OncOneTry once;
-    result = theOncManager.PollHoming(&ended);
-  }
+  result = m_watch.Read([&] { return theOncManager.PollHoming(&ended); });
   const bool failed = result != 0 && result != OncSigned(kOncHomingNotDone);
   if (failed && COncManager::IsLineFailure(result)) {
     // The homing is not left running unwatched: its cancel goes out on the

@@ -29,6 +29,7 @@ class COncOrgRetDlg : public COncTrialDrvDlg {
   int m_nHoming = 0;
   // The line failure of the watch whose cancel is under way, else 0.
   int m_nStopFailure = 0;
+  OncRunWatch m_watch;
 
   void OnShowWindow(bool show, fw::UINT status) override;
   void OnTimer(fw::UINT_PTR id) override;

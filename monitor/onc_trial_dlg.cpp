@@ -1,5 +1,6 @@
 #include "monitor/onc_trial_dlg.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ void TrialErrorBox(int status) {
   if (status == 0 || status == OncSigned(kOncCancelled) || theOncManager.FailureToldAlready(status)) return;
   theOncManager.NoteFailureTold(status);
   srvUieErrorBox(status);
+}
+
+std::int64_t OncRunWatch::Deadline() const {
+  const std::int64_t timeout = Onc_AnswerTimeoutMs();
+  return std::max(answered_at_ + timeout, Onc_NowMs() + timeout / 2);
 }
 
 void TrialStopBox(int failure, bool stopped, int stopped_text) {

@@ -86,6 +86,11 @@ class Backend {
   // the deadline (model clock) passes. Returns false when nothing can ever come
   // (a headless run without a handler), so a modal loop does not hang.
   virtual bool WaitForWork(std::optional<std::uint64_t> deadline_ms);
+  // User-interface thread, inside a wait that is not the loop's (a request
+  // waiting for its answer): the windows on the screen are kept live (drawn,
+  // answering the window system) without the model running; what comes for
+  // the model meanwhile reaches it once the loop runs again.
+  virtual void KeepLive() {}
   // A modal loop of `wnd` (a dialog after its initialisation) starts / ended.
   virtual void ModalLoopStarting(CWnd* wnd) {}
   virtual void ModalLoopEnded(CWnd* wnd) {}

@@ -2,8 +2,10 @@
 
 #include <atomic>
 
+#include "platform/fw/backend.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/thread.h"
+#include "platform/fw/ui_thread.h"
 
 namespace fw {
 
@@ -48,6 +50,10 @@ void RequestSessionEnd() {
 }
 bool SessionEnding() { return g_session_ending.load(); }
 void ClearSessionEnd() { g_session_ending.store(false); }
+
+void KeepLive() {
+  if (IsUiThread()) GetBackend().KeepLive();
+}
 
 void PostQuitMessage(int exit_code) { detail::Post(0, WM_QUIT, static_cast<WPARAM>(exit_code), 0); }
 

@@ -55,6 +55,11 @@ bool SessionEnding();
 // Tests: the program goes on as before.
 void ClearSessionEnd();
 
+// User-interface thread, inside a wait of its own (a request waiting for its
+// answer): the windows stay live while the model does not run. Another
+// thread's call does nothing.
+void KeepLive();
+
 // Destroys every window left and releases threads waiting on sent messages;
 // the framework can be used again afterwards (tests).
 void ShutdownWindows();

@@ -73,8 +73,10 @@ class EasyStopClickTest : public EasyLineTest, public ::testing::WithParamInterf
 // through. The person clicks START/STOP to stop the run, either while the
 // dialog waits for the lost answer or as the first click after the
 // failure's box (answered with Enter). The run stops and no new run starts
-// (5 s watched), unless the box had told that the run was stopped (a text
-// with "停止"), which makes the next click a deliberate start. Today: the
+// (5 s watched), unless the box had told that the run was stopped (the
+// dialog's own text of a stopped or ended run, "…を中止しました。" or
+// "…を終了しました。"; not the one saying that the stop is unconfirmed),
+// which makes the next click a deliberate start. Today: the
 // click during the fault is lost under the failure's box (a guard for the
 // window that stays live in a fault); the first click after the box starts
 // a new run, the box having said only that the amplifier did not answer.
@@ -102,7 +104,8 @@ TEST_P(EasyStopClickTest, NeverStartsANewRun) {
   bool told_stopped = false;
   const std::vector<ShownBox> boxes = Boxes();
   for (std::size_t i = boxes_before; i < boxes.size(); ++i)
-    told_stopped = told_stopped || boxes[i].text.find("停止") != std::string::npos;
+    told_stopped = told_stopped || boxes[i].text.find("を中止しました。") != std::string::npos ||
+                   boxes[i].text.find("を終了しました。") != std::string::npos;
   const auto again = StartedAgainAfter(fault_at);
   EXPECT_FALSE(again && !(c.at == ClickAt::kAfterTheBox && told_stopped))
       << "the click meant to stop started a new run";

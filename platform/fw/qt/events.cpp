@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -182,6 +183,7 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* e) {
   if (!watched->isWidgetType()) return false;
   const HWND h = HwndOf(watched);
   if (!h) return false;
+  if (keeping_live_ > 0) return FilterWhileKeepingLive(h, watched, e);
   if (e->type() == QEvent::ShortcutOverride) {
     // Alt and a letter in a window without a menu bar (a dialog) is that
     // window's access key, as the dialog manager answers it: Qt would also
@@ -203,6 +205,36 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* e) {
   return true;
 }
 
+// A request waits for its answer and the model does not run: what the window
+// system tells of a window (a close asked, a move, the activation) reaches the
+// model once the loop runs again, as the window then is; input stays queued
+// in Qt meanwhile, and any that comes all the same is not the model's now.
+bool QtBackend::FilterWhileKeepingLive(HWND h, QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Close:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate: {
+      const QEvent::Type type = e->type();
+      Later([this, h, type, target = QPointer<QObject>(watched)] {
+        if (!target || !Find(h)) return;
+        QEvent again(type);
+        try {
+          HandleEvent(h, target, &again);
+        } catch (const std::exception& ex) {
+          std::fprintf(stderr, "qt presentation: an event handler failed: %s\n", ex.what());
+        }
+      });
+      if (type != QEvent::Close) return false;
+      e->ignore();
+      return true;
+    }
+    default: return true;
+  }
+}
+
 void QtBackend::WindowShown(QWidget* w) {
   // Any window of the program's coming up (a menu of the bar, a list's
   // popup, a box, a dialog) ends a press held in another: nothing that
@@ -216,7 +248,7 @@ void QtBackend::WindowShown(QWidget* w) {
   for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
     if (p == active_widget) return;
   // Out of the window's showing, before anything else the loop does.
-  QTimer::singleShot(0, this, [this] {
+  Later([this] {
     InputScope scope(*this);
     input::CancelModes();
   });
@@ -293,7 +325,7 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
         // takes input again and Qt still has it active, the model follows;
         // else the model's active window is put back.
         active_dirty_ = true;
-        QTimer::singleShot(0, this, [this, h] {
+        Later([this, h] {
           QWidget* now = QApplication::activeWindow();
           if (Find(h) && now && now == WidgetOf(h) && GetActiveHwnd() != h && InputAllowed(h)) {
             InputScope scope(*this);

@@ -105,9 +105,16 @@ class QtBackend : public QObject, public Backend {
   CSize ScreenSize() override;
   int ScreenDpi() override;
 
+  void KeepLive() override;
+
   // ---- The presentation
   // Brings every widget up to date with the model.
   void Flush();
+  // Inside a request's wait (KeepLive): nothing may reach the model.
+  bool KeepingLive() const { return keeping_live_ > 0; }
+  // Runs `fn` from the loop, once Qt's event is done and not inside a
+  // request's wait: what the presentation hands the model later goes here.
+  void Later(std::function<void()> fn);
   View* Find(HWND hwnd);
   QWidget* WidgetOf(HWND hwnd);
   // The window a widget (or a part of one) stands for, 0 when none.
@@ -148,6 +155,8 @@ class QtBackend : public QObject, public Backend {
   bool Visible(const WindowView& ws) const;
   bool InputAllowed(HWND hwnd) const;
   bool HandleEvent(HWND hwnd, QObject* watched, QEvent* event);
+  bool FilterWhileKeepingLive(HWND hwnd, QObject* watched, QEvent* event);
+  void RunLater();
 
   std::unordered_map<HWND, std::unique_ptr<View>> views_;
   std::set<HWND> dirty_;
@@ -156,6 +165,9 @@ class QtBackend : public QObject, public Backend {
   bool active_dirty_ = false;
   bool menus_dirty_ = false;
   int input_depth_ = 0;
+  int keeping_live_ = 0;
+  std::vector<std::function<void()>> later_;
+  bool later_armed_ = false;
   std::atomic<QAbstractEventDispatcher*> dispatcher_{nullptr};
   QTimer deadline_;
   std::function<void(CWnd*)> modal_observer_;
