@@ -195,7 +195,7 @@ void COncEasyTuneBaseDlg::Stop() {
   KillTimer(kPollTimer);
   m_animSmall.Stop();
   const int result = theOncManager.RunEasyOperation(0);
-  if (COncManager::IsLineFailure(result)) {
+  if (COncManager::IsUnconfirmed(result)) {
     // Not confirmed: the manager sends it again until it is; the dialog stops.
     StopAfterFailure(result, true);
     return;

@@ -157,7 +157,7 @@ void COncOrgRetDlg::OnTimer(fw::UINT_PTR id) {
   int result;
   result = m_watch.Read([&] { return theOncManager.PollHoming(&ended); });
   const bool failed = result != 0 && result != OncSigned(kOncHomingNotDone);
-  if (failed && COncManager::IsLineFailure(result)) {
+  if (failed && COncManager::IsUnconfirmed(result)) {
     // The homing is not left running unwatched: its cancel goes out on the
     // next turn, and one box tells both.
     KillTimer(kWatchTimer);

@@ -231,7 +231,12 @@ bool COncTrialDrvDlg::HideTrialDlg() {
       close = fw::AfxMessageBox(text.c_str(), fw::MB_YESNO | fw::MB_ICONWARNING) == fw::IDYES;
       // Closed anyway: the switch back online has been tried and asked
       // about once; a next mode that needs offline takes the amplifier over.
-      if (close) theOncManager.AbandonOffline(m_nMode);
+      // The servo off and the way back online stay owed until the amplifier
+      // answers them: no closed dialog leaves it offline with the servo on.
+      if (close) {
+        theOncManager.AbandonOffline(m_nMode);
+        if (COncManager::IsUnconfirmed(result)) theOncManager.OweLeave();
+      }
     }
     if (!close) {
       m_bShown = true;

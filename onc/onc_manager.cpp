@@ -98,6 +98,8 @@ void COncManager::RefreshStation() {
 
 // ---- Link bracket ------------------------------------------------------------------------
 
+COncManager::FailingLineRules::FailingLineRules() : within(std::min(Onc_AnswerTimeoutMs(), kFailingLineAnswerMs)) {}
+
 int COncManager::OpenLink() {
   interlock_ = srvPrd_ComPortLock_motiq(0);
   if (interlock_ != 0) return interlock_;
@@ -109,7 +111,7 @@ int COncManager::OpenLink() {
     }
     // A line that failed and has not answered since gets each request of
     // this opening once: its tries would hold the interface one time-out each.
-    if (IsLineFailing()) one_try_.emplace();
+    if (IsLineFailing()) failing_line_.emplace();
   }
   ++link_count_;
   return 0;
@@ -117,7 +119,7 @@ int COncManager::OpenLink() {
 
 void COncManager::CloseLink() {
   if (link_count_ > 0 && --link_count_ == 0) {
-    one_try_.reset();
+    failing_line_.reset();
     Onc_Net_Close();
   }
 }
@@ -133,7 +135,7 @@ void COncManager::NoteLineResult(int status) {
   if (!IsLineFailure(status)) return;
   line_failed_ = true;
   line_failed_at_ = Onc_AnsweredCount();
-  if (link_count_ > 0 && !one_try_) one_try_.emplace();  // the rest of this opening too
+  if (link_count_ > 0 && !failing_line_) failing_line_.emplace();  // the rest of this opening too
 }
 
 // Every wrapper: open (a failed open is the result, nothing counted), last
@@ -169,6 +171,10 @@ void COncManager::NoticeControlLost() {
 
 bool COncManager::IsLineFailure(int status) {
   return LinkFailure(status) || status == OncSigned(kOncEchoMismatch) || status == OncSigned(kOncRouteMismatch);
+}
+
+bool COncManager::IsUnconfirmed(int status) {
+  return IsLineFailure(status) || status == OncSigned(kOncNotStarted) || status == OncSigned(kOncLockBusy);
 }
 
 void COncManager::NoteFailureTold(int status) {
@@ -231,8 +237,8 @@ int COncManager::SendStop(unsigned which, Body&& body) {
   // on its own panel): nothing of this program runs there, and the user is
   // told so in the words the other test-run refusals use.
   if (IsStrRefusal(result) && (GetStatusWord() & 0x04) == 0) result = last_result_ = OncSigned(kOncNotOffline);
-  if (IsLineFailure(result)) {
-    Owe(which, false);
+  if (IsUnconfirmed(result)) {
+    if (which != 0) Owe(which, false);
   } else {
     owed_ &= ~which;  // answered, refused or not: nothing of it runs on unsent
   }
@@ -300,8 +306,8 @@ int COncManager::SendOwed(unsigned which) {
       return WriteStsOut(codes);
     }
     case kOwedPulses: {
-      const int z = StopPulseOut();
-      const int frequency = SetPulseOut(0);
+      const int z = owed_pulse_z_ ? StopPulseOut() : 0;
+      const int frequency = owed_pulse_frequency_ ? SetPulseOut(0) : 0;
       return z != 0 ? z : frequency;
     }
     case kOwedServoOff:
@@ -310,6 +316,20 @@ int COncManager::SendOwed(unsigned which) {
         Store(Onc_Run_Off(Station(), &word));
         StoreWord(word);
       });
+    case kOwedOnline: {
+      const int result = SendStop(which, [&] {
+        std::uint16_t word = 0;
+        Store(Onc_Online_Chg(Station(), &word));
+        StoreWord(word);
+      });
+      if (result == 0) {
+        taken_offline_ = false;
+        offline_owner_ = 0;
+        simulated_offline_ = 0;
+        IF::updateStatusBar();
+      }
+      return result;
+    }
     default: return 0;
   }
 }
@@ -320,16 +340,22 @@ int COncManager::FlushOwedStops() {
   // time-out; a line that answers takes the rest at once.
   const unsigned first = owed_ & (~owed_ + 1);
   const int result = SendOwed(first);
-  if (IsLineFailure(result)) return result;
+  if (IsUnconfirmed(result)) return result;
   return SendOwedStops();
+}
+
+void COncManager::SendOwedAtEnd() {
+  if (owed_ == 0) return;
+  OncAnswerWithin within(kFailingLineAnswerMs);
+  SendOwedStops();
 }
 
 int COncManager::SendOwedStops() {
   int first_failure = 0;
-  for (unsigned bit = 1; bit <= kOwedServoOff; bit <<= 1) {
+  for (unsigned bit = 1; bit <= kOwedOnline; bit <<= 1) {
     if (!(owed_ & bit)) continue;
     const int result = SendOwed(bit);
-    if (first_failure == 0 && IsLineFailure(result)) first_failure = result;
+    if (first_failure == 0 && IsUnconfirmed(result)) first_failure = result;
   }
   return owed_ == 0 ? 0 : first_failure;
 }
@@ -530,18 +556,29 @@ int COncManager::SetPulseOut(std::uint16_t value) {
 
 int COncManager::PulseCommand(std::uint8_t low, std::uint8_t mid, std::uint8_t high) {
   const bool release = mid == 0 && low == 0;  // the Z output off, or frequency 0
+  // The Z output (6) and the frequency (5) are released apart: one answered
+  // does not confirm the other.
+  bool& part_owed = high == 6 ? owed_pulse_z_ : owed_pulse_frequency_;
+  int result;
   if (!release) {
-    const int result = WriteData(qli_req::kKindForced, low, mid, high);
+    result = WriteData(qli_req::kKindForced, low, mid, high);
     // The person's newer command stands over an older release still owed.
-    if (!IsLineFailure(result)) owed_ &= ~kOwedPulses;
-    return result;
+    if (!IsUnconfirmed(result)) part_owed = false;
+  } else {
+    // A release goes out first, without the model check, whose read a line
+    // that loses answers would fail after all its tries.
+    result = SendStop(0, [&] {
+      Store(Write(qli_req::kKindForced, low, mid, high));
+      StrCheck();
+    });
+    part_owed = IsUnconfirmed(result);
   }
-  // A release goes out first, without the model check, whose read a line
-  // that loses answers would fail after all its tries.
-  return SendStop(kOwedPulses, [&] {
-    Store(Write(qli_req::kKindForced, low, mid, high));
-    StrCheck();
-  });
+  if (owed_pulse_z_ || owed_pulse_frequency_) {
+    if (release && part_owed) Owe(kOwedPulses, false);
+  } else {
+    owed_ &= ~kOwedPulses;
+  }
+  return result;
 }
 
 int COncManager::SetSequenceTest(int value) {
@@ -602,7 +639,7 @@ int COncManager::WriteStsOut(const std::uint8_t* pattern) {
     if (sent) StrCheck();
   };
   const int result = release ? SendStop(0, body) : Bracket(true, body);
-  if (IsLineFailure(result)) {
+  if (IsUnconfirmed(result)) {
     if (release) {
       for (std::size_t i = 0; i < sizeof owed_signals_; ++i)
         if (pattern[i] == 2) owed_signals_[i] = 2;

@@ -250,6 +250,9 @@ class COncManager {
   void SetControlLostHook(std::function<void()> hook) { control_lost_hook_ = std::move(hook); }
   // Whether a status is a failure of the line (no answer, a spoiled one).
   static bool IsLineFailure(int status);
+  // Whether a stop sent with this result may not have reached the amplifier:
+  // a line failure, or a link that could not be opened or locked.
+  static bool IsUnconfirmed(int status);
   // Whether a status is one of STR1's error bits (the amplifier refused).
   static bool IsStrRefusal(int status);
   // A line failure the user has been told of is not told again until the line
@@ -275,15 +278,24 @@ class COncManager {
     kOwedPlace = 1u << 2,     // the homing's or the point run's cancel
     kOwedSignals = 1u << 3,   // the forced signals off
     kOwedPulses = 1u << 4,    // the forced pulses off: the Z output, then frequency 0
-    kOwedServoOff = 1u << 5,  // the servo off after a motion whose answer was lost
+    kOwedServoOff = 1u << 5,  // the servo off after a motion whose answer was lost, or of a failed leave
+    kOwedOnline = 1u << 6,    // back online after a failed leave of the test run
   };
   static constexpr fw::UINT kOwedRetryMs = 1000;
+  // On a failing line a request waits this long for its answer at most.
+  static constexpr int kFailingLineAnswerMs = 1000;
   static constexpr fw::UINT kOwedSoonMs = 10;  // the next turn
   unsigned GetOwedStops() const { return owed_; }
   bool IsStopOwed(unsigned which) const { return (owed_ & which) != 0; }
   // Tries each owed stop once now, in order; the first failure's status, 0
-  // when nothing is owed any more (the program's end makes a last round).
+  // when nothing is owed any more.
   int SendOwedStops();
+  // The program ends: a last round of what is owed, each answer awaited a
+  // second at most.
+  void SendOwedAtEnd();
+  // A leave of the test run that failed and was closed anyway: the servo off
+  // and the way back online are owed until the amplifier answers them.
+  void OweLeave() { Owe(kOwedServoOff | kOwedOnline, true); }
   // Owes `which` without trying it now: it goes out on the manager's next turn.
   void OweStop(unsigned which) { Owe(which, true); }
   // Sends `which` now, once, as it is owed (no check before it); it stays
@@ -401,7 +413,17 @@ class COncManager {
   unsigned owed_tried_ = 0;  // the owed stops tried in this round
   fw::UINT_PTR owed_timer_ = 0;
   std::uint8_t owed_signals_[8] = {};  // the release codes of the forced signals owed
-  std::optional<OncOneTry> one_try_;  // while the link is open on a failing line
+  bool owed_pulse_z_ = false;          // the pulse output's Z off owed
+  bool owed_pulse_frequency_ = false;  // and its frequency 0
+  // What a request meets on a line that failed and has not answered since:
+  // it goes out once and waits for its answer a second at most (the link's
+  // time-out when shorter), so that the interface acts between the tries.
+  struct FailingLineRules {
+    FailingLineRules();
+    OncOneTry once;
+    OncAnswerWithin within;
+  };
+  std::optional<FailingLineRules> failing_line_;  // while the link is open on a failing line
   bool line_failed_ = false;
   std::uint64_t line_failed_at_ = 0;  // the link's answered count at the failure
   static constexpr int kMotionLostInUnknownMode = -1;

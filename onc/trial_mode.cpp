@@ -72,6 +72,8 @@ int COncManager::GoOffline() {
       }
     }
     taken_offline_ = result == 0;
+    // Offline by a newer command: an older way back online owed is not sent.
+    if (result == 0) owed_ &= ~kOwedOnline;
   }
   last_result_ = result;
   IF::updateStatusBar();

@@ -14,6 +14,7 @@
 #include "link/texts/window_picture.h"
 #include "monitor/monitor_docs.h"
 #include "onc/connection_check.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/backend.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
@@ -175,6 +176,8 @@ int CMotiqApp::ExitInstance() {
   pos_initial_lin_.reset();
   pos_initial_linqx_.reset();
   pos_initial_tq_.reset();
+  // What the amplifier still owes to be safe goes out once more.
+  theOncManager.SendOwedAtEnd();
   qli::SetWaitHook(nullptr);
   qliExit();
   SetCountryHooks({});

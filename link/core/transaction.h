@@ -90,6 +90,15 @@ class OncAnswerBy {
  private:
   qli::WaitDeadline deadline_;
 };
+// While one lives on a thread, each of that thread's requests waits for its
+// answer at most `ms`, counted from its own start. Scopes nest.
+class OncAnswerWithin {
+ public:
+  explicit OncAnswerWithin(int ms) : cap_(ms) {}
+
+ private:
+  qli::WaitCap cap_;
+};
 // Monotonic milliseconds, the clock of OncAnswerBy.
 inline std::int64_t Onc_NowMs() { return qli::NowMs(); }
 // The wait for an answer of each try on the link last opened (the setup's

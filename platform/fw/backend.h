@@ -91,6 +91,10 @@ class Backend {
   // answering the window system) without the model running; what comes for
   // the model meanwhile reaches it once the loop runs again.
   virtual void KeepLive() {}
+  // User-interface thread, before a box comes up: the input the person gave
+  // before it (while a request waited for its answer) reaches the windows it
+  // was given to, not the box.
+  virtual void DeliverQueuedInput() {}
   // A modal loop of `wnd` (a dialog after its initialisation) starts / ended.
   virtual void ModalLoopStarting(CWnd* wnd) {}
   virtual void ModalLoopEnded(CWnd* wnd) {}

@@ -45,8 +45,20 @@ bool Deliver(HWND target, UINT msg, WPARAM wp, LPARAM lp) {
   return true;
 }
 
+// A control disabled while it had the focus takes no keys; the nearest of
+// its parents that takes input does (a dialog's Esc still closes it).
+bool EnabledUpToTop(HWND h) {
+  for (CWnd* w = CWnd::FromHandle(h); w && w->m_hWnd; w = (w->GetStyle() & WS_CHILD) ? w->GetParent() : nullptr)
+    if (!w->IsWindowEnabled()) return false;
+  return true;
+}
+
 HWND KeyTarget() {
   HWND f = detail::FocusWindow();
+  if (f && detail::Exists(f) && !EnabledUpToTop(f)) {
+    for (CWnd* w = CWnd::FromHandle(f); w && w->m_hWnd; w = (w->GetStyle() & WS_CHILD) ? w->GetParent() : nullptr)
+      if (EnabledUpToTop(w->m_hWnd)) return w->m_hWnd;
+  }
   return f ? f : detail::ActiveWindow();
 }
 

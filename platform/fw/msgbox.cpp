@@ -17,6 +17,7 @@ int ShowMessageBox(HWND owner, std::string_view text, const char* caption, UINT 
   req.unattended = SessionEnding();
   // A worker's box is shown by the user-interface thread; the worker waits for the answer.
   return detail::OnUi([&]() -> int {
+    if (!req.unattended) GetBackend().DeliverQueuedInput();
     HWND o = owner;
     if (!o) {
       if (CWnd* a = CWnd::GetActiveWindow()) o = a->m_hWnd;

@@ -50,6 +50,7 @@ using qli::NowMs;
 
 std::atomic<qli::WaitHook> g_wait_hook{nullptr};
 thread_local std::int64_t t_answer_deadline = std::numeric_limits<std::int64_t>::max();
+thread_local int t_answer_cap_ms = std::numeric_limits<int>::max();
 
 // A wait of `total_ms` on `fds` in slices, the hook asked between them: the
 // poll's result, or 0 also when the hook gave the wait up (`given_up` set).
@@ -137,7 +138,8 @@ class Link {
     const std::uint8_t seq = ++seq_;
     const auto frame = qli_wire::Encode(qli_wire::kRequest, seq, request, size);
     const std::int64_t started = NowMs();
-    const std::int64_t deadline = std::min(started + timeout_ms_, t_answer_deadline);
+    const std::int64_t deadline =
+        std::min({started + timeout_ms_, started + t_answer_cap_ms, t_answer_deadline});
     if (!Send(frame.data(), frame.size(), started + timeout_ms_)) {
       Close();
       return kQliLinkLost;
@@ -376,5 +378,9 @@ WaitDeadline::WaitDeadline(std::int64_t at_ms) : outer_(t_answer_deadline) {
 }
 
 WaitDeadline::~WaitDeadline() { t_answer_deadline = outer_; }
+
+WaitCap::WaitCap(int ms) : outer_(t_answer_cap_ms) { t_answer_cap_ms = std::min(outer_, ms); }
+
+WaitCap::~WaitCap() { t_answer_cap_ms = outer_; }
 
 }  // namespace qli

@@ -12,7 +12,8 @@
 // The answer deadline: until a WaitDeadline ends, its thread's waits end at
 // the deadline even where the link's time-out would wait longer, so that a
 // caller that watches a running motor learns of a lost line within its own
-// bound. Deadlines nest; the earliest holds.
+// bound. Deadlines nest; the earliest holds. A wait cap bounds each exchange's
+// wait the same way, counted from its own start.
 #include <cstdint>
 
 namespace qli {
@@ -35,6 +36,17 @@ class WaitDeadline {
 
  private:
   std::int64_t outer_;
+};
+
+class WaitCap {
+ public:
+  explicit WaitCap(int ms);
+  ~WaitCap();
+  WaitCap(const WaitCap&) = delete;
+  WaitCap& operator=(const WaitCap&) = delete;
+
+ private:
+  int outer_;
 };
 
 }  // namespace qli

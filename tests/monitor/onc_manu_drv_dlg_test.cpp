@@ -340,7 +340,7 @@ TEST_F(ManuDrvDlgTest, AfterALostJogAnotherOpenDialogStillSwitchesToItsModeWhenA
 // gave a box for each failed request (the jog command, the release's stop),
 // and the close another four (the stop, the switch back online failing, its
 // question, then the online question on top), after which Esc no longer
-// reached the dialog.
+// reached the dialog; closed anyway, it left the amplifier offline.
 TEST_F(ManuDrvDlgTest, ALineLostMidJogGivesOneBoxAndItsCloseAsksOnce) {
   Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   ASSERT_TRUE(Open(kTrialModeManual));
@@ -376,16 +376,21 @@ TEST_F(ManuDrvDlgTest, ALineLostMidJogGivesOneBoxAndItsCloseAsksOnce) {
   EXPECT_EQ(NewBoxes(), std::vector<std::string>{ask});
   EXPECT_FALSE(Jog()->m_bShown);
   EXPECT_FALSE(Jog()->IsWindowVisible());
-  // The amplifier ended the jog itself when its commands stopped coming.
+  // The amplifier ended the jog itself when its commands stopped coming; the
+  // servo off and the way back online that the close owed reach it once the
+  // line answers again.
   Amp().SetFault(emu::Fault{});
-  Run(1000);
+  Run(2500);
   EXPECT_FALSE(emu::MotorRunning(Now()));
   EXPECT_NE(Now().drive.run, emu::Run::kJog);
-  // The next opening takes the amplifier over as it is (offline), and its
-  // close ends as every close does.
+  EXPECT_FALSE(Now().Offline());
+  EXPECT_FALSE(Now().drive.pc_servo);
+  EXPECT_EQ(theOncManager.GetOwedStops(), 0u);
+  // The next opening takes the amplifier offline again, and its close ends
+  // as every close does.
   NewBoxes();
-  ASSERT_TRUE(Open(kTrialModeManual));
-  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});
+  ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{fw::LoadString(IDS_ONC_SWITCH_OFFLINE)});
   fw::input::Click(Jog(), IDC_ONC_END);
   ExpectSafeEnd("after the lost line");
 }

@@ -535,6 +535,12 @@ void QtBackend::KeepLive() {
   }
 }
 
+void QtBackend::DeliverQueuedInput() {
+  if (keeping_live_ > 0 || !qApp) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  Flush();
+}
+
 void QtBackend::Later(std::function<void()> fn) {
   later_.push_back(std::move(fn));
   if (later_armed_ || keeping_live_ > 0) return;

@@ -407,8 +407,12 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
 }
 
 bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
+  // A focused control that is disabled leaves the keys to its window (the
+  // model gives them to the dialog); a disabled window takes none.
   HWND focus = GetFocusHwnd();
-  if (!InputAllowed(focus ? focus : h)) return true;
+  WindowView top = WindowView::Of(focus ? focus : h);
+  while (top && top.IsChild()) top = WindowView::Of(top.Parent());
+  if (!InputAllowed(focus ? focus : h) && !(top && InputAllowed(top.Hwnd()))) return true;
   if (NativeEditKey(target, ke)) return false;
   const UINT vk = VkOf(ke);
   const UINT mods = Mods(ke->modifiers());

@@ -106,6 +106,7 @@ class QtBackend : public QObject, public Backend {
   int ScreenDpi() override;
 
   void KeepLive() override;
+  void DeliverQueuedInput() override;
 
   // ---- The presentation
   // Brings every widget up to date with the model.
