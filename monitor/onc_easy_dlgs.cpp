@@ -615,6 +615,8 @@ bool COncEasyDriveBaseDlg::StopTrialDrv() {
     } else {
       EasyDlgInfo(IDS_PATTERN_END_ASK);
     }
+    // A poll failed under the question: the run is stopping already.
+    if (m_nStopFailure != 0) return StopTrialDrv();
   }
   EnableItem(IDC_PATTERN_START, false);
   theOncManager.RunEasyOperation(0);
