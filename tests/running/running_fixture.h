@@ -414,7 +414,11 @@ class RunningTest : public MotiqTest {
 
   // The first line from `t0` on that `ok` takes, waited for (really) until
   // `t0 + seconds` of the log's time.
+  // The line in force at `t0` counts too: the log's clock and this one agree
+  // to a few milliseconds only, so what the action at `t0` caused at once may
+  // carry a time just before it.
   std::optional<AmpLine> WaitAmp(const std::function<bool(const AmpLine&)>& ok, double t0, double seconds) const {
+    if (const auto at = StateAt(t0); at && ok(*at)) return at;
     while (true) {
       for (const AmpLine& a : AmpLog())
         if (a.t >= t0 && ok(a)) return a;
