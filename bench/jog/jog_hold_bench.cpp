@@ -8,13 +8,17 @@
 // the forward button through Qt's own input for 3 s a hold; the button
 // repeats its jog command every 150 ms, and the amplifier ends a jog 300 ms
 // after the last one. The emulator stamps every jog command as it arrives.
-// Figures of each hold: the jog commands, the largest gap between two of
+// The machine is busy meanwhile, as one that builds is: a spinning thread per
+// core (the fault this watches for, the trace thread keeping the jog's
+// requests out of the link, showed mostly on a loaded machine). Figures of
+// each hold: the jog commands, the largest gap between two of
 // them, the jogs the amplifier ended on its own (a stop and start the user
 // sees), and the longest time the interface thread kept away from the window
 // system's events (a long paint, a wait for the link, a queue that never
 // empties). Goal: no such end, and no gap above 200 ms in any hold.
 //
-// Run: build/bench/jog_hold_bench [--holds=N] (5 by default).
+// Run: build/bench/jog_hold_bench [--holds=N] [--busy=N] (5 holds, a busy
+// thread per core by default; --busy=0 on the machine as it is).
 // The exit status is 1 when the goal is missed.
 #define QTEST_QPA_MOUSE_HANDLING
 #include <stdlib.h>
