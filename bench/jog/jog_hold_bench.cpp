@@ -17,8 +17,9 @@
 // system's events (a long paint, a wait for the link, a queue that never
 // empties). Goal: no such end, and no gap above 200 ms in any hold.
 //
-// Run: build/bench/jog_hold_bench [--holds=N] [--busy=N] (5 holds, a busy
-// thread per core by default; --busy=0 on the machine as it is).
+// Run: build/bench/jog_hold_bench [--holds=N] [--busy=N] [--pace=BAUD]
+// (5 holds, a busy thread per core by default; --busy=0 on the machine as it
+// is; --pace answers at a serial line's rate, as v9amp's option does).
 // The exit status is 1 when the goal is missed.
 #define QTEST_QPA_MOUSE_HANDLING
 #include <stdlib.h>
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +46,7 @@
 #include "bench/program_folder.h"
 #include "emulator/amplifier.h"
 #include "emulator/drive.h"
+#include "emulator/line_pacing.h"
 #include "emulator/server.h"
 #include "monitor/onc_manu_drv_dlg.h"
 #include "onc/onc_manager.h"
@@ -130,7 +133,13 @@ int Fail(const char* what) {
 int main(int argc, char** argv) {
   int holds = 5;
   int busy = static_cast<int>(std::thread::hardware_concurrency());
+  emu::LinePacing pacing;
   for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--pace=", 7) == 0) {
+      const std::optional<emu::LinePacing> p = emu::ParsePacing(argv[i] + 7);
+      if (!p) return Fail("--pace takes a rate, as v9amp's does");
+      pacing = *p;
+    }
     if (std::strncmp(argv[i], "--holds=", 8) == 0) holds = std::max(1, std::atoi(argv[i] + 8));
     if (std::strncmp(argv[i], "--busy=", 7) == 0) busy = std::max(0, std::atoi(argv[i] + 7));
   }
@@ -145,6 +154,7 @@ int main(int argc, char** argv) {
   AmpWatch watch;
   emu::Amplifier amp;
   amp.SetClock(emu::SteadyMicros);
+  amp.SetPacing(pacing);
   amp.SetObserver([&watch](const emu::AmpState& s, std::int64_t now_us) { watch.See(s, now_us); });
   emu::Server server(amp);
   const int port = server.ListenTcp(0);
@@ -280,7 +290,8 @@ int main(int argc, char** argv) {
   Settle();
 
   std::printf("a held jog (150 ms repeats, 3 s a hold) while a real-time trace records and redraws,"
-              " %d busy threads beside:\n", busy);
+              " %d busy threads beside, %s:\n",
+              busy, pacing.baud > 0 ? ("the line paced at " + emu::FormatPacing(pacing)).c_str() : "the line unpaced");
   bool ok = true;
   double most = 0;
   for (std::size_t i = 0; i < results.size(); ++i) {
