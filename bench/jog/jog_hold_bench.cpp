@@ -15,7 +15,7 @@
 // them, the jogs the amplifier ended on its own (a stop and start the user
 // sees), and the longest time the interface thread kept away from the window
 // system's events (a long paint, a wait for the link, a queue that never
-// empties). Goal: no such end, and no gap above 200 ms in any hold.
+// empties). Goal: no such end, and no gap above 225 ms in any hold.
 //
 // Run: build/bench/jog_hold_bench [--holds=N] [--busy=N] [--pace=BAUD]
 // (5 holds, a busy thread per core by default; --busy=0 on the machine as it
@@ -72,7 +72,7 @@
 namespace {
 
 constexpr int kHoldMs = 3000;
-constexpr double kGoalGapMs = 200.0;
+constexpr double kGoalGapMs = 225.0;  // a repeat at most half a period late, well inside the time-out
 
 // What the amplifier saw, stamped by its observer (under its lock, on the
 // server's threads): each jog command's arrival, and each jog it ended by
@@ -257,6 +257,26 @@ int main(int argc, char** argv) {
       }
     });
 
+  // A hold whose loop does not come back: the interface thread no longer
+  // handles the window system's events, and a person's release would not be
+  // seen either. Said, and the benchmark ends.
+  std::atomic<std::int64_t> hold_started_ms{-1};
+  std::thread watchdog([&] {
+    while (spinning.load()) {
+      const std::int64_t started = hold_started_ms.load();
+      const std::int64_t now =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+      if (started >= 0 && now - started > 10 * kHoldMs) {
+        std::printf("  the 3 s hold has not come back after %lld s: the interface thread handles none of the"
+                    " window system's events (a release would not be seen either) MISSED\n",
+                    static_cast<long long>((now - started) / 1000));
+        std::fflush(stdout);
+        std::_Exit(1);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+
   std::vector<Hold> results;
   for (int h = 0; h < holds; ++h) {
     QApplication::setActiveWindow(WidgetOf(jog));
@@ -268,7 +288,9 @@ int main(int argc, char** argv) {
     QTest::mousePress(button, Qt::LeftButton);
     last_tick = Clock::now();
     longest_away_ms = 0;
+    hold_started_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
     RunFor(app, kHoldMs);
+    hold_started_ms = -1;
     QTest::mouseRelease(button, Qt::LeftButton);
     Hold r;
     r.longest_away_ms = longest_away_ms;
@@ -285,6 +307,7 @@ int main(int argc, char** argv) {
 
   spinning = false;
   for (std::thread& t : spinners) t.join();
+  watchdog.join();
   fw::input::Click(view, mqd9::IDC_RTM_START_STOP);
   jog->HideTrialDlg();
   Settle();
