@@ -105,7 +105,7 @@ struct Hold {
   int timed_out = 0;
   double longest_away_ms = 0;  // of the interface thread from the window system's events
   std::uint32_t samples = 0;   // recorded by the trace during the hold
-  std::size_t requests = 0;   // every request the amplifier answered during the hold
+  std::size_t requests = 0;    // every request the amplifier answered during the hold
 };
 
 // The program's message loop for `ms` of real time.
