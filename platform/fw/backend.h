@@ -95,6 +95,11 @@ class Backend {
   // before it (while a request waited for its answer) reaches the windows it
   // was given to, not the box.
   virtual void DeliverQueuedInput() {}
+  // User-interface thread, a timer due: the window system's input comes
+  // first, as the platform hands out input before its timer messages, so that
+  // timers always due (a slow line's repeat and a trace's poll) cannot keep a
+  // button's release from being seen.
+  virtual void DeliverInput() {}
   // A modal loop of `wnd` (a dialog after its initialisation) starts / ended.
   virtual void ModalLoopStarting(CWnd* wnd) {}
   virtual void ModalLoopEnded(CWnd* wnd) {}

@@ -405,6 +405,14 @@ bool PumpOne(bool* quit, int* exit_code) {
     if (!PreTranslate(m)) Dispatch(m.hwnd, m.message, m.wParam, m.lParam);
     return true;
   }
+  if (std::any_of(c.timers.begin(), c.timers.end(),
+                  [now = GetClock().NowMs()](const auto& t) { return t.second.due <= now; })) {
+    // Input before a timer: the input may kill it (a release kills a repeat).
+    lock.unlock();
+    GetBackend().DeliverInput();
+    lock.lock();
+    if (!c.calls.empty() || !c.posted.empty()) return true;
+  }
   const std::uint64_t now = GetClock().NowMs();
   auto best = c.timers.end();
   for (auto it = c.timers.begin(); it != c.timers.end(); ++it) {

@@ -520,7 +520,7 @@ void QtBackend::Wake() {
 
 void QtBackend::KeepLive() {
   // Nested: the outer wait keeps the windows live already.
-  if (keeping_live_ > 0 || !qApp) return;
+  if (keeping_live_ > 0 || !qApp || !IsUiThread()) return;
   ++keeping_live_;
   // What the model changed before its request shows (a caption saying that it
   // stops, a button disabled); then the window system is answered. Input
@@ -536,9 +536,21 @@ void QtBackend::KeepLive() {
 }
 
 void QtBackend::DeliverQueuedInput() {
-  if (keeping_live_ > 0 || !qApp) return;
+  if (keeping_live_ > 0 || delivering_ || !qApp || !IsUiThread()) return;
+  delivering_ = true;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   Flush();
+  delivering_ = false;
+}
+
+void QtBackend::DeliverInput() {
+  // Not inside the handling of an input event: a modal loop started there
+  // takes input when idle, as before.
+  if (input_depth_ > 0 || keeping_live_ > 0 || delivering_ || !qApp || !IsUiThread()) return;
+  delivering_ = true;
+  Flush();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  delivering_ = false;
 }
 
 void QtBackend::Later(std::function<void()> fn) {

@@ -107,6 +107,7 @@ class QtBackend : public QObject, public Backend {
 
   void KeepLive() override;
   void DeliverQueuedInput() override;
+  void DeliverInput() override;
 
   // ---- The presentation
   // Brings every widget up to date with the model.
@@ -167,6 +168,7 @@ class QtBackend : public QObject, public Backend {
   bool menus_dirty_ = false;
   int input_depth_ = 0;
   int keeping_live_ = 0;
+  bool delivering_ = false;
   std::vector<std::function<void()>> later_;
   bool later_armed_ = false;
   std::atomic<QAbstractEventDispatcher*> dispatcher_{nullptr};
