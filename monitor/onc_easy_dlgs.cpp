@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/core/status.h"
+#include "link/core/transaction.h"
 #include "onc/onc_manager.h"
 #include "onc/station_state.h"
 #include "platform/fw/ddx.h"
@@ -46,6 +47,17 @@ std::string EasyCaption(int text, bool with_station) {
   std::string caption = fw::LoadString(text);
   if (with_station) caption += GetTargetAmpText(false);
   return caption;
+}
+
+// After a failure that ends a run: its stop on the next turn (the failure has
+// held the interface one time-out already), the watch of a stop not yet
+// confirmed, and the start taken again only after the input queued meanwhile.
+constexpr fw::UINT kStopSoonMs = 10;
+constexpr fw::UINT kStopWatchMs = 1000;
+constexpr fw::UINT kStartAgainMs = 10;
+
+void ShowStopping(fw::CWnd* dlg, const std::string& caption, bool on) {
+  dlg->SetWindowText(on ? caption + fw::LoadString(IDS_ONC_RUN_STOPPING) : caption);
 }
 
 }  // namespace
@@ -145,6 +157,7 @@ int COncEasyTuneBaseDlg::ReadStatus(std::uint8_t* block) {
 }
 
 void COncEasyTuneBaseDlg::OnStartStop() {
+  if (m_nStopFailure != 0) return;  // stopping: the manager sends the stop
   if (m_bRunning) {
     Stop();
   } else {
@@ -163,6 +176,7 @@ void COncEasyTuneBaseDlg::Start() {
   const int result = theOncManager.RunEasyOperation(m_nTuneKind == 0 ? kRunSlow : kRunTuning);
   SetDlgItemText(IDC_EASY_PROGRESS, "");
   if (result == 0) {
+    m_watch.Answered();
     SetTimer(kPollTimer, kPollMs);
     m_bRunning = 1;
     for (int id : {IDC_EASY_SLOWRUN, IDC_EASY_TUNING, IDC_EASY_WRITE}) EnableItem(id, false);
@@ -180,9 +194,13 @@ void COncEasyTuneBaseDlg::Start() {
 void COncEasyTuneBaseDlg::Stop() {
   KillTimer(kPollTimer);
   m_animSmall.Stop();
-  // A stop that did not get through leaves the run owed its stop: the next
-  // click or the close sends it again.
-  if (const int result = theOncManager.RunEasyOperation(0); result != 0) {
+  const int result = theOncManager.RunEasyOperation(0);
+  if (COncManager::IsUnconfirmed(result)) {
+    // Not confirmed: the manager sends it again until it is; the dialog stops.
+    StopAfterFailure(result, true);
+    return;
+  }
+  if (result != 0) {
     TrialErrorBox(result);
     return;
   }
@@ -191,14 +209,69 @@ void COncEasyTuneBaseDlg::Stop() {
   Ended();
 }
 
-// The buttons of an idle dialog.
+// The buttons of an idle dialog; the start comes back after the input queued
+// while the run went on, so that a click meant to stop it starts nothing.
 void COncEasyTuneBaseDlg::Ended() {
   for (int id : {IDC_EASY_SLOWRUN, IDC_EASY_TUNING, IDC_EASY_WRITE}) EnableItem(id, true);
   EnableItem(IDC_EASY_MONITOR, false);
+  EnableItem(IDC_EASY_START, false);
+  SetTimer(kStartTimer, kStartAgainMs);
+}
+
+void COncEasyTuneBaseDlg::StopAfterFailure(int failure, bool stop_sent) {
+  KillTimer(kPollTimer);
+  m_animSmall.Stop();
+  m_nStopFailure = failure;
+  m_bStopSent = stop_sent;
+  m_bStopTold = false;
+  EnableItem(IDC_EASY_START, false);
+  EnableItem(IDC_EASY_MONITOR, false);
+  ShowStopping(this, EasyCaption(IDS_EASY_CAPTION, !Extended()), true);
+  EasyReleaseCapture(this);
+  SetTimer(kStopTimer, kStopSoonMs);
+}
+
+void COncEasyTuneBaseDlg::OnStopTimer() {
+  KillTimer(kStopTimer);
+  if (m_nStopFailure == 0) return;
+  if (!m_bStopSent) {
+    m_bStopSent = true;
+    theOncManager.RunEasyOperation(0);  // once; owed to the manager while unanswered
+  }
+  if (!m_bStopTold) {
+    // One box for the failure; the manager's tries go on while it stands.
+    m_bStopTold = true;
+    TrialStopBox(m_nStopFailure, !theOncManager.IsStopOwed(COncManager::kOwedEasyRun),
+                 m_nTuneKind == 0 ? IDS_EASY_SLOWRUN_STOPPED : IDS_EASY_TUNING_STOPPED);
+    if (m_nStopFailure == 0) return;  // closed meanwhile
+  }
+  if (!theOncManager.IsStopOwed(COncManager::kOwedEasyRun)) {
+    EndAfterStop();
+    return;
+  }
+  SetTimer(kStopTimer, kStopWatchMs);
+}
+
+void COncEasyTuneBaseDlg::EndAfterStop() {
+  KillTimer(kStopTimer);
+  m_nStopFailure = 0;
+  m_bStopSent = false;
+  m_bStopTold = false;
+  m_bRunning = 0;
+  ShowStopping(this, EasyCaption(IDS_EASY_CAPTION, !Extended()), false);
+  Ended();
 }
 
 bool COncEasyTuneBaseDlg::StopTrialDrv() {
+  if (m_nStopFailure != 0) {
+    // Stopping: the stop not yet sent goes out with the manager's next turn,
+    // one still owed goes on being sent; the close does not wait for either.
+    if (!m_bStopSent) theOncManager.OweStop(COncManager::kOwedEasyRun);
+    EndAfterStop();
+    return true;
+  }
   if (m_bRunning) Stop();
+  if (m_nStopFailure != 0) EndAfterStop();
   return true;
 }
 
@@ -215,23 +288,23 @@ void COncEasyTuneBaseDlg::OnMonitor() {
 }
 
 void COncEasyTuneBaseDlg::OnTimer(fw::UINT_PTR id) {
-  if (id != kPollTimer) return;
-  Poll();
+  if (id == kPollTimer) {
+    Poll();
+  } else if (id == kStopTimer) {
+    OnStopTimer();
+  } else if (id == kStartTimer) {
+    KillTimer(kStartTimer);
+    if (!m_bRunning && m_nStopFailure == 0) EnableItem(IDC_EASY_START, true);
+  }
 }
 
 void COncEasyTuneBaseDlg::Poll() {
   std::uint8_t block[kEasyBlockSize] = {};
-  const int read = ReadStatus(block);
+  const int read = m_watch.Read([&] { return ReadStatus(block); });
   if (read != 0) {
     if (!Extended()) return;  // the first variant tries again next second
-    KillTimer(kPollTimer);
-    m_animSmall.Stop();
-    // The run is not left going unwatched: the stop goes out at once, and
-    // while it does not get through the next click or the close sends it again.
-    if (theOncManager.RunEasyOperation(0) == 0) m_bRunning = 0;
-    TrialErrorBox(read);
-    Ended();
-    EasyReleaseCapture(this);
+    // The run is not left going unwatched: its stop goes out on the next turn.
+    StopAfterFailure(read, false);
     return;
   }
   const EasyStatusView v = DecodeEasyStatus(block, Extended());
@@ -349,10 +422,12 @@ int COncEasyDriveBaseDlg::ReadStatus(std::uint8_t* block) {
 }
 
 void COncEasyDriveBaseDlg::OnStartStop() {
+  if (m_nStopFailure != 0) return;  // stopping: the manager sends the stop
   if (!m_bRunning) {
     if (!EnterOwnMode()) return;
     const int result = theOncManager.RunEasyOperation(kRunPattern);
     if (result == 0) {
+      m_watch.Answered();
       SetTimer(kTickTimer, kTickMs);
       m_bRunning = 1;
       EnableItem(IDC_PATTERN_WRITE, false);
@@ -394,25 +469,61 @@ void COncEasyDriveBaseDlg::OnMonitor() {
 }
 
 void COncEasyDriveBaseDlg::OnTimer(fw::UINT_PTR id) {
-  if (id != kTickTimer) return;
-  Tick();
+  if (id == kTickTimer) {
+    Tick();
+  } else if (id == kStopTimer) {
+    OnStopTimer();
+  } else if (id == kStartTimer) {
+    KillTimer(kStartTimer);
+    if (!m_bRunning && m_nStopFailure == 0) EnableItem(IDC_PATTERN_START, true);
+  }
+}
+
+void COncEasyDriveBaseDlg::StopAfterFailure(int failure, bool stop_sent) {
+  KillTimer(kTickTimer);
+  m_animSmall.Stop();
+  m_nStopFailure = failure;
+  m_bStopSent = stop_sent;
+  m_bStopTold = false;
+  EnableItem(IDC_PATTERN_START, false);
+  EnableItem(IDC_PATTERN_MONITOR, false);
+  ShowStopping(this, EasyCaption(IDS_PATTERN_CAPTION, !Extended()), true);
+  EasyReleaseCapture(this);
+  SetTimer(kStopTimer, kStopSoonMs);
+}
+
+void COncEasyDriveBaseDlg::OnStopTimer() {
+  KillTimer(kStopTimer);
+  if (m_nStopFailure == 0) return;
+  if (!m_bStopSent) {
+    m_bStopSent = true;
+    theOncManager.RunEasyOperation(0);  // once; owed to the manager while unanswered
+  }
+  if (!m_bStopTold) {
+    m_bStopTold = true;
+    TrialStopBox(m_nStopFailure, !theOncManager.IsStopOwed(COncManager::kOwedEasyRun), IDS_PATTERN_ENDED);
+    if (m_nStopFailure == 0) return;  // closed meanwhile
+  }
+  if (!theOncManager.IsStopOwed(COncManager::kOwedEasyRun)) {
+    m_nStopFailure = 0;
+    ShowStopping(this, EasyCaption(IDS_PATTERN_CAPTION, !Extended()), false);
+    m_nStopState = kStopNone;
+    EndHandling();
+    return;
+  }
+  SetTimer(kStopTimer, kStopWatchMs);
 }
 
 void COncEasyDriveBaseDlg::Tick() {
   if (m_bMonitor) {
     std::uint8_t block[kEasyBlockSize] = {};
-    const int read = ReadStatus(block);
+    const int read = m_watch.Read([&] { return ReadStatus(block); });
     if (read != 0) {
       // The run is not left going unwatched (the first variant's too, which
-      // runs until stopped): the stop goes out at once; while it does not
-      // get through, the dialog stays stopping and the next STOP click or
-      // the close sends it again.
-      EndHandling();
-      if (theOncManager.RunEasyOperation(0) != 0) {
-        m_bRunning = 1;
-        m_nStopState = kStopAsked;
-      }
-      TrialErrorBox(read);
+      // runs until stopped): its stop goes out on the next turn, unless a
+      // STOP click has sent it already.
+      StopAfterFailure(read, m_nStopState == kStopAsked);
+      return;
     } else {
       const EasyStatusView v = DecodeEasyStatus(block, Extended());
       SetDlgItemInt(IDC_PATTERN_RUNS, static_cast<fw::UINT>(v.run_byte));
@@ -478,11 +589,25 @@ void COncEasyDriveBaseDlg::EndHandling() {
   EnableItem(IDC_PATTERN_WRITE, true);
   EnableItem(IDC_PATTERN_MONITOR, false);
   if (m_byRegenState == 3 || m_byRegenState == 4) ShowRegen(true);
-  EnableItem(IDC_PATTERN_START, true);
+  // The start comes back after the input queued while the run went on, so
+  // that a click meant to stop it starts nothing.
+  EnableItem(IDC_PATTERN_START, false);
+  SetTimer(kStartTimer, kStartAgainMs);
   m_nStopState = kStopNone;
 }
 
 bool COncEasyDriveBaseDlg::StopTrialDrv() {
+  if (m_nStopFailure != 0) {
+    // Stopping: the stop not yet sent goes out with the manager's next turn,
+    // one still owed goes on being sent; the close does not wait for either.
+    if (!m_bStopSent) theOncManager.OweStop(COncManager::kOwedEasyRun);
+    KillTimer(kStopTimer);
+    m_nStopFailure = 0;
+    ShowStopping(this, EasyCaption(IDS_PATTERN_CAPTION, !Extended()), false);
+    m_nStopState = kStopNone;
+    EndHandling();
+    return true;
+  }
   if (!m_bRunning) return true;
   if (m_nStopState == kStopNone) {
     if (Extended()) {
@@ -490,6 +615,8 @@ bool COncEasyDriveBaseDlg::StopTrialDrv() {
     } else {
       EasyDlgInfo(IDS_PATTERN_END_ASK);
     }
+    // A poll failed under the question: the run is stopping already.
+    if (m_nStopFailure != 0) return StopTrialDrv();
   }
   EnableItem(IDC_PATTERN_START, false);
   theOncManager.RunEasyOperation(0);

@@ -10,9 +10,12 @@
 // Whatever the way of closing (the end button, Esc, the close box, the
 // menu, the program's end, the shell's stop of all test runs), a run this
 // dialog started is stopped (StopTrialDrv) before the amplifier leaves the
-// test-run mode; a status poll that fails in modes 12, 13 and 14 stops it at
-// once, and a stop that does not get through stays owed to the next click or
-// the close.
+// test-run mode. A run's poll goes out once; one that fails in modes 12, 13
+// and 14 stops the run on the next turn, and one box tells the failure with
+// the run stopped, or its stop not confirmed: the manager then sends the stop
+// again until the amplifier answers it, while the dialog stays live and its
+// caption says that the run is stopping. No start is taken until the end is
+// told and the input made before it has gone by.
 //
 // Threads: user-interface thread only; the polls are window timers.
 #include <string>
@@ -30,6 +33,8 @@ class COncEasyTuneBaseDlg : public COncTrialDrvDlg {
  public:
   static constexpr fw::UINT_PTR kPollTimer = 3;
   static constexpr fw::UINT kPollMs = 1000;
+  static constexpr fw::UINT_PTR kStopTimer = 5;   // the stop after a failure, then its watch
+  static constexpr fw::UINT_PTR kStartTimer = 6;  // the start taken again
   // Values of RunEasyOperation.
   static constexpr int kRunSlow = 2, kRunTuning = 3;
 
@@ -37,6 +42,11 @@ class COncEasyTuneBaseDlg : public COncTrialDrvDlg {
   int m_nTuneKind = 1;  // 0 slow run, 1 easy tuning
   int m_bRunning = 0;
   int m_bMonitor = 1;
+  // The failure that stops the run while it is stopping, else 0.
+  int m_nStopFailure = 0;
+  bool m_bStopSent = false;
+  bool m_bStopTold = false;
+  OncRunWatch m_watch;
   std::uint8_t m_byStartGain = 0;
   fw::CAnimateCtrl m_animSmall, m_animPicture, m_animGain;
   fw::CBitmap m_bmpSlow, m_bmpTuning;
@@ -65,6 +75,10 @@ class COncEasyTuneBaseDlg : public COncTrialDrvDlg {
   void Poll();
   void Ended();
   int ReadStatus(std::uint8_t* block);
+  // The run ends on a failure: stopping shown, the stop on the next turn.
+  void StopAfterFailure(int failure, bool stop_sent);
+  void OnStopTimer();
+  void EndAfterStop();
 };
 
 class COncEasyTune2Dlg : public COncEasyTuneBaseDlg {
@@ -86,6 +100,8 @@ class COncEasyDriveBaseDlg : public COncTrialDrvDlg {
  public:
   static constexpr fw::UINT_PTR kTickTimer = 4;
   static constexpr fw::UINT kTickMs = 1000;
+  static constexpr fw::UINT_PTR kStopTimer = 5;   // the stop after a failure, then its watch
+  static constexpr fw::UINT_PTR kStartTimer = 6;  // the start taken again
   static constexpr int kRunPattern = 4;
   static constexpr int kElapsedMax = 359999;  // 99 : 59 : 59
 
@@ -96,6 +112,11 @@ class COncEasyDriveBaseDlg : public COncTrialDrvDlg {
   int m_bRunning = 0;
   int m_bMonitor = 1;
   int m_nStopState = kStopNone;
+  // The failure that stops the run while it is stopping, else 0.
+  int m_nStopFailure = 0;
+  bool m_bStopSent = false;
+  bool m_bStopTold = false;
+  OncRunWatch m_watch;
   // 0 not decided, 1 never shown, 2 waiting for the warning bit, 3 on and
   // hidden this second, 4 on and shown this second.
   std::uint8_t m_byRegenState = 0;
@@ -125,6 +146,8 @@ class COncEasyDriveBaseDlg : public COncTrialDrvDlg {
   void EndHandling();
   void ShowRegen(bool on);
   int ReadStatus(std::uint8_t* block);
+  void StopAfterFailure(int failure, bool stop_sent);
+  void OnStopTimer();
 };
 
 class COncEasyDrive2Dlg : public COncEasyDriveBaseDlg {

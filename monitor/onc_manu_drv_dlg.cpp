@@ -79,6 +79,9 @@ void COncManuDrvDlg::SelectSpeed() {
 }
 
 fw::LRESULT COncManuDrvDlg::WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPARAM lparam) {
+  // A menu, box or window opening over the dialog ends a press, a key's too
+  // (it holds no mouse that letting go would end).
+  if (msg == fw::WM_CANCELMODE) CancelHolds();
   if (msg != fw::WM_USER || (wparam != kUieBtnPressed && wparam != kUieBtnRepeat && wparam != kUieBtnReleased))
     return COncTrialDrvDlg::WindowProc(msg, wparam, lparam);
   // Only the two hold buttons speak this way; anything else is consumed.

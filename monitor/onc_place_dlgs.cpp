@@ -1,6 +1,7 @@
 #include "monitor/onc_place_dlgs.h"
 
 #include <cstring>
+#include <optional>
 
 #include "link/amplifier/connected_amplifier.h"
 #include "link/core/bcd.h"
@@ -8,6 +9,7 @@
 #include "link/core/connection.h"
 #include "link/core/generic_access.h"
 #include "link/core/status.h"
+#include "link/core/transaction.h"
 #include "onc/onc_manager.h"
 #include "onc/stations.h"
 #include "platform/fw/ddx.h"
@@ -23,6 +25,7 @@ FW_IMPLEMENT_DYNAMIC(COncTeachDlg, COncTrialDrvDlg)
 namespace {
 
 constexpr int kPlaceAnswerSize = qli_rec::kPositioningMonitorSize;
+constexpr fw::UINT kCancelSoonMs = 10;  // the next turn
 constexpr int kFeedbackAt = 20;  // the feedback position's flag byte in the answer
 constexpr int kMaxPoint = 99;
 
@@ -104,6 +107,7 @@ void COncOrgRetDlg::OnStart() {
   if (!EnterOwnMode()) return;
   const int result = theOncManager.RunHoming();
   if (result == 0) {
+    m_watch.Answered();
     SetTimer(kWatchTimer, kWatchMs);
     m_nHoming = 1;
   }
@@ -130,14 +134,37 @@ void COncOrgRetDlg::Ended() {
   ReleaseCaptureOf(this);
 }
 
+void COncOrgRetDlg::CancelAfterFailure() {
+  KillTimer(kStopTimer);
+  if (m_nStopFailure == 0) return;
+  theOncManager.StopNow(COncManager::kOwedPlace);
+  const int failure = m_nStopFailure;
+  m_nStopFailure = 0;
+  Ended();
+  TrialStopBox(failure, !theOncManager.IsStopOwed(COncManager::kOwedPlace), mqd9::IDS_ONC_HOMING_CANCELLED);
+}
+
 void COncOrgRetDlg::OnTimer(fw::UINT_PTR id) {
-  if (id != kWatchTimer) {
+  if (id != kWatchTimer && id != kStopTimer) {
     COncTrialDrvDlg::OnTimer(id);
     return;
   }
+  if (id == kStopTimer) {
+    CancelAfterFailure();
+    return;
+  }
   std::uint8_t ended = 0;
-  const int result = theOncManager.PollHoming(&ended);
+  int result;
+  result = m_watch.Read([&] { return theOncManager.PollHoming(&ended); });
   const bool failed = result != 0 && result != OncSigned(kOncHomingNotDone);
+  if (failed && COncManager::IsUnconfirmed(result)) {
+    // The homing is not left running unwatched: its cancel goes out on the
+    // next turn, and one box tells both.
+    KillTimer(kWatchTimer);
+    m_nStopFailure = result;
+    SetTimer(kStopTimer, kCancelSoonMs);
+    return;
+  }
   if (failed) {
     // The watch stops; the homing counts as running, so that the close cancels it.
     KillTimer(kWatchTimer);
@@ -150,6 +177,14 @@ void COncOrgRetDlg::OnTimer(fw::UINT_PTR id) {
 }
 
 bool COncOrgRetDlg::StopTrialDrv() {
+  if (m_nStopFailure != 0) {
+    // Its cancel goes out with the manager's next turn; the close does not wait.
+    KillTimer(kStopTimer);
+    m_nStopFailure = 0;
+    theOncManager.OweStop(COncManager::kOwedPlace);
+    Ended();
+    return true;
+  }
   if (m_nHoming == 0) return true;
   KillTimer(kWatchTimer);
   const int result = theOncManager.CancelPlace();
@@ -252,8 +287,14 @@ void COncPldBootDlg::OnTimer(fw::UINT_PTR id) {
   }
   if (!IsWindowVisible()) return;
   std::uint8_t answer[kPlaceAnswerSize] = {};
+  // While a point run goes, the read goes out once: a lost answer must not
+  // hold the interface (its cancel button among it) one time-out per try.
+  std::optional<OncOneTry> once;
+  if (theOncManager.GetPlaceState() == kPlaceRunning) once.emplace();
+  const int read = theOncManager.ReadPlaceState(answer);
+  once.reset();
   // A failed read says nothing: the state is unknown then, and both buttons can be pressed.
-  if (theOncManager.ReadPlaceState(answer) == 0) {
+  if (read == 0) {
     m_strExecPoint = PlaceExecPointText(answer[2]);
     m_strFeedback = PlaceFeedbackText(answer);
     SetDlgItemText(mqd9::IDC_PLD_EXEC_POINT, m_strExecPoint);

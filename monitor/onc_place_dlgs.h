@@ -21,11 +21,15 @@ class COncOrgRetDlg : public COncTrialDrvDlg {
   explicit COncOrgRetDlg(fw::CWnd* parent);
   static constexpr fw::UINT_PTR kWatchTimer = 2;
   static constexpr fw::UINT kWatchMs = 400;
+  static constexpr fw::UINT_PTR kStopTimer = 3;  // the cancel after a failed watch
 
   // 1 unless [Debug] AllowAllHomeRetOperation is set: the buttons follow the run.
   bool m_bLockButtons = true;
   // 1 while a homing this dialog started runs.
   int m_nHoming = 0;
+  // The line failure of the watch whose cancel is under way, else 0.
+  int m_nStopFailure = 0;
+  OncRunWatch m_watch;
 
   void OnShowWindow(bool show, fw::UINT status) override;
   void OnTimer(fw::UINT_PTR id) override;
@@ -37,6 +41,7 @@ class COncOrgRetDlg : public COncTrialDrvDlg {
   void OnStart();
   void OnCancelHoming();
   void Ended();
+  void CancelAfterFailure();
 };
 
 class COncPldBootDlg : public COncTrialDrvDlg {

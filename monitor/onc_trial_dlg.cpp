@@ -1,5 +1,6 @@
 #include "monitor/onc_trial_dlg.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,18 @@ void TrialErrorBox(int status) {
   if (status == 0 || status == OncSigned(kOncCancelled) || theOncManager.FailureToldAlready(status)) return;
   theOncManager.NoteFailureTold(status);
   srvUieErrorBox(status);
+}
+
+std::int64_t OncRunWatch::Deadline() const {
+  const std::int64_t timeout = Onc_AnswerTimeoutMs();
+  return std::max(answered_at_ + timeout, Onc_NowMs() + timeout / 2);
+}
+
+void TrialStopBox(int failure, bool stopped, int stopped_text) {
+  theOncManager.NoteFailureTold(failure);
+  const std::string text =
+      ErrorText(failure) + "\n" + fw::LoadString(stopped ? stopped_text : mqd9::IDS_ONC_STOP_UNCONFIRMED);
+  srvUieMsgBox(text.c_str(), fw::MB_OK | fw::MB_ICONWARNING);
 }
 
 namespace {
@@ -218,7 +231,12 @@ bool COncTrialDrvDlg::HideTrialDlg() {
       close = fw::AfxMessageBox(text.c_str(), fw::MB_YESNO | fw::MB_ICONWARNING) == fw::IDYES;
       // Closed anyway: the switch back online has been tried and asked
       // about once; a next mode that needs offline takes the amplifier over.
-      if (close) theOncManager.AbandonOffline(m_nMode);
+      // The servo off and the way back online stay owed until the amplifier
+      // answers them: no closed dialog leaves it offline with the servo on.
+      if (close) {
+        theOncManager.AbandonOffline(m_nMode);
+        if (COncManager::IsUnconfirmed(result)) theOncManager.OweLeave();
+      }
     }
     if (!close) {
       m_bShown = true;

@@ -17,8 +17,10 @@
 //
 // Threads: user-interface thread only; every amplifier request blocks it
 // until its answer comes.
+#include <cstdint>
 #include <functional>
 
+#include "link/core/transaction.h"
 #include "platform/fw/dialog.h"
 #include "resources/mqd9/ids.h"
 
@@ -51,6 +53,33 @@ const TrialDlgHost& GetTrialDlgHost();
 // failure of the line that the user has been told of since the line last
 // answered is not told again (one failure, one box).
 void TrialErrorBox(int status);
+// One box for a failure that ends a motion: the failure's text, then the
+// motion's `stopped_text` when its stop got through, or that its stop is not
+// confirmed (the manager sends it until the amplifier answers).
+void TrialStopBox(int failure, bool stopped, int stopped_text);
+
+// The watch of a running motion. Its reads go out once, and each waits for
+// its answer until one time-out after the last answer at the latest (half a
+// time-out at least, after a pause): a line that stops answering ends the
+// run within one time-out, and never holds the interface one time-out a try
+// while the motor runs unwatched.
+class OncRunWatch {
+ public:
+  // The motion started, or a read of it was answered.
+  void Answered() { answered_at_ = Onc_NowMs(); }
+  template <typename ReadFn>
+  int Read(ReadFn&& read) {
+    OncOneTry once;
+    OncAnswerBy by(Deadline());
+    const int result = read();
+    if (result == 0) Answered();
+    return result;
+  }
+
+ private:
+  std::int64_t Deadline() const;
+  std::int64_t answered_at_ = 0;
+};
 
 class COncTrialDrvDlg : public fw::CDialog {
   FW_DECLARE_DYNAMIC(COncTrialDrvDlg)

@@ -16,6 +16,7 @@
 #include "onc/station_dlgs.h"
 #include "onc/stations.h"
 #include "platform/fw/clock.h"
+#include "platform/fw/loop.h"
 #include "platform/loader/motiqif.h"
 #include "uikit/uie_settings.h"
 
@@ -70,7 +71,10 @@ std::uint32_t TrialModeFlagsOf(int mode) {
 // ---- Object ----------------------------------------------------------------------------
 
 COncManager::COncManager() = default;
-COncManager::~COncManager() = default;
+COncManager::~COncManager() {
+  // Its callable names this object (the framework's state outlives it).
+  if (owed_timer_) fw::KillThreadTimer(owed_timer_);
+}
 
 std::uint8_t* COncManager::SysCondition() { return g_sys_condition; }
 
@@ -94,19 +98,44 @@ void COncManager::RefreshStation() {
 
 // ---- Link bracket ------------------------------------------------------------------------
 
+COncManager::FailingLineRules::FailingLineRules() : within(std::min(Onc_AnswerTimeoutMs(), kFailingLineAnswerMs)) {}
+
 int COncManager::OpenLink() {
   interlock_ = srvPrd_ComPortLock_motiq(0);
   if (interlock_ != 0) return interlock_;
   if (link_count_ == 0) {
     const OncStatus open = srvPrd_Onc_Net_Open();
-    if (open != kOncSuccess) return OncSigned(open);
+    if (open != kOncSuccess) {
+      NoteLineResult(OncSigned(open));
+      return OncSigned(open);
+    }
+    // A line that failed and has not answered since gets each request of
+    // this opening once: its tries would hold the interface one time-out each.
+    if (IsLineFailing()) failing_line_.emplace();
   }
   ++link_count_;
   return 0;
 }
 
 void COncManager::CloseLink() {
-  if (link_count_ > 0 && --link_count_ == 0) Onc_Net_Close();
+  if (link_count_ > 0 && --link_count_ == 0) {
+    failing_line_.reset();
+    Onc_Net_Close();
+  }
+}
+
+bool COncManager::IsLineFailing() const { return line_failed_ && line_failed_at_ == Onc_AnsweredCount(); }
+
+void COncManager::Store(OncStatus status) {
+  last_result_ = OncSigned(status);
+  NoteLineResult(last_result_);
+}
+
+void COncManager::NoteLineResult(int status) {
+  if (!IsLineFailure(status)) return;
+  line_failed_ = true;
+  line_failed_at_ = Onc_AnsweredCount();
+  if (link_count_ > 0 && !failing_line_) failing_line_.emplace();  // the rest of this opening too
 }
 
 // Every wrapper: open (a failed open is the result, nothing counted), last
@@ -132,7 +161,7 @@ void COncManager::NoticeControlLost() {
   offline_owner_ = 0;
   if (mode_ > kTrialModeLeave) mode_ = -1;
   manu_direction_ = kJogNone;
-  manu_stop_owed_ = false;
+  owed_ &= ~kOwedJog;
   SetAmpDlgLock(kAmpDlgLockTestRun, false);
   IF::updateStatusBar();
   if (control_lost_hook_) control_lost_hook_();
@@ -142,6 +171,10 @@ void COncManager::NoticeControlLost() {
 
 bool COncManager::IsLineFailure(int status) {
   return LinkFailure(status) || status == OncSigned(kOncEchoMismatch) || status == OncSigned(kOncRouteMismatch);
+}
+
+bool COncManager::IsUnconfirmed(int status) {
+  return IsLineFailure(status) || status == OncSigned(kOncNotStarted) || status == OncSigned(kOncLockBusy);
 }
 
 void COncManager::NoteFailureTold(int status) {
@@ -157,6 +190,11 @@ bool COncManager::FailureToldAlready(int status) const {
 template <typename Body>
 int COncManager::SendMotion(MotionStop stop, Body&& body) {
   motion_sent_ = false;
+  // A stop still owed goes before any new motion, which it would end.
+  if (const int owed = FlushOwedStops(); owed != 0) {
+    last_result_ = owed;
+    return owed;
+  }
   int result;
   {
     // Each repetition of a command whose answer was lost would start the motor again.
@@ -168,39 +206,163 @@ int COncManager::SendMotion(MotionStop stop, Body&& body) {
 }
 
 int COncManager::StopLostMotion(MotionStop stop, int failure) {
-  int stopped = 0;
-  if (stop != MotionStop::kServoOnly) {
-    stopped = Bracket(false, [&] {
-      std::uint16_t word = 0;
-      switch (stop) {
-        case MotionStop::kJog:
-          Store(Onc_Manu_Stop(Station(), &word));
-          StoreWord(word);
-          break;
-        case MotionStop::kPlace: Store(Write(qli_req::kKindMode, 0, 1, 7)); break;
-        case MotionStop::kEasyRun: Store(Write(qli_req::kKindMode, 0, 0, 0x33)); break;
-        case MotionStop::kServoOnly: break;
-      }
-    });
+  // The stop, then the servo off, each on a turn of its own right after this
+  // one: the command's lost answer has held the interface one time-out already.
+  unsigned owe = kOwedServoOff;
+  switch (stop) {
+    case MotionStop::kJog: owe |= kOwedJog; break;
+    case MotionStop::kPlace: owe |= kOwedPlace; break;
+    case MotionStop::kEasyRun: owe |= kOwedEasyRun; break;
+    case MotionStop::kServoOnly: break;
   }
-  {
-    // A line that lost the stop's answers on every try loses the next too:
-    // the servo off goes once, and reaches the amplifier if requests do.
-    std::optional<OncOneTry> once;
-    if (IsLineFailure(stopped)) once.emplace();
-    Bracket(false, [&] {
-      std::uint16_t word = 0;
-      Store(Onc_Run_Off(Station(), &word));
-      StoreWord(word);
-    });
-  }
+  Owe(owe, true);
   manu_direction_ = kJogNone;
-  if (stop == MotionStop::kJog) manu_stop_owed_ = stopped != 0;
-  // The servo is off: what the mode set up is gone until it is entered again.
+  // The servo goes off: what the mode set up is gone until it is entered again.
   motion_lost_in_ = mode_ > kTrialModeLeave ? mode_ : kMotionLostInUnknownMode;
   mode_ = -1;
-  last_result_ = stopped != 0 ? stopped : failure;
+  last_result_ = failure;
   return last_result_;
+}
+
+// ---- Stops owed --------------------------------------------------------------------------
+
+template <typename Body>
+int COncManager::SendStop(unsigned which, Body&& body) {
+  int result;
+  {
+    OncOneTry once;
+    result = Bracket(false, std::forward<Body>(body));
+  }
+  // Refused by an amplifier that answers online (started again, or switched
+  // on its own panel): nothing of this program runs there, and the user is
+  // told so in the words the other test-run refusals use.
+  if (IsStrRefusal(result) && (GetStatusWord() & 0x04) == 0) result = last_result_ = OncSigned(kOncNotOffline);
+  if (IsUnconfirmed(result)) {
+    if (which != 0) Owe(which, false);
+  } else {
+    owed_ &= ~which;  // answered, refused or not: nothing of it runs on unsent
+  }
+  return result;
+}
+
+void COncManager::Owe(unsigned which, bool soon) {
+  // A stop owed anew is tried in the round under way; one that failed again
+  // waits for the next round.
+  owed_tried_ &= ~(which & ~owed_);
+  owed_ |= which;
+  const fw::UINT due = soon ? kOwedSoonMs : kOwedRetryMs;
+  if (!owed_timer_ || !fw::ResetThreadTimer(owed_timer_, due))
+    owed_timer_ = fw::SetThreadTimer(due, [this] { OnOwedTimer(); });
+}
+
+void COncManager::OnOwedTimer() {
+  if (owed_ == 0) {
+    fw::KillThreadTimer(owed_timer_);
+    owed_timer_ = 0;
+    owed_tried_ = 0;
+    return;
+  }
+  // An operation that holds the link (a box of a mode switch) is not cut
+  // into: its answers are still to be read.
+  if (link_count_ > 0) {
+    fw::ResetThreadTimer(owed_timer_, kOwedRetryMs);
+    return;
+  }
+  if ((owed_ & ~owed_tried_) == 0) owed_tried_ = 0;  // a new round
+  const unsigned pending = owed_ & ~owed_tried_;
+  const unsigned next = pending & (~pending + 1);  // the first in order
+  owed_tried_ |= next;
+  SendOwed(next);
+  if (owed_ == 0) {
+    fw::KillThreadTimer(owed_timer_);
+    owed_timer_ = 0;
+    owed_tried_ = 0;
+    return;
+  }
+  // The rest of the round on the next turns, one try each; then a pause.
+  const bool round_done = (owed_ & ~owed_tried_) == 0;
+  if (round_done) owed_tried_ = 0;
+  fw::ResetThreadTimer(owed_timer_, round_done ? kOwedRetryMs : kOwedSoonMs);
+}
+
+int COncManager::SendOwed(unsigned which) {
+  switch (which) {
+    case kOwedEasyRun:
+      return SendStop(which, [&] {
+        Store(Write(qli_req::kKindMode, 0, 0, 0x33));
+        StrCheck();
+      });
+    case kOwedJog:
+      return SendStop(which, [&] {
+        std::uint16_t word = 0;
+        Store(Onc_Manu_Stop(Station(), &word));
+        StoreWord(word);
+        StrCheck();
+      });
+    case kOwedPlace: return SendStop(which, [&] { Store(Write(qli_req::kKindMode, 0, 1, 7)); });
+    case kOwedSignals: {
+      std::uint8_t codes[sizeof owed_signals_];
+      std::memcpy(codes, owed_signals_, sizeof codes);
+      return WriteStsOut(codes);
+    }
+    case kOwedPulses: {
+      const int z = owed_pulse_z_ ? StopPulseOut() : 0;
+      const int frequency = owed_pulse_frequency_ ? SetPulseOut(0) : 0;
+      return z != 0 ? z : frequency;
+    }
+    case kOwedServoOff:
+      return SendStop(which, [&] {
+        std::uint16_t word = 0;
+        Store(Onc_Run_Off(Station(), &word));
+        StoreWord(word);
+      });
+    case kOwedOnline: {
+      const int result = SendStop(which, [&] {
+        std::uint16_t word = 0;
+        Store(Onc_Online_Chg(Station(), &word));
+        StoreWord(word);
+      });
+      if (result == 0) {
+        taken_offline_ = false;
+        offline_owner_ = 0;
+        simulated_offline_ = 0;
+        IF::updateStatusBar();
+      }
+      return result;
+    }
+    default: return 0;
+  }
+}
+
+int COncManager::FlushOwedStops() {
+  if (owed_ == 0) return 0;
+  // The first once: a line still down refuses the new motion after one
+  // time-out; a line that answers takes the rest at once.
+  const unsigned first = owed_ & (~owed_ + 1);
+  const int result = SendOwed(first);
+  if (IsUnconfirmed(result)) return result;
+  return SendOwedStops();
+}
+
+void COncManager::SendOwedAtEnd() {
+  if (owed_ == 0) return;
+  OncAnswerWithin within(kFailingLineAnswerMs);
+  SendOwedStops();
+}
+
+int COncManager::SendOwedStops() {
+  int first_failure = 0;
+  for (unsigned bit = 1; bit <= kOwedOnline; bit <<= 1) {
+    if (!(owed_ & bit)) continue;
+    const int result = SendOwed(bit);
+    if (first_failure == 0 && IsUnconfirmed(result)) first_failure = result;
+  }
+  return owed_ == 0 ? 0 : first_failure;
+}
+
+bool COncManager::IsStrRefusal(int status) {
+  return status == OncSigned(kOncStr1Bit7Bit2) || status == OncSigned(kOncStr1Bit7) ||
+         status == OncSigned(kOncStr1Bit6) || status == OncSigned(kOncStr1Bit5) || status == OncSigned(kOncStr1Bit3);
 }
 
 bool COncManager::ModelCheck() {
@@ -364,7 +526,7 @@ int COncManager::RunEasyOperation(int kind) {
   // The stop goes out whatever the model check would read: a line that
   // loses that read's answer may still carry the stop.
   if (kind == 0) {
-    return Bracket(false, [&] {
+    return SendStop(kOwedEasyRun, [&] {
       Store(Write(qli_req::kKindMode, 0, value, 0x33));
       StrCheck();
     });
@@ -384,12 +546,39 @@ int COncManager::SetZPhaseOffset() { return WriteData(qli_req::kKindMode, 0, 1, 
 int COncManager::ClearFeedbackPulse() { return WriteData(qli_req::kKindMode, 0, 1, 0x35); }
 int COncManager::ClearCommandPulse() { return WriteData(qli_req::kKindMode, 0, 0, 0x35); }
 int COncManager::SetForcedOutMode(int n) { return WriteData(qli_req::kKindForced, 0, static_cast<std::uint8_t>(n), 3); }
-int COncManager::StartPulseOut() { return WriteData(qli_req::kKindForced, 0, 1, 6); }
-int COncManager::StopPulseOut() { return WriteData(qli_req::kKindForced, 0, 0, 6); }
+int COncManager::StartPulseOut() { return PulseCommand(0, 1, 6); }
+int COncManager::StopPulseOut() { return PulseCommand(0, 0, 6); }
 
 int COncManager::SetPulseOut(std::uint16_t value) {
   const auto value_low = static_cast<std::uint8_t>(value & 0xFF), value_high = static_cast<std::uint8_t>(value >> 8);
-  return WriteData(qli_req::kKindForced, value_low, value_high, 5);
+  return PulseCommand(value_low, value_high, 5);
+}
+
+int COncManager::PulseCommand(std::uint8_t low, std::uint8_t mid, std::uint8_t high) {
+  const bool release = mid == 0 && low == 0;  // the Z output off, or frequency 0
+  // The Z output (6) and the frequency (5) are released apart: one answered
+  // does not confirm the other.
+  bool& part_owed = high == 6 ? owed_pulse_z_ : owed_pulse_frequency_;
+  int result;
+  if (!release) {
+    result = WriteData(qli_req::kKindForced, low, mid, high);
+    // The person's newer command stands over an older release still owed.
+    if (!IsUnconfirmed(result)) part_owed = false;
+  } else {
+    // A release goes out first, without the model check, whose read a line
+    // that loses answers would fail after all its tries.
+    result = SendStop(0, [&] {
+      Store(Write(qli_req::kKindForced, low, mid, high));
+      StrCheck();
+    });
+    part_owed = IsUnconfirmed(result);
+  }
+  if (owed_pulse_z_ || owed_pulse_frequency_) {
+    if (release && part_owed) Owe(kOwedPulses, false);
+  } else {
+    owed_ &= ~kOwedPulses;
+  }
+  return result;
 }
 
 int COncManager::SetSequenceTest(int value) {
@@ -424,7 +613,10 @@ int COncManager::PresetPosition() {
 }
 
 int COncManager::WriteStsOut(const std::uint8_t* pattern) {
-  return Bracket(true, [&] {
+  // A release (codes off only) goes out first, without the model check, and
+  // stays owed while its answer does not come.
+  const bool release = std::none_of(pattern, pattern + sizeof owed_signals_, [](std::uint8_t c) { return c == 1; });
+  const auto body = [&] {
     const bool kind0 = g_sys_condition[13] == 0;
     std::uint8_t block[32] = {};
     std::memcpy(block, pattern, 4);
@@ -445,7 +637,22 @@ int COncManager::WriteStsOut(const std::uint8_t* pattern) {
     }
     // Nothing sent: success, not the STR bits of an older answer.
     if (sent) StrCheck();
-  });
+  };
+  const int result = release ? SendStop(0, body) : Bracket(true, body);
+  if (IsUnconfirmed(result)) {
+    if (release) {
+      for (std::size_t i = 0; i < sizeof owed_signals_; ++i)
+        if (pattern[i] == 2) owed_signals_[i] = 2;
+      Owe(kOwedSignals, false);
+    }
+  } else if (result == 0 || !release) {
+    // What this write set is no longer owed.
+    for (std::size_t i = 0; i < sizeof owed_signals_; ++i)
+      if (pattern[i] != 0) owed_signals_[i] = 0;
+    if (std::all_of(std::begin(owed_signals_), std::end(owed_signals_), [](std::uint8_t c) { return c == 0; }))
+      owed_ &= ~kOwedSignals;
+  }
+  return result;
 }
 
 int COncManager::SetPulseInput(int input, bool on) {
@@ -509,18 +716,18 @@ int COncManager::SendManuPulse() {
 }
 
 int COncManager::StopManuJog(bool always) {
-  bool sent = false;
-  const int result = Bracket(false, [&] {
-    if (!always && !manu_stop_owed_ && manu_direction_ != kJogPlus && manu_direction_ != kJogMinus) return;
-    sent = true;
+  const bool send = always || IsStopOwed(kOwedJog) || manu_direction_ == kJogPlus || manu_direction_ == kJogMinus;
+  manu_direction_ = kJogNone;
+  if (!send) {
+    last_result_ = 0;
+    return 0;
+  }
+  return SendStop(kOwedJog, [&] {
     std::uint16_t word = 0;
     Store(Onc_Manu_Stop(Station(), &word));
     StoreWord(word);
     StrCheck();
   });
-  if (sent || result != 0) manu_stop_owed_ = result != 0;
-  manu_direction_ = kJogNone;
-  return result;
 }
 
 int COncManager::RunHoming() {
@@ -570,7 +777,7 @@ int COncManager::PollHoming(std::uint8_t* ended) {
 }
 
 int COncManager::CancelPlace() {
-  return Bracket(false, [&] {
+  return SendStop(kOwedPlace, [&] {
     if (!OfflineCheckedAfterStatusRead()) return;
     Store(Write(qli_req::kKindMode, 0, 1, 7));
   });

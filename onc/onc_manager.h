@@ -32,6 +32,8 @@
 #include <optional>
 
 #include "link/core/status.h"
+#include "link/core/transaction.h"
+#include "platform/fw/types.h"
 
 // ---- Features that talk to the amplifier on their own ------------------------------
 
@@ -217,7 +219,7 @@ class COncManager {
   int StartManuJog(int direction);
   int SendManuPulse();
   int StopManuJog(bool always = false);
-  bool GetManuStopOwed() const { return manu_stop_owed_; }
+  bool GetManuStopOwed() const { return IsStopOwed(kOwedJog); }
   // Homing: -40 when the amplifier reports the function's flag right after
   // the start. PollHoming, on the homing dialog's timer: ended := 1 with 14
   // (or 0 when done) once the run has stopped; a failed read leaves it.
@@ -248,6 +250,11 @@ class COncManager {
   void SetControlLostHook(std::function<void()> hook) { control_lost_hook_ = std::move(hook); }
   // Whether a status is a failure of the line (no answer, a spoiled one).
   static bool IsLineFailure(int status);
+  // Whether a stop sent with this result may not have reached the amplifier:
+  // a line failure, or a link that could not be opened or locked.
+  static bool IsUnconfirmed(int status);
+  // Whether a status is one of STR1's error bits (the amplifier refused).
+  static bool IsStrRefusal(int status);
   // A line failure the user has been told of is not told again until the line
   // has answered once more: NoteFailureTold when it is shown, FailureToldAlready
   // before showing the next.
@@ -255,6 +262,50 @@ class COncManager {
   bool FailureToldAlready(int status) const;
   // A new action of the user's: its failure is told, whatever was told before.
   void ForgetFailureTold() { failure_told_ = false; }
+
+  // ---- Stops owed to the amplifier ------------------------------------------------
+  // Every stop of a motion and every release of a forced output goes out once.
+  // One whose answer does not come is owed: the manager sends it again, one
+  // try at a time on a timer of its own, until the amplifier answers it,
+  // whether its dialog stays open or not. A try waits one time-out at most,
+  // and the stops of a motion whose answer was lost go out on the turns that
+  // follow it, so the interface never waits longer than one time-out at once.
+  // After a line failure, until the line answers again, the manager's other
+  // requests go out once too.
+  enum OwedStop : unsigned {
+    kOwedEasyRun = 1u << 0,   // the easy run's or the pattern run's stop
+    kOwedJog = 1u << 1,       // the jog's stop
+    kOwedPlace = 1u << 2,     // the homing's or the point run's cancel
+    kOwedSignals = 1u << 3,   // the forced signals off
+    kOwedPulses = 1u << 4,    // the forced pulses off: the Z output, then frequency 0
+    kOwedServoOff = 1u << 5,  // the servo off after a motion whose answer was lost, or of a failed leave
+    kOwedOnline = 1u << 6,    // back online after a failed leave of the test run
+  };
+  static constexpr fw::UINT kOwedRetryMs = 1000;
+  // On a failing line a request waits this long for its answer at most.
+  static constexpr int kFailingLineAnswerMs = 1000;
+  static constexpr fw::UINT kOwedSoonMs = 10;  // the next turn
+  unsigned GetOwedStops() const { return owed_; }
+  bool IsStopOwed(unsigned which) const { return (owed_ & which) != 0; }
+  // Tries each owed stop once now, in order; the first failure's status, 0
+  // when nothing is owed any more.
+  int SendOwedStops();
+  // The program ends: a last round of what is owed, each answer awaited a
+  // second at most.
+  void SendOwedAtEnd();
+  // A leave of the test run that failed and was closed anyway: the servo off
+  // and the way back online are owed until the amplifier answers them.
+  void OweLeave() { Owe(kOwedServoOff | kOwedOnline, true); }
+  // Owes `which` without trying it now: it goes out on the manager's next turn.
+  void OweStop(unsigned which) { Owe(which, true); }
+  // Sends `which` now, once, as it is owed (no check before it); it stays
+  // owed while its answer does not come.
+  int StopNow(unsigned which) {
+    owed_ |= which;
+    return SendOwed(which);
+  }
+  // The line failed and has not answered since: requests go out once.
+  bool IsLineFailing() const;
 
   // ---- Test-run mode and online/offline switching ----------------------------------
   // Switches the amplifier into what `mode` needs, asking before every switch
@@ -294,6 +345,19 @@ class COncManager {
 
   template <typename Body>
   int Bracket(bool model_check, Body&& body);
+  // A stop or release: sent once, owed when its answer does not come,
+  // no longer owed once the amplifier has answered it.
+  template <typename Body>
+  int SendStop(unsigned which, Body&& body);
+  // Owes `which`; its next try comes on a turn of its own, soon (`soon`) or
+  // after the retry period.
+  void Owe(unsigned which, bool soon);
+  // The owed-stop timer: one owed stop a turn, a round every retry period.
+  void OnOwedTimer();
+  // Before a new motion or mode: what is owed goes first. 0 when nothing is
+  // owed any more, else the failure that keeps it owed.
+  int FlushOwedStops();
+  int SendOwed(unsigned which);
   // What stops a motion that a command may have started.
   enum class MotionStop { kServoOnly, kJog, kPlace, kEasyRun };
   // A bracket whose requests go out once; a line failure stops the motion.
@@ -309,7 +373,9 @@ class COncManager {
   bool ModelCheck();
   bool OfflineChecked();
   bool OfflineCheckedAfterStatusRead();
-  void Store(OncStatus status) { last_result_ = OncSigned(status); }
+  // The result, and a line failure noted for the requests that follow.
+  void Store(OncStatus status);
+  void NoteLineResult(int status);
   void StoreWord(std::uint16_t word);
   void StrCheck();
   OncStatus Write(std::uint8_t kind, std::uint8_t low, std::uint8_t mid, std::uint8_t high, int size = 0,
@@ -323,6 +389,16 @@ class COncManager {
   void RefreshStation();
   OncStatus ReadStatusWord();
   int OnlineState(bool second);
+  // A forced-pulse command; a release (Z off, frequency 0) is a stop.
+  int PulseCommand(std::uint8_t low, std::uint8_t mid, std::uint8_t high);
+  // The steps of ChangeTrialMode (trial_mode.cpp), with what they share.
+  struct ModeSwitch;
+  int ReadSwitchNeeds(ModeSwitch& sw);
+  bool ConfirmSwitch(const ModeSwitch& sw);
+  int SwitchControl(ModeSwitch& sw);
+  int EnterModeSettings(const ModeSwitch& sw);
+  int VerifySwitch(ModeSwitch& sw);
+  int RollBackRefusedRun(const ModeSwitch& sw);
   bool SimulateOnlineState();
 
   int mode_ = 0;
@@ -333,7 +409,23 @@ class COncManager {
   int last_result_ = 2;
   int place_state_ = kPlaceUnknown;
   int manu_direction_ = kJogNone;
-  bool manu_stop_owed_ = false;
+  unsigned owed_ = 0;
+  unsigned owed_tried_ = 0;  // the owed stops tried in this round
+  fw::UINT_PTR owed_timer_ = 0;
+  std::uint8_t owed_signals_[8] = {};  // the release codes of the forced signals owed
+  bool owed_pulse_z_ = false;          // the pulse output's Z off owed
+  bool owed_pulse_frequency_ = false;  // and its frequency 0
+  // What a request meets on a line that failed and has not answered since:
+  // it goes out once and waits for its answer a second at most (the link's
+  // time-out when shorter), so that the interface acts between the tries.
+  struct FailingLineRules {
+    FailingLineRules();
+    OncOneTry once;
+    OncAnswerWithin within;
+  };
+  std::optional<FailingLineRules> failing_line_;  // while the link is open on a failing line
+  bool line_failed_ = false;
+  std::uint64_t line_failed_at_ = 0;  // the link's answered count at the failure
   static constexpr int kMotionLostInUnknownMode = -1;
   int motion_lost_in_ = 0;  // the mode whose motion was lost, 0 for none
   bool motion_sent_ = false;  // the command of the SendMotion under way has gone out

@@ -37,8 +37,6 @@ constexpr const char* kInitClip = "pc2amp.avi";
 constexpr std::uint16_t kInitFailedBits = 0x670;
 constexpr std::uint16_t kInitRunningBits = 0x88;
 
-constexpr int kCondModelKind = 3, kCondSeries = 4, kCondSeriesFlag = 8, kCondAmpKind = 13;
-
 }  // namespace
 
 // ---- Steps while the link is held open ------------------------------------------------------
@@ -50,7 +48,7 @@ int COncManager::CheckAmp() {
     amp_check_state_ = kAmpCheckNoAnswer;
     return last_result_;
   }
-  if (srvPrd_AmpCode_Chk(cond[kCondSeries], cond[kCondSeriesFlag])) {
+  if (srvPrd_AmpCode_Chk(cond[qli_rec::kCondSeries], cond[qli_rec::kCondSeriesFlag])) {
     amp_check_state_ = kAmpCheckAccepted;
     return 0;
   }
@@ -74,6 +72,8 @@ int COncManager::GoOffline() {
       }
     }
     taken_offline_ = result == 0;
+    // Offline by a newer command: an older way back online owed is not sent.
+    if (result == 0) owed_ &= ~kOwedOnline;
   }
   last_result_ = result;
   IF::updateStatusBar();
@@ -118,123 +118,164 @@ bool COncManager::IsPlaceControlMode() {
 
 // ---- Test-run modes -----------------------------------------------------------------------
 
+// A switch of the test-run mode, in the order its steps run: what the mode
+// needs against what the amplifier is, the questions, the control switched,
+// the mode's own settings, the amplifier read back, and the roll-back of a
+// test run the amplifier refused. Each step runs only while all before it
+// succeeded; its result is the switch's.
+struct COncManager::ModeSwitch {
+  int mode;
+  std::uint32_t flags;
+  std::uint8_t sequence_before = 0;  // the sequence mode before the switch (0: servo off)
+  bool go_offline = false;
+  bool go_online = false;
+  bool switched_offline = false;  // this switch took the amplifier offline
+  std::uint8_t busy_after = 0;      // the sequence read's first byte after the switch
+  std::uint8_t sequence_after = 0;  // and its sequence mode
+};
+
 int COncManager::ChangeTrialMode(int mode) {
   if (mode == mode_) return 0;
+  // The stops still owed go before the switch: a mode entered again must not
+  // meet a servo off or a stop from before. A leave goes ahead whatever.
+  if (const int owed = FlushOwedStops(); owed != 0 && mode != kTrialModeLeave) return owed;
   const int old_mode = mode_;
   mode_ = mode;
-  int result = OpenLink();
-  if (result != 0) {
+  if (const int open = OpenLink(); open != 0) {
     mode_ = -1;
-    return result;
+    return open;
   }
-
-  Store(Onc_Seqmod_Rd(Station(), 6, answer_));
-  result = last_result_;
-  const std::uint8_t s0 = answer_[3];
-  const std::uint32_t f = TrialModeFlagsOf(mode);
-  const int online = IsOnline();
-  const bool go_offline = (f & kTrialNeedsOffline) && online != 0;
-  const bool go_online = (f & kTrialNeedsOnline) && online != 1;
-  const bool forced_set = sts_out_ || pulse_out_;
-
-  // One Cancel, whichever question, keeps the amplifier as it is.
-  if (result == 0) {
-    bool confirmed = true;
-    if (confirmed && go_offline) confirmed = Confirm(mqd9::IDS_ONC_SWITCH_OFFLINE);
-    if (confirmed && go_online) confirmed = Confirm(mqd9::IDS_ONC_SWITCH_ONLINE);
-    if (confirmed && (f & kTrialSignalOutput) && !forced_set) confirmed = Confirm(mqd9::IDS_ONC_FORCED_OUTPUT_MODE);
-    if (confirmed && (f & kTrialPulseOutput) && !forced_set) confirmed = Confirm(mqd9::IDS_ONC_FORCED_OUTPUT_MODE);
-    if (!confirmed) {
-      mode_ = old_mode;
-      result = OncSigned(kOncCancelled);
-    }
+  ModeSwitch sw{mode, TrialModeFlagsOf(mode)};
+  int result = ReadSwitchNeeds(sw);
+  if (result == 0 && !ConfirmSwitch(sw)) {
+    // One Cancel, whichever question, keeps the amplifier as it is.
+    mode_ = old_mode;
+    result = OncSigned(kOncCancelled);
   }
-
-  bool switched_offline = false;
-  if (result == 0) {
-    if (go_offline) {
-      result = GoOffline();
-      offline_owner_ = mode;
-      switched_offline = result == 0;
-    } else if (f & kTrialNeedsOffline) {
-      if (offline_owner_ == kOfflineOwnerDeclined) {
-        offline_owner_ = mode;
-      } else if (offline_owner_ != mode) {
-        result = OncSigned(kOncOfflineElsewhere);
-      }
-    }
-  }
-  if (result == 0 && (f & kTrialEasyMode)) {
-    result = EnterEasyMode();
-    if (result == OncSigned(kOncStr1Bit7Bit2)) {
-      GoOnline();
-      offline_owner_ = 0;
-      result = OncSigned(kOncStr1Bit7Bit2);
-    }
-  }
-  if (result == 0 && (f & kTrialManualMode)) result = EnterManuMode();
-  if (result == 0 && (f & kTrialServoOn) && s0 == 0) {
-    result = ServoOn();
-    fw::Sleep(kServoOnSettleMs);
-  }
-  if (result == 0 && (f & kTrialServoOff) && s0 != 0) {
-    std::uint16_t word = 0;
-    Store(Onc_Run_Off(Station(), &word));
-    StoreWord(word);
-    result = last_result_;
-  }
-  if (result == 0 && go_online) {
-    result = GoOnline();
-    offline_owner_ = 0;
-  }
-  if (result == 0 && (f & kTrialSignalOutput) && !sts_out_) result = SetForcedOutMode(1);
-  if (result == 0 && (f & kTrialPulseOutput) && !pulse_out_) result = SetForcedOutMode(2);
-
-  std::uint8_t first_byte = 0, s1 = 0;
-  if (result == 0) {
-    Store(Onc_Seqmod_Rd(Station(), 6, answer_));
-    result = last_result_;
-    first_byte = answer_[2];
-    s1 = answer_[3];
-    const int online_after = IsOnline();
-    // Online now, whoever switched it (the amplifier too): nothing taken offline.
-    if (result == 0 && online_after == 1) taken_offline_ = false;
-    if (result == 0) {
-      if ((f & kTrialNeedsOffline) && online_after != 0) result = OncSigned(kOncStillOnline);
-      if ((f & kTrialNeedsOnline) && online_after != 1) result = OncSigned(kOncStillOffline);
-      // Online now, whoever switched it: no mode holds the amplifier offline.
-      if (result == 0 && (f & kTrialNeedsOnline)) offline_owner_ = 0;
-    }
-    SetAmpDlgLock(kAmpDlgLockTestRun, online_after == 0);
-  }
-
-  // A refused test run does not leave the amplifier offline.
-  if (result == 0 && switched_offline) {
-    const bool servo_took = s1 == 1 || ((mode == kTrialModeManual || mode == kTrialModeHoming) && (s1 == 5 || s1 == 6));
-    // The station dialogs stay locked only while the amplifier stays offline.
-    auto back_online = [&](OncStatus why) {
-      GoOnline();
-      offline_owner_ = 0;
-      SetAmpDlgLock(kAmpDlgLockTestRun, IsOnline() == 0);
-      result = OncSigned(why);
-    };
-    if ((f & kTrialServoOn) && !servo_took) {
-      back_online(kOncServoOnFailed);
-    } else if ((f & kTrialSequenceCheck) && first_byte != 0) {
-      back_online(kOncSequenceBusy);
-    } else if (mode == kTrialModePositioning) {
-      std::uint8_t* cond = SysCondition();
-      const OncStatus read = Onc_SysCondition_Rd(Station(), kOncSysConditionSize, cond);
-      if (read != kOncSuccess || (cond[kCondModelKind] == 0 && cond[kCondAmpKind] == 1))
-        back_online(kOncNoPositioningStart);
-    }
-  }
-
+  if (result == 0) result = SwitchControl(sw);
+  if (result == 0) result = EnterModeSettings(sw);
+  if (result == 0) result = VerifySwitch(sw);
+  if (result == 0 && sw.switched_offline) result = RollBackRefusedRun(sw);
   CloseLink();
   if (result != 0 && result != OncSigned(kOncCancelled)) mode_ = -1;
   if (result == 0) motion_lost_in_ = 0;
   last_result_ = result;
   return result;
+}
+
+int COncManager::ReadSwitchNeeds(ModeSwitch& sw) {
+  Store(Onc_Seqmod_Rd(Station(), 6, answer_));
+  sw.sequence_before = answer_[3];
+  const int online = IsOnline();
+  sw.go_offline = (sw.flags & kTrialNeedsOffline) && online != 0;
+  sw.go_online = (sw.flags & kTrialNeedsOnline) && online != 1;
+  return last_result_;
+}
+
+bool COncManager::ConfirmSwitch(const ModeSwitch& sw) {
+  const bool forced_set = sts_out_ || pulse_out_;
+  if (sw.go_offline && !Confirm(mqd9::IDS_ONC_SWITCH_OFFLINE)) return false;
+  if (sw.go_online && !Confirm(mqd9::IDS_ONC_SWITCH_ONLINE)) return false;
+  if ((sw.flags & (kTrialSignalOutput | kTrialPulseOutput)) && !forced_set &&
+      !Confirm(mqd9::IDS_ONC_FORCED_OUTPUT_MODE))
+    return false;
+  return true;
+}
+
+// Offline when the mode needs it, or the offline that another mode holds.
+int COncManager::SwitchControl(ModeSwitch& sw) {
+  if (sw.go_offline) {
+    const int result = GoOffline();
+    offline_owner_ = sw.mode;
+    sw.switched_offline = result == 0;
+    return result;
+  }
+  if (!(sw.flags & kTrialNeedsOffline)) return 0;
+  if (offline_owner_ == kOfflineOwnerDeclined) {
+    offline_owner_ = sw.mode;
+  } else if (offline_owner_ != sw.mode) {
+    return OncSigned(kOncOfflineElsewhere);
+  }
+  return 0;
+}
+
+// The mode's own settings: easy or manual mode, the servo, back online, the
+// forced-output modes.
+int COncManager::EnterModeSettings(const ModeSwitch& sw) {
+  const std::uint32_t f = sw.flags;
+  int result = 0;
+  if (f & kTrialEasyMode) {
+    result = EnterEasyMode();
+    if (result == OncSigned(kOncStr1Bit7Bit2)) {
+      // Refused: the amplifier does not stay offline for it.
+      GoOnline();
+      offline_owner_ = 0;
+      return OncSigned(kOncStr1Bit7Bit2);
+    }
+  }
+  if (result == 0 && (f & kTrialManualMode)) result = EnterManuMode();
+  if (result == 0 && (f & kTrialServoOn) && sw.sequence_before == 0) {
+    result = ServoOn();
+    fw::Sleep(kServoOnSettleMs);
+  }
+  if (result == 0 && (f & kTrialServoOff) && sw.sequence_before != 0) {
+    std::uint16_t word = 0;
+    Store(Onc_Run_Off(Station(), &word));
+    StoreWord(word);
+    result = last_result_;
+  }
+  if (result == 0 && sw.go_online) {
+    result = GoOnline();
+    offline_owner_ = 0;
+  }
+  if (result == 0 && (f & kTrialSignalOutput) && !sts_out_) result = SetForcedOutMode(1);
+  if (result == 0 && (f & kTrialPulseOutput) && !pulse_out_) result = SetForcedOutMode(2);
+  return result;
+}
+
+// Reads the amplifier back: online or offline as the mode needs.
+int COncManager::VerifySwitch(ModeSwitch& sw) {
+  Store(Onc_Seqmod_Rd(Station(), 6, answer_));
+  int result = last_result_;
+  sw.busy_after = answer_[2];
+  sw.sequence_after = answer_[3];
+  const int online_after = IsOnline();
+  // Online now, whoever switched it (the amplifier too): nothing taken offline.
+  if (result == 0 && online_after == 1) taken_offline_ = false;
+  if (result == 0) {
+    if ((sw.flags & kTrialNeedsOffline) && online_after != 0) result = OncSigned(kOncStillOnline);
+    if ((sw.flags & kTrialNeedsOnline) && online_after != 1) result = OncSigned(kOncStillOffline);
+    // Online now, whoever switched it: no mode holds the amplifier offline.
+    if (result == 0 && (sw.flags & kTrialNeedsOnline)) offline_owner_ = 0;
+  }
+  SetAmpDlgLock(kAmpDlgLockTestRun, online_after == 0);
+  return result;
+}
+
+// A test run the amplifier refuses (the servo did not come on, a sequence
+// busy, no positioning start) does not leave it offline.
+int COncManager::RollBackRefusedRun(const ModeSwitch& sw) {
+  const std::uint32_t f = sw.flags;
+  const std::uint8_t s1 = sw.sequence_after;
+  const bool servo_took =
+      s1 == 1 || ((sw.mode == kTrialModeManual || sw.mode == kTrialModeHoming) && (s1 == 5 || s1 == 6));
+  OncStatus why = kOncSuccess;
+  if ((f & kTrialServoOn) && !servo_took) {
+    why = kOncServoOnFailed;
+  } else if ((f & kTrialSequenceCheck) && sw.busy_after != 0) {
+    why = kOncSequenceBusy;
+  } else if (sw.mode == kTrialModePositioning) {
+    std::uint8_t* cond = SysCondition();
+    const OncStatus read = Onc_SysCondition_Rd(Station(), kOncSysConditionSize, cond);
+    if (read != kOncSuccess || (cond[qli_rec::kCondModelKind] == 0 && cond[qli_rec::kCondAmpKind] == 1))
+      why = kOncNoPositioningStart;
+  }
+  if (why == kOncSuccess) return 0;
+  GoOnline();
+  offline_owner_ = 0;
+  // The station dialogs stay locked only while the amplifier stays offline.
+  SetAmpDlgLock(kAmpDlgLockTestRun, IsOnline() == 0);
+  return OncSigned(why);
 }
 
 int COncManager::CheckTrialSupport(int mode, int* message_id) {
@@ -245,11 +286,11 @@ int COncManager::CheckTrialSupport(int mode, int* message_id) {
   if (read != kOncSuccess) {
     Store(read);
     result = OncSigned(read) > 0 ? OncSigned(kOncInvalid) : OncSigned(read);
-  } else if (!srvPrd_AmpCode_Chk(cond[kCondSeries], cond[kCondSeriesFlag])) {
+  } else if (!srvPrd_AmpCode_Chk(cond[qli_rec::kCondSeries], cond[qli_rec::kCondSeriesFlag])) {
     result = OncSigned(kOncModelRefused);
-  } else if (cond[kCondModelKind] == 0) {
+  } else if (cond[qli_rec::kCondModelKind] == 0) {
     auto one_of = [mode](std::initializer_list<int> modes) { return std::find(modes.begin(), modes.end(), mode) != modes.end(); };
-    switch (cond[kCondAmpKind]) {
+    switch (cond[qli_rec::kCondAmpKind]) {
       case 0:
         if (mode == kTrialModePositioning && !IsPlaceControlMode()) {
           if (message_id) *message_id = mqd9::IDS_ONC_SET_POSITIONING_MODE;

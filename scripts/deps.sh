@@ -3,7 +3,7 @@
 # Usage: deps.sh [extra packages...]
 set -euo pipefail
 packages=(cmake ninja-build g++ lld pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev libkissfft-dev libpng-dev
-          qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho "$@")
+          qt6-base-dev libxcb1-dev qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,10 +2,12 @@
 # Sets up a fresh machine, builds and runs every test; prints the CTest summary.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-# poppler-utils: the print tests read the text boxes of the PDFs they write;
-# openbox: the message boxes are looked at under a window manager, on an Xvfb
-# of the test's own.
-bash "$here/scripts/deps.sh" xvfb xauth poppler-utils openbox
+# poppler-utils: the print tests read the text boxes of the PDFs they write.
+# openbox: the message boxes are looked at under a window manager, and with
+# xdotool and libx11-dev the running-program tests (tests/running) put motiq
+# under it on an X server of their own and type and click through the X test
+# extension.
+bash "$here/scripts/deps.sh" xvfb xauth poppler-utils openbox xdotool libx11-dev
 bash "$here/scripts/build.sh"
 build=${BUILD_DIR:-$here/build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

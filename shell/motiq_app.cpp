@@ -14,16 +14,20 @@
 #include "link/texts/window_picture.h"
 #include "monitor/monitor_docs.h"
 #include "onc/connection_check.h"
+#include "onc/onc_manager.h"
 #include "platform/fw/backend.h"
 #include "platform/fw/doc.h"
 #include "platform/fw/doctemplate.h"
+#include "platform/fw/loop.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
+#include "platform/fw/ui_thread.h"
 #include "platform/fw/view.h"
 #include "platform/loader/commands.h"
 #include "platform/ocx/graph.h"
 #include "platform/ocx/grid.h"
 #include "platform/qli/qli.h"
+#include "platform/qli/qli_wait.h"
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
@@ -54,6 +58,18 @@ char gszUnitName[16][kTextEntrySize];
 CMotiqApp theApp;
 
 namespace {
+
+// A request of the interface thread waiting for its answer keeps the windows
+// live. A program told to end waits for no answer long: its stop, servo off
+// and online still go out to a line that takes requests, and it ends within
+// its bound when the answers are lost.
+constexpr int kEndingWaitMs = 500;
+
+bool OnLinkWait(int waited_ms) {
+  if (!fw::IsUiThread()) return true;
+  fw::KeepLive();
+  return !(fw::SessionEnding() && waited_ms >= kEndingWaitMs);
+}
 
 // The language menu, built once per run and shared by the menu it is added to.
 fw::CMenu g_lang_popup;
@@ -124,6 +140,7 @@ bool CMotiqApp::InitInstance() {
   SetCountryHooks(hooks);
   // The data services' copy of a window takes its picture from the presentation.
   srvPrd_WndClip_SetCapture([](win::Hwnd window) { return fw::GetBackend().CaptureWindow(window); });
+  qli::SetWaitHook(&OnLinkWait);
 
   {
     CICMCountry country;
@@ -159,6 +176,9 @@ int CMotiqApp::ExitInstance() {
   pos_initial_lin_.reset();
   pos_initial_linqx_.reset();
   pos_initial_tq_.reset();
+  // What the amplifier still owes to be safe goes out once more.
+  theOncManager.SendOwedAtEnd();
+  qli::SetWaitHook(nullptr);
   qliExit();
   SetCountryHooks({});
   CChildFrame::SetMenuExpander(nullptr);

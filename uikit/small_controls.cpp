@@ -352,6 +352,8 @@ LRESULT CUiePushButton::WindowProc(UINT msg, WPARAM wparam, LPARAM lparam) {
       if (!m_hWnd) return r;
       if (wparam && !m_bHolding) {
         m_bHolding = 1;
+        // The mouse's press takes the mouse first; a key's does not.
+        by_mouse_ = CWnd::GetCapture() == this;
         SetTimer(kUieRepeatTimer, static_cast<UINT>(m_nRepeat));
         Report(this, kUieBtnPressed, reinterpret_cast<LPARAM>(this));
       } else if (!wparam) {
@@ -387,11 +389,18 @@ void CUiePushButton::OnTimer(UINT_PTR id) {
     KillTimer(kUieRepeatTimer);
     return;
   }
+  // Each repeat asks whether the press still stands, so that no way of
+  // ending it that the button never heard of keeps a motion going.
   CWnd* parent = GetParent();
-  if (parent && parent == CWnd::GetActiveWindow() && IsWindowVisible() && IsWindowEnabled())
+  if (parent && parent == CWnd::GetActiveWindow() && IsWindowVisible() && IsWindowEnabled() && StillHeld())
     Report(this, kUieBtnRepeat, reinterpret_cast<LPARAM>(this));
   else
     CancelHold();
+}
+
+bool CUiePushButton::StillHeld() const {
+  if (by_mouse_) return fw::IsLeftButtonDownOver(this);
+  return fw::GetKeyState(fw::VK_SPACE) < 0 && CWnd::GetFocus() == this;
 }
 
 void CUiePushButton::CancelHold() {

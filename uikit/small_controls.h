@@ -149,6 +149,11 @@ class CUiePushButton : public fw::CButton {
 
  private:
   void StopRepeat();
+  // Whatever holds the button is still down: the mouse's button over it (by
+  // the window system's own state) or the space bar while it has the focus.
+  // A state set by the program alone holds nothing.
+  bool StillHeld() const;
+  bool by_mouse_ = false;  // the hold began with the mouse's button
 };
 
 // A radio button that reports getting the focus and Enter to its parent.

@@ -161,6 +161,7 @@ OncStatus Onc_Net_Connect(const SPrdSup_Data& setup) {
   qliInit(1);
   net.library_started = true;
   const std::int32_t time_block[4] = {setup.TimeOut, 0, 0, 0};
+  link.timeout_ms = setup.TimeOut > 0 ? setup.TimeOut : kQliDefaultTimeoutMs;
   const OncNetChoice c = Onc_Net_Choose(setup, g_selected_station.load());
   link.conn_type = c.conn_type;
   link.station = c.station;

@@ -355,6 +355,7 @@ OncStatus srvPrd_TraceUnlock() {
 OncOneTry::OncOneTry() { ++t_one_try; }
 OncOneTry::~OncOneTry() { --t_one_try; }
 bool Onc_OneTry() { return t_one_try > 0; }
+std::int32_t Onc_AnswerTimeoutMs() { return Onc_Link().timeout_ms; }
 
 std::uint64_t Onc_AnsweredCount() { return g_answered.load(); }
 

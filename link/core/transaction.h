@@ -24,6 +24,7 @@
 #include "link/core/debug_log.h"
 #include "link/core/frame.h"
 #include "link/core/status.h"
+#include "platform/qli/qli_wait.h"
 #include "platform/win/sync.h"
 
 // ---- Command mutex ------------------------------------------------------------
@@ -75,6 +76,34 @@ class OncOneTry {
 };
 // Whether the requests of this thread go out once now.
 bool Onc_OneTry();
+
+// ---- Answer deadline ----------------------------------------------------------
+
+// While one lives on a thread, that thread's requests wait for their answer
+// until `at_ms` (Onc_NowMs) at the latest, even where a try's time-out is
+// longer: a caller that watches a running motor bounds the time from its last
+// answer to the stop by one time-out. Scopes nest; the earliest holds.
+class OncAnswerBy {
+ public:
+  explicit OncAnswerBy(std::int64_t at_ms) : deadline_(at_ms) {}
+
+ private:
+  qli::WaitDeadline deadline_;
+};
+// While one lives on a thread, each of that thread's requests waits for its
+// answer at most `ms`, counted from its own start. Scopes nest.
+class OncAnswerWithin {
+ public:
+  explicit OncAnswerWithin(int ms) : cap_(ms) {}
+
+ private:
+  qli::WaitCap cap_;
+};
+// Monotonic milliseconds, the clock of OncAnswerBy.
+inline std::int64_t Onc_NowMs() { return qli::NowMs(); }
+// The wait for an answer of each try on the link last opened (the setup's
+// time-out).
+std::int32_t Onc_AnswerTimeoutMs();
 
 // How many requests of this process have been answered (status 0) so far: a
 // caller that has reported a lost line tells from it whether the line has

@@ -52,6 +52,9 @@ struct MessageBoxRequest {
   std::string caption;  // CP932
   UINT type = 0;        // MB_* buttons, icon, default button
   UINT help_id = 0;
+  // Nobody is there to answer (the program is told to end): the default
+  // button's answer at once, the box not waited for.
+  bool unattended = false;
 };
 
 struct MenuTrackRequest {
@@ -83,6 +86,20 @@ class Backend {
   // the deadline (model clock) passes. Returns false when nothing can ever come
   // (a headless run without a handler), so a modal loop does not hang.
   virtual bool WaitForWork(std::optional<std::uint64_t> deadline_ms);
+  // User-interface thread, inside a wait that is not the loop's (a request
+  // waiting for its answer): the windows on the screen are kept live (drawn,
+  // answering the window system) without the model running; what comes for
+  // the model meanwhile reaches it once the loop runs again.
+  virtual void KeepLive() {}
+  // User-interface thread, before a box comes up: the input the person gave
+  // before it (while a request waited for its answer) reaches the windows it
+  // was given to, not the box.
+  virtual void DeliverQueuedInput() {}
+  // User-interface thread, a timer due: the window system's input comes
+  // first, as the platform hands out input before its timer messages, so that
+  // timers always due (a slow line's repeat and a trace's poll) cannot keep a
+  // button's release from being seen.
+  virtual void DeliverInput() {}
   // A modal loop of `wnd` (a dialog after its initialisation) starts / ended.
   virtual void ModalLoopStarting(CWnd* wnd) {}
   virtual void ModalLoopEnded(CWnd* wnd) {}
@@ -103,6 +120,12 @@ class Backend {
   virtual void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages,
                      const DeviceCaps& caps, bool preview) {}
   virtual void SetCursor(int cursor_id) {}
+  // Whether the left mouse button is down now with the pointer over `hwnd`,
+  // as the window system itself knows it rather than by the input delivered
+  // so far: a release that went to another program, a grab, or a window the
+  // program never heard of shows here (GetAsyncKeyState and the cursor's
+  // position, on the platform). The default: the model's own input.
+  virtual bool LeftButtonDownOver(HWND hwnd);
   // The picture of a window as it shows, clipped to the main window's
   // rectangle; none when the presentation shows no pictures.
   virtual std::optional<win::ClipboardImage> CaptureWindow(HWND hwnd) { return std::nullopt; }

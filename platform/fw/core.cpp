@@ -51,6 +51,9 @@ struct Core {
   bool shut = false;
   std::map<std::pair<HWND, UINT_PTR>, Timer> timers;
   std::uint64_t timer_seq = 0;
+  // The timers of no window: window 0 in `timers`, their callables here.
+  std::map<UINT_PTR, std::shared_ptr<const std::function<void()>>> thread_timers;
+  UINT_PTR next_thread_timer = 1;
   // UI-thread only
   HWND focus = 0;
   HWND focus_announced = 0;
@@ -225,7 +228,7 @@ LRESULT NotifyParent(WindowState* ws, NMHDR* hdr) {
 
 HWND FocusWindow() { return C().focus; }
 
-static HWND TopLevelOf(HWND h) {
+HWND TopLevelOf(HWND h) {
   for (WindowState* ws = Lookup(h); ws; ws = Lookup(ws->parent))
     if (!ws->IsChild() || !ws->parent) return ws->hwnd;
   return 0;
@@ -326,6 +329,35 @@ void KillTimers(HWND hwnd) {
   }
 }
 
+UINT_PTR SetThreadTimer(UINT elapse_ms, std::function<void()> fn) {
+  Core& c = C();
+  UINT_PTR id = 0;
+  {
+    std::lock_guard lock(c.mu);
+    id = c.next_thread_timer++;
+    c.thread_timers[id] = std::make_shared<const std::function<void()>>(std::move(fn));
+  }
+  SetTimer(0, id, elapse_ms);
+  return id;
+}
+
+bool ResetThreadTimer(UINT_PTR id, UINT elapse_ms) {
+  {
+    Core& c = C();
+    std::lock_guard lock(c.mu);
+    if (!c.thread_timers.count(id)) return false;
+  }
+  SetTimer(0, id, elapse_ms);
+  return true;
+}
+
+bool KillThreadTimer(UINT_PTR id) {
+  Core& c = C();
+  std::lock_guard lock(c.mu);
+  c.timers.erase({0, id});
+  return c.thread_timers.erase(id) > 0;
+}
+
 std::optional<std::uint64_t> NextTimerDue() {
   Core& c = C();
   std::lock_guard lock(c.mu);
@@ -373,6 +405,14 @@ bool PumpOne(bool* quit, int* exit_code) {
     if (!PreTranslate(m)) Dispatch(m.hwnd, m.message, m.wParam, m.lParam);
     return true;
   }
+  if (std::any_of(c.timers.begin(), c.timers.end(),
+                  [now = GetClock().NowMs()](const auto& t) { return t.second.due <= now; })) {
+    // Input before a timer: the input may kill it (a release kills a repeat).
+    lock.unlock();
+    GetBackend().DeliverInput();
+    lock.lock();
+    if (!c.calls.empty() || !c.posted.empty()) return true;
+  }
   const std::uint64_t now = GetClock().NowMs();
   auto best = c.timers.end();
   for (auto it = c.timers.begin(); it != c.timers.end(); ++it) {
@@ -386,6 +426,17 @@ bool PumpOne(bool* quit, int* exit_code) {
     const UINT_PTR id = best->first.second;
     // One message however many periods passed; the next period counts from now.
     best->second.due = now + best->second.elapse;
+    if (h == 0) {
+      const auto found = c.thread_timers.find(id);
+      if (found == c.thread_timers.end()) {
+        c.timers.erase(best);
+        return true;
+      }
+      const std::shared_ptr<const std::function<void()>> fn = found->second;  // kept while it runs
+      lock.unlock();
+      (*fn)();
+      return true;
+    }
     lock.unlock();
     Dispatch(h, WM_TIMER, id, 0);
     return true;
@@ -404,6 +455,7 @@ void ClearQueue() {
   std::lock_guard lock(c.mu);
   c.posted.clear();
   c.timers.clear();
+  c.thread_timers.clear();
   c.focus = c.focus_announced = c.capture = c.active = 0;
 }
 

@@ -1,6 +1,10 @@
 #include "platform/fw/dialog.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
@@ -10,6 +14,7 @@
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/thread.h"
+#include "platform/win/codepage.h"
 #include "platform/win/system.h"
 
 namespace fw {
@@ -244,7 +249,7 @@ int CreateTemplateControls(CWnd* wnd, const win::ResDialog* tmpl) {
 
 bool DialogKeys(CWnd* self, MSG* msg) {
   if (!self->m_hWnd || !msg) return false;
-  if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR) return false;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR && msg->message != WM_SYSCHAR) return false;
   // The innermost dialog around the focus does the dialog keys.
   HWND inner = 0;
   for (WindowState* p = Lookup(msg->hwnd); p; p = Lookup(p->parent)) {
@@ -485,19 +490,75 @@ bool g_shift_down = false;
 
 namespace {
 
-// The access letter of a control's text: the one after a single "&", upper
-// case; 0 when it has none ("&&" shows one "&").
+// The letter a control's text marks as its access key ("正転(&F)": 'F'), 0 for none.
 char AccessLetter(const std::string& text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    const char next = text[i + 1];
-    if (next == '&') {
-      ++i;
-      continue;
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '&') {
+      if (text[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      return next < 0x80 ? static_cast<char>(std::toupper(next)) : 0;
     }
-    return next >= 'a' && next <= 'z' ? static_cast<char>(next - 'a' + 'A') : next;
+    if (win::Cp932CharLength(text, i) == 2) ++i;
   }
   return 0;
+}
+
+bool MarksLetter(CWnd* ctl, UINT letter) {
+  WindowState* ws = Lookup(ctl->m_hWnd);
+  if (!ws || (ws->kind == WndKind::kStatic && (ws->style & SS_NOPREFIX))) return false;
+  const char marked = AccessLetter(ws->text);
+  return marked != 0 && static_cast<unsigned char>(marked) == std::toupper(static_cast<int>(letter & 0xFF));
+}
+
+// The controls of a dialog in the order the access keys search them: after
+// the focus, round to it.
+std::vector<CWnd*> AccessKeyOrder(CWnd* dlg, HWND focus) {
+  std::vector<CWnd*> all;
+  for (CWnd* c = dlg->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) all.push_back(c);
+  auto at = std::find_if(all.begin(), all.end(), [focus](CWnd* c) { return c->m_hWnd == focus || c->IsChild(CWnd::FromHandle(focus)); });
+  if (at != all.end()) std::rotate(all.begin(), at + 1, all.end());
+  return all;
+}
+
+// A letter with Alt: the control the letter marks acts as its access key
+// (a letter alone clicks a button only, below, while the focus takes no
+// characters). A button is clicked (a
+// push button by BM_CLICK, whatever holds the mouse), a label or group box
+// gives the focus to the control after it; with more than one control of
+// that letter the focus moves to the next instead. False when no control of
+// the dialog marks the letter.
+bool DoAccessKey(CWnd* dlg, HWND focus, UINT letter) {
+  std::vector<CWnd*> marked;
+  for (CWnd* c : AccessKeyOrder(dlg, focus))
+    if (c->IsWindowVisible() && MarksLetter(c, letter)) marked.push_back(c);
+  if (marked.empty()) return false;
+  CWnd* ctl = marked.front();
+  const LRESULT code = Dispatch(ctl->m_hWnd, WM_GETDLGCODE, 0, 0);
+  const bool label = (code & DLGC_STATIC) != 0 || (Lookup(ctl->m_hWnd) && Lookup(ctl->m_hWnd)->kind == WndKind::kButton &&
+                                                    (Lookup(ctl->m_hWnd)->style & BS_TYPEMASK) == BS_GROUPBOX);
+  if (label) {
+    CWnd* next = dlg->GetNextDlgTabItem(ctl);
+    if (next && next->IsWindowEnabled()) {
+      SetFocusWindow(next->m_hWnd);
+      if (Exists(next->m_hWnd) && (Dispatch(next->m_hWnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        Dispatch(next->m_hWnd, EM_SETSEL, 0, -1);
+    }
+    return true;
+  }
+  if (!ctl->IsWindowEnabled()) {
+    GetBackend().Beep(0);
+    return true;
+  }
+  if (marked.size() > 1 || !(code & DLGC_BUTTON)) {
+    SetFocusWindow(ctl->m_hWnd);
+    return true;
+  }
+  Dispatch(ctl->m_hWnd, BM_CLICK, 0, 0);
+  return true;
 }
 
 // The first shown, enabled button under `parent` (its own controls and those
@@ -522,6 +583,11 @@ bool IsDialogMessage(HWND dialog, MSG& msg) {
   if (!dws) return false;
   CWnd* dlg = CWnd::FromHandle(dialog);
   const HWND focus = msg.hwnd;
+  if (msg.message == WM_SYSCHAR) {
+    // The dialog has no menu: a letter no control marks only beeps.
+    if (!DoAccessKey(dlg, focus, static_cast<UINT>(msg.wParam))) GetBackend().Beep(0);
+    return true;
+  }
   const LRESULT code = Exists(focus) ? Dispatch(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
   if (code & DLGC_WANTALLKEYS) return false;
   if (msg.message == WM_CHAR) {

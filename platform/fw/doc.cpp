@@ -6,6 +6,7 @@
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/filedialog.h"
 #include "platform/fw/frame.h"
+#include "platform/fw/loop.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/view.h"
@@ -155,6 +156,9 @@ void CDocument::DeleteContents() {}
 
 bool CDocument::SaveModified() {
   if (!IsModified()) return true;
+  // Told to end with nobody to answer: the file is not written over unasked
+  // and the end does not wait for a name; the changes go, as at a kill.
+  if (SessionEnding()) return true;
   std::string name = m_strPathName.empty() ? m_strTitle : std::string(win::PathFileName(m_strPathName));
   if (name.empty()) name = LoadString(AFX_IDS_UNTITLED);
   const std::string prompt = FormatMessageArgs(LoadString(AFX_IDP_ASK_TO_SAVE), name);

@@ -5,6 +5,7 @@
 
 #include "platform/fw/backend.h"
 #include "platform/fw/detail/state.h"
+#include "platform/fw/loop.h"
 #include "platform/fw/msgbox.h"
 #include "platform/fw/resources.h"
 #include "platform/fw/thread.h"
@@ -78,6 +79,7 @@ void CFileDialog::ForgetFolders() { KindFolders().clear(); }
 
 int CFileDialog::DoModal() {
   result_.clear();
+  if (SessionEnding()) return IDCANCEL;  // nobody is there to choose a name
   const int r = detail::OnUi([&] {
     detail::CancelModesForOutsideWindow();
     const int answer = GetBackend().RunFileDialog(*this);

@@ -54,7 +54,9 @@ void HeadlessBackend::ModalLoopStarting(CWnd* wnd) {
 
 int HeadlessBackend::MessageBox(const MessageBoxRequest& request) {
   int answer;
-  if (!answers_.empty()) {
+  if (request.unattended) {
+    answer = Backend::MessageBox(request);  // nobody there: neither a queued answer nor the test's person
+  } else if (!answers_.empty()) {
     answer = answers_.front();
     answers_.pop_front();
   } else if (answer_fn_) {

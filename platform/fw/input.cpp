@@ -1,5 +1,6 @@
 #include "platform/fw/input.h"
 
+#include "platform/fw/backend.h"
 #include "platform/fw/clock.h"
 #include "platform/fw/detail/input.h"
 #include "platform/fw/detail/state.h"
@@ -14,6 +15,8 @@ extern bool g_shift_down;
 namespace {
 
 bool g_keys[256] = {};
+// Where the model's own mouse input last put the pointer (screen coordinates).
+CPoint g_pointer{-100000, -100000};
 
 // The default point (-1, -1) is the middle of the client area; any other,
 // also one left of or above it (a button let go outside), is taken as it is.
@@ -42,8 +45,20 @@ bool Deliver(HWND target, UINT msg, WPARAM wp, LPARAM lp) {
   return true;
 }
 
+// A control disabled while it had the focus takes no keys; the nearest of
+// its parents that takes input does (a dialog's Esc still closes it).
+bool EnabledUpToTop(HWND h) {
+  for (CWnd* w = CWnd::FromHandle(h); w && w->m_hWnd; w = (w->GetStyle() & WS_CHILD) ? w->GetParent() : nullptr)
+    if (!w->IsWindowEnabled()) return false;
+  return true;
+}
+
 HWND KeyTarget() {
   HWND f = detail::FocusWindow();
+  if (f && detail::Exists(f) && !EnabledUpToTop(f)) {
+    for (CWnd* w = CWnd::FromHandle(f); w && w->m_hWnd; w = (w->GetStyle() & WS_CHILD) ? w->GetParent() : nullptr)
+      if (EnabledUpToTop(w->m_hWnd)) return w->m_hWnd;
+  }
   return f ? f : detail::ActiveWindow();
 }
 
@@ -120,6 +135,11 @@ void Stroke(UINT vk, UINT ch, UINT modifiers) {
   }
 }
 
+void NotePointer(CWnd* wnd, CPoint client) {
+  wnd->ClientToScreen(&client);
+  g_pointer = client;
+}
+
 void ActivateTopOf(CWnd* wnd, UINT state = WA_ACTIVE) {
   if (CWnd* top = wnd->GetTopLevelParent())
     if (detail::ActiveWindow() != top->m_hWnd && top->IsWindowEnabled()) detail::SetActiveWindowHandle(top->m_hWnd, state);
@@ -128,6 +148,15 @@ void ActivateTopOf(CWnd* wnd, UINT state = WA_ACTIVE) {
 }  // namespace
 
 short GetKeyState(int vk) { return g_keys[vk & 0xFF] ? static_cast<short>(-128) : 0; }
+
+bool Backend::LeftButtonDownOver(HWND hwnd) {
+  CWnd* w = hwnd && detail::Exists(hwnd) ? CWnd::FromHandle(hwnd) : nullptr;
+  return w && g_keys[VK_LBUTTON] && w->GetWindowRect().PtInRect(g_pointer);
+}
+
+bool IsLeftButtonDownOver(const CWnd* wnd) {
+  return wnd && wnd->m_hWnd && GetBackend().LeftButtonDownOver(wnd->m_hWnd);
+}
 
 namespace input {
 
@@ -139,6 +168,7 @@ void MouseDown(CWnd* wnd, CPoint pt, UINT button) {
   const HWND capture = detail::CaptureWindow();
   const HWND target = capture ? capture : wnd->m_hWnd;
   const CPoint p = PointFor(wnd, PointIn(wnd, pt), target);
+  NotePointer(wnd, PointIn(wnd, pt));
   g_keys[button == MK_RBUTTON ? VK_RBUTTON : VK_LBUTTON] = true;
   Deliver(target, button == MK_RBUTTON ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, button, Pack(p));
 }
@@ -148,6 +178,7 @@ void MouseUp(CWnd* wnd, CPoint pt, UINT button) {
   const HWND capture = detail::CaptureWindow();
   const HWND target = capture ? capture : wnd->m_hWnd;
   const CPoint p = PointFor(wnd, PointIn(wnd, pt), target);
+  NotePointer(wnd, PointIn(wnd, pt));
   g_keys[button == MK_RBUTTON ? VK_RBUTTON : VK_LBUTTON] = false;
   Deliver(target, button == MK_RBUTTON ? WM_RBUTTONUP : WM_LBUTTONUP, 0, Pack(p));
 }
@@ -156,6 +187,7 @@ void MouseMove(CWnd* wnd, CPoint pt, UINT buttons) {
   if (!wnd || !wnd->m_hWnd) return;
   const HWND capture = detail::CaptureWindow();
   const HWND target = capture ? capture : wnd->m_hWnd;
+  NotePointer(wnd, pt);
   Deliver(target, WM_MOUSEMOVE, buttons, Pack(PointFor(wnd, pt, target)));
 }
 
@@ -257,10 +289,23 @@ void Deactivate(CWnd* top_level) {
   if (detail::ActiveWindow() == top_level->m_hWnd) detail::SetActiveWindowHandle(0);
 }
 
+void CancelModes() { detail::CancelModesForOutsideWindow(); }
+
 void AccessKey(CWnd* control) {
   if (!control || !control->m_hWnd || !control->IsWindowEnabled() || !control->IsWindowVisible()) return;
   ActivateTopOf(control);
   if (control->m_hWnd) detail::Dispatch(control->m_hWnd, BM_CLICK, 0, 0);
+}
+
+void KeyWithAlt(UINT letter) {
+  const UINT vk = VkOfChar(letter);
+  g_keys[VK_MENU] = true;
+  const HWND target = KeyTarget();
+  if (vk) g_keys[vk & 0xFF] = true;
+  if (Deliver(target, WM_SYSKEYDOWN, vk, 0x20000001)) Deliver(target, WM_SYSCHAR, letter, 0x20000001);
+  if (vk) g_keys[vk & 0xFF] = false;
+  g_keys[VK_MENU] = false;
+  Deliver(KeyTarget(), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
 }
 
 void Close(CWnd* top_level) {

@@ -45,10 +45,18 @@ void Activate(CWnd* top_level);
 // of the presentation): `top_level`'s modes end (what holds the mouse lets it
 // go) and it is no longer the active window.
 void Deactivate(CWnd* top_level);
+// A window of the presentation's own came up over the program (a menu, a
+// popup, a box or dialog the model does not know): as for a box of the
+// model, the active window's modes end and what holds the mouse lets it go.
+void CancelModes();
 // A control's access key (Alt and its underlined letter), as the dialog
 // manager answers it: a button is clicked by BM_CLICK, whatever holds the
 // mouse (a button held down loses the mouse and comes up without its click).
 void AccessKey(CWnd* control);
+// Alt and a letter key, as a keyboard gives it: the dialog around the focus
+// answers with the control whose access key it is (see AccessKey); a dialog
+// has no menu, so a letter none marks only beeps there.
+void KeyWithAlt(UINT letter);
 // The close box of a top-level window.
 void Close(CWnd* top_level);
 void Resize(CWnd* wnd, int cx, int cy);
@@ -89,4 +97,8 @@ bool Command(CWnd* target, UINT id);
 namespace fw {
 // The key state as the system's windows ask for it (negative when down).
 short GetKeyState(int vk);
+// Whether the left button is down now with the pointer over `wnd`, as the
+// window system knows it (Backend::LeftButtonDownOver): a hold that must
+// end when its button is let go anywhere asks this rather than its messages.
+bool IsLeftButtonDownOver(const CWnd* wnd);
 }  // namespace fw

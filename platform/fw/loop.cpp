@@ -1,7 +1,11 @@
 #include "platform/fw/loop.h"
 
+#include <atomic>
+
+#include "platform/fw/backend.h"
 #include "platform/fw/detail/state.h"
 #include "platform/fw/thread.h"
+#include "platform/fw/ui_thread.h"
 
 namespace fw {
 
@@ -28,6 +32,27 @@ int PumpUntilIdle(int limit) {
     }
   }
   return n;
+}
+
+UINT_PTR SetThreadTimer(UINT elapse_ms, std::function<void()> fn) {
+  return detail::SetThreadTimer(elapse_ms, std::move(fn));
+}
+bool ResetThreadTimer(UINT_PTR id, UINT elapse_ms) { return detail::ResetThreadTimer(id, elapse_ms); }
+bool KillThreadTimer(UINT_PTR id) { return detail::KillThreadTimer(id); }
+
+namespace {
+std::atomic<bool> g_session_ending{false};
+}  // namespace
+
+void RequestSessionEnd() {
+  g_session_ending.store(true);
+  detail::WakeUi();
+}
+bool SessionEnding() { return g_session_ending.load(); }
+void ClearSessionEnd() { g_session_ending.store(false); }
+
+void KeepLive() {
+  if (IsUiThread()) GetBackend().KeepLive();
 }
 
 void PostQuitMessage(int exit_code) { detail::Post(0, WM_QUIT, static_cast<WPARAM>(exit_code), 0); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/fw/types.h"
 #include "platform/fw/ui_thread.h"
 
 namespace fw {
@@ -26,6 +27,15 @@ void PostQuitMessage(int exit_code);
 // (-1 when the backend says no work can ever come, as a headless run without input).
 int RunMessageLoop(const std::function<bool(long)>& idle);
 
+// A timer of the user-interface thread that belongs to no window: `fn` runs
+// on that thread every `elapse_ms` of the model clock (10 at least) until it
+// is killed. Returns its id, never 0. Any thread.
+UINT_PTR SetThreadTimer(UINT elapse_ms, std::function<void()> fn);
+// Its next run `elapse_ms` from now and every `elapse_ms` after; false when
+// there is no such timer (killed, or the framework was reset).
+bool ResetThreadTimer(UINT_PTR id, UINT elapse_ms);
+bool KillThreadTimer(UINT_PTR id);
+
 // When the next timer falls due (model clock), if any.
 std::optional<std::uint64_t> NextTimerDue();
 // For backends: messages are waiting (posted, or sent from other threads;
@@ -34,6 +44,21 @@ bool HasQueuedWork();
 // For backends: waits (really) until work is queued, the deadline of the model
 // clock passes or `max_real_wait_ms` elapse.
 bool WaitForQueuedWork(std::optional<std::uint64_t> deadline_ms, std::uint32_t max_real_wait_ms);
+
+// The program is told to end by its surroundings (a signal: a logout, a
+// shutdown, a service manager): nobody is there to answer. From then on a box
+// is answered with its default button without waiting, a box, menu or file
+// dialog that stands ends as its Escape would, and a modal dialog is cancelled
+// as by its Escape. Any thread (not a signal handler: it wakes the loop).
+void RequestSessionEnd();
+bool SessionEnding();
+// Tests: the program goes on as before.
+void ClearSessionEnd();
+
+// User-interface thread, inside a wait of its own (a request waiting for its
+// answer): the windows stay live while the model does not run. Another
+// thread's call does nothing.
+void KeepLive();
 
 // Destroys every window left and releases threads waiting on sent messages;
 // the framework can be used again afterwards (tests).

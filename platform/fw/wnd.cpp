@@ -681,7 +681,19 @@ int CWnd::RunModalLoop(DWORD) {
   auto alive = alive_;
   const HWND h = m_hWnd;
   GetBackend().ModalLoopStarting(this);
+  bool told_to_end = false;
   while (*alive && modal_continue_ && detail::Exists(h)) {
+    if (SessionEnding() && !detail::HasQueuedWork()) {
+      // Told to end, nobody to answer: cancelled as by its Escape, so that its
+      // own cancel stops what it runs; one that stays is ended all the same.
+      if (told_to_end) {
+        EndModalLoop(IDCANCEL);
+        break;
+      }
+      told_to_end = true;
+      detail::Send(h, WM_COMMAND, IDCANCEL, 0);
+      continue;
+    }
     bool quit = false;
     int code = 0;
     if (detail::PumpOne(&quit, &code)) {

@@ -134,6 +134,13 @@ bool CWnd::ShowWindow(int cmd) {
       if (show) ws_->style |= WS_VISIBLE;
       else ws_->style &= ~WS_VISIBLE;
       detail::Changed(ws_, Change::kVisibility);
+      // A window of its own opening over another that holds the mouse ends
+      // that press, as a box does: a button held down comes up.
+      if (show && !ws_->IsChild()) {
+        const HWND capture = detail::CaptureWindow();
+        if (capture && detail::Exists(capture) && detail::TopLevelOf(capture) != h) detail::CancelModesForOutsideWindow();
+        if (!ws_) return was;
+      }
     }
     if (state != ws_->show_state) {
       const int old_state = ws_->show_state;

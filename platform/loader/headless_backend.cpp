@@ -14,7 +14,7 @@ namespace motiq {
 
 int HeadlessShellBackend::MessageBox(const fw::MessageBoxRequest& request) {
   int answer;
-  if (!box_answers_.empty()) {
+  if (!box_answers_.empty() && !request.unattended) {
     answer = box_answers_.front();
     box_answers_.pop_front();
   } else {

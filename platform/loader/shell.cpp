@@ -1,12 +1,17 @@
 #include "platform/loader/shell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "platform/fw/app.h"
 #include "platform/fw/clock.h"
@@ -29,16 +34,76 @@ namespace motiq {
 namespace {
 
 HeadlessShellBackend* g_headless = nullptr;
-// SIGTERM or SIGINT: the loop closes the main window as the user would, so a
-// test run or a tuning in progress is stopped and the amplifier left servo
-// off and online (the default action ended the process where it stood).
+// SIGTERM, SIGINT or SIGHUP (a logout, a shutdown, a service manager, Ctrl+C):
+// the loop closes the main window as the user would, so a test run or a
+// tuning in progress is stopped and the amplifier left servo off and online
+// (the default action ended the process where it stood). Nobody is there to
+// answer, so the boxes of that close do not wait (fw::RequestSessionEnd).
 std::atomic<bool> g_stop_signal{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+// The handler's byte wakes a thread that tells the framework: only write()
+// and atomics are safe in the handler itself.
+std::atomic<int> g_signal_pipe_write{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 void OnStopSignal(int) {
+  const int saved_errno = errno;
   g_stop_signal.store(true);
   if (g_headless) g_headless->StopRequest().store(true);
+  if (const int fd = g_signal_pipe_write.load(); fd >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+  }
+  errno = saved_errno;
 }
+
+// Owns the signals' handling for the shell's run: the handlers, the pipe and
+// the thread that passes a signal on to the framework.
+class StopSignals {
+ public:
+  StopSignals() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+      read_fd_ = fds[0];
+      write_fd_ = fds[1];
+      // The reading end blocks: the thread sleeps until a byte or the end.
+      ::fcntl(read_fd_, F_SETFL, 0);
+      g_signal_pipe_write.store(write_fd_);
+      watcher_ = std::thread([fd = read_fd_] {
+        char byte;
+        while (true) {
+          const ssize_t n = ::read(fd, &byte, 1);
+          if (n == 1) {
+            fw::RequestSessionEnd();
+            continue;
+          }
+          if (n < 0 && errno == EINTR) continue;
+          return;  // the writing end is closed: the run is over
+        }
+      });
+    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction sa {};
+      sa.sa_handler = &OnStopSignal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;
+      ::sigaction(sig, &sa, nullptr);
+    }
+  }
+  ~StopSignals() {
+    g_signal_pipe_write.store(-1);
+    if (write_fd_ >= 0) ::close(write_fd_);
+    if (watcher_.joinable()) watcher_.join();
+    if (read_fd_ >= 0) ::close(read_fd_);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+  std::thread watcher_;
+};
 
 // Serves the workers' requests until none runs, for ten seconds at most.
 bool WaitForWorkers() {
@@ -103,8 +168,7 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
       std::fprintf(stderr, "motiq: %s (the controls draw through the model)\n", Transcript::Show(error).c_str());
   }
   fw::BindUiThread();
-  std::signal(SIGINT, &OnStopSignal);
-  std::signal(SIGTERM, &OnStopSignal);
+  StopSignals stop_signals;
   Out().Line("motiq: program folder " + folder + ", presentation " + presentation);
 
   // The shell's application is the process's application: it exists before
@@ -170,11 +234,20 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
         status = RunScript(options.script == "-" ? static_cast<std::istream&>(std::cin) : script_file, context);
       }
     } else {
-      // The loop's idle step comes at least once a second (the presentations
-      // wait for work in slices), so a stop signal is seen soon.
+      // A stop signal wakes the loop; its idle step closes the main window.
+      // When the window is still there at the next idle step (a close
+      // refused), the loop ends and the window is closed anyway below.
+      bool close_posted = false;
       fw::RunMessageLoop([&](long count) {
-        if (g_stop_signal.exchange(false))
-          if (CShellFrame* frame = ShellFrame()) frame->PostMessage(fw::WM_CLOSE);
+        if (g_stop_signal.load() || fw::SessionEnding()) {
+          if (!close_posted) {
+            close_posted = true;
+            if (CShellFrame* frame = ShellFrame()) frame->PostMessage(fw::WM_CLOSE);
+          } else {
+            fw::PostQuitMessage(kExitOk);
+          }
+          return false;
+        }
         return app->OnIdle(count);
       });
     }

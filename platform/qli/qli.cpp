@@ -13,8 +13,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,16 +29,44 @@
 #include "platform/qli/qli_notes.h"
 #include "platform/qli/qli_transport.h"
 #include "platform/qli/qli_usbdriver.h"
+#include "platform/qli/qli_wait.h"
 #include "platform/qli/qli_wire.h"
 #include "platform/win/serial.h"
 
-namespace {
+namespace qli {
 
 // Monotonic milliseconds (<chrono> cannot be compiled with the CP932 execution character set).
 std::int64_t NowMs() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace qli
+
+namespace {
+
+using qli::NowMs;
+
+std::atomic<qli::WaitHook> g_wait_hook{nullptr};
+thread_local std::int64_t t_answer_deadline = std::numeric_limits<std::int64_t>::max();
+thread_local int t_answer_cap_ms = std::numeric_limits<int>::max();
+
+// A wait of `total_ms` on `fds` in slices, the hook asked between them: the
+// poll's result, or 0 also when the hook gave the wait up (`given_up` set).
+int PollWaiting(pollfd* fds, nfds_t count, int total_ms, std::int64_t started, bool* given_up) {
+  const qli::WaitHook hook = g_wait_hook.load();
+  if (!hook || total_ms <= qli::kWaitSliceMs) return ::poll(fds, count, total_ms);
+  const std::int64_t until = NowMs() + total_ms;
+  while (true) {
+    const int left = static_cast<int>(std::max<std::int64_t>(0, until - NowMs()));
+    const int r = ::poll(fds, count, std::min(left, qli::kWaitSliceMs));
+    if (r != 0 || left <= qli::kWaitSliceMs) return r;
+    if (!hook(static_cast<int>(NowMs() - started))) {
+      *given_up = true;
+      return 0;
+    }
+  }
 }
 
 int RemainingMs(std::int64_t deadline) {
@@ -106,8 +137,10 @@ class Link {
     Discard();
     const std::uint8_t seq = ++seq_;
     const auto frame = qli_wire::Encode(qli_wire::kRequest, seq, request, size);
-    const std::int64_t deadline = NowMs() + timeout_ms_;
-    if (!Send(frame.data(), frame.size(), deadline)) {
+    const std::int64_t started = NowMs();
+    const std::int64_t deadline =
+        std::min({started + timeout_ms_, started + t_answer_cap_ms, t_answer_deadline});
+    if (!Send(frame.data(), frame.size(), started + timeout_ms_)) {
       Close();
       return kQliLinkLost;
     }
@@ -132,7 +165,9 @@ class Link {
       const int wait = RemainingMs(deadline);
       if (wait <= 0 && late_reads++ >= kLateReads) return kQliNoAnswer;
       pollfd p[2] = {{fd_, POLLIN, 0}, {silence_fd_, POLLIN, 0}};
-      const int r = ::poll(p, silence_fd_ >= 0 ? 2 : 1, wait);
+      bool given_up = false;
+      const int r = PollWaiting(p, silence_fd_ >= 0 ? 2 : 1, wait, started, &given_up);
+      if (given_up) return kQliNoAnswer;
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) {
         Close();
@@ -176,7 +211,8 @@ class Link {
         pollfd p{fd, POLLOUT, 0};
         int err = 0;
         socklen_t len = sizeof err;
-        ok = ::poll(&p, 1, RemainingMs(deadline)) == 1 &&
+        bool given_up = false;
+        ok = PollWaiting(&p, 1, RemainingMs(deadline), NowMs(), &given_up) == 1 &&
              ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
       }
       if (!ok) {
@@ -332,3 +368,19 @@ void qliExit() {
 }
 
 }  // extern "C"
+
+namespace qli {
+
+void SetWaitHook(WaitHook hook) { g_wait_hook.store(hook); }
+
+WaitDeadline::WaitDeadline(std::int64_t at_ms) : outer_(t_answer_deadline) {
+  t_answer_deadline = std::min(outer_, at_ms);
+}
+
+WaitDeadline::~WaitDeadline() { t_answer_deadline = outer_; }
+
+WaitCap::WaitCap(int ms) : outer_(t_answer_cap_ms) { t_answer_cap_ms = std::min(outer_, ms); }
+
+WaitCap::~WaitCap() { t_answer_cap_ms = outer_; }
+
+}  // namespace qli

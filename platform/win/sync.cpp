@@ -4,8 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -83,6 +85,7 @@ struct Object {
   bool claimed = false;  // a thread owns it, or is taking the file lock
   std::thread::id owner;
   int count = 0;
+  std::deque<std::thread::id> waiters;  // the threads waiting for the claim, longest first
 };
 
 std::mutex g_objects_mutex;
@@ -159,6 +162,22 @@ void MarkReleased(int fd) {
   (void)!::pwrite(fd, &zero, 1, 0);
 }
 
+// The claim passes to the thread that has waited longest, as a Windows mutex
+// goes to a waiter on its release: an owner that releases and waits again at
+// once queues behind the threads already waiting. Without waiters it lapses.
+// Called with the object's lock held.
+void PassClaim(Object& o) {
+  o.count = 0;
+  if (o.waiters.empty()) {
+    o.claimed = false;
+    o.owner = {};
+    return;
+  }
+  o.owner = o.waiters.front();
+  o.waiters.pop_front();
+  o.cv.notify_all();  // the waiters share the condition: only the new owner goes on
+}
+
 }  // namespace
 
 struct NamedMutex::Impl {
@@ -200,14 +219,19 @@ WaitResult NamedMutex::Wait(std::uint32_t timeout_ms) {
       ++impl_->held;
       return WaitResult::kSignaled;
     }
-    auto free = [&] { return !o->claimed; };
-    if (infinite) {
-      o->cv.wait(lock, free);
-    } else if (!o->cv.wait_until(lock, deadline, free)) {
-      return WaitResult::kTimeout;
+    if (o->claimed) {
+      o->waiters.push_back(me);
+      auto handed = [&] { return o->owner == me; };
+      if (infinite) {
+        o->cv.wait(lock, handed);
+      } else if (!o->cv.wait_until(lock, deadline, handed)) {
+        o->waiters.erase(std::find(o->waiters.begin(), o->waiters.end(), me));
+        return WaitResult::kTimeout;
+      }
+    } else {
+      o->claimed = true;
+      o->owner = me;
     }
-    o->claimed = true;
-    o->owner = me;
     o->count = 0;
   }
   // This thread alone takes the file lock for the process.
@@ -232,8 +256,7 @@ WaitResult NamedMutex::Wait(std::uint32_t timeout_ms) {
   }
   std::lock_guard lock(o->m);
   if (!got) {
-    o->claimed = false;
-    o->cv.notify_one();
+    PassClaim(*o);
     return WaitResult::kTimeout;
   }
   o->count = 1;
@@ -250,9 +273,7 @@ bool NamedMutex::Release() {
   if (--o->count > 0) return true;
   MarkReleased(o->lock_fd);
   ::flock(o->lock_fd, LOCK_UN);
-  o->claimed = false;
-  o->owner = {};
-  o->cv.notify_one();
+  PassClaim(*o);
   return true;
 }
 

@@ -6,7 +6,10 @@
 // threads of one process exclude each other too. It is recursive for its
 // owning thread, as a Windows mutex is. When the owner died holding it (or
 // ended without releasing it), the next waiter gets it and learns that it was
-// abandoned (kAbandoned: ownership is granted all the same).
+// abandoned (kAbandoned: ownership is granted all the same). A release hands
+// it to the thread of the process that has waited longest, as a Windows mutex
+// goes to a waiter: a thread that releases it and waits again at once, as a
+// worker does between its requests, cannot keep another thread out.
 #include <cstdint>
 #include <memory>
 #include <string>

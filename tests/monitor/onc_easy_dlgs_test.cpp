@@ -255,40 +255,106 @@ TEST_F(EasyDlgsTest, EveryCloseStopsTheRunningEasyTuningAndPatternRun) {
   }
 }
 
-// Mended: a failed poll sends the stop at once; while the line is down the
-// amplifier ends the run itself, and the close sends the stop it still owes.
-TEST_F(EasyDlgsTest, ALineDroppedDuringTheRunStopsItAndTheCloseStillEndsServoOff) {
+// Mended: a failed poll kept the link's tries for 19-22 s while the run went
+// on, then stopped it, said only the line's failure, and took the click meant
+// to stop it (queued meanwhile, or the first after the box) as a new start.
+// Now the poll goes out once and the stop on the next turn; one box tells the
+// failure with the run stopped or its stop not confirmed; the manager sends
+// an unconfirmed stop each second until the amplifier answers, the caption
+// says the run is stopping, and only a click after all that starts again.
+TEST_F(EasyDlgsTest, AFailedPollStopsTheRunAtOnceOneBoxTellsItAndNoClickMeantToStopStarts) {
   Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
   ShortRuns();
-  for (int mode : {kTrialModeEasyTune, kTrialModePattern}) {
-    SCOPED_TRACE(mode);
-    COncTrialDrvDlg* dlg = Dlg(mode);
-    // An amplifier with a communication watchdog: it ends the run the stop of
-    // the dialog cannot reach (v9amp --pc-timeout).
+  struct Case {
+    int mode;
+    const char* fault;  // bad-crc: the requests get through, no answer can be read
+  };
+  for (const Case& c : {Case{kTrialModeEasyTune, "bad-crc"}, Case{kTrialModePattern, "bad-crc"},
+                        Case{kTrialModePattern1, "bad-crc"}, Case{kTrialModeEasyTune, "no-answer"},
+                        Case{kTrialModePattern, "no-answer"}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + c.fault);
+    COncTrialDrvDlg* dlg = Dlg(c.mode);
+    const bool pattern = c.mode != kTrialModeEasyTune;
+    const int start = pattern ? IDC_PATTERN_START : IDC_EASY_START;
+    const std::uint8_t run = pattern ? 4 : 3;
+    const int stopped_text = pattern ? IDS_PATTERN_ENDED : IDS_EASY_TUNING_STOPPED;
+    // A lost line: the amplifier's communication watchdog ends the run (v9amp --pc-timeout).
     Amp().UpdateState([](emu::AmpState& s) { s.drive.pc_timeout_us = 5'000'000; });
-    ASSERT_TRUE(Open(mode));
-    fw::input::Click(dlg, mode == kTrialModePattern ? IDC_PATTERN_START : IDC_EASY_START);
+    ASSERT_TRUE(Open(c.mode));
+    std::string caption;
+    dlg->GetWindowText(caption);
+    fw::input::Click(dlg, start);
     Run(1000);
-    Fault("no-answer");
+    ASSERT_EQ(Now().drive.run, emu::Run::kBackAndForth);
+    Fault(c.fault);
     Amp().ClearRequests();
     NewBoxes();
-    Run(1000);
-    EXPECT_EQ(NewBoxes().size(), 1u);  // the poll's failure
-    // The stop was tried at once; it did not get through, so the dialog still owes it.
-    const int running = mode == kTrialModePattern ? Drive()->m_bRunning : Tune()->m_bRunning;
-    EXPECT_EQ(running, 1);
-    Run(7000);
-    EXPECT_NE(Now().drive.run, emu::Run::kBackAndForth);
-    Amp().SetFault(emu::Fault{});
-    Amp().ClearRequests();
-    fw::input::Close(dlg);
+    // The person clicks again while the box is up, to stop the run: a click
+    // queued before the end is told.
+    Backend().AnswerBoxes([&](const fw::MessageBoxRequest&) {
+      dlg->GetDlgItem(start)->PostMessage(fw::BM_CLICK);
+      return fw::IDOK;
+    });
+    Run(1100);  // the poll fails, its stop goes out on the next turn
     EXPECT_EQ(EasySent(0), 1);
-    ExpectSafeEnd("dropped line");
+    const std::vector<std::string> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(Text(IDS_ONC_STOP_UNCONFIRMED)), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find(Text(stopped_text)), std::string::npos) << boxes[0];
+    std::string stopping;
+    dlg->GetWindowText(stopping);
+    EXPECT_EQ(stopping, caption + Text(IDS_ONC_RUN_STOPPING));
+    EXPECT_FALSE(dlg->GetDlgItem(start)->IsWindowEnabled());
+    Run(6000);
+    EXPECT_GE(EasySent(0), 5);  // sent again each second
+    EXPECT_EQ(EasySent(run), 0) << "a click meant to stop started the run";
+    EXPECT_TRUE(NewBoxes().empty());
+    EXPECT_NE(Now().drive.run, emu::Run::kBackAndForth);
+    // The line is back: the next try is answered, the dialog is idle again.
+    Amp().SetFault(emu::Fault{});
+    Backend().AnswerBoxes([](const fw::MessageBoxRequest&) { return fw::IDOK; });
+    Run(1100);
+    EXPECT_FALSE(theOncManager.IsStopOwed(COncManager::kOwedEasyRun));
+    dlg->GetWindowText(stopping);
+    EXPECT_EQ(stopping, caption);
+    EXPECT_TRUE(dlg->GetDlgItem(start)->IsWindowEnabled());
+    EXPECT_TRUE(NewBoxes().empty());
+    EXPECT_EQ(EasySent(run), 0);
+    // Only a deliberate press starts it again.
+    fw::input::Click(dlg, start);
+    EXPECT_EQ(EasySent(run), 1);
+    fw::input::Close(dlg);
+    ExpectSafeEnd("failed poll");
   }
+  Onc_SetWaitHook(nullptr);
+}
+
+// A failed poll whose stop is answered: the one box says the run stopped.
+TEST_F(EasyDlgsTest, AFailedPollWhoseStopIsAnsweredSaysTheRunStopped) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});
+  ShortRuns();
+  ASSERT_TRUE(Open(kTrialModePattern));
+  fw::input::Click(Drive(), IDC_PATTERN_START);
+  Run(1000);
+  Fault("bad-crc:1");  // the next answer only
+  NewBoxes();
+  Run(1100);
+  const std::vector<std::string> boxes = NewBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(Text(IDS_PATTERN_ENDED)), std::string::npos) << boxes[0];
+  EXPECT_EQ(Drive()->m_bRunning, 0);
+  Run(1000);
+  EXPECT_NE(Now().drive.run, emu::Run::kBackAndForth);
+  fw::input::Close(Drive());
+  Onc_SetWaitHook(nullptr);
+  ExpectSafeEnd("stop answered");
 }
 
 // Mended: a STOP click whose stop did not get through said the run had
-// stopped and forgot it, so the close sent no stop either.
+// stopped and forgot it, so the close sent no stop either; then it stayed
+// owed to the next click. The manager sends it again by itself.
 TEST_F(EasyDlgsTest, AStopThatDoesNotGetThroughIsToldAndSentAgain) {
   Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
@@ -299,17 +365,20 @@ TEST_F(EasyDlgsTest, AStopThatDoesNotGetThroughIsToldAndSentAgain) {
   ASSERT_EQ(Now().drive.run, emu::Run::kBackAndForth);
   Fault("no-answer");
   NewBoxes();
+  Amp().ClearRequests();
   fw::input::Click(Tune(), IDC_EASY_START);  // STOP
+  EXPECT_EQ(EasySent(0), 1);  // once: its answer is lost with the line
+  Run(100);
   const std::vector<std::string> boxes = NewBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0], Text(IDS_EASY_TUNING_STOPPED));
+  EXPECT_NE(boxes[0].find(Text(IDS_ONC_STOP_UNCONFIRMED)), std::string::npos) << boxes[0];
   EXPECT_EQ(Tune()->m_bRunning, 1) << "the stop is still owed";
   Amp().SetFault(emu::Fault{});
   Amp().ClearRequests();
-  fw::input::Click(Tune(), IDC_EASY_START);  // STOP again
-  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_EASY_TUNING_STOPPED)});
+  Run(1100);
   EXPECT_EQ(EasySent(0), 1);
   EXPECT_EQ(Tune()->m_bRunning, 0);
+  EXPECT_TRUE(NewBoxes().empty());
   fw::input::Click(Tune(), IDC_ONC_END_TIMED);
   Onc_SetWaitHook(nullptr);
   ExpectSafeEnd("stop sent again");
@@ -317,7 +386,8 @@ TEST_F(EasyDlgsTest, AStopThatDoesNotGetThroughIsToldAndSentAgain) {
 
 // Mended: on a line whose answers were lost (the requests got through), each
 // try of the start started the run again, and the dialog, told of a failure,
-// left it running unwatched for the whole outage.
+// left it running unwatched for the whole outage. The start goes once; its
+// stop and the servo off on the turns right after.
 TEST_F(EasyDlgsTest, AStartWhoseAnswerIsLostIsNotSentAgainAndTheRunStopsServoOff) {
   Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   Onc_SetWaitHook([](std::uint32_t) {});      // the pauses between tries pass at once
@@ -334,6 +404,7 @@ TEST_F(EasyDlgsTest, AStartWhoseAnswerIsLostIsNotSentAgainAndTheRunStopsServoOff
     // the easy tuning's status read with its own) are answered.
     Fault(mode == kTrialModeEasyTune ? "bad-crc@3" : "bad-crc@1");
     fw::input::Click(dlg, start);
+    Run(100);
     EXPECT_EQ(EasySent(run), 1);  // once
     EXPECT_GE(EasySent(0), 1);   // its stop
     EXPECT_EQ(Sent().find("servo-off"), Sent().rfind("servo-off")) << Sent();
@@ -347,40 +418,12 @@ TEST_F(EasyDlgsTest, AStartWhoseAnswerIsLostIsNotSentAgainAndTheRunStopsServoOff
     EXPECT_EQ(EasySent(run), 1);
     // The line is back: the next start takes the servo on again and runs.
     Amp().SetFault(emu::Fault{});
+    Run(1100);
     fw::input::Click(dlg, start);
     Run(1000);
     EXPECT_EQ(Now().drive.run, emu::Run::kBackAndForth);
     fw::input::Close(dlg);
     ExpectSafeEnd("lost start");
-  }
-  Onc_SetWaitHook(nullptr);
-}
-
-// Mended: the first pattern dialog's failed status read was tried again the
-// next second while the run went on unwatched for the whole outage.
-TEST_F(EasyDlgsTest, AFailedPollOfEitherPatternDialogStopsTheRun) {
-  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
-  Onc_SetWaitHook([](std::uint32_t) {});
-  ShortRuns();
-  for (int mode : {kTrialModePattern, kTrialModePattern1}) {
-    SCOPED_TRACE(mode);
-    COncTrialDrvDlg* dlg = Dlg(mode);
-    ASSERT_TRUE(Open(mode));
-    fw::input::Click(dlg, IDC_PATTERN_START);
-    Run(1000);
-    ASSERT_EQ(Now().drive.run, emu::Run::kBackAndForth);
-    Fault("bad-crc");
-    Amp().ClearRequests();
-    NewBoxes();
-    Run(1000);
-    EXPECT_GE(EasySent(0), 1);
-    EXPECT_EQ(NewBoxes().size(), 1u);
-    Run(3000);
-    EXPECT_NE(Now().drive.run, emu::Run::kBackAndForth);
-    EXPECT_EQ(NewBoxes().size(), 0u);
-    Amp().SetFault(emu::Fault{});
-    fw::input::Close(dlg);
-    ExpectSafeEnd("failed poll");
   }
   Onc_SetWaitHook(nullptr);
 }
@@ -420,6 +463,9 @@ TEST_F(EasyDlgsTest, ThePatternRunsUntilStoppedAndTheHandshakeEndsIt) {
   RunUntilIdle(Drive(), 10);
   EXPECT_EQ(Drive()->m_bRunning, 0);
   EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_PATTERN_ENDED)});
+  // The start comes back once the input queued before the end has gone by.
+  EXPECT_FALSE(Enabled(Drive(), IDC_PATTERN_START));
+  Run(20);
   EXPECT_TRUE(Enabled(Drive(), IDC_PATTERN_START));
   EXPECT_TRUE(Enabled(Drive(), IDC_PATTERN_WRITE));
   EXPECT_FALSE(Enabled(Drive(), IDC_PATTERN_MONITOR));

@@ -259,4 +259,58 @@ TEST_F(ForcedDlgsTest, AnOutputForcedOnWhoseAnswerIsLostIsForcedOffAtTheEnd) {
   ExpectSafeEnd("lost answer");
 }
 
+// Mended: OFF and Z off began with the model check, whose read a line that
+// loses answers fails after all its tries, so the release that would have
+// reached the amplifier never went and the output stayed on until the close.
+// A release goes out first, once, and again each second until answered.
+TEST_F(ForcedDlgsTest, OffAndZOffReachTheAmplifierOnALineThatLosesAnswers) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
+  struct Case {
+    const char* what;
+    int mode;
+    std::function<void()> on, off;
+    std::function<bool()> is_on;
+    unsigned owed;
+  };
+  const std::vector<Case> cases = {
+      {"forced OUT", kTrialModeSignalOutput,
+       [this] {
+         fw::input::Click(Sts(), kStsOutRadio[1]);
+         fw::input::Click(Sts(), IDC_STSOUT_ON);
+       },
+       [this] { fw::input::Click(Sts(), IDC_STSOUT_OFF); }, [this] { return (Now().dout[0] & 0x02) != 0; },
+       COncManager::kOwedSignals},
+      {"forced pulses", kTrialModePulseOutput,
+       [this] {
+         fw::input::Click(Pls(), IDC_PLSOUT_Z);
+         fw::input::Click(Pls(), IDC_PLSOUT_Z_ON);
+       },
+       [this] { fw::input::Click(Pls(), IDC_PLSOUT_Z_OFF); }, [this] { return Now().pulse_output; },
+       COncManager::kOwedPulses},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(OpenForced(c.mode));
+    c.on();
+    ASSERT_TRUE(c.is_on());
+    Fault("bad-crc");  // the requests get through, no answer can be read
+    NewBoxes();
+    c.off();
+    EXPECT_FALSE(c.is_on()) << "the release did not reach the amplifier";
+    EXPECT_EQ(NewBoxes().size(), 1u);
+    EXPECT_TRUE(theOncManager.IsStopOwed(c.owed));
+    Amp().ClearRequests();
+    Run(2100);
+    EXPECT_GE(ForcedSent(c.mode == kTrialModeSignalOutput ? 4 : 6), 2);  // again each second
+    EXPECT_TRUE(NewBoxes().empty());
+    Amp().SetFault(emu::Fault{});
+    Run(1100);
+    EXPECT_FALSE(theOncManager.IsStopOwed(c.owed));
+    fw::input::Close(Dlg(c.mode));
+    ExpectSafeEnd(c.what);
+  }
+  Onc_SetWaitHook(nullptr);
+}
+
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(ManuDrvDlgTest, AHeldButtonTurnsTheMotorAndItsReleaseStopsIt) {
 
 TEST_F(ManuDrvDlgTest, LosingActivationWhileHeldStopsTheJog) {
   ASSERT_TRUE(Open(kTrialModeManual));
-  Jog()->m_btnReverse.SetState(true);
+  fw::input::MouseDown(&Jog()->m_btnReverse);
   Run(600);
   EXPECT_LT(Rpm(), -50);
   fw::input::Activate(frame_);
@@ -209,22 +209,26 @@ TEST_F(ManuDrvDlgTest, EveryEndOfAPressSendsTheStopAtOnceAndNothingRepeatsTheJog
   }
 }
 
+// Forward while reverse is held: the reverse press ends as the focus goes
+// to forward (the mouse's button still down), and its stop goes out before
+// forward, held by the space bar, jogs.
 TEST_F(ManuDrvDlgTest, ForwardWhileReverseIsHeldStopsTheReverseFirst) {
   ASSERT_TRUE(Open(kTrialModeManual));
   Amp().ClearRequests();
-  Jog()->m_btnReverse.SetState(true);
+  fw::input::MouseDown(&Jog()->m_btnReverse);
   Run(600);
   EXPECT_LT(Rpm(), -50);
-  Jog()->m_btnForward.SetState(true);
+  fw::input::SetFocus(&Jog()->m_btnForward);
+  fw::input::KeyDown(fw::VK_SPACE);
   Session().Pump();
   EXPECT_EQ(theOncManager.GetManuDirection(), kJogPlus);
   EXPECT_EQ(Collapsed(JogSent()), "- stop +");
-  // The reverse button's repeats send nothing now; forward keeps the motor going.
+  // The reverse button's repeats are over; forward keeps the motor going.
   Run(1500);
   EXPECT_GT(Rpm(), 50);
   EXPECT_EQ(Collapsed(JogSent()), "- stop +");
-  Jog()->m_btnForward.SetState(false);
-  Jog()->m_btnReverse.SetState(false);
+  fw::input::KeyUp(fw::VK_SPACE);
+  fw::input::MouseUp(&Jog()->m_btnReverse);
   EXPECT_TRUE(Jog()->HideTrialDlg());
   ExpectSafeEnd("both buttons");
 }
@@ -232,7 +236,7 @@ TEST_F(ManuDrvDlgTest, ForwardWhileReverseIsHeldStopsTheReverseFirst) {
 TEST_F(ManuDrvDlgTest, ALineDroppedMidJogStopsTheMotorAndTheCloseStillEndsServoOff) {
   Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   ASSERT_TRUE(Open(kTrialModeManual));
-  Jog()->m_btnForward.SetState(true);
+  fw::input::MouseDown(&Jog()->m_btnForward);
   Run(600);
   ASSERT_GT(Rpm(), 50);
   // The line goes: the next jog command fails, and so does the stop after it.
@@ -276,15 +280,19 @@ TEST_F(ManuDrvDlgTest, AJogCommandWhoseAnswerIsLostIsNotSentAgainAndTheMotorStop
   EXPECT_GT(Sent().find("servo-off"), Sent().find("8:65")) << Sent();
   EXPECT_EQ(theOncManager.GetManuDirection(), kJogNone);
   EXPECT_EQ(NewBoxes().size(), 1u);
-  // The button is still held: its repeats send nothing while the line is so.
+  // The button is still held: its repeats send no jog while the line is so;
+  // the stop, unconfirmed, goes out again each second.
   Run(2000);
-  EXPECT_EQ(JogSent(), sent);
+  const std::string later = JogSent();
+  EXPECT_EQ(std::count(later.begin(), later.end(), '+'), 1) << later;
+  EXPECT_EQ(later.rfind(sent, 0), 0u) << later;
+  EXPECT_GE(std::count(later.begin(), later.end(), 's'), 2) << later;
   EXPECT_EQ(NewBoxes().size(), 0u);
   const emu::AmpState s = Now();
   EXPECT_FALSE(emu::Energised(s));
   EXPECT_FALSE(emu::MotorRunning(s));
   EXPECT_NE(s.drive.run, emu::Run::kJog);
-  // The line is back: the release sends the stop still owed; the next press
+  // The line is back: the next press sends what is still owed first, then
   // takes the servo on again and jogs.
   Amp().SetFault(emu::Fault{});
   fw::input::MouseUp(&Jog()->m_btnForward);
@@ -332,7 +340,7 @@ TEST_F(ManuDrvDlgTest, AfterALostJogAnotherOpenDialogStillSwitchesToItsModeWhenA
 // gave a box for each failed request (the jog command, the release's stop),
 // and the close another four (the stop, the switch back online failing, its
 // question, then the online question on top), after which Esc no longer
-// reached the dialog.
+// reached the dialog; closed anyway, it left the amplifier offline.
 TEST_F(ManuDrvDlgTest, ALineLostMidJogGivesOneBoxAndItsCloseAsksOnce) {
   Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   ASSERT_TRUE(Open(kTrialModeManual));
@@ -368,16 +376,21 @@ TEST_F(ManuDrvDlgTest, ALineLostMidJogGivesOneBoxAndItsCloseAsksOnce) {
   EXPECT_EQ(NewBoxes(), std::vector<std::string>{ask});
   EXPECT_FALSE(Jog()->m_bShown);
   EXPECT_FALSE(Jog()->IsWindowVisible());
-  // The amplifier ended the jog itself when its commands stopped coming.
+  // The amplifier ended the jog itself when its commands stopped coming; the
+  // servo off and the way back online that the close owed reach it once the
+  // line answers again.
   Amp().SetFault(emu::Fault{});
-  Run(1000);
+  Run(2500);
   EXPECT_FALSE(emu::MotorRunning(Now()));
   EXPECT_NE(Now().drive.run, emu::Run::kJog);
-  // The next opening takes the amplifier over as it is (offline), and its
-  // close ends as every close does.
+  EXPECT_FALSE(Now().Offline());
+  EXPECT_FALSE(Now().drive.pc_servo);
+  EXPECT_EQ(theOncManager.GetOwedStops(), 0u);
+  // The next opening takes the amplifier offline again, and its close ends
+  // as every close does.
   NewBoxes();
-  ASSERT_TRUE(Open(kTrialModeManual));
-  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});
+  ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{fw::LoadString(IDS_ONC_SWITCH_OFFLINE)});
   fw::input::Click(Jog(), IDC_ONC_END);
   ExpectSafeEnd("after the lost line");
 }
@@ -443,14 +456,16 @@ TEST_F(ManuDrvDlgTest, EveryCloseWhileHeldStopsTheJogFirst) {
   for (const auto& [what, close] : paths) {
     SCOPED_TRACE(what);
     ASSERT_TRUE(Open(kTrialModeManual));
-    Jog()->m_btnForward.SetState(true);
+    // Held by the space bar: the mouse is free for the end button.
+    fw::input::SetFocus(&Jog()->m_btnForward);
+    fw::input::KeyDown(fw::VK_SPACE);
     Run(600);
     ASSERT_GT(Rpm(), 50);
     Amp().ClearRequests();
     close();
     EXPECT_EQ(Sent().substr(0, 5), "8:65 ") << Sent();  // the jog stop before servo off and online
     EXPECT_FALSE(Jog()->IsWindowVisible());
-    Jog()->m_btnForward.SetState(false);
+    fw::input::KeyUp(fw::VK_SPACE);
     ExpectSafeEnd(what);
   }
 }

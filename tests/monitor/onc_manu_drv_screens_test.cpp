@@ -213,6 +213,16 @@ TEST_F(JogOnScreen, EveryEndOfAPressStopsTheJogAtOnce) {
          Settle();
        },
        true},
+      {"a window of the program opens without taking the activation",
+       [&] {
+         QWidget note;
+         note.setAttribute(Qt::WA_ShowWithoutActivating);
+         note.setWindowFlag(Qt::Tool);
+         note.resize(80, 40);
+         note.show();
+         Settle();
+       },
+       false},
       {"another program takes the activation",
        [&] {
          other_program.show();

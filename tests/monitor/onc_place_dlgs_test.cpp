@@ -125,24 +125,44 @@ TEST_F(PlaceDlgsTest, ClosingTheHomingDialogCancelsTheRunningHoming) {
   }
 }
 
-// A watch that fails on the line stops watching, but the homing still counts
-// as running: the close cancels it once the line is back.
-TEST_F(PlaceDlgsTest, AFailedHomingWatchLeavesTheCancelToTheClose) {
+// Mended: a watch that failed on the line stopped watching and left the
+// homing running unwatched until the close. The watch goes out once; its
+// cancel on the next turn, and one box tells the failure with the homing
+// cancelled or its cancel not confirmed, which the manager then sends again
+// each second until the amplifier answers.
+TEST_F(PlaceDlgsTest, AFailedHomingWatchCancelsTheHomingAtOnce) {
   Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
-  ASSERT_TRUE(Open(kTrialModeHoming));
-  fw::input::Click(Homing(), IDC_HOMING_START);
-  Fault("no-answer");
-  NewBoxes();
-  Run(400);
-  EXPECT_EQ(NewBoxes().size(), 1u);
-  EXPECT_EQ(Homing()->m_nHoming, 1);
-  Amp().SetFault(emu::Fault{});
-  Amp().ClearRequests();
-  Run(2000);
-  EXPECT_EQ(Amp().RequestCount(), 0u);  // the watch has stopped
-  fw::input::Click(Homing(), IDC_ONC_END);
-  EXPECT_EQ(PlaceSentOf(kCodeCancel), 1);
-  ExpectSafeEnd("failed watch");
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
+  for (const char* fault : {"bad-crc", "no-answer"}) {
+    SCOPED_TRACE(fault);
+    const bool requests_get_through = std::string(fault) == "bad-crc";
+    ASSERT_TRUE(Open(kTrialModeHoming));
+    fw::input::Click(Homing(), IDC_HOMING_START);
+    Run(400);
+    ASSERT_EQ(Now().drive.run, emu::Run::kHoming);
+    Fault(fault);
+    Amp().ClearRequests();
+    NewBoxes();
+    Run(450);  // the next watch, then its cancel
+    EXPECT_EQ(PlaceSentOf(kCodeCancel), 1);
+    const std::vector<std::string> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(Text(IDS_ONC_STOP_UNCONFIRMED)), std::string::npos) << boxes[0];
+    EXPECT_EQ(Homing()->m_nHoming, 0);
+    if (requests_get_through) {
+      EXPECT_NE(Now().drive.run, emu::Run::kHoming);
+    }
+    Run(2100);
+    EXPECT_GE(PlaceSentOf(kCodeCancel), 2);  // again each second
+    EXPECT_TRUE(NewBoxes().empty());
+    Amp().SetFault(emu::Fault{});
+    Run(1100);
+    EXPECT_FALSE(theOncManager.IsStopOwed(COncManager::kOwedPlace));
+    EXPECT_NE(Now().drive.run, emu::Run::kHoming);
+    fw::input::Click(Homing(), IDC_ONC_END);
+    ExpectSafeEnd("failed watch");
+  }
+  Onc_SetWaitHook(nullptr);
 }
 
 TEST_F(PlaceDlgsTest, WithTheDebugSettingAllHomingButtonsStayEnabled) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "link/texts/status_texts.h"
+#include "monitor/onc_forced_dlgs.h"
 #include "onc/station_state.h"
 #include "tests/monitor/trial_fixture.h"
 
@@ -259,6 +260,49 @@ TEST_F(TrialDlgBaseTest, EveryWayOfClosingEndsServoOffAndOnline) {
     EXPECT_FALSE(Dlg(kTrialModeSkip)->m_bShown);
     EXPECT_FALSE(Dlg(kTrialModeSkip)->IsWindowVisible());
     ExpectSafeEnd(p.what);
+  }
+}
+
+// Mended: after the amplifier had been restarted (online again, whatever the
+// dialog had set), the close of easy tuning, forced OUT and forced pulses said
+// "(STR1 bit6)" where the homing's close said that the amplifier was not
+// offline. One meaning, one text.
+TEST_F(TrialDlgBaseTest, AClosesRefusalByARestartedAmplifierSaysItIsNotOffline) {
+  const std::string not_offline = TrialErrText(OncSigned(kOncNotOffline));
+  struct Case {
+    int mode;
+    std::vector<int> answers;
+    std::function<void()> start;
+  };
+  const std::vector<Case> cases = {
+      {kTrialModeHoming, {}, [this] { fw::input::Click(Dlg(kTrialModeHoming), IDC_HOMING_START); }},
+      {kTrialModeEasyTune, {}, [this] { fw::input::Click(Dlg(kTrialModeEasyTune), IDC_EASY_START); }},
+      {kTrialModeSignalOutput, {fw::IDOK},
+       [this] {
+         fw::input::Click(Dlg(kTrialModeSignalOutput), kStsOutRadio[1]);
+         fw::input::Click(Dlg(kTrialModeSignalOutput), IDC_STSOUT_ON);
+       }},
+      {kTrialModePulseOutput, {fw::IDOK},
+       [this] {
+         fw::input::Click(Dlg(kTrialModePulseOutput), IDC_PLSOUT_Z);
+         fw::input::Click(Dlg(kTrialModePulseOutput), IDC_PLSOUT_Z_ON);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    FreshAmp();
+    ASSERT_TRUE(Open(c.mode, c.answers));
+    c.start();
+    Run(200);
+    NewBoxes();
+    FreshAmp();  // killed and started again: online, nothing set
+    fw::input::Close(Dlg(c.mode));
+    Run(100);
+    const std::vector<std::string> boxes = NewBoxes();
+    EXPECT_EQ(boxes.size(), 1u);
+    for (const std::string& box : boxes) EXPECT_EQ(box, not_offline);
+    EXPECT_FALSE(Dlg(c.mode)->IsWindowVisible());
+    ExpectSafeEnd("restarted");
   }
 }
 

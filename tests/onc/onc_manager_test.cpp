@@ -293,6 +293,10 @@ TEST_F(OncManagerTest, AMotionCommandWhoseAnswerIsLostGoesOnceThenItsStopAndServ
       same += key == first ? 1 : 0;
     }
     EXPECT_EQ(same, 1);
+    // The command's lost answer has held the interface once: its stop and the
+    // servo off go out on the turns that follow, each a turn of its own.
+    EXPECT_EQ(Sent().find("servo-off"), std::string::npos) << Sent();
+    Session().RunFor(50);
     const std::string sent = Sent();
     if (*c.stop) {
       const std::size_t second = sent.find(' ') + 1;

@@ -113,13 +113,13 @@ TEST_F(FrameTrialTest, TheProgramsEndStopsTheJogAndLeavesTheServoOffAndOnline) {
   auto* jog = static_cast<COncManuDrvDlg*>(main_->TrialDlg(kTrialModeManual));
   ASSERT_TRUE(jog->m_bShown);
   fw::input::Activate(jog);
-  jog->m_btnForward.SetState(true);
+  fw::input::MouseDown(&jog->m_btnForward);
   session_->RunFor(600);
   ASSERT_GT(emu::SpeedRpm(Now()), 50);
   EXPECT_TRUE(V9::theApp.SaveAllModified());
   EXPECT_FALSE(jog->IsWindowVisible());
   EXPECT_FALSE(main_->TrialDlg(kTrialModePreset)->IsWindowVisible());
-  jog->m_btnForward.SetState(false);
+  fw::input::MouseUp(&jog->m_btnForward);
   ExpectSafeEnd("program end");
 }
 

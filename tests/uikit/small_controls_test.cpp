@@ -128,7 +128,13 @@ TEST_F(SmallControls, AHoldEndsWithItsReleaseReportedAtOnceHoweverItEnds) {
       {"a box comes up", [](CUiePushButton&, CWnd&) { AfxMessageBox("box"); }},
       {"disabled", [](CUiePushButton& b, CWnd&) { b.EnableWindow(false); }},
       {"hidden", [](CUiePushButton& b, CWnd&) { b.ShowWindow(SW_HIDE); }},
-      {"held by its state alone, then cancelled", [](CUiePushButton& b, CWnd&) { b.CancelHold(); }},
+      {"cancelled by its owner", [](CUiePushButton& b, CWnd&) { b.CancelHold(); }},
+      {"another window of the program opens",
+       [](CUiePushButton&, CWnd&) {
+         ControlsOwner other_window;
+         ASSERT_TRUE(other_window.CreateKind(WndKind::kDialog, 0, "", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+         other_window.ShowWindow(SW_SHOWNOACTIVATE);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,8 +144,7 @@ TEST_F(SmallControls, AHoldEndsWithItsReleaseReportedAtOnceHoweverItEnds) {
     ASSERT_TRUE(other.Create("other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(70, 0, 130, 24), &owner, 122));
     input::Activate(&owner);
     owner.reports.clear();
-    if (std::string(c.what).rfind("held by its state", 0) == 0) btn.SetState(true);
-    else input::MouseDown(&btn);
+    input::MouseDown(&btn);
     s.RunFor(600);  // one repeat at 500 ms
     c.end(btn, other);
     // The release is sent, not posted: it is there before anything else runs.
@@ -151,6 +156,51 @@ TEST_F(SmallControls, AHoldEndsWithItsReleaseReportedAtOnceHoweverItEnds) {
     input::MouseUp(&btn);
     s.Pump();
     EXPECT_EQ(owner.Codes().size(), 3u);  // no repeat, no second release
+  }
+}
+
+// Each repeat asks whether the press still stands: the mouse's button down
+// over the button as the window system knows it, or the space bar on the
+// focused button. A press whose end the button never heard of stops at the
+// next repeat with its release; one held by the space bar goes on.
+TEST_F(SmallControls, AHoldNothingHoldsAnyMoreEndsAtItsNextRepeat) {
+  struct Case {
+    const char* what;
+    std::function<void(CUiePushButton&, CWnd& other)> press;
+    std::vector<WPARAM> codes;  // after 1100 ms
+  };
+  const std::vector<Case> cases = {
+      {"the pointer left the button, its button still down",
+       [](CUiePushButton& b, CWnd& other) {
+         input::MouseDown(&b);
+         input::MouseMove(&other, CPoint(5, 5), MK_LBUTTON);
+       },
+       {kUieBtnPressed, kUieBtnReleased}},
+      {"its state set by the program, nothing pressed",
+       [](CUiePushButton& b, CWnd&) { b.SetState(true); },
+       {kUieBtnPressed, kUieBtnReleased}},
+      {"the space bar held on it",
+       [](CUiePushButton& b, CWnd&) {
+         input::SetFocus(&b);
+         input::KeyDown(VK_SPACE);
+       },
+       {kUieBtnPressed, kUieBtnRepeat, kUieBtnRepeat}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CUiePushButton btn;
+    ASSERT_TRUE(btn.Create("jog", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 60, 24), &owner, 123));
+    CButton other;
+    ASSERT_TRUE(other.Create("other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(70, 0, 130, 24), &owner, 124));
+    input::Activate(&owner);
+    owner.reports.clear();
+    c.press(btn, other);
+    s.RunFor(1100);
+    EXPECT_EQ(owner.Codes(), c.codes);
+    input::KeyUp(VK_SPACE);
+    input::MouseUp(&btn);
+    s.Pump();
+    EXPECT_EQ(btn.m_bHolding, 0);
   }
 }
 

@@ -107,6 +107,8 @@ HWND CaptureWindow();
 void SetCaptureWindow(HWND hwnd);
 HWND ActiveWindow();
 void SetActiveWindowHandle(HWND hwnd, UINT state = WA_ACTIVE);
+// The window of its own that `h` is, or lies in (0 for none).
+HWND TopLevelOf(HWND h);
 // A window outside the model comes up over the program (a message box, a
 // file or colour dialog, a popup menu): the active window is told to end its
 // modes (WM_CANCELMODE, as the platform tells it), and whatever still holds
@@ -118,6 +120,9 @@ void SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms);
 bool KillTimer(HWND hwnd, UINT_PTR id);
 void KillTimers(HWND hwnd);
 std::optional<std::uint64_t> NextTimerDue();
+UINT_PTR SetThreadTimer(UINT elapse_ms, std::function<void()> fn);
+bool ResetThreadTimer(UINT_PTR id, UINT elapse_ms);
+bool KillThreadTimer(UINT_PTR id);
 
 // ---- Geometry helpers
 CRect ClientRectOf(const WindowState* ws);   // client area in window coordinates (left, top = frame widths)

@@ -518,6 +518,58 @@ void QtBackend::Wake() {
   if (QAbstractEventDispatcher* d = dispatcher_.load()) d->wakeUp();
 }
 
+void QtBackend::KeepLive() {
+  // Nested: the outer wait keeps the windows live already.
+  if (keeping_live_ > 0 || !qApp || !IsUiThread()) return;
+  ++keeping_live_;
+  // What the model changed before its request shows (a caption saying that it
+  // stops, a button disabled); then the window system is answered. Input
+  // stays queued in Qt until the loop runs again.
+  if (!flushing_) Flush();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  --keeping_live_;
+  // Handed on meanwhile: to the loop's next turn.
+  if (!later_.empty() && !later_armed_) {
+    later_armed_ = true;
+    QTimer::singleShot(0, this, [this] { RunLater(); });
+  }
+}
+
+void QtBackend::DeliverQueuedInput() {
+  if (keeping_live_ > 0 || delivering_ || !qApp || !IsUiThread()) return;
+  delivering_ = true;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  Flush();
+  delivering_ = false;
+}
+
+void QtBackend::DeliverInput() {
+  // Not inside the handling of an input event: a modal loop started there
+  // takes input when idle, as before.
+  if (input_depth_ > 0 || keeping_live_ > 0 || delivering_ || !qApp || !IsUiThread()) return;
+  delivering_ = true;
+  Flush();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  delivering_ = false;
+}
+
+void QtBackend::Later(std::function<void()> fn) {
+  later_.push_back(std::move(fn));
+  if (later_armed_ || keeping_live_ > 0) return;
+  later_armed_ = true;
+  QTimer::singleShot(0, this, [this] { RunLater(); });
+}
+
+void QtBackend::RunLater() {
+  later_armed_ = false;
+  if (keeping_live_ > 0) return;  // the loop's next turn runs them
+  while (!later_.empty()) {
+    std::vector<std::function<void()>> now;
+    now.swap(later_);
+    for (auto& fn : now) fn();
+  }
+}
+
 bool QtBackend::WaitForWork(std::optional<std::uint64_t> deadline_ms) {
   Flush();
   SnapshotPoll(*this);
@@ -543,7 +595,9 @@ bool QtBackend::WaitForWork(std::optional<std::uint64_t> deadline_ms) {
 }
 
 void QtBackend::RunNestedLoop(const std::function<bool()>& done) {
-  while (!done()) {
+  // Told to end, nobody to answer: the box, menu or dialog of Qt's own ends
+  // unanswered, as by its Escape.
+  while (!done() && !SessionEnding()) {
     bool quit = false;
     int code = 0;
     if (PumpMessage(&quit, &code)) {
@@ -566,7 +620,7 @@ void QtBackend::ModalLoopStarting(CWnd* wnd) {
     // Once the dialog is on the screen and Qt has laid it out.
     const HWND h = wnd->m_hWnd;
     auto fn = modal_observer_;
-    QTimer::singleShot(0, [h, fn] {
+    Later([h, fn] {
       if (CWnd* w = CWnd::FromHandlePermanent(h)) fn(w);
     });
   }

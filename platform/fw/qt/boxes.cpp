@@ -169,6 +169,7 @@ class ProgramBox : public QMessageBox {
 
 int QtBackend::MessageBox(const MessageBoxRequest& r) {
   Flush();
+  if (r.unattended) return Backend::MessageBox(r);
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (r.type & MB_ICONMASK) {
     case MB_ICONHAND: icon = QMessageBox::Critical; break;
@@ -178,6 +179,10 @@ int QtBackend::MessageBox(const MessageBoxRequest& r) {
     default: break;
   }
   QWidget* owner = OwnerWidget(r.owner);
+  // A box that comes up while another box stands (a timer's, under a question
+  // still open) belongs to the standing one: Qt's modality would block it
+  // otherwise, and neither could be answered.
+  if (QWidget* modal = QApplication::activeModalWidget()) owner = modal;
   const QString caption = ToQ(r.caption);
   ProgramBox box(icon, caption, ToQ(r.text), owner);
   box.setTextFormat(Qt::PlainText);
@@ -208,10 +213,26 @@ int QtBackend::MessageBox(const MessageBoxRequest& r) {
   bool done = false;
   QObject::connect(&box, &QMessageBox::finished, &box, [&done] { done = true; });
   box.open();
+  // The box has the activation, also over an activation of its owner asked of
+  // the window manager a moment before (the model's, as another box went).
+  box.raise();
+  box.activateWindow();
+  // A box standing when the program is told to end ends as its Escape: what
+  // it asked of a person is not done.
   RunNestedLoop([&] { return done || !box.isVisible(); });
-  QAbstractButton* clicked = box.clickedButton();
+  const bool ended_unanswered = !done && box.isVisible();
+
+  // Asked of the window manager in the same breath as the box's hiding, so
+  // that its own choice of the next window (the main window, often) comes
+  // first and the owner's activation last.
+  box.hide();
+  if (owner && owner->isVisible()) {
+    owner->activateWindow();
+    active_dirty_ = true;
+  }
+  QAbstractButton* clicked = ended_unanswered ? nullptr : box.clickedButton();
   for (auto& [button, id] : made)
-    if (button == clicked) return id;
+    if (clicked && button == clicked) return id;
   // Closed without a button: as Escape.
   for (auto& [button, id] : made)
     if (button == box.escapeButton()) return id;

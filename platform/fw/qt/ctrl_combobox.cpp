@@ -49,7 +49,9 @@ void ComboWidget::hidePopup() {
   if (property("fw_applying").toBool()) return;
   const HWND h = hwnd();
   // A choice is reported after the list closes; only a list left without one is cancelled.
-  QTimer::singleShot(0, [h] {
+  QtBackend* later = Instance();
+  if (!later) return;
+  later->Later([h] {
     WindowView ws = WindowView::Of(h);
     QtBackend* be = Instance();
     CWnd* wnd = CWnd::FromHandlePermanent(h);

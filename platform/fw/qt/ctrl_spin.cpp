@@ -70,6 +70,7 @@ void SpinWidget::Step() {
     Release();
     return;
   }
+  if (be->KeepingLive()) return;  // a request waits: no step of a repeat now
   if (repeat_.interval() != 100) repeat_.setInterval(100);
   const auto held = static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch() - pressed_at_);
   QtBackend::InputScope scope(*be);

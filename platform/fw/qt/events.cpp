@@ -8,12 +8,21 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cstdio>
 #include <exception>
+
+#if V9_QT_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 #include "platform/fw/frame.h"
 #include "platform/fw/input.h"
@@ -98,7 +107,53 @@ bool NativeEditKey(const QWidget* focus, const QKeyEvent* ke) {
   return nav && (ke->modifiers() & Qt::ShiftModifier);
 }
 
+// The letter or digit of Alt with a key (no Ctrl), 0 for any other key.
+UINT AccessKeyOf(const QKeyEvent* ke) {
+  if (!(ke->modifiers() & Qt::AltModifier) || (ke->modifiers() & Qt::ControlModifier)) return 0;
+  const UINT vk = VkOf(ke);
+  return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') ? vk : 0;
+}
+
+// The pointer as the X server knows it now (logical coordinates of the
+// primary screen); false when there is no X server to ask.
+bool QueryPointer(QPoint& global, bool& left_down) {
+#if V9_QT_XCB
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return false;
+  xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+  if (!r) return false;
+  const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
+  global = QPoint(qRound(r->root_x / ratio), qRound(r->root_y / ratio));
+  left_down = (r->mask & XCB_BUTTON_MASK_1) != 0;
+  std::free(r);
+  return true;
+#else
+  (void)global;
+  (void)left_down;
+  return false;
+#endif
+}
+
 }  // namespace
+
+bool QtBackend::LeftButtonDownOver(HWND hwnd) {
+  QPoint global;
+  bool left = false;
+  if (!QueryPointer(global, left)) return Backend::LeftButtonDownOver(hwnd);
+  QWidget* w = WidgetOf(hwnd);
+  return left && w && w->isVisible() && w->rect().contains(w->mapFromGlobal(global));
+}
+
+bool QtBackend::OwnsAccessKeys(HWND h) {
+  WindowView top = WindowView::Of(h);
+  while (top && top.IsChild()) top = WindowView::Of(top.Parent());
+  if (!top) return false;
+  const View* v = Find(top.Hwnd());
+  return v && !(v->menubar && v->menubar->isVisible());
+}
 
 // ---- The filter
 
@@ -118,12 +173,27 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::WindowStateChange:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
-    case QEvent::ContextMenu: break;
+    case QEvent::ContextMenu:
+    case QEvent::ShortcutOverride: break;
+    case QEvent::Show:
+      if (watched->isWidgetType()) WindowShown(static_cast<QWidget*>(watched));
+      return false;
     default: return false;
   }
   if (!watched->isWidgetType()) return false;
   const HWND h = HwndOf(watched);
   if (!h) return false;
+  if (keeping_live_ > 0) return FilterWhileKeepingLive(h, watched, e);
+  if (e->type() == QEvent::ShortcutOverride) {
+    // Alt and a letter in a window without a menu bar (a dialog) is that
+    // window's access key, as the dialog manager answers it: Qt would also
+    // match the owner's menu bar while a tool window is active, or a
+    // button's own mnemonic past the model.
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (!AccessKeyOf(ke) || !OwnsAccessKeys(h)) return false;
+    e->accept();
+    return true;
+  }
   // The program's handlers run below; what they throw must not cross Qt's event delivery.
   try {
     return HandleEvent(h, watched, e);
@@ -133,6 +203,55 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* e) {
     std::fprintf(stderr, "qt presentation: an event handler failed\n");
   }
   return true;
+}
+
+// A request waits for its answer and the model does not run: what the window
+// system tells of a window (a close asked, a move, the activation) reaches the
+// model once the loop runs again, as the window then is; input stays queued
+// in Qt meanwhile, and any that comes all the same is not the model's now.
+bool QtBackend::FilterWhileKeepingLive(HWND h, QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Close:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate: {
+      const QEvent::Type type = e->type();
+      Later([this, h, type, target = QPointer<QObject>(watched)] {
+        if (!target || !Find(h)) return;
+        QEvent again(type);
+        try {
+          HandleEvent(h, target, &again);
+        } catch (const std::exception& ex) {
+          std::fprintf(stderr, "qt presentation: an event handler failed: %s\n", ex.what());
+        }
+      });
+      if (type != QEvent::Close) return false;
+      e->ignore();
+      return true;
+    }
+    default: return true;
+  }
+}
+
+void QtBackend::WindowShown(QWidget* w) {
+  // Any window of the program's coming up (a menu of the bar, a list's
+  // popup, a box, a dialog) ends a press held in another: nothing that
+  // opens over a held button keeps it down. A tooltip is no window of that kind.
+  if (!w->isWindow() || w->windowType() == Qt::ToolTip) return;
+  const HWND active = GetActiveHwnd();
+  QWidget* active_widget = active ? WidgetOf(active) : nullptr;
+  if (!active_widget && !CWnd::GetCapture()) return;
+  if (w == active_widget) return;
+  // The drop-down of one of the active window's own lists is part of it.
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (p == active_widget) return;
+  // Out of the window's showing, before anything else the loop does.
+  Later([this] {
+    InputScope scope(*this);
+    input::CancelModes();
+  });
 }
 
 bool QtBackend::InputAllowed(HWND hwnd) const {
@@ -206,7 +325,7 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
         // takes input again and Qt still has it active, the model follows;
         // else the model's active window is put back.
         active_dirty_ = true;
-        QTimer::singleShot(0, this, [this, h] {
+        Later([this, h] {
           QWidget* now = QApplication::activeWindow();
           if (Find(h) && now && now == WidgetOf(h) && GetActiveHwnd() != h && InputAllowed(h)) {
             InputScope scope(*this);
@@ -288,8 +407,12 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
 }
 
 bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
+  // A focused control that is disabled leaves the keys to its window (the
+  // model gives them to the dialog); a disabled window takes none.
   HWND focus = GetFocusHwnd();
-  if (!InputAllowed(focus ? focus : h)) return true;
+  WindowView top = WindowView::Of(focus ? focus : h);
+  while (top && top.IsChild()) top = WindowView::Of(top.Parent());
+  if (!InputAllowed(focus ? focus : h) && !(top && InputAllowed(top.Hwnd()))) return true;
   if (NativeEditKey(target, ke)) return false;
   const UINT vk = VkOf(ke);
   const UINT mods = Mods(ke->modifiers());
@@ -298,8 +421,12 @@ bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
     if (!ke->isAutoRepeat() && vk) input::KeyUp(vk, mods);
     return true;
   }
-  // Alt with a key is the menu's (its access keys are Qt shortcuts).
-  if ((ke->modifiers() & Qt::AltModifier) && vk != VK_MENU) return true;
+  // Alt with a key is the window's access key: the dialog manager's in a
+  // window without a menu bar, else the menu bar's (Qt shortcuts).
+  if ((ke->modifiers() & Qt::AltModifier) && vk != VK_MENU) {
+    if (const UINT letter = AccessKeyOf(ke); letter && OwnsAccessKeys(h)) input::KeyWithAlt(letter);
+    return true;
+  }
   UINT ch = 0;
   const QString text = ke->text();
   if ((ke->modifiers() & Qt::ControlModifier)) {

@@ -130,7 +130,9 @@ void Build(QMenu* qm, CMenu* m, HWND owner, const Chosen& chosen, bool shortcuts
 // done with the menu, when its update state allows it.
 Chosen FrameCommand(HWND frame) {
   return [frame](UINT id) {
-    QTimer::singleShot(0, [frame, id] {
+    QtBackend* later = Instance();
+    if (!later) return;
+    later->Later([frame, id] {
       QtBackend* be = Instance();
       CWnd* w = CWnd::FromHandlePermanent(frame);
       if (!be || !w || !IsWindow(frame)) return;
@@ -248,7 +250,7 @@ void QtBackend::SyncMdiButtons(View& v, const WindowView& ws) {
       QtBackend* be = Instance();
       CWnd* c = CWnd::FromHandlePermanent(h);
       if (!be || !c) return;
-      QTimer::singleShot(0, [h, action] {
+      be->Later([h, action] {
         QtBackend* be2 = Instance();
         CWnd* c2 = CWnd::FromHandlePermanent(h);
         if (!be2 || !c2) return;

@@ -245,12 +245,11 @@ void Surface::paintEvent(QPaintEvent*) {
 QWidget* MakeSurface(View&, const WindowView& ws, QWidget* parent) {
   Qt::WindowFlags flags;
   if (!parent) {
-    if (ws.Kind() == WndKind::kDialog) {
-      const bool modeless = !(ws.Object() && ((dynamic_cast<CDialog*>(ws.Object()) &&
-                                              static_cast<CDialog*>(ws.Object())->IsModal()) ||
-                                             (dynamic_cast<CPropertySheet*>(ws.Object()) &&
-                                              static_cast<CPropertySheet*>(ws.Object())->IsModal())));
-      flags = modeless ? Qt::Tool : Qt::Dialog;
+    if (ws.Kind() == WndKind::kDialog && !(ws.ExStyle() & WS_EX_TOOLWINDOW)) {
+      // Modal or modeless, a dialog is an owned window of its own: while it is
+      // active the owner's keys (its menu bar's letters, its shortcuts) are
+      // not its keys. (Qt keeps a tool window's owner's shortcuts working.)
+      flags = Qt::Dialog;
     } else if (ws.ExStyle() & WS_EX_TOOLWINDOW) {
       flags = Qt::Tool;
     } else if ((ws.Style() & WS_POPUP) && (ws.Style() & WS_CAPTION) != WS_CAPTION) {

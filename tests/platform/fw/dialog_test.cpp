@@ -255,6 +255,44 @@ TEST_F(DialogTest, MessageBoxesAreAnsweredAndRecordedAlsoFromAWorker) {
   EXPECT_EQ(s.backend().Boxes()[2].answer, IDRETRY);
 }
 
+// A program told to end has nobody to answer it: its boxes take their default
+// button at once, whatever a person would have said, a modal dialog is
+// cancelled as by its Escape (its own cancel runs), a file dialog chooses no
+// name, and a changed document is not written over unasked.
+TEST_F(DialogTest, AProgramToldToEndWaitsForNobody) {
+  struct Ending {
+    ~Ending() { ClearSessionEnd(); }
+  } ending;
+  s.backend().AnswerBoxes([](const MessageBoxRequest&) { return IDCANCEL; });
+  class Cancelled : public Dlg {
+   public:
+    int cancels = 0;
+    void OnCancel() override {
+      ++cancels;
+      Dlg::OnCancel();
+    }
+  } dlg;
+  s.backend().OnModal(kDlg, [](CWnd&) { RequestSessionEnd(); });  // the signal, with the dialog up
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.cancels, 1);
+  ASSERT_TRUE(SessionEnding());
+  EXPECT_EQ(AfxMessageBox("ONLINEに切り換えます。", MB_OKCANCEL | MB_ICONINFORMATION), IDOK);
+  EXPECT_EQ(AfxMessageBox("開始しますか?", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  bool file_dialog_shown = false;
+  s.backend().OnFileDialog([&](CFileDialog&) {
+    file_dialog_shown = true;
+    return IDOK;
+  });
+  CFileDialog fd(false, "V9P", "par1.V9P");
+  EXPECT_EQ(fd.DoModal(), IDCANCEL);
+  EXPECT_FALSE(file_dialog_shown);
+  CDocument doc;
+  doc.SetModifiedFlag(true);
+  s.backend().ClearBoxes();
+  EXPECT_TRUE(doc.SaveModified());
+  EXPECT_TRUE(s.backend().Boxes().empty());
+}
+
 TEST_F(DialogTest, ModelessDialogStaysUntilDestroyedAndHidesOnEnd) {
   class Modeless : public Dlg {
    public:

@@ -142,6 +142,30 @@ TEST(Loop, TimerIdZeroIsATimerOfItsOwn) {
   EXPECT_EQ(w.Count(WM_TIMER, 0), 2);
 }
 
+// A timer of no window runs its callable on the clock until killed; one that
+// kills itself from its own run stops there; a reset starts its period anew.
+TEST(Loop, AThreadTimerRunsItsCallableUntilKilled) {
+  TestSession s;
+  int runs = 0, once = 0;
+  const UINT_PTR id = SetThreadTimer(250, [&] { ++runs; });
+  ASSERT_NE(id, 0u);
+  UINT_PTR self = 0;
+  self = SetThreadTimer(100, [&] {
+    ++once;
+    KillThreadTimer(self);
+  });
+  s.RunFor(1000);
+  EXPECT_EQ(runs, 4);
+  EXPECT_EQ(once, 1);
+  EXPECT_TRUE(ResetThreadTimer(id, 600));
+  s.RunFor(1000);
+  EXPECT_EQ(runs, 5);
+  EXPECT_TRUE(KillThreadTimer(id));
+  EXPECT_FALSE(ResetThreadTimer(id, 10));
+  s.RunFor(1000);
+  EXPECT_EQ(runs, 5);
+}
+
 TEST(Loop, ATimerLateBySeveralPeriodsFiresOnce) {
   TestSession s;
   Recorder w;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/win/testutil.h"
 
@@ -123,6 +127,48 @@ TEST(NamedMutex, ThreadsExcludeEachOtherAndTheOwnerMayRecurse) {
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(counter, 800);
+}
+
+// Mended: a thread that released the mutex and waited for it again at once
+// took it back ahead of the threads already waiting, so that the trace
+// thread, asking the amplifier again and again, kept a jog's request out of
+// the link for seconds. A release hands it to the longest waiter, as a
+// Windows mutex does; one that gave up waiting is no longer in the line.
+TEST(NamedMutex, AReleaseHandsItToTheThreadWaitingLongest) {
+  testutil::RuntimeDir runtime;
+  NamedMutex worker("MOTIQ_COMM");
+  ASSERT_EQ(worker.Wait(), WaitResult::kSignaled);
+  std::mutex order_mu;
+  std::vector<std::string> order;
+  auto waiter = [&](const char* name, std::uint32_t timeout) {
+    return std::thread([&, name, timeout] {
+      NamedMutex m("MOTIQ_COMM");
+      const WaitResult r = m.Wait(timeout);
+      std::lock_guard lock(order_mu);
+      order.push_back(std::string(name) + (r == WaitResult::kSignaled ? "" : " gave up"));
+      if (r == WaitResult::kSignaled) m.Release();
+    });
+  };
+  // Each waiter is in its wait before the next one comes.
+  std::thread first = waiter("first", win::kInfinite);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::thread impatient = waiter("impatient", 10);
+  impatient.join();
+  std::thread second = waiter("second", win::kInfinite);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // The worker lets it go and asks for it again at once: it comes last.
+  EXPECT_TRUE(worker.Release());
+  EXPECT_EQ(worker.Wait(), WaitResult::kSignaled);
+  {
+    std::lock_guard lock(order_mu);
+    order.push_back("worker");
+  }
+  EXPECT_TRUE(worker.Release());
+  first.join();
+  second.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"impatient gave up", "first", "second", "worker"}));
+  EXPECT_EQ(worker.Wait(0), WaitResult::kSignaled);  // nobody waits: it is free
+  EXPECT_TRUE(worker.Release());
 }
 
 TEST(NamedMutex, DestructorReleasesTheOwnersHold) {

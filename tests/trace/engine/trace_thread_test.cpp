@@ -3,13 +3,18 @@
 // stop and the link's failures), and a jog recorded by the amplifier's own
 // trace recorder.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/handlers.h"
 #include "emulator/signals.h"
+#include "link/core/commands.h"
 #include "tests/link/packed.h"
 #include "tests/trace/engine/trace_fixture.h"
 
@@ -288,6 +293,41 @@ TEST_F(TraceThread, AnEchoMismatchOfABlockWithoutDataIsNoError) {
   EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
   ASSERT_TRUE(WaitForThreadEnd());
   EXPECT_EQ(ByValue(Taken().state), kTrgStateStopped);
+}
+
+// Mended: while the thread asked again and again for blocks that were not
+// ready, a request of another thread (a held jog's repeat) waited behind its
+// requests, for seconds on a loaded machine: the thread took the link's
+// command mutex back at once. It goes next after the block request in flight.
+TEST_F(TraceThread, AnotherThreadsRequestGoesNextAfterTheBlockRequestInFlight) {
+  constexpr int kHeld = 20;
+  std::atomic<int> asked{0};
+  std::atomic<bool> in_flight{false};
+  Amp().SetHandler(emu::kCmdTrace, 0x0E, 0x19, [&](emu::AmpState&, const emu::Request& r, emu::AnswerBody& b) {
+    b.data.assign(emu::WantedData(r), 0);
+    b.str2 |= 0x20;  // no new data: the thread asks again at once
+    if (++asked != kHeld) return;
+    in_flight = true;
+    // The answer comes once the other request waits for the link.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  Source(0, 0, 0);
+  ASSERT_EQ(Start(), 1);
+  ASSERT_TRUE(WaitFor([&] { return in_flight.load(); }));
+  std::uint16_t word = 0;
+  EXPECT_EQ(Onc_Status_Rd(1, &word), kOncSuccess);
+  std::uint16_t answer = 0;
+  EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
+  ASSERT_TRUE(WaitForThreadEnd());
+  // The requests from the held block request on: "B" a block request, "o" another.
+  std::string order;
+  int blocks = 0;
+  for (const emu::Bytes& q : Amp().Requests()) {
+    const bool block = q.size() > 19 && q[16] == 0x0E && q[19] == 0x19;
+    blocks += block ? 1 : 0;
+    if (blocks >= kHeld && order.size() < 3) order += block ? "B" : "o";
+  }
+  EXPECT_EQ(order, "BoB");
 }
 
 TEST_F(TraceThread, AStartIsRefusedWhileTheThreadRunsAndWithoutALinkOrAName) {

@@ -98,15 +98,25 @@ class QtBackend : public QObject, public Backend {
   void Print(const std::string& doc_name, const std::vector<std::vector<DrawOp>>& pages, const DeviceCaps& caps,
              bool preview) override;
   void SetCursor(int cursor_id) override;
+  bool LeftButtonDownOver(HWND hwnd) override;
   std::optional<win::ClipboardImage> CaptureWindow(HWND hwnd) override;
   CSize TextExtent(const LOGFONT& font, std::string_view text) override;
   CSize DialogBaseUnits(const LOGFONT& font) override;
   CSize ScreenSize() override;
   int ScreenDpi() override;
 
+  void KeepLive() override;
+  void DeliverQueuedInput() override;
+  void DeliverInput() override;
+
   // ---- The presentation
   // Brings every widget up to date with the model.
   void Flush();
+  // Inside a request's wait (KeepLive): nothing may reach the model.
+  bool KeepingLive() const { return keeping_live_ > 0; }
+  // Runs `fn` from the loop, once Qt's event is done and not inside a
+  // request's wait: what the presentation hands the model later goes here.
+  void Later(std::function<void()> fn);
   View* Find(HWND hwnd);
   QWidget* WidgetOf(HWND hwnd);
   // The window a widget (or a part of one) stands for, 0 when none.
@@ -147,6 +157,8 @@ class QtBackend : public QObject, public Backend {
   bool Visible(const WindowView& ws) const;
   bool InputAllowed(HWND hwnd) const;
   bool HandleEvent(HWND hwnd, QObject* watched, QEvent* event);
+  bool FilterWhileKeepingLive(HWND hwnd, QObject* watched, QEvent* event);
+  void RunLater();
 
   std::unordered_map<HWND, std::unique_ptr<View>> views_;
   std::set<HWND> dirty_;
@@ -155,6 +167,10 @@ class QtBackend : public QObject, public Backend {
   bool active_dirty_ = false;
   bool menus_dirty_ = false;
   int input_depth_ = 0;
+  int keeping_live_ = 0;
+  bool delivering_ = false;
+  std::vector<std::function<void()>> later_;
+  bool later_armed_ = false;
   std::atomic<QAbstractEventDispatcher*> dispatcher_{nullptr};
   QTimer deadline_;
   std::function<void(CWnd*)> modal_observer_;
@@ -174,6 +190,11 @@ class QtBackend : public QObject, public Backend {
   bool FrameMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me);
   bool SplitterMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me);
   bool HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press);
+  // The top-level window of `h` answers Alt and a letter itself (it shows no
+  // menu bar): the dialog manager's access keys.
+  bool OwnsAccessKeys(HWND h);
+  // A top-level widget of the program was shown.
+  void WindowShown(QWidget* w);
   void ActivateChildFrameOf(HWND h);
 };
 

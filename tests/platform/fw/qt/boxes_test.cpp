@@ -119,6 +119,59 @@ TEST_F(Boxes, EscapeIsCancelAndAnOkBoxAnswersOk) {
   EXPECT_EQ(ShowMessageBox(0, "通信エラー", "エラー", MB_RETRYCANCEL | MB_ICONHAND, 0), IDRETRY);
 }
 
+// The fault: once a dialog's box went, the window manager gave the activation
+// to the main window, and the person's Esc meant for the dialog went nowhere.
+// The window that showed the box is active again, whichever window the window
+// system chose as the box went.
+TEST_F(Boxes, ABoxGivesTheActivationBackToTheWindowThatShowedIt) {
+  CWnd main_window, dialog;
+  ASSERT_TRUE(main_window.CreateKind(WndKind::kGeneric, 0, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                     CRect(0, 0, 300, 200), nullptr, 0));
+  ASSERT_TRUE(dialog.CreateKind(WndKind::kDialog, 0, "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                CRect(40, 40, 200, 140), &main_window, 0));
+  dialog.SetActiveWindow();
+  qt::Sync();
+  ASSERT_EQ(CWnd::GetActiveWindow(), &dialog);
+  WhenShown([&](QWidget* box) {
+    // The window system's own choice, as the box closes.
+    QObject::connect(qobject_cast<QMessageBox*>(box), &QMessageBox::finished, box,
+                     [&] { QApplication::setActiveWindow(W(&main_window)); });
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(ShowMessageBox(0, "位置プリセットが完了しました。", "情報", MB_OK | MB_ICONINFORMATION, 0), IDOK);
+  qt::Sync();
+  QApplication::processEvents();
+  EXPECT_EQ(CWnd::GetActiveWindow(), &dialog);
+  EXPECT_EQ(QApplication::activeWindow(), W(&dialog));
+}
+
+// Told to end (a signal), the program has nobody to answer: a box that stands
+// ends as its Escape would (what it asked is not done), one asked for after
+// that is not shown and takes its default button.
+TEST_F(Boxes, AProgramToldToEndLeavesItsBoxes) {
+  struct Ending {
+    ~Ending() { ClearSessionEnd(); }
+  } ending;
+  WhenShown([](QWidget*) { RequestSessionEnd(); });
+  EXPECT_EQ(ShowMessageBox(0, "原点復帰を開始しますか?", "確認", MB_YESNO | MB_ICONQUESTION, 0), IDNO);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Any box that did show would wait for a person: this one closes it.
+  struct BoxWatch : QObject {
+    bool shown = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && qobject_cast<QMessageBox*>(o)) {
+        shown = true;
+        QTimer::singleShot(0, static_cast<QWidget*>(o), &QWidget::close);
+      }
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  EXPECT_EQ(ShowMessageBox(0, "ONLINEに切り換えます。", "確認", MB_OKCANCEL | MB_ICONINFORMATION, 0), IDOK);
+  qApp->removeEventFilter(&watch);
+  EXPECT_FALSE(watch.shown);
+}
+
 // The fault: a message box came with minimise and maximise buttons. It asks
 // the window manager for no frame (which gives a framed dialog the buttons it
 // chooses) and draws its own title: the caption and the close button alone,

@@ -331,7 +331,7 @@ TEST_F(Shell, AMaximisedChildFramesButtonsSitInTheMenuBar) {
   EXPECT_FALSE(bar->cornerWidget(Qt::TopRightCorner));
 }
 
-TEST_F(Shell, AModelessDialogIsAToolWindowOfTheMainWindow) {
+TEST_F(Shell, AModelessDialogIsADialogOwnedByTheMainWindow) {
   CDialog dlg;
   static const win::ResDialogItem items[] = {{IDOK, win::ControlKind::kDefPushButton, "閉じる", 0, 40, 20, 50, 14}};
   static const win::ResDialog tmpl = {9290, "試運転", win::style::kDialogSysMenu, 0, 0, 140, 50, "ＭＳ Ｐゴシック", 9, items, 1};
@@ -341,7 +341,7 @@ TEST_F(Shell, AModelessDialogIsAToolWindowOfTheMainWindow) {
   QWidget* w = W(&dlg);
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isWindow());
-  EXPECT_EQ(w->windowType(), Qt::Tool);
+  EXPECT_EQ(w->windowType(), Qt::Dialog);
   EXPECT_EQ(w->parentWidget(), W(frame));
   EXPECT_EQ(w->windowTitle(), QString::fromUtf16(u"試運転"));
   // Its program may size it anew (it has no sizing frame of its own for the person).
@@ -350,6 +350,56 @@ TEST_F(Shell, AModelessDialogIsAToolWindowOfTheMainWindow) {
   fw::qt::Sync();
   EXPECT_EQ(w->size(), WidgetSizeOf(&dlg));
   EXPECT_EQ(w->maximumSize(), w->size());
+  dlg.DestroyWindow();
+}
+
+// The main window's menu bar has ファイル(&F), 表示(&V) and ヘルプ(&H); a
+// modeless dialog over it marks F and V too. While the dialog is active,
+// Alt and a letter are the dialog's: its button clicks, its label's list
+// takes the focus, and no menu of the main window opens, not even for a
+// letter the dialog does not mark.
+TEST_F(Shell, AnActiveModelessDialogsAccessKeysActOnItAndOpenNoMenuOfTheMainWindow) {
+  constexpr int kForward = 21, kSpeeds = 22, kEnd = 23;
+  class Dlg : public CDialog {
+   public:
+    Dlg() {
+      MapCommand(kForward, [this] { ++forward; });
+      MapCommand(kEnd, [this] { ++end; });
+    }
+    int forward = 0, end = 0;
+  } dlg;
+  static const win::ResDialogItem items[] = {
+      {IDC_STATIC, win::ControlKind::kStatic, "速度選択(&V)", 0, 7, 7, 48, 12},
+      {kSpeeds, win::ControlKind::kComboBox, nullptr, win::style::kTabStop | win::style::kComboDropDownList, 58, 7, 80, 44},
+      {kForward, win::ControlKind::kPushButton, "正転(&F)", win::style::kTabStop, 7, 28, 54, 18},
+      {kEnd, win::ControlKind::kPushButton, "終了(&E)", win::style::kTabStop, 80, 28, 54, 18}};
+  static const win::ResDialog tmpl = {9291, "手動運転", win::style::kDialogSysMenu, 0, 0, 150, 52, "ＭＳ Ｐゴシック", 9, items,
+                                      static_cast<std::int32_t>(std::size(items))};
+  ASSERT_TRUE(dlg.CreateIndirect(&tmpl, frame));
+  dlg.ShowWindow(SW_SHOW);
+  input::SetFocus(dlg.GetDlgItem(kEnd));
+  fw::qt::Sync();
+  QWidget* w = W(&dlg);
+  ASSERT_TRUE(w);
+  w->activateWindow();
+  fw::qt::Sync();
+  const auto alt = [&](Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : w, key, Qt::AltModifier);
+    fw::qt::Sync();
+  };
+  alt(Qt::Key_F);
+  EXPECT_EQ(dlg.forward, 1);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  alt(Qt::Key_V);
+  EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(kSpeeds));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  alt(Qt::Key_H);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  alt(Qt::Key_E);
+  EXPECT_EQ(dlg.end, 1);
+  EXPECT_EQ(dlg.forward, 1);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   dlg.DestroyWindow();
 }
 

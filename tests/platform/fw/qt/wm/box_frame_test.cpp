@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <filesystem>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "platform/fw/app.h"
@@ -121,7 +122,14 @@ TEST_F(WindowManagerBoxes, ABoxShowsItsCaptionAndCloseButtonOnly) {
   std::vector<long> extents;
   int title_buttons = -1;
   QString shot;
-  QTimer::singleShot(0, [&] {
+  // Once the box is up: the framework lets the events queued before a box
+  // reach their windows first, and this timer may fire among them.
+  std::function<void()> look;
+  look = [&] {
+    if (!QApplication::activeModalWidget()) {
+      QTimer::singleShot(10, look);
+      return;
+    }
     QElapsedTimer t;
     t.start();
     QWidget* box = nullptr;
@@ -152,7 +160,8 @@ TEST_F(WindowManagerBoxes, ABoxShowsItsCaptionAndCloseButtonOnly) {
       }
     if (close) close->click();
     else box->close();
-  });
+  };
+  QTimer::singleShot(0, look);
   const int answer = ShowMessageBox(0, "変更を保存しますか？", "サーボアナライズ", MB_YESNOCANCEL | MB_ICONQUESTION, 0);
   ASSERT_EQ(extents.size(), 4u) << "the window manager did not frame the box";
   // The window manager draws nothing around it: neither its title nor its buttons.

@@ -1,0 +1,71 @@
+// The windowed program told to end (a logout, a shutdown, a service manager)
+// while a motion runs: no person is there to answer, so every question is
+// answered for safety before any box can wait: the motor stops, the servo
+// goes off, the amplifier goes online, and the program ends within 3 s.
+#include <signal.h>
+
+#include <ostream>
+#include <string>
+
+#include "tests/running/running_fixture.h"
+
+namespace v9test {
+namespace {
+
+using namespace mqd9;
+
+enum class EndingMotion { kJogHeld, kPatternRunning };
+struct EndSignal {
+  const char* name;
+  int signal;
+  EndingMotion motion;
+};
+std::ostream& operator<<(std::ostream& os, const EndSignal& e) { return os << e.name; }
+
+class ProgramEndTest : public RunningTest, public ::testing::WithParamInterface<EndSignal> {};
+
+// Each row: the motion runs (正転 held in the jog dialog; a pattern operation
+// started), then the signal. motiq ends within 3 s, no box comes after the
+// signal, the motor stops within a second and does not start again, and the
+// amplifier ends servo off, online, outputs released. Today: SIGTERM and
+// SIGINT stop the jog, then "ONLINEに切り換えます。" (the pattern operation:
+// its question whether to end) waits and motiq does not end, the amplifier
+// offline; SIGHUP ends motiq at once, the amplifier left offline with the
+// servo on.
+TEST_P(ProgramEndTest, EndsTheMotionAsItsCloseWouldAndEndsWithin3s) {
+  const EndSignal& e = GetParam();
+  ASSERT_TRUE(Start());
+  if (e.motion == EndingMotion::kJogHeld) {
+    const ShownDialog jog = OpenTrial('m', IDD_ONC_MANU_DRV);
+    ASSERT_TRUE(jog);
+    Press(jog, IDC_MANU_FORWARD);
+  } else {
+    const ShownDialog pattern = OpenTrial('d', IDD_ONC_EASY_DRIVE2);
+    ASSERT_TRUE(pattern);
+    ClickControl(pattern, IDC_PATTERN_START);
+  }
+  ASSERT_TRUE(WaitRunning(3)) << "the motion did not start";
+  const double signal_at = AmpNow();
+  const std::size_t boxes_before = Boxes().size();
+  ::kill(motiq_, e.signal);
+  const bool ended = Ended(3);
+  EXPECT_TRUE(ended) << "motiq did not end within 3 s";
+  const auto stop = WaitStopped(signal_at, 1);
+  EXPECT_TRUE(stop && stop->t - signal_at < 1) << "the motor did not stop within a second";
+  EXPECT_TRUE(EndsSafe(ended ? 0.5 : 0)) << "the amplifier was not left servo off, online, at rest";
+  EXPECT_EQ(Boxes().size(), boxes_before) << "a box came after the signal, with no person to answer it";
+  EXPECT_FALSE(StartedAgainAfter(signal_at)) << "the motor started again";
+  desk_->MouseUp();
+}
+
+const EndSignal kEndSignals[] = {
+    {"JogHeldThenSigterm", SIGTERM, EndingMotion::kJogHeld},
+    {"JogHeldThenSigint", SIGINT, EndingMotion::kJogHeld},
+    {"JogHeldThenSighup", SIGHUP, EndingMotion::kJogHeld},
+    {"PatternOperationThenSigterm", SIGTERM, EndingMotion::kPatternRunning},
+};
+INSTANTIATE_TEST_SUITE_P(ProgramEnd, ProgramEndTest, ::testing::ValuesIn(kEndSignals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace v9test
