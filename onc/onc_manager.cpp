@@ -371,7 +371,7 @@ bool COncManager::ModelCheck() {
     Store(read);
     return false;
   }
-  if (!srvPrd_AmpCode_Chk(g_sys_condition[4], g_sys_condition[8])) {
+  if (!srvPrd_AmpCode_Chk(g_sys_condition[qli_rec::kCondSeries], g_sys_condition[qli_rec::kCondSeriesFlag])) {
     Store(kOncModelRefused);
     return false;
   }
@@ -451,7 +451,7 @@ int COncManager::ReadOpState(std::uint8_t* out) {
   int station = 0;
   srvPrd_TargetAmpKyoku_Rd(station);
   Store(srvPrd_Onc_General_Acs(station & 0xFF, qli_req::kCmdRead, 0, qli_req::kKindStatus, 0, 0,
-                               qli_req::kStatusOpState, 0, nullptr, 34, out));
+                               qli_req::kStatusOpState, 0, nullptr, qli_rec::kOpStateSize, out));
   return last_result_;
 }
 
@@ -507,13 +507,13 @@ int COncManager::WriteEasyParam2(int set, const std::uint8_t* data) {
   return WriteData(qli_req::kKindBasicParams, g.count, g.first, qli_req::kParamWrite, g.count * kEasyParamSize2, data);
 }
 
-int COncManager::ReadPlaceState(std::uint8_t* out35) {
+int COncManager::ReadPlaceState(std::uint8_t* out) {
   return Bracket(false, [&] {
     RefreshStation();
     Store(srvPrd_Onc_General_Acs(Station(), qli_req::kCmdRead, 0, qli_req::kKindMonitor, 0, 0,
-                                 qli_req::kMonitorPositioning, 0, nullptr, 35, answer_));
-    std::memset(out35, 0, 35);
-    std::memcpy(out35, answer_, 35);
+                                 qli_req::kMonitorPositioning, 0, nullptr, qli_rec::kPositioningMonitorSize, answer_));
+    std::memset(out, 0, qli_rec::kPositioningMonitorSize);
+    std::memcpy(out, answer_, qli_rec::kPositioningMonitorSize);
     place_state_ = last_result_ != 0 ? kPlaceUnknown : (answer_[0] >> 1) & 1;
   });
 }

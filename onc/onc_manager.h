@@ -156,7 +156,6 @@ class COncManager {
   int GetLinkCount() const { return link_count_; }
   int GetSimulatedOffline() const { return simulated_offline_; }
   int GetTargetStation() const { return target_station_; }
-  int GetAmpCheckState() const { return amp_check_state_; }
   // No amplifier answered the last amplifier check, or none was made.
   bool IsAmpCheckOpen() const { return amp_check_state_ == kAmpCheckNoAnswer; }
   // Set by the dialogs of modes 15 and 16 while their forced output mode is in force.
@@ -184,8 +183,9 @@ class COncManager {
   // Set 0 and 1 the two groups, any other value n parameter n alone (5 or 6 bytes).
   int WriteEasyParam(int set, const std::uint8_t* data);
   int WriteEasyParam2(int set, const std::uint8_t* data);
-  // Positioning monitor (35 bytes from STR1); the place state follows STR1 bit 1.
-  int ReadPlaceState(std::uint8_t* out35);
+  // Positioning monitor (qli_rec::kPositioningMonitorSize bytes from STR1);
+  // the place state follows STR1 bit 1.
+  int ReadPlaceState(std::uint8_t* out);
 
   // ---- Test-run commands ----------------------------------------------------------
   int RunEasyOperation(int kind);  // 0 stop, 2 or 3 easy tuning, 4 pattern; others send 255

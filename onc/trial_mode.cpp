@@ -108,12 +108,12 @@ int COncManager::ServoOn() {
 bool COncManager::IsPlaceControlMode() {
   if (OpenLink() != 0) return false;
   // One parameter from number 1 of the basic settings: flag byte and BCD, the
-  // last digits in byte 7.
+  // last digits in its last byte.
   std::uint8_t answer[kOncAnswerSize] = {};
   srvPrd_Onc_General_Acs(Station(), qli_req::kCmdRead, 0, qli_req::kKindBasicParams, 1, qli_req::kPa1ControlMode,
-                         qli_req::kParamRead, 0, nullptr, 8, answer);
+                         qli_req::kParamRead, 0, nullptr, qli_rec::kParamOneAnswer, answer);
   CloseLink();
-  return answer[7] == 7;
+  return answer[qli_rec::kParamOneLast] == 7;
 }
 
 // ---- Test-run modes -----------------------------------------------------------------------
@@ -433,7 +433,8 @@ int COncManager::InitAmpData(int kind, int, int) {
   if (result == 0) {
     const int at = station & 0xFF;
     result = OncSigned(Onc_SysCondition_Rd(at, kOncSysConditionSize, answer_));
-    if (result == 0 && !srvPrd_AmpCode_Chk(answer_[4], answer_[8])) result = OncSigned(kOncModelRefused);
+    if (result == 0 && !srvPrd_AmpCode_Chk(answer_[qli_rec::kCondSeries], answer_[qli_rec::kCondSeriesFlag]))
+      result = OncSigned(kOncModelRefused);
     if (result == 0) {
       std::uint16_t word = 0;
       result = OncSigned(command(at, &word));

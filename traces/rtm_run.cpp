@@ -199,20 +199,43 @@ int CRtmView::FailStart(int message) {
   return 0;
 }
 
+// START: the settings checked, the window cleared for the new run, the
+// amplifier checked over a link of the trace's own, the trace set up on it,
+// and the recording begun. A step that fails says why (or has said so) and
+// leaves the link closed.
 int CRtmView::StartTrace() {
-  SRtmTrace_Data& t = T();
   RtmActivity(true);
-  std::string folder = srvUieModuleFolder();
-  if (folder.empty()) return FailStart(mqd9::IDS_HTM_PARAMS_SAVE_FAILED);
+  if (srvUieModuleFolder().empty()) return FailStart(mqd9::IDS_HTM_PARAMS_SAVE_FAILED);
   if (m_wndStartStop.m_hWnd) {
     m_wndStartStop.m_bPressed = 1;
     m_wndStartStop.Invalidate();
   }
-  const TRACE_CHANNEL_CONFIG& c = t.config;
+  if (const int refused = RefusedChannelSetting()) return FailStart(refused);
+  ClearForNewRun();
+  const std::string folder = srvUieModuleFolder();
+  if (folder.empty()) return FailStart(mqd9::IDS_RTM_PARAMS_READ_FAILED);
+  if (!OpenCheckedTraceLink()) return FailStart(0);
+  if (const int failed = SetUpAmplifierTrace(folder)) {
+    CloseTraceLink();
+    return FailStart(failed);
+  }
+  if (!BeginRecording()) return FailStart(0);
+  return 1;
+}
+
+int CRtmView::RefusedChannelSetting() const {
+  const TRACE_CHANNEL_CONFIG& c = T().config;
   const auto a = static_cast<std::uint16_t>(c.analog_count), d = static_cast<std::uint16_t>(c.digital_count);
-  if (a > kTraceAnalogMax || d > kTraceDigitalMax) return FailStart(mqd9::IDS_RTM_CHANNEL_COUNT_ERROR);
-  if (a + d == 0) return FailStart(mqd9::IDS_HTM_NO_CHANNEL);
-  if (BothTriggerKinds()) return FailStart(mqd9::IDS_HTM_TRIGGER_BOTH_KINDS);
+  if (a > kTraceAnalogMax || d > kTraceDigitalMax) return mqd9::IDS_RTM_CHANNEL_COUNT_ERROR;
+  if (a + d == 0) return mqd9::IDS_HTM_NO_CHANNEL;
+  if (BothTriggerKinds()) return mqd9::IDS_HTM_TRIGGER_BOTH_KINDS;
+  return 0;
+}
+
+// The cursors back at the start and the graph empty, while a record of an
+// earlier run (or a reference) is still shown.
+void CRtmView::ClearForNewRun() {
+  SRtmTrace_Data& t = T();
   SaveCursorState();
   if (HasSamples() || t.refRecord.count > 0) {
     for (fw::CScrollBar* bar : {&m_wndVCursorBar, &m_wndHCursorBar})
@@ -230,30 +253,42 @@ int CRtmView::StartTrace() {
   m_bFirstDisplay = 0;
   InitGraphStyle();
   std::memset(t.monitorBlock, 0, sizeof t.monitorBlock);
-  folder = srvUieModuleFolder();
-  if (folder.empty()) return FailStart(mqd9::IDS_RTM_PARAMS_READ_FAILED);
+}
+
+// The trace's link opened anew and the amplifier's system condition read: an
+// amplifier of a series this tool serves, its trace option and model taken
+// into the record. False when it failed; the link is closed then.
+bool CRtmView::OpenCheckedTraceLink() {
+  SRtmTrace_Data& t = T();
   StopPolling();
   if (m_bLinkOpen) CloseTraceLink();
-  if (!OpenTraceLink()) return FailStart(0);
+  if (!OpenTraceLink()) return false;
   m_szSysCond = SPrdAmpIdentity_Data{};
   if (const std::uint16_t status = readSysCondition(&m_szSysCond); status != 0) {
     srvUieWarnBox(RtmStatusText(status).c_str());
     CloseTraceLink();
     SetStatus(mqd9::IDS_TRACE_STATUS_STARTED);
-    return FailStart(0);
+    return false;
   }
   // The Z-number text holds the flag byte as two hexadecimal digits.
   const int flag = static_cast<int>(std::strtol(PrdGetText(m_szSysCond.SeriesFlag).c_str(), nullptr, 16));
   if (!srvPrd_AmpCode_Chk(m_szSysCond.SeriesCode, flag)) {
     CloseTraceLink();
     srvUieWarnBox(RtmStatusText(-22).c_str());
-    return FailStart(0);
+    return false;
   }
   ReadAmpTraceOption();
   const std::string model = PrdGetText(m_szSysCond.AmpModel);
   setWaveInfForPrintMcnType(kTrgKindRealTime, model.c_str());
   PrdSetText(t.header.amp_type, model);
   setWaveInfForPrintFileName(kTrgKindRealTime, fw::LoadString(mqd9::IDS_TRACE_UNTITLED).c_str());
+  return true;
+}
+
+// The trigger and the parameter block written to the amplifier and its trace
+// started there; the text of the step that failed, else 0.
+int CRtmView::SetUpAmplifierTrace(const std::string& folder) {
+  SRtmTrace_Data& t = T();
   const TrgSourceSettings s = PrepareTriggerSearch();
   WriteSourceInf(s.analog_channel, s.spare, s.signed_flag, s.level, s.edge, s.post_trigger, s.digital_channel,
                  s.lines.data(), s.kinds.data());
@@ -263,16 +298,17 @@ int CRtmView::StartTrace() {
     win::WriteFileAtomic(win::PathJoin(folder, kRtmParamCopyFile),
                          std::string_view(reinterpret_cast<const char*>(&t.para), sizeof t.para));
   const std::string folder_slash = folder.back() == '/' ? folder : folder + "/";
-  if (!WriteTraceParameter(kTrgKindRealTime, folder_slash.c_str(), &t.para)) {
-    // A start that fails after the open closes the link.
-    CloseTraceLink();
-    return FailStart(mqd9::IDS_HTM_TRIGGER_WRITE_FAILED);
-  }
+  if (!WriteTraceParameter(kTrgKindRealTime, folder_slash.c_str(), &t.para)) return mqd9::IDS_HTM_TRIGGER_WRITE_FAILED;
   std::uint16_t answer = 0;
-  if (TrgTraceCtrl(1, kTrgKindRealTime, &answer) != 0) {
-    CloseTraceLink();
-    return FailStart(mqd9::IDS_HTM_START_FAILED);
-  }
+  if (TrgTraceCtrl(1, kTrgKindRealTime, &answer) != 0) return mqd9::IDS_HTM_START_FAILED;
+  return 0;
+}
+
+// The run under way: the window says so, the stations are locked, the record
+// named, and the trace thread reads the amplifier's samples. False when the
+// thread did not start (it said why); the run is undone then.
+bool CRtmView::BeginRecording() {
+  SRtmTrace_Data& t = T();
   SetStatus(mqd9::IDS_TRACE_STATUS_RUNNING);
   UpdateWaveNames();
   t.state = 1;
@@ -288,7 +324,7 @@ int CRtmView::StartTrace() {
   PrdSetText(t.digitalGlitch.name, "R1");
   const int mode = TransferMode();
   m_nTimeAxisMs = static_cast<std::int32_t>(GetTimeAxisWidth());
-  const bool digital = c.digital_count > 0;
+  const bool digital = t.config.digital_count > 0;
   if (!TrgRealTimeTrace(-1, 0, &t.record, digital ? &t.digitalData : nullptr, digital ? &t.digitalGlitch : nullptr,
                         t.monitorBlock, t.engineBlock, 0, 0, 0, mode, static_cast<std::uint16_t>(m_nTimeAxisMs))) {
     ShowErrorCode(getErrStatus());
@@ -296,13 +332,13 @@ int CRtmView::StartTrace() {
     SetStatus(mqd9::IDS_TRACE_STATUS_STARTED);
     t.state = 0;
     RtmStationLock(false);
-    return FailStart(0);
+    return false;
   }
   m_bFirstDisplay = 1;
   SetTimer(kPollTimer, static_cast<fw::UINT>(std::max<int>(1, t.pollMs)));
   t.firstStart = 1;
   t.runCount = t.runCount >= kRtmRunCountMax ? 1 : t.runCount + 1;
-  return 1;
+  return true;
 }
 
 void CRtmView::StopTrace() {

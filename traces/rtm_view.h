@@ -319,6 +319,11 @@ class CRtmView : public CTraceViewBase, public CRtmChannelConfig {
   // START's steps.
   int StartTrace();
   int FailStart(int message);
+  int RefusedChannelSetting() const;
+  void ClearForNewRun();
+  bool OpenCheckedTraceLink();
+  int SetUpAmplifierTrace(const std::string& folder);
+  bool BeginRecording();
   void StopTrace();
   void Poll();
   void EndTrace();
