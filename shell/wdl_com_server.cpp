@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "link/core/commands.h"
 #include "link/core/connection.h"
@@ -69,8 +70,8 @@ bool CWDLComServer::Start(fw::CWnd* main_window) {
   serving_ = created_;
   try {
     thread_ = std::thread([this] { Run(); });
-  } catch (...) {
-    return false;
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had: the server does not run
   }
   return true;
 }
