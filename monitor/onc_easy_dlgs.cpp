@@ -62,6 +62,28 @@ void ShowStopping(fw::CWnd* dlg, const std::string& caption, bool on) {
 
 }  // namespace
 
+// ---- The stop after a failure ------------------------------------------------------
+
+EasyRunStop::Turn EasyRunStop::Next(int stopped_text) {
+  if (failure_ == 0) return Turn::kGone;
+  if (!sent_) {
+    sent_ = true;
+    theOncManager.RunEasyOperation(0);  // once; owed to the manager while unanswered
+  }
+  if (!told_) {
+    // One box for the failure; the manager's tries go on while it stands.
+    told_ = true;
+    TrialStopBox(failure_, !theOncManager.IsStopOwed(COncManager::kOwedEasyRun), stopped_text);
+    if (failure_ == 0) return Turn::kGone;  // closed meanwhile
+  }
+  return theOncManager.IsStopOwed(COncManager::kOwedEasyRun) ? Turn::kWatch : Turn::kConfirmed;
+}
+
+void EasyRunStop::LeaveToManager() {
+  if (failure_ != 0 && !sent_) theOncManager.OweStop(COncManager::kOwedEasyRun);
+  Clear();
+}
+
 // ---- Easy tuning ------------------------------------------------------------------------
 
 COncEasyTuneBaseDlg::COncEasyTuneBaseDlg(fw::UINT template_id, int mode, fw::CWnd* parent)
@@ -157,7 +179,7 @@ int COncEasyTuneBaseDlg::ReadStatus(std::uint8_t* block) {
 }
 
 void COncEasyTuneBaseDlg::OnStartStop() {
-  if (m_nStopFailure != 0) return;  // stopping: the manager sends the stop
+  if (m_stop.Stopping()) return;  // stopping: the manager sends the stop
   if (m_bRunning) {
     Stop();
   } else {
@@ -221,9 +243,7 @@ void COncEasyTuneBaseDlg::Ended() {
 void COncEasyTuneBaseDlg::StopAfterFailure(int failure, bool stop_sent) {
   KillTimer(kPollTimer);
   m_animSmall.Stop();
-  m_nStopFailure = failure;
-  m_bStopSent = stop_sent;
-  m_bStopTold = false;
+  m_stop.Begin(failure, stop_sent);
   EnableItem(IDC_EASY_START, false);
   EnableItem(IDC_EASY_MONITOR, false);
   ShowStopping(this, EasyCaption(IDS_EASY_CAPTION, !Extended()), true);
@@ -233,45 +253,29 @@ void COncEasyTuneBaseDlg::StopAfterFailure(int failure, bool stop_sent) {
 
 void COncEasyTuneBaseDlg::OnStopTimer() {
   KillTimer(kStopTimer);
-  if (m_nStopFailure == 0) return;
-  if (!m_bStopSent) {
-    m_bStopSent = true;
-    theOncManager.RunEasyOperation(0);  // once; owed to the manager while unanswered
+  switch (m_stop.Next(m_nTuneKind == 0 ? IDS_EASY_SLOWRUN_STOPPED : IDS_EASY_TUNING_STOPPED)) {
+    case EasyRunStop::Turn::kGone: return;
+    case EasyRunStop::Turn::kConfirmed: EndAfterStop(); return;
+    case EasyRunStop::Turn::kWatch: SetTimer(kStopTimer, kStopWatchMs); return;
   }
-  if (!m_bStopTold) {
-    // One box for the failure; the manager's tries go on while it stands.
-    m_bStopTold = true;
-    TrialStopBox(m_nStopFailure, !theOncManager.IsStopOwed(COncManager::kOwedEasyRun),
-                 m_nTuneKind == 0 ? IDS_EASY_SLOWRUN_STOPPED : IDS_EASY_TUNING_STOPPED);
-    if (m_nStopFailure == 0) return;  // closed meanwhile
-  }
-  if (!theOncManager.IsStopOwed(COncManager::kOwedEasyRun)) {
-    EndAfterStop();
-    return;
-  }
-  SetTimer(kStopTimer, kStopWatchMs);
 }
 
 void COncEasyTuneBaseDlg::EndAfterStop() {
   KillTimer(kStopTimer);
-  m_nStopFailure = 0;
-  m_bStopSent = false;
-  m_bStopTold = false;
+  m_stop.Clear();
   m_bRunning = 0;
   ShowStopping(this, EasyCaption(IDS_EASY_CAPTION, !Extended()), false);
   Ended();
 }
 
 bool COncEasyTuneBaseDlg::StopTrialDrv() {
-  if (m_nStopFailure != 0) {
-    // Stopping: the stop not yet sent goes out with the manager's next turn,
-    // one still owed goes on being sent; the close does not wait for either.
-    if (!m_bStopSent) theOncManager.OweStop(COncManager::kOwedEasyRun);
+  if (m_stop.Stopping()) {
+    m_stop.LeaveToManager();
     EndAfterStop();
     return true;
   }
   if (m_bRunning) Stop();
-  if (m_nStopFailure != 0) EndAfterStop();
+  if (m_stop.Stopping()) EndAfterStop();
   return true;
 }
 
@@ -294,7 +298,7 @@ void COncEasyTuneBaseDlg::OnTimer(fw::UINT_PTR id) {
     OnStopTimer();
   } else if (id == kStartTimer) {
     KillTimer(kStartTimer);
-    if (!m_bRunning && m_nStopFailure == 0) EnableItem(IDC_EASY_START, true);
+    if (!m_bRunning && !m_stop.Stopping()) EnableItem(IDC_EASY_START, true);
   }
 }
 
@@ -422,7 +426,7 @@ int COncEasyDriveBaseDlg::ReadStatus(std::uint8_t* block) {
 }
 
 void COncEasyDriveBaseDlg::OnStartStop() {
-  if (m_nStopFailure != 0) return;  // stopping: the manager sends the stop
+  if (m_stop.Stopping()) return;  // stopping: the manager sends the stop
   if (!m_bRunning) {
     if (!EnterOwnMode()) return;
     const int result = theOncManager.RunEasyOperation(kRunPattern);
@@ -475,16 +479,14 @@ void COncEasyDriveBaseDlg::OnTimer(fw::UINT_PTR id) {
     OnStopTimer();
   } else if (id == kStartTimer) {
     KillTimer(kStartTimer);
-    if (!m_bRunning && m_nStopFailure == 0) EnableItem(IDC_PATTERN_START, true);
+    if (!m_bRunning && !m_stop.Stopping()) EnableItem(IDC_PATTERN_START, true);
   }
 }
 
 void COncEasyDriveBaseDlg::StopAfterFailure(int failure, bool stop_sent) {
   KillTimer(kTickTimer);
   m_animSmall.Stop();
-  m_nStopFailure = failure;
-  m_bStopSent = stop_sent;
-  m_bStopTold = false;
+  m_stop.Begin(failure, stop_sent);
   EnableItem(IDC_PATTERN_START, false);
   EnableItem(IDC_PATTERN_MONITOR, false);
   ShowStopping(this, EasyCaption(IDS_PATTERN_CAPTION, !Extended()), true);
@@ -494,24 +496,19 @@ void COncEasyDriveBaseDlg::StopAfterFailure(int failure, bool stop_sent) {
 
 void COncEasyDriveBaseDlg::OnStopTimer() {
   KillTimer(kStopTimer);
-  if (m_nStopFailure == 0) return;
-  if (!m_bStopSent) {
-    m_bStopSent = true;
-    theOncManager.RunEasyOperation(0);  // once; owed to the manager while unanswered
+  switch (m_stop.Next(IDS_PATTERN_ENDED)) {
+    case EasyRunStop::Turn::kGone: return;
+    case EasyRunStop::Turn::kConfirmed: EndAfterStop(); return;
+    case EasyRunStop::Turn::kWatch: SetTimer(kStopTimer, kStopWatchMs); return;
   }
-  if (!m_bStopTold) {
-    m_bStopTold = true;
-    TrialStopBox(m_nStopFailure, !theOncManager.IsStopOwed(COncManager::kOwedEasyRun), IDS_PATTERN_ENDED);
-    if (m_nStopFailure == 0) return;  // closed meanwhile
-  }
-  if (!theOncManager.IsStopOwed(COncManager::kOwedEasyRun)) {
-    m_nStopFailure = 0;
-    ShowStopping(this, EasyCaption(IDS_PATTERN_CAPTION, !Extended()), false);
-    m_nStopState = kStopNone;
-    EndHandling();
-    return;
-  }
-  SetTimer(kStopTimer, kStopWatchMs);
+}
+
+void COncEasyDriveBaseDlg::EndAfterStop() {
+  KillTimer(kStopTimer);
+  m_stop.Clear();
+  ShowStopping(this, EasyCaption(IDS_PATTERN_CAPTION, !Extended()), false);
+  m_nStopState = kStopNone;
+  EndHandling();
 }
 
 void COncEasyDriveBaseDlg::Tick() {
@@ -597,15 +594,9 @@ void COncEasyDriveBaseDlg::EndHandling() {
 }
 
 bool COncEasyDriveBaseDlg::StopTrialDrv() {
-  if (m_nStopFailure != 0) {
-    // Stopping: the stop not yet sent goes out with the manager's next turn,
-    // one still owed goes on being sent; the close does not wait for either.
-    if (!m_bStopSent) theOncManager.OweStop(COncManager::kOwedEasyRun);
-    KillTimer(kStopTimer);
-    m_nStopFailure = 0;
-    ShowStopping(this, EasyCaption(IDS_PATTERN_CAPTION, !Extended()), false);
-    m_nStopState = kStopNone;
-    EndHandling();
+  if (m_stop.Stopping()) {
+    m_stop.LeaveToManager();
+    EndAfterStop();
     return true;
   }
   if (!m_bRunning) return true;
@@ -616,7 +607,7 @@ bool COncEasyDriveBaseDlg::StopTrialDrv() {
       EasyDlgInfo(IDS_PATTERN_END_ASK);
     }
     // A poll failed under the question: the run is stopping already.
-    if (m_nStopFailure != 0) return StopTrialDrv();
+    if (m_stop.Stopping()) return StopTrialDrv();
   }
   EnableItem(IDC_PATTERN_START, false);
   theOncManager.RunEasyOperation(0);

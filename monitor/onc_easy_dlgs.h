@@ -28,6 +28,33 @@
 
 // ---- Easy tuning ------------------------------------------------------------------------
 
+// The stop of a run that a failure ends: the stop goes out once on the next
+// turn (the manager owes it while unanswered), one box tells the failure and
+// whether the stop got through, and the run is stopping until the manager has
+// the stop confirmed. Each easy dialog keeps one.
+class EasyRunStop {
+ public:
+  enum class Turn { kWatch, kConfirmed, kGone };
+  bool Stopping() const { return failure_ != 0; }
+  void Begin(int failure, bool stop_sent) {
+    failure_ = failure;
+    sent_ = stop_sent;
+    told_ = false;
+  }
+  // One turn of the stop timer; `stopped_text` is the run's own text for a
+  // stop that got through. kGone when the dialog closed meanwhile.
+  Turn Next(int stopped_text);
+  // Closed while stopping: a stop not yet sent goes out with the manager's
+  // next turn, one still owed goes on being sent; the close waits for neither.
+  void LeaveToManager();
+  void Clear() { Begin(0, false); }
+
+ private:
+  int failure_ = 0;  // the failure that stops the run, else 0
+  bool sent_ = false;
+  bool told_ = false;
+};
+
 class COncEasyTuneBaseDlg : public COncTrialDrvDlg {
   FW_DECLARE_DYNAMIC(COncEasyTuneBaseDlg)
  public:
@@ -42,10 +69,7 @@ class COncEasyTuneBaseDlg : public COncTrialDrvDlg {
   int m_nTuneKind = 1;  // 0 slow run, 1 easy tuning
   int m_bRunning = 0;
   int m_bMonitor = 1;
-  // The failure that stops the run while it is stopping, else 0.
-  int m_nStopFailure = 0;
-  bool m_bStopSent = false;
-  bool m_bStopTold = false;
+  EasyRunStop m_stop;
   OncRunWatch m_watch;
   std::uint8_t m_byStartGain = 0;
   fw::CAnimateCtrl m_animSmall, m_animPicture, m_animGain;
@@ -112,10 +136,7 @@ class COncEasyDriveBaseDlg : public COncTrialDrvDlg {
   int m_bRunning = 0;
   int m_bMonitor = 1;
   int m_nStopState = kStopNone;
-  // The failure that stops the run while it is stopping, else 0.
-  int m_nStopFailure = 0;
-  bool m_bStopSent = false;
-  bool m_bStopTold = false;
+  EasyRunStop m_stop;
   OncRunWatch m_watch;
   // 0 not decided, 1 never shown, 2 waiting for the warning bit, 3 on and
   // hidden this second, 4 on and shown this second.
@@ -148,6 +169,7 @@ class COncEasyDriveBaseDlg : public COncTrialDrvDlg {
   int ReadStatus(std::uint8_t* block);
   void StopAfterFailure(int failure, bool stop_sent);
   void OnStopTimer();
+  void EndAfterStop();
 };
 
 class COncEasyDrive2Dlg : public COncEasyDriveBaseDlg {
