@@ -295,19 +295,7 @@ void CSanaView::OnSize(UINT type, int cx, int cy) {
 
 void CSanaView::LayoutToView() {
   if (form_.cx <= 0 || !m_Graph.m_hWnd) return;
-  // The view's whole area without its own scroll bars, then less the bars
-  // that the form needs where the view is smaller.
-  const CRect c = GetClientRect();
-  const DWORD style = GetStyle();
-  const int bar_w = GetSystemMetrics(SM_CXVSCROLL), bar_h = GetSystemMetrics(SM_CYHSCROLL);
-  int w = c.Width() + ((style & WS_VSCROLL) ? bar_w : 0), h = c.Height() + ((style & WS_HSCROLL) ? bar_h : 0);
-  const bool horizontal = form_.cx > w;
-  if (horizontal) h -= bar_h;
-  if (form_.cy > h) {
-    w -= bar_w;
-    if (!horizontal && form_.cx > w) h -= bar_h;
-  }
-  const CSize want(std::max(form_.cx, w), std::max(form_.cy, h));
+  const CSize want = SpectrumLayoutSize(*this, form_);
   const int dx = want.cx - laid_out_.cx, dy = want.cy - laid_out_.cy;
   if (dx != 0 || dy != 0) {
     laid_out_ = want;

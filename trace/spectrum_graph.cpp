@@ -176,6 +176,20 @@ void SpectrumPlaceFrame(CView& view) {
   frame->MoveWindow(0, 0, client.Width() - 5, client.Height() - 50);
 }
 
+CSize SpectrumLayoutSize(CView& view, CSize form) {
+  const CRect c = view.GetClientRect();
+  const DWORD style = view.GetStyle();
+  const int bar_w = GetSystemMetrics(SM_CXVSCROLL), bar_h = GetSystemMetrics(SM_CYHSCROLL);
+  int w = c.Width() + ((style & WS_VSCROLL) ? bar_w : 0), h = c.Height() + ((style & WS_HSCROLL) ? bar_h : 0);
+  const bool horizontal = form.cx > w;
+  if (horizontal) h -= bar_h;
+  if (form.cy > h) {
+    w -= bar_w;
+    if (!horizontal && form.cx > w) h -= bar_h;
+  }
+  return CSize(std::max(form.cx, w), std::max(form.cy, h));
+}
+
 // ---- The style buttons ------------------------------------------------------------------
 
 void SpectrumLooks::ApplyAll() {

@@ -65,6 +65,11 @@ bool SpectrumLeftButton(const fw::DispArgs& args, std::size_t count);
 // short), or maximized on a screen 600 pixels high or less.
 void SpectrumPlaceFrame(fw::CView& view);
 
+// The size a spectrum form lays its controls out for: the view's whole area
+// without its own scroll bars, less the bars that the form of size `form`
+// needs where the view is smaller, and never less than the form.
+fw::CSize SpectrumLayoutSize(fw::CView& view, fw::CSize form);
+
 // What one view's style buttons work on: its graph, its colours (kept in
 // `section` of the settings file), the two line samples beside the channel
 // list, and where the view keeps the dialog it has open.
