@@ -379,4 +379,44 @@ TEST_F(OncManagerTest, AStopWhoseLinkCannotBeOpenedIsOwedUntilItCan) {
   }
 }
 
+// An offline that the person asks for from the menu after a failed leave
+// (closed anyway, the amplifier since started again online) is the newer
+// command: the way back online that the leave owed does not undo it on the
+// next turn; the servo off it owed still goes out.
+TEST_F(OncManagerTest, AnOfflineAskedAfterAFailedLeaveIsNotUndoneByTheOnlineItOwed) {
+  Manual();
+  Amp().PowerCycle();
+  M().OweLeave();
+  Backend().AnswerNextBox(fw::IDOK);
+  ASSERT_EQ(M().SwitchToOffline(), 0);
+  ASSERT_TRUE(State().Offline());
+  Amp().ClearRequests();
+  Session().RunFor(2500);
+  EXPECT_TRUE(State().Offline());
+  EXPECT_EQ(Sent(), "servo-off");
+  EXPECT_EQ(M().GetOwedStops(), 0u);
+}
+
+// The program's end makes a last round of what is owed. On a silent line each
+// request waits a second at most, not the setup's time-out, and stays owed; on
+// a line that answers, the owed stops reach the amplifier without the loop.
+TEST_F(OncManagerTest, AtTheEndWhatIsOwedGoesOutOnceWaitingASecondAtMost) {
+  Write("V9_SERVO.SET", SetupFile(6000, 1));
+  Manual();
+  ASSERT_TRUE(State().drive.pc_servo);
+  M().OweLeave();
+  const unsigned leave = COncManager::kOwedServoOff | COncManager::kOwedOnline;
+  Fault("no-answer");
+  const std::int64_t start = Onc_NowMs();
+  M().SendOwedAtEnd();
+  EXPECT_LT(Onc_NowMs() - start, 6000) << "two requests of a 6 s time-out";
+  EXPECT_EQ(M().GetOwedStops(), leave);
+  Amp().SetFault(emu::Fault{});
+  M().SendOwedAtEnd();
+  EXPECT_EQ(M().GetOwedStops(), 0u);
+  Amp().Sync();
+  EXPECT_FALSE(State().Offline());
+  EXPECT_FALSE(State().drive.pc_servo);
+}
+
 }  // namespace
