@@ -7,6 +7,7 @@
 
 #include "emulator/handlers_params.h"
 #include "monitor/onc_forced_dlgs.h"
+#include "platform/qli/qli_transport.h"
 #include "tests/monitor/trial_fixture.h"
 
 namespace {
@@ -309,6 +310,58 @@ TEST_F(ForcedDlgsTest, OffAndZOffReachTheAmplifierOnALineThatLosesAnswers) {
     EXPECT_FALSE(theOncManager.IsStopOwed(c.owed));
     fw::input::Close(Dlg(c.mode));
     ExpectSafeEnd(c.what);
+  }
+  Onc_SetWaitHook(nullptr);
+}
+
+// Mended: the Z off and the frequency 0 were owed as one, so a frequency 0
+// answered cleared a Z off that was not, and the Z output stayed on after the
+// line came back; and a close whose link could not be opened owed nothing.
+// Closed on a failing line (anyway, when asked), the pulse dialog leaves each
+// release owed until it is answered: the Z output goes off and the frequency
+// to 0 once the amplifier can be reached.
+TEST_F(ForcedDlgsTest, AClosesPulseReleasesReachTheAmplifierOnceTheLineAnswers) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
+  // Yes to the question whether to close anyway.
+  Backend().AnswerBoxes([](const fw::MessageBoxRequest& r) {
+    return (r.type & 0x0F) == fw::MB_YESNO ? fw::IDYES : fw::IDOK;
+  });
+  const qli::Transport emulator = qli::FindTransport(qli::kEmulatorTransport);
+  ASSERT_TRUE(emulator);
+  struct Restore {
+    qli::Transport t;
+    ~Restore() { qli::RegisterTransport(qli::kEmulatorTransport, t); }
+  } restore{emulator};
+  struct Case {
+    const char* what;
+    std::function<void()> fail, mend;
+    bool z_left_on;  // by the close (else its leave sent the Z off still owed)
+  };
+  const std::vector<Case> cases = {
+      {"no answers", [] { Fault("no-answer"); }, [] { Amp().SetFault(emu::Fault{}); }, true},
+      {"only the frequency 0 answered", [] { Fault("no-answer:1"); }, [] {}, false},
+      {"the link cannot be opened", [] { qli::RegisterTransport(qli::kEmulatorTransport, {}); },
+       [&] { qli::RegisterTransport(qli::kEmulatorTransport, emulator); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshAmp();
+    ASSERT_TRUE(OpenForced(kTrialModePulseOutput));
+    fw::input::Click(Pls(), IDC_PLSOUT_Z);
+    fw::input::Click(Pls(), IDC_PLSOUT_Z_ON);
+    ASSERT_TRUE(Now().pulse_output);
+    Amp().UpdateState([](emu::AmpState& s) { s.pulse_frequency = 500; });
+    c.fail();
+    fw::input::Click(Pls(), IDC_ONC_END);
+    ASSERT_FALSE(Pls()->IsWindowVisible());
+    EXPECT_EQ(Now().pulse_output, c.z_left_on);
+    c.mend();
+    Run(2500);
+    const emu::AmpState s = Now();
+    EXPECT_FALSE(s.pulse_output);
+    EXPECT_EQ(s.pulse_frequency, 0);
+    EXPECT_EQ(theOncManager.GetOwedStops(), 0u);
   }
   Onc_SetWaitHook(nullptr);
 }

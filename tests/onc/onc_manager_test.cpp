@@ -11,6 +11,7 @@
 #include "link/core/status.h"
 #include "link/core/transaction.h"
 #include "platform/fw/msgbox.h"
+#include "platform/qli/qli_transport.h"
 #include "tests/onc/onc_fixture.h"
 
 namespace {
@@ -319,6 +320,103 @@ TEST_F(OncManagerTest, AMotionCommandWhoseAnswerIsLostGoesOnceThenItsStopAndServ
     M().ChangeTrialMode(kTrialModeLeave);
   }
   Onc_SetWaitHook(nullptr);
+}
+
+// Mended: a stop whose link could not be opened (the interface unplugged)
+// counted as sent and was owed no more, so it never reached the amplifier. It
+// stays owed through the rounds that cannot open the link, and goes out on
+// the first that can.
+TEST_F(OncManagerTest, AStopWhoseLinkCannotBeOpenedIsOwedUntilItCan) {
+  const qli::Transport emulator = qli::FindTransport(qli::kEmulatorTransport);
+  ASSERT_TRUE(emulator);
+  struct Restore {
+    qli::Transport t;
+    ~Restore() { qli::RegisterTransport(qli::kEmulatorTransport, t); }
+  } restore{emulator};
+  static constexpr std::uint8_t kOut2On[8] = {0, 1}, kOut2Off[8] = {0, 2};
+  struct Case {
+    const char* what;
+    int mode;
+    std::function<void(COncManager&)> start;
+    std::function<int(COncManager&)> stop;
+    unsigned owed;
+    std::function<bool()> reached;
+  };
+  const std::vector<Case> cases = {
+      {"the jog's stop", kTrialModeManual,
+       [](COncManager& m) {
+         ASSERT_EQ(m.StartManuJog(1), 0);
+         ASSERT_EQ(m.SendManuPulse(), 0);
+       },
+       [](COncManager& m) { return m.StopManuJog(); }, COncManager::kOwedJog,
+       [] { return Writes(0x08, 0x41) > 0; }},
+      {"the forced OUT off", kTrialModeSignalOutput,
+       [](COncManager& m) {
+         ASSERT_EQ(m.WriteStsOut(kOut2On), 0);
+         ASSERT_EQ(State().dout[0] & 0x02, 0x02);
+       },
+       [](COncManager& m) { return m.WriteStsOut(kOut2Off); }, COncManager::kOwedSignals,
+       [] { return (State().dout[0] & 0x02) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Amp().Reset();
+    Backend().AnswerNextBox(fw::IDOK);
+    ASSERT_EQ(M().ChangeTrialMode(c.mode), 0);
+    c.start(M());
+    qli::RegisterTransport(qli::kEmulatorTransport, {});
+    EXPECT_EQ(c.stop(M()), OncSigned(kOncNotStarted));
+    EXPECT_TRUE(M().IsStopOwed(c.owed));
+    Session().RunFor(2100);
+    EXPECT_TRUE(M().IsStopOwed(c.owed));
+    Amp().ClearRequests();
+    qli::RegisterTransport(qli::kEmulatorTransport, emulator);
+    Session().RunFor(1100);
+    EXPECT_FALSE(M().IsStopOwed(c.owed));
+    Amp().Sync();
+    EXPECT_TRUE(c.reached());
+    EXPECT_EQ(M().ChangeTrialMode(kTrialModeLeave), 0);
+  }
+}
+
+// An offline that the person asks for from the menu after a failed leave
+// (closed anyway, the amplifier since started again online) is the newer
+// command: the way back online that the leave owed does not undo it on the
+// next turn; the servo off it owed still goes out.
+TEST_F(OncManagerTest, AnOfflineAskedAfterAFailedLeaveIsNotUndoneByTheOnlineItOwed) {
+  Manual();
+  Amp().PowerCycle();
+  M().OweLeave();
+  Backend().AnswerNextBox(fw::IDOK);
+  ASSERT_EQ(M().SwitchToOffline(), 0);
+  ASSERT_TRUE(State().Offline());
+  Amp().ClearRequests();
+  Session().RunFor(2500);
+  EXPECT_TRUE(State().Offline());
+  EXPECT_EQ(Sent(), "servo-off");
+  EXPECT_EQ(M().GetOwedStops(), 0u);
+}
+
+// The program's end makes a last round of what is owed. On a silent line each
+// request waits a second at most, not the setup's time-out, and stays owed; on
+// a line that answers, the owed stops reach the amplifier without the loop.
+TEST_F(OncManagerTest, AtTheEndWhatIsOwedGoesOutOnceWaitingASecondAtMost) {
+  Write("V9_SERVO.SET", SetupFile(6000, 1));
+  Manual();
+  ASSERT_TRUE(State().drive.pc_servo);
+  M().OweLeave();
+  const unsigned leave = COncManager::kOwedServoOff | COncManager::kOwedOnline;
+  Fault("no-answer");
+  const std::int64_t start = Onc_NowMs();
+  M().SendOwedAtEnd();
+  EXPECT_LT(Onc_NowMs() - start, 6000) << "two requests of a 6 s time-out";
+  EXPECT_EQ(M().GetOwedStops(), leave);
+  Amp().SetFault(emu::Fault{});
+  M().SendOwedAtEnd();
+  EXPECT_EQ(M().GetOwedStops(), 0u);
+  Amp().Sync();
+  EXPECT_FALSE(State().Offline());
+  EXPECT_FALSE(State().drive.pc_servo);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // tries, re-asks, end codes, answer checks, the simulation and the logs.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,34 @@ TEST_F(OncTransactionTest, UnderOneTryARequestWhoseAnswerIsLostIsNotSentAgain) {
   EXPECT_EQ(OncRequest(6, kSysConditionData, answer), kOncNoAnswer);
   Onc_SetWaitHook(nullptr);
   EXPECT_EQ(Amp().RequestCount(), 6u);
+}
+
+// An answer deadline bounds a whole request, its tries with it, and a cap
+// each of its tries: on a silent line the request ends long before its tries
+// would have waited out the link's time-out (six of 3 s).
+TEST_F(OncTransactionTest, AnAnswerDeadlineOrCapBoundsARequestOnASilentLine) {
+  const struct {
+    const char* what;
+    std::function<std::shared_ptr<void>()> bound;
+  } cases[] = {
+      {"deadline", [] { return std::make_shared<OncAnswerBy>(Onc_NowMs() + 300); }},
+      {"cap", [] { return std::make_shared<OncAnswerWithin>(100); }},
+  };
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Connect(3000), kQliConnected);
+    Amp().Reset();
+    Fault("no-answer");
+    SOncAns_Data answer;
+    const std::int64_t start = Onc_NowMs();
+    {
+      const auto bound = c.bound();
+      EXPECT_EQ(OncRequest(6, kSysConditionData, answer), kOncNoAnswer);
+    }
+    EXPECT_LT(Onc_NowMs() - start, 2500);
+  }
+  Onc_SetWaitHook(nullptr);
 }
 
 // A route re-ask would send the request once more: under one try it is not made.

@@ -255,6 +255,36 @@ TEST_F(DialogTest, MessageBoxesAreAnsweredAndRecordedAlsoFromAWorker) {
   EXPECT_EQ(s.backend().Boxes()[2].answer, IDRETRY);
 }
 
+// Mended: a box that came up while another stood (a timer's, under a question
+// still open) took whichever window was active by then for its owner (the
+// window system activates another as the standing box's owner is disabled),
+// and that window went disabled under it. It belongs where the standing box
+// does.
+TEST_F(DialogTest, ABoxOverAStandingBoxBelongsToTheStandingBoxsOwner) {
+  CWnd main_window, dialog;
+  ASSERT_TRUE(main_window.CreateKind(WndKind::kGeneric, 0, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                     CRect(0, 0, 300, 200), nullptr, 0));
+  ASSERT_TRUE(dialog.CreateKind(WndKind::kDialog, 0, "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                CRect(40, 40, 200, 140), &main_window, 0));
+  dialog.SetActiveWindow();
+  std::vector<HWND> owners;
+  bool main_enabled_under_it = false;
+  s.backend().AnswerBoxes([&](const MessageBoxRequest& r) {
+    owners.push_back(r.owner);
+    if (owners.size() == 1) {
+      main_window.SetActiveWindow();
+      AfxMessageBox("通信異常");
+    } else {
+      main_enabled_under_it = main_window.IsWindowEnabled();
+    }
+    return IDOK;
+  });
+  AfxMessageBox("原点復帰を開始しますか?", MB_OKCANCEL);
+  EXPECT_EQ(owners, (std::vector<HWND>{dialog.m_hWnd, dialog.m_hWnd}));
+  EXPECT_TRUE(main_enabled_under_it);
+  EXPECT_TRUE(dialog.IsWindowEnabled());
+}
+
 // A program told to end has nobody to answer it: its boxes take their default
 // button at once, whatever a person would have said, a modal dialog is
 // cancelled as by its Escape (its own cancel runs), a file dialog chooses no

@@ -5,11 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
+#include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -22,6 +25,7 @@
 #include "platform/qli/qli_config.h"
 #include "platform/qli/qli_notes.h"
 #include "platform/qli/qli_transport.h"
+#include "platform/qli/qli_wait.h"
 #include "platform/qli/qli_wire.h"
 
 namespace {
@@ -194,6 +198,122 @@ TEST_F(QliTest, NoAnswerWithinTheTimeoutIs107) {
   EXPECT_EQ(Exchange(SysConditionRead()), kQliNoAnswer);
   EXPECT_EQ(std::count(answer_, answer_ + kQliBufferSize, 0), static_cast<long>(kQliBufferSize));
   EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+}
+
+// The wait hook of the tests below: it counts its calls, keeps the longest
+// wait it was told of, and gives the wait up once told of `give_up_at` ms.
+struct WaitLog {
+  static inline std::atomic<int> calls{0};
+  static inline std::atomic<int> longest{0};
+  static inline std::atomic<int> give_up_at{std::numeric_limits<int>::max()};
+  static bool Hook(int waited_ms) {
+    ++calls;
+    if (waited_ms > longest) longest = waited_ms;
+    return waited_ms < give_up_at;
+  }
+  static void Reset(int give_up = std::numeric_limits<int>::max()) {
+    calls = 0;
+    longest = 0;
+    give_up_at = give_up;
+  }
+};
+
+class QliWaitTest : public QliTest {
+ protected:
+  void SetUp() override {
+    QliTest::SetUp();
+    WaitLog::Reset();
+    qli::SetWaitHook(&WaitLog::Hook);
+  }
+  void TearDown() override {
+    qli::SetWaitHook(nullptr);
+    QliTest::TearDown();
+  }
+  // The milliseconds of an exchange that gets no answer.
+  std::int64_t Unanswered() {
+    const std::int64_t start = qli::NowMs();
+    EXPECT_EQ(Exchange(SysConditionRead()), kQliNoAnswer);
+    return qli::NowMs() - start;
+  }
+  // Whether an unanswered exchange waits longer than the bounds of these
+  // tests: the hook ends it once it has waited 600 ms, so a wait that nothing
+  // bounds costs little more than that.
+  bool WaitsUnbound() {
+    WaitLog::Reset(600);
+    Unanswered();
+    const bool unbound = WaitLog::longest >= 600;
+    WaitLog::Reset();
+    return unbound;
+  }
+};
+
+// The time-out 3000 ms; the bounds 200 ms. A wait that ends before this has
+// ended at its bound, however loaded the machine.
+constexpr std::int64_t kWellBeforeTheTimeOut = 2000;
+
+// The hook is asked while an answer is awaited: its yes lets the wait run its
+// time-out, its no ends the wait at once as unanswered, and the link answers
+// the next exchange as before.
+TEST_F(QliWaitTest, TheHookIsAskedDuringAWaitAndItsNoEndsIt) {
+  emu::InProcessAmplifier().SetFault(*emu::ParseFault("no-answer:1"));
+  ASSERT_EQ(Connect("KTUSB 0", 300), kQliConnected);
+  EXPECT_GE(Unanswered(), 300);
+  EXPECT_GT(WaitLog::calls, 0);
+  WaitLog::Reset(100);
+  emu::InProcessAmplifier().SetFault(*emu::ParseFault("no-answer"));
+  ASSERT_EQ(Connect("KTUSB 0", 3000), kQliConnected);
+  EXPECT_LT(Unanswered(), kWellBeforeTheTimeOut);
+  EXPECT_GE(WaitLog::longest, 100);
+  emu::InProcessAmplifier().SetFault(emu::Fault{});
+  WaitLog::Reset();
+  EXPECT_EQ(Exchange(SysConditionRead()), kQliAnswered);
+}
+
+// A deadline and a cap each end the wait at their bound, not at the link's
+// time-out. Inside an earlier bound a later one changes nothing, and each
+// scope's end gives back the bound from before it.
+TEST_F(QliWaitTest, ADeadlineAndACapEndTheWaitAtTheirBoundAndNest) {
+  emu::InProcessAmplifier().SetFault(*emu::ParseFault("no-answer"));
+  ASSERT_EQ(Connect("KTUSB 0", 3000), kQliConnected);
+  ASSERT_TRUE(WaitsUnbound());
+  constexpr int kBoundMs = 200;
+  const struct {
+    const char* what;
+    std::function<std::shared_ptr<void>(int)> within;  // a scope that bounds the waits to `ms` from now
+  } kinds[] = {
+      {"deadline", [](int ms) { return std::make_shared<qli::WaitDeadline>(qli::NowMs() + ms); }},
+      {"cap", [](int ms) { return std::make_shared<qli::WaitCap>(ms); }},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.what);
+    {
+      const auto outer = k.within(kBoundMs);
+      {
+        const auto later = k.within(60000);
+        EXPECT_LT(Unanswered(), kWellBeforeTheTimeOut) << "the earlier bound holds";
+      }
+      EXPECT_LT(Unanswered(), kWellBeforeTheTimeOut) << "the inner end gives the outer bound back";
+    }
+    EXPECT_TRUE(WaitsUnbound()) << "the outer end lifts the bound";
+  }
+  // A cap counts from each exchange's own start.
+  qli::WaitCap cap(kBoundMs);
+  Unanswered();
+  const std::int64_t second = Unanswered();
+  EXPECT_GE(second, kBoundMs);
+  EXPECT_LT(second, kWellBeforeTheTimeOut);
+}
+
+// The bounds are their thread's own: another thread's wait meanwhile runs as
+// the link's time-out says.
+TEST_F(QliWaitTest, AnotherThreadsWaitIsNotBound) {
+  emu::InProcessAmplifier().SetFault(*emu::ParseFault("no-answer"));
+  ASSERT_EQ(Connect("KTUSB 0", 3000), kQliConnected);
+  const qli::WaitDeadline deadline(qli::NowMs() + 200);
+  const qli::WaitCap cap(200);
+  bool unbound = false;
+  std::thread([&] { unbound = WaitsUnbound(); }).join();
+  EXPECT_TRUE(unbound);
 }
 
 // The time-out holds for the built-in peer as for any: a slow answer and a
