@@ -47,6 +47,11 @@ TEST_F(KeepLive, WhileARequestWaitsTheModelDoesNotRunAndACloseAskedMeanwhileCome
   ASSERT_TRUE(other.CreateKind(WndKind::kGeneric, 0, "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                CRect(0, 0, 300, 200), nullptr, 0));
   other.SetTimer(1, 30);
+  // The close goes to a window of its own: input comes before a due timer,
+  // so a closed window would never see its tick.
+  Counting closing;
+  ASSERT_TRUE(closing.CreateKind(WndKind::kGeneric, 0, "closing", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 CRect(0, 0, 200, 100), nullptr, 0));
   qt::Sync();
   bool close_asked = false;
   int ticks = -1, posted = -1, closes = -1;  // seen at the wait's end
@@ -55,9 +60,9 @@ TEST_F(KeepLive, WhileARequestWaitsTheModelDoesNotRunAndACloseAskedMeanwhileCome
     KillThreadTimer(request);
     other.PostMessage(Counting::kPosted, 0, 0);
     clock.Advance(50);  // the window's timer falls due
-    QTimer::singleShot(0, W(&other), [&] {
+    QTimer::singleShot(0, W(&closing), [&] {
       close_asked = true;
-      W(&other)->close();
+      W(&closing)->close();
     });
     // The wait: the hook keeps the windows live at every slice.
     for (int i = 0; i < 2000 && !close_asked; ++i) {
@@ -67,7 +72,7 @@ TEST_F(KeepLive, WhileARequestWaitsTheModelDoesNotRunAndACloseAskedMeanwhileCome
     for (int i = 0; i < 5; ++i) fw::KeepLive();
     ticks = other.ticks;
     posted = other.posted;
-    closes = other.closes;
+    closes = closing.closes;
   });
   clock.Advance(10);
   PumpUntilIdle();
@@ -80,8 +85,8 @@ TEST_F(KeepLive, WhileARequestWaitsTheModelDoesNotRunAndACloseAskedMeanwhileCome
   qt::Sync();
   EXPECT_EQ(other.posted, 1);
   EXPECT_GE(other.ticks, 1);
-  EXPECT_EQ(other.closes, 1);
-  EXPECT_EQ(other.m_hWnd, HWND{0}) << "the close asked during the wait closed the window after it";
+  EXPECT_EQ(closing.closes, 1);
+  EXPECT_EQ(closing.m_hWnd, HWND{0}) << "the close asked during the wait closed the window after it";
 }
 
 }  // namespace
