@@ -23,6 +23,12 @@ constexpr std::size_t kPasswordLogBytes = 4;
 constexpr std::uint32_t kAcceptRetryMs = 100;
 // While another tool serves the channel, whether it is free is asked this often.
 constexpr int kTakeOverRetryMs = 250;
+// The amplifier's pauses around a relayed request: before it is written, then
+// the time to carry it out, longer for a maintenance write and for a store.
+constexpr std::uint32_t kBeforeWriteMs = 30;
+constexpr std::uint32_t kCarryOutMs = 20;
+constexpr std::uint32_t kMaintenanceWriteMs = 200;
+constexpr std::uint32_t kStoreMs = 3000;
 
 // The user's own folder for the log, made 0700 when missing; false when its
 // name cannot be spelled on the file system, or it is a link, not a folder, or
@@ -138,7 +144,7 @@ WDLComReply CWDLComServer::Relay(const WDLComRequest& request) {
   const int station = srvPrd_CurAmpKyoku_Rd();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&request);
   const bool secret = WdlCarriesPassword(request);
-  wait_(30);
+  wait_(kBeforeWriteMs);
   if (srvPrd_Onc_Net_OpenDef() != kOncSuccess) {
     status = kWdlNotWritten;
   } else {
@@ -149,14 +155,13 @@ WDLComReply CWDLComServer::Relay(const WDLComRequest& request) {
     if (written != kOncSuccess) status = kWdlNotWritten;
   }
   if (status == kWdlAnswered) {
-    // The amplifier's time to carry the request out.
-    wait_(20);
-    if (request.command == kWdlWrite && request.b == kWdlArgMaintenance) wait_(200);
-    if (request.command == kWdlStore) wait_(3000);
+    wait_(kCarryOutMs);
+    if (request.command == kWdlWrite && request.b == kWdlArgMaintenance) wait_(kMaintenanceWriteMs);
+    if (request.command == kWdlStore) wait_(kStoreMs);
     if (srvPrd_Onc_Net_OpenDef() != kOncSuccess) {
       status = kWdlNotRead;
     } else {
-      std::uint8_t answer[12] = {};
+      std::uint8_t answer[sizeof reply.answer] = {};
       const OncStatus read = Onc_WardlokRead(station, answer);
       Log("Read RecvData", answer, secret ? kPasswordLogBytes : sizeof answer);
       Onc_Net_Close();
