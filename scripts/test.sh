@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds and runs every test; prints the CTest summary.
+# Usage: test.sh [--build-only]   (--build-only: the set-up and the build alone)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # poppler-utils: the print tests read the text boxes of the PDFs they write;
@@ -7,6 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # of the test's own.
 bash "$here/scripts/deps.sh" xvfb xauth poppler-utils openbox
 bash "$here/scripts/build.sh"
+if [ "${1:-}" = --build-only ]; then exit 0; fi
 build=${BUILD_DIR:-$here/build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # A sanitizer build (CMAKE_ARGS=-DV9_SANITIZE=ON) halts on its first report,
@@ -21,6 +23,10 @@ if [ ! -f "$costs" ]; then
   mkdir -p "$(dirname "$costs")"
   { grep -v '^#' "$here/tests/test_costs.txt"; echo '---'; } >"$costs"
 fi
-# Twice as many tests as cores: many of them spend their time waiting for the
-# link's answers and timeouts or for a second process.
-ctest --output-on-failure -j "$(( 2 * ${JOBS:-$(nproc)} ))" --timeout 600
+# Twice as many tests as cores, and at least eight: many of them spend their
+# time waiting for the link's answers and timeouts or for a second process, so
+# that on two cores four at a time left the processor idle for a third of the
+# run (the sanitizer build's suite keeps two cores busy from about eight on).
+tests=$(( 2 * ${JOBS:-$(nproc)} ))
+[ "$tests" -ge 8 ] || tests=8
+ctest --output-on-failure -j "$tests" --timeout 600
