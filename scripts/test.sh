@@ -23,10 +23,6 @@ if [ ! -f "$costs" ]; then
   mkdir -p "$(dirname "$costs")"
   { grep -v '^#' "$here/tests/test_costs.txt"; echo '---'; } >"$costs"
 fi
-# Twice as many tests as cores, and at least eight: many of them spend their
-# time waiting for the link's answers and timeouts or for a second process, so
-# that on two cores four at a time left the processor idle for a third of the
-# run (the sanitizer build's suite keeps two cores busy from about eight on).
-tests=$(( 2 * ${JOBS:-$(nproc)} ))
-[ "$tests" -ge 8 ] || tests=8
-ctest --output-on-failure -j "$tests" --timeout 600
+# Twice as many tests as cores: many of them spend their time waiting for the
+# link's answers and timeouts or for a second process.
+ctest --output-on-failure -j "$(( 2 * ${JOBS:-$(nproc)} ))" --timeout 600
