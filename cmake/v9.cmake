@@ -171,6 +171,10 @@ if(V9_SANITIZE)
   # The address checks of the tests' own code as calls instead of inline code:
   # the same checks, a sixth less compile time for their many assertions.
   list(APPEND V9_TEST_COMPILE_OPTIONS --param=asan-instrumentation-with-call-threshold=0)
+  # Nor do they poison each block's locals at its end: the assertions' many
+  # temporaries made that a sixth of their compile. An access to a local of
+  # the system's own code after its block still ends the run.
+  list(APPEND V9_TEST_COMPILE_OPTIONS -fno-sanitize-address-use-after-scope)
 endif()
 
 # v9_test(<name> [SCREENS] [DEPS <targets>...] [SOURCES <files>...]): one
@@ -208,6 +212,10 @@ function(v9_test name)
     target_compile_options(${name} PRIVATE -fno-sanitize=alignment,null,pointer-overflow)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # CTest starts the program once for each of its tests: linked at a fixed
+  # address it has nothing to relocate when it starts (half a million
+  # addresses in a sanitizer build, a quarter of its start).
+  target_link_options(${name} PRIVATE -no-pie)
   # v9testpaths (tests/support) holds the folders of the build.
   target_link_libraries(${name} PRIVATE ${A_DEPS} v9testpaths GTest::gtest GTest::gtest_main)
   if(A_SCREENS)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds and runs every test; prints the CTest summary.
+# Usage: test.sh [--build-only]   (--build-only: the set-up and the build alone)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # poppler-utils: the print tests read the text boxes of the PDFs they write.
@@ -9,6 +10,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # extension.
 bash "$here/scripts/deps.sh" xvfb xauth poppler-utils openbox xdotool libx11-dev
 bash "$here/scripts/build.sh"
+if [ "${1:-}" = --build-only ]; then exit 0; fi
 build=${BUILD_DIR:-$here/build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # A sanitizer build (CMAKE_ARGS=-DV9_SANITIZE=ON) halts on its first report,

@@ -154,9 +154,6 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
     fw::SetBackend(headless_backend.get());
     Out().SetOn(true);
     if (scripted) fw::SetClock(&manual_clock);
-    // Nobody asked for headless: say so, and how the run ends.
-    if (options.presentation.empty() && !scripted)
-      std::fprintf(stderr, "motiq: no display, running without windows (Ctrl+C ends it)\n");
   } else {
     std::string error;
     if (!loaded_backend.Load(PresentationLibrary(folder, presentation), argc, argv, error)) {
@@ -169,6 +166,10 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
   }
   fw::BindUiThread();
   StopSignals stop_signals;
+  // Nobody asked for headless: say so, and how the run ends. Only now: a
+  // Ctrl+C that follows the words must find its handler in place.
+  if (headless && options.presentation.empty() && !scripted)
+    std::fprintf(stderr, "motiq: no display, running without windows (Ctrl+C ends it)\n");
   Out().Line("motiq: program folder " + folder + ", presentation " + presentation);
 
   // The shell's application is the process's application: it exists before
