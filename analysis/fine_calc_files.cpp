@@ -132,12 +132,8 @@ std::string WorkFilePath(const char* name) {
 
 std::FILE* ftCalc_WorkFile_Open(const char* name, const char* mode) {
   if (name == nullptr || mode == nullptr) return nullptr;
-  try {
-    const std::string path = WorkFilePath(name);
-    return path.empty() ? nullptr : win::OpenFile(path, mode);
-  } catch (...) {
-    return nullptr;
-  }
+  const std::string path = WorkFilePath(name);
+  return path.empty() ? nullptr : win::OpenFile(path, mode);
 }
 
 int ftCalc_WorkFile_Write(const char* name, std::string_view text) {

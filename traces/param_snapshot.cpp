@@ -89,12 +89,7 @@ OncStatus ReadTable(const PrdSysCondition& c, Param (&params)[kCount], int& ss) 
   const int id = PrdParaTable_FileId(c.ModelKind, c.AmpCode13, kPrmKindSdp);
   std::string path;
   if (id < 0 || srvPrd_FullPath_Get(id, path) != 0) return kOncInvalid;
-  std::FILE* f = nullptr;
-  try {
-    f = win::OpenFile(path, "rb");
-  } catch (const std::exception&) {
-    f = nullptr;
-  }
+  std::FILE* f = win::OpenFile(path, "rb");
   if (!f) return kOncFileError;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, std::fclose);
   std::string line;

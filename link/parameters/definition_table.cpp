@@ -15,12 +15,7 @@ constexpr std::size_t kLineLimit = 3999;
 
 OncStatus ReadTable(const std::string& path, int modelKind, int motorType, int kind, SPrdNewPara_Data& set,
                     const PrdParaTableRead& how) {
-  std::FILE* f = nullptr;
-  try {
-    f = win::OpenFile(path, "rb");
-  } catch (const std::exception&) {
-    f = nullptr;
-  }
+  std::FILE* f = win::OpenFile(path, "rb");
   if (!f) return kOncFileError;
   prdparse::FileCloser closer{f};
 

@@ -35,13 +35,7 @@ constexpr std::size_t kRecordCommentFileMax = 512;
 constexpr std::size_t kFieldMax = 1999;
 constexpr std::size_t kLimitFieldMax = 14;
 
-std::FILE* OpenRead(const std::string& path) {
-  try {
-    return win::OpenFile(path, "rb");
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-}
+std::FILE* OpenRead(const std::string& path) { return win::OpenFile(path, "rb"); }
 
 std::string WithoutLineEnd(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();

@@ -22,13 +22,9 @@ bool CFile::Open(const char* path, UINT flags, CFileException* error) {
     if (flags & modeCreate) mode = (flags & modeNoTruncate) ? "ab+" : (access == modeWrite ? "wb" : "wb+");
     else mode = "rb+";
   }
-  try {
-    file_ = win::OpenFile(path_, mode);
-    if (file_ && (flags & modeCreate) && (flags & modeNoTruncate)) std::fseek(file_, 0, SEEK_SET);
-    if (file_ && (flags & osNoBuffer)) std::setvbuf(file_, nullptr, _IONBF, 0);
-  } catch (const std::exception&) {
-    file_ = nullptr;
-  }
+  file_ = win::OpenFile(path_, mode);
+  if (file_ && (flags & modeCreate) && (flags & modeNoTruncate)) std::fseek(file_, 0, SEEK_SET);
+  if (file_ && (flags & osNoBuffer)) std::setvbuf(file_, nullptr, _IONBF, 0);
   if (!file_) {
     if (error) {
       error->m_cause = win::FileExists(path_) ? CFileException::accessDenied : CFileException::fileNotFound;
