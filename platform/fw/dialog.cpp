@@ -538,8 +538,9 @@ bool DoAccessKey(CWnd* dlg, HWND focus, UINT letter) {
   if (marked.empty()) return false;
   CWnd* ctl = marked.front();
   const LRESULT code = Dispatch(ctl->m_hWnd, WM_GETDLGCODE, 0, 0);
-  const bool label = (code & DLGC_STATIC) != 0 || (Lookup(ctl->m_hWnd) && Lookup(ctl->m_hWnd)->kind == WndKind::kButton &&
-                                                    (Lookup(ctl->m_hWnd)->style & BS_TYPEMASK) == BS_GROUPBOX);
+  const WindowState* ws = Lookup(ctl->m_hWnd);
+  const bool label = (code & DLGC_STATIC) != 0 ||
+                     (ws && ws->kind == WndKind::kButton && (ws->style & BS_TYPEMASK) == BS_GROUPBOX);
   if (label) {
     CWnd* next = dlg->GetNextDlgTabItem(ctl);
     if (next && next->IsWindowEnabled()) {
@@ -599,7 +600,7 @@ bool IsDialogMessage(HWND dialog, MSG& msg) {
     const UINT c = static_cast<UINT>(msg.wParam);
     const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (alnum && !(code & DLGC_WANTCHARS)) {
-      CWnd* button = ButtonOfLetter(dialog, AccessLetter(std::string{'&', static_cast<char>(c)}));
+      CWnd* button = ButtonOfLetter(dialog, static_cast<char>(std::toupper(static_cast<int>(c))));
       if (!button) return false;
       const HWND h = button->m_hWnd;
       if (!(Dispatch(h, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) SetFocusWindow(h);

@@ -528,11 +528,7 @@ void QtBackend::KeepLive() {
   if (!flushing_) Flush();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   --keeping_live_;
-  // Handed on meanwhile: to the loop's next turn.
-  if (!later_.empty() && !later_armed_) {
-    later_armed_ = true;
-    QTimer::singleShot(0, this, [this] { RunLater(); });
-  }
+  ArmLater();  // what was handed on meanwhile: to the loop's next turn
 }
 
 void QtBackend::DeliverQueuedInput() {
@@ -555,7 +551,12 @@ void QtBackend::DeliverInput() {
 
 void QtBackend::Later(std::function<void()> fn) {
   later_.push_back(std::move(fn));
-  if (later_armed_ || keeping_live_ > 0) return;
+  ArmLater();
+}
+
+void QtBackend::ArmLater() {
+  // Inside a request's wait KeepLive arms it once the wait is over.
+  if (later_armed_ || later_.empty() || keeping_live_ > 0) return;
   later_armed_ = true;
   QTimer::singleShot(0, this, [this] { RunLater(); });
 }

@@ -107,6 +107,13 @@ bool NativeEditKey(const QWidget* focus, const QKeyEvent* ke) {
   return nav && (ke->modifiers() & Qt::ShiftModifier);
 }
 
+// The window of its own that `h` is or lies in (an empty view for none).
+WindowView TopLevelView(HWND h) {
+  WindowView top = WindowView::Of(h);
+  while (top && top.IsChild()) top = WindowView::Of(top.Parent());
+  return top;
+}
+
 // The letter or digit of Alt with a key (no Ctrl), 0 for any other key.
 UINT AccessKeyOf(const QKeyEvent* ke) {
   if (!(ke->modifiers() & Qt::AltModifier) || (ke->modifiers() & Qt::ControlModifier)) return 0;
@@ -148,8 +155,7 @@ bool QtBackend::LeftButtonDownOver(HWND hwnd) {
 }
 
 bool QtBackend::OwnsAccessKeys(HWND h) {
-  WindowView top = WindowView::Of(h);
-  while (top && top.IsChild()) top = WindowView::Of(top.Parent());
+  const WindowView top = TopLevelView(h);
   if (!top) return false;
   const View* v = Find(top.Hwnd());
   return v && !(v->menubar && v->menubar->isVisible());
@@ -410,8 +416,7 @@ bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
   // A focused control that is disabled leaves the keys to its window (the
   // model gives them to the dialog); a disabled window takes none.
   HWND focus = GetFocusHwnd();
-  WindowView top = WindowView::Of(focus ? focus : h);
-  while (top && top.IsChild()) top = WindowView::Of(top.Parent());
+  const WindowView top = TopLevelView(focus ? focus : h);
   if (!InputAllowed(focus ? focus : h) && !(top && InputAllowed(top.Hwnd()))) return true;
   if (NativeEditKey(target, ke)) return false;
   const UINT vk = VkOf(ke);

@@ -158,6 +158,8 @@ class QtBackend : public QObject, public Backend {
   bool InputAllowed(HWND hwnd) const;
   bool HandleEvent(HWND hwnd, QObject* watched, QEvent* event);
   bool FilterWhileKeepingLive(HWND hwnd, QObject* watched, QEvent* event);
+  // The loop's next turn runs what Later holds, unless it is armed already.
+  void ArmLater();
   void RunLater();
 
   std::unordered_map<HWND, std::unique_ptr<View>> views_;
