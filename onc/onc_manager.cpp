@@ -256,23 +256,19 @@ void COncManager::Owe(unsigned which, bool soon) {
 }
 
 void COncManager::OnOwedTimer() {
-  if (owed_ == 0) {
-    fw::KillThreadTimer(owed_timer_);
-    owed_timer_ = 0;
-    owed_tried_ = 0;
-    return;
+  if (owed_ != 0) {
+    // An operation that holds the link (a box of a mode switch) is not cut
+    // into: its answers are still to be read.
+    if (link_count_ > 0) {
+      fw::ResetThreadTimer(owed_timer_, kOwedRetryMs);
+      return;
+    }
+    if ((owed_ & ~owed_tried_) == 0) owed_tried_ = 0;  // a new round
+    const unsigned pending = owed_ & ~owed_tried_;
+    const unsigned next = pending & (~pending + 1);  // the first in order
+    owed_tried_ |= next;
+    SendOwed(next);
   }
-  // An operation that holds the link (a box of a mode switch) is not cut
-  // into: its answers are still to be read.
-  if (link_count_ > 0) {
-    fw::ResetThreadTimer(owed_timer_, kOwedRetryMs);
-    return;
-  }
-  if ((owed_ & ~owed_tried_) == 0) owed_tried_ = 0;  // a new round
-  const unsigned pending = owed_ & ~owed_tried_;
-  const unsigned next = pending & (~pending + 1);  // the first in order
-  owed_tried_ |= next;
-  SendOwed(next);
   if (owed_ == 0) {
     fw::KillThreadTimer(owed_timer_);
     owed_timer_ = 0;
