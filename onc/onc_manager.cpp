@@ -641,8 +641,10 @@ int COncManager::WriteStsOut(const std::uint8_t* pattern) {
         if (pattern[i] == 2) owed_signals_[i] = 2;
       Owe(kOwedSignals, false);
     }
-  } else if (result == 0 || !release) {
-    // What this write set is no longer owed.
+  } else {
+    // What this write set is no longer owed: the amplifier answered it,
+    // refused or not (a release refused by an amplifier started again finds
+    // nothing forced there).
     for (std::size_t i = 0; i < sizeof owed_signals_; ++i)
       if (pattern[i] != 0) owed_signals_[i] = 0;
     if (std::all_of(std::begin(owed_signals_), std::end(owed_signals_), [](std::uint8_t c) { return c == 0; }))
