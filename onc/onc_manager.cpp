@@ -613,7 +613,7 @@ int COncManager::WriteStsOut(const std::uint8_t* pattern) {
   // stays owed while its answer does not come.
   const bool release = std::none_of(pattern, pattern + sizeof owed_signals_, [](std::uint8_t c) { return c == 1; });
   const auto body = [&] {
-    const bool kind0 = g_sys_condition[13] == 0;
+    const bool kind0 = g_sys_condition[qli_rec::kCondAmpKind] == 0;
     std::uint8_t block[32] = {};
     std::memcpy(block, pattern, 4);
     if (kind0) {
