@@ -452,10 +452,12 @@ void COncEasyDriveBaseDlg::OnStartStop() {
   }
   if (Extended()) {
     if (srvUieMsgBoxId(IDS_PATTERN_END_ASK, fw::MB_OKCANCEL | fw::MB_ICONINFORMATION) != fw::IDOK) return;
-    SetTimer(kTickTimer, kTickMs);
   } else {
     EasyDlgInfo(IDS_PATTERN_END_ASK);
   }
+  // A poll failed under the question: the run is stopping already.
+  if (m_stop.Stopping()) return;
+  if (Extended()) SetTimer(kTickTimer, kTickMs);
   EnableItem(IDC_PATTERN_START, false);
   theOncManager.RunEasyOperation(0);
   m_nStopState = kStopAsked;

@@ -151,7 +151,7 @@ void COncManuDrvDlg::OnReleased() {
 bool COncManuDrvDlg::StopTrialDrv() {
   CancelHolds();
   const int held = theOncManager.GetManuDirection();
-  if (held == kJogPlus || held == kJogMinus || theOncManager.GetManuStopOwed())
+  if (held == kJogPlus || held == kJogMinus || theOncManager.IsStopOwed(COncManager::kOwedJog))
     TrialErrorBox(theOncManager.StopManuJog(true));
   return true;
 }

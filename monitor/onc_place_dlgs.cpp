@@ -154,8 +154,7 @@ void COncOrgRetDlg::OnTimer(fw::UINT_PTR id) {
     return;
   }
   std::uint8_t ended = 0;
-  int result;
-  result = m_watch.Read([&] { return theOncManager.PollHoming(&ended); });
+  const int result = m_watch.Read([&] { return theOncManager.PollHoming(&ended); });
   const bool failed = result != 0 && result != OncSigned(kOncHomingNotDone);
   if (failed && COncManager::IsUnconfirmed(result)) {
     // The homing is not left running unwatched: its cancel goes out on the

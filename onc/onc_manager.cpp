@@ -256,23 +256,19 @@ void COncManager::Owe(unsigned which, bool soon) {
 }
 
 void COncManager::OnOwedTimer() {
-  if (owed_ == 0) {
-    fw::KillThreadTimer(owed_timer_);
-    owed_timer_ = 0;
-    owed_tried_ = 0;
-    return;
+  if (owed_ != 0) {
+    // An operation that holds the link (a box of a mode switch) is not cut
+    // into: its answers are still to be read.
+    if (link_count_ > 0) {
+      fw::ResetThreadTimer(owed_timer_, kOwedRetryMs);
+      return;
+    }
+    if ((owed_ & ~owed_tried_) == 0) owed_tried_ = 0;  // a new round
+    const unsigned pending = owed_ & ~owed_tried_;
+    const unsigned next = pending & (~pending + 1);  // the first in order
+    owed_tried_ |= next;
+    SendOwed(next);
   }
-  // An operation that holds the link (a box of a mode switch) is not cut
-  // into: its answers are still to be read.
-  if (link_count_ > 0) {
-    fw::ResetThreadTimer(owed_timer_, kOwedRetryMs);
-    return;
-  }
-  if ((owed_ & ~owed_tried_) == 0) owed_tried_ = 0;  // a new round
-  const unsigned pending = owed_ & ~owed_tried_;
-  const unsigned next = pending & (~pending + 1);  // the first in order
-  owed_tried_ |= next;
-  SendOwed(next);
   if (owed_ == 0) {
     fw::KillThreadTimer(owed_timer_);
     owed_timer_ = 0;
@@ -617,7 +613,7 @@ int COncManager::WriteStsOut(const std::uint8_t* pattern) {
   // stays owed while its answer does not come.
   const bool release = std::none_of(pattern, pattern + sizeof owed_signals_, [](std::uint8_t c) { return c == 1; });
   const auto body = [&] {
-    const bool kind0 = g_sys_condition[13] == 0;
+    const bool kind0 = g_sys_condition[qli_rec::kCondAmpKind] == 0;
     std::uint8_t block[32] = {};
     std::memcpy(block, pattern, 4);
     if (kind0) {
@@ -645,8 +641,10 @@ int COncManager::WriteStsOut(const std::uint8_t* pattern) {
         if (pattern[i] == 2) owed_signals_[i] = 2;
       Owe(kOwedSignals, false);
     }
-  } else if (result == 0 || !release) {
-    // What this write set is no longer owed.
+  } else {
+    // What this write set is no longer owed: the amplifier answered it,
+    // refused or not (a release refused by an amplifier started again finds
+    // nothing forced there).
     for (std::size_t i = 0; i < sizeof owed_signals_; ++i)
       if (pattern[i] != 0) owed_signals_[i] = 0;
     if (std::all_of(std::begin(owed_signals_), std::end(owed_signals_), [](std::uint8_t c) { return c == 0; }))

@@ -215,11 +215,11 @@ class COncManager {
   // (plus for non-zero); each SendManuPulse sends one jog command in it while
   // the button is held; a stop ends it and sets direction 0. `always` sends
   // the stop with no direction held too; a stop that did not get through is
-  // owed, and the next stop sends it whatever the direction.
+  // owed (IsStopOwed(kOwedJog)), and the next stop sends it whatever the
+  // direction.
   int StartManuJog(int direction);
   int SendManuPulse();
   int StopManuJog(bool always = false);
-  bool GetManuStopOwed() const { return IsStopOwed(kOwedJog); }
   // Homing: -40 when the amplifier reports the function's flag right after
   // the start. PollHoming, on the homing dialog's timer: ended := 1 with 14
   // (or 0 when done) once the run has stopped; a failed read leaves it.
@@ -253,8 +253,6 @@ class COncManager {
   // Whether a stop sent with this result may not have reached the amplifier:
   // a line failure, or a link that could not be opened or locked.
   static bool IsUnconfirmed(int status);
-  // Whether a status is one of STR1's error bits (the amplifier refused).
-  static bool IsStrRefusal(int status);
   // A line failure the user has been told of is not told again until the line
   // has answered once more: NoteFailureTold when it is shown, FailureToldAlready
   // before showing the next.
@@ -287,9 +285,6 @@ class COncManager {
   static constexpr fw::UINT kOwedSoonMs = 10;  // the next turn
   unsigned GetOwedStops() const { return owed_; }
   bool IsStopOwed(unsigned which) const { return (owed_ & which) != 0; }
-  // Tries each owed stop once now, in order; the first failure's status, 0
-  // when nothing is owed any more.
-  int SendOwedStops();
   // The program ends: a last round of what is owed, each answer awaited a
   // second at most.
   void SendOwedAtEnd();
@@ -304,8 +299,6 @@ class COncManager {
     owed_ |= which;
     return SendOwed(which);
   }
-  // The line failed and has not answered since: requests go out once.
-  bool IsLineFailing() const;
 
   // ---- Test-run mode and online/offline switching ----------------------------------
   // Switches the amplifier into what `mode` needs, asking before every switch
@@ -357,7 +350,14 @@ class COncManager {
   // Before a new motion or mode: what is owed goes first. 0 when nothing is
   // owed any more, else the failure that keeps it owed.
   int FlushOwedStops();
+  // Tries each owed stop once now, in order; the first failure's status, 0
+  // when nothing is owed any more.
+  int SendOwedStops();
   int SendOwed(unsigned which);
+  // Whether a status is one of STR1's error bits (the amplifier refused).
+  static bool IsStrRefusal(int status);
+  // The line failed and has not answered since: requests go out once.
+  bool IsLineFailing() const;
   // What stops a motion that a command may have started.
   enum class MotionStop { kServoOnly, kJog, kPlace, kEasyRun };
   // A bracket whose requests go out once; a line failure stops the motion.

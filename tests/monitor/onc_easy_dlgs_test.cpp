@@ -352,6 +352,53 @@ TEST_F(EasyDlgsTest, AFailedPollWhoseStopIsAnsweredSaysTheRunStopped) {
   ExpectSafeEnd("stop answered");
 }
 
+// Mended: a poll that failed while the STOP click's question stood began the
+// stop under it, and the OK then took the watch up again and sent the stop
+// once more: the next poll on the still silent line told the same failure in
+// a second box. The run is stopping already: the answer to the question adds
+// nothing to it.
+TEST_F(EasyDlgsTest, APollThatFailsUnderTheStopQuestionIsToldInOneBox) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
+  ShortRuns();
+  for (int mode : {kTrialModePattern, kTrialModePattern1}) {
+    SCOPED_TRACE(mode);
+    COncTrialDrvDlg* dlg = Dlg(mode);
+    ASSERT_TRUE(Open(mode));
+    fw::input::Click(dlg, IDC_PATTERN_START);
+    Run(1000);
+    ASSERT_EQ(Now().drive.run, emu::Run::kBackAndForth);
+    NewBoxes();
+    bool asked = false;
+    Backend().AnswerBoxes([&](const fw::MessageBoxRequest& r) {
+      if (!asked && r.text == Text(IDS_PATTERN_END_ASK)) {
+        asked = true;
+        // The answers are lost while the person reads the question.
+        Fault("bad-crc");
+        Run(1100);
+      }
+      return fw::IDOK;
+    });
+    fw::input::Click(dlg, IDC_PATTERN_START);  // STOP
+    Run(3000);
+    std::vector<std::string> boxes = NewBoxes();
+    int told = 0;
+    for (const std::string& b : boxes) told += b.find(Text(IDS_ONC_STOP_UNCONFIRMED)) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(told, 1) << ::testing::PrintToString(boxes);
+    EXPECT_NE(Now().drive.run, emu::Run::kBackAndForth);
+    // The line is back: the stop is answered and the dialog idle again.
+    Amp().SetFault(emu::Fault{});
+    Backend().AnswerBoxes([](const fw::MessageBoxRequest&) { return fw::IDOK; });
+    Run(1100);
+    EXPECT_FALSE(theOncManager.IsStopOwed(COncManager::kOwedEasyRun));
+    EXPECT_TRUE(Enabled(dlg, IDC_PATTERN_START));
+    EXPECT_TRUE(NewBoxes().empty());
+    fw::input::Close(dlg);
+    ExpectSafeEnd("failed poll under the question");
+  }
+  Onc_SetWaitHook(nullptr);
+}
+
 // Mended: a STOP click whose stop did not get through said the run had
 // stopped and forgot it, so the close sent no stop either; then it stayed
 // owed to the next click. The manager sends it again by itself.

@@ -260,6 +260,36 @@ TEST_F(ForcedDlgsTest, AnOutputForcedOnWhoseAnswerIsLostIsForcedOffAtTheEnd) {
   ExpectSafeEnd("lost answer");
 }
 
+// Mended: a release owed on a lost line, then answered by the amplifier
+// started again meanwhile (a power cycle) with a refusal, as it is not
+// offline, stayed owed and went out again each second until the program
+// ended. Answered, refused or not, it is owed no more, as the pulses'
+// releases are.
+TEST_F(ForcedDlgsTest, AnOwedReleaseTheRestartedAmplifierRefusesIsNotSentAgain) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
+  // Yes to the question whether to close anyway.
+  Backend().AnswerBoxes([](const fw::MessageBoxRequest& r) {
+    return (r.type & 0x0F) == fw::MB_YESNO ? fw::IDYES : fw::IDOK;
+  });
+  ASSERT_TRUE(OpenForced(kTrialModeSignalOutput));
+  fw::input::Click(Sts(), kStsOutRadio[1]);
+  fw::input::Click(Sts(), IDC_STSOUT_ON);
+  ASSERT_EQ(Now().dout[0] & 0x02, 0x02);
+  Fault("no-answer");
+  fw::input::Click(Sts(), IDC_ONC_END);
+  EXPECT_FALSE(Sts()->IsWindowVisible());
+  ASSERT_TRUE(theOncManager.IsStopOwed(COncManager::kOwedSignals));
+  FreshAmp();  // started again: online, nothing forced, answering
+  Amp().SetFault(emu::Fault{});
+  Run(1500);  // the owed release is answered, refused
+  EXPECT_EQ(theOncManager.GetOwedStops() & COncManager::kOwedSignals, 0u);
+  Amp().ClearRequests();
+  Run(3000);
+  EXPECT_EQ(ForcedSent(4), 0);
+  Onc_SetWaitHook(nullptr);
+}
+
 // Mended: OFF and Z off began with the model check, whose read a line that
 // loses answers fails after all its tries, so the release that would have
 // reached the amplifier never went and the output stayed on until the close.
