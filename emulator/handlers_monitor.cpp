@@ -18,6 +18,7 @@
 //                   does the same.
 //   alarm reset     ResetAlarm: the current alarm goes only once its cause has.
 //   alarm plan      ParseAlarmPlan: the alarm v9amp --alarm raises by itself.
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -158,18 +159,14 @@ void ResetAlarm(AmpState& s) {
 }
 
 bool ParseAlarmPlan(std::string_view text, AlarmPlan& plan) {
-  // A field of 1 to 9 digits of `base`, at most `most`.
+  // A field of 1 to 9 digits of `base` (no sign, no prefix), at most `most`.
   const auto number = [](std::string_view digits, int base, long most, long& out) {
     if (digits.empty() || digits.size() > 9) return false;
-    long v = 0;
-    for (const char c : digits) {
-      const char lower = static_cast<char>(c | 0x20);
-      const int d = c >= '0' && c <= '9' ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : base;
-      if (d >= base) return false;
-      v = v * base + d;
-    }
-    out = v;
-    return v <= most;
+    unsigned long v = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
+    if (ec != std::errc() || end != digits.data() + digits.size() || v > static_cast<unsigned long>(most)) return false;
+    out = static_cast<long>(v);
+    return true;
   };
   constexpr long kMostSeconds = 100000000;
   AlarmPlan p;

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/fw/fw.h"
@@ -224,6 +225,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
     if (std::strncmp(argv[i], "--size=", 7) == 0) only = std::atoi(argv[i] + 7);
+  }
+  // A size the benchmark does not have would leave nothing measured and the exit status 0.
+  if (only < 0 || only > static_cast<int>(std::size(kSizes))) {
+    std::printf("--size takes 1 to %zu\n", std::size(kSizes));
+    return 1;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);

@@ -278,10 +278,16 @@ int main(int argc, char** argv) {
   });
 
   std::vector<Hold> results;
+  bool active = true;
   for (int h = 0; h < holds; ++h) {
     QApplication::setActiveWindow(WidgetOf(jog));
     RunFor(app, 200);
-    if (fw::CWnd::GetActiveWindow() != jog) return Fail("the jog dialog is not active");
+    // Told once the busy threads are joined: leaving main with them running
+    // would abort the program instead of exiting with 1.
+    if (fw::CWnd::GetActiveWindow() != jog) {
+      active = false;
+      break;
+    }
     watch.Clear();
     const std::uint32_t samples_before = gRtmTrace.record.count;
     const std::size_t requests_before = amp.RequestCount();
@@ -308,6 +314,7 @@ int main(int argc, char** argv) {
   spinning = false;
   for (std::thread& t : spinners) t.join();
   watchdog.join();
+  if (!active) return Fail("the jog dialog is not active");
   fw::input::Click(view, mqd9::IDC_RTM_START_STOP);
   jog->HideTrialDlg();
   Settle();

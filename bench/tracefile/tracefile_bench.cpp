@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ constexpr std::uint32_t kLengths[] = {240, 960, 3840, 15360, 30720, kTrgRealTime
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   const long only = argc > 2 ? std::atol(argv[2]) : 0;
+  // A length the benchmark does not run would leave nothing measured and the goal "met".
+  if (argc > 2 && std::find(std::begin(kLengths), std::end(kLengths), only) == std::end(kLengths)) {
+    std::printf("SAMPLES is not %s but one of:", argv[2]);
+    for (const std::uint32_t length : kLengths) std::printf(" %u", length);
+    std::printf("\n");
+    return 1;
+  }
   const auto folder = std::filesystem::temp_directory_path() / ("v9tracefile-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "bench.V9R").string();

@@ -17,7 +17,7 @@
 struct OncLinkState {
   qliHandle handle = 0;            // library handle of the open link
   std::uint16_t retry_count = 5;   // setup record's retry value taken at open
-  std::int32_t timeout_ms = 2500;  // the wait for an answer of each try, taken at open
+  std::int32_t timeout_ms = kQliDefaultTimeoutMs;  // the wait for an answer of each try, taken at open
   std::uint8_t conn_type = kOncLinkDirect;
   std::uint8_t station = 0;
   std::int32_t unit = 0;

@@ -35,8 +35,6 @@ constexpr std::size_t kRecordCommentFileMax = 512;
 constexpr std::size_t kFieldMax = 1999;
 constexpr std::size_t kLimitFieldMax = 14;
 
-std::FILE* OpenRead(const std::string& path) { return win::OpenFile(path, "rb"); }
-
 std::string WithoutLineEnd(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   return s;
@@ -317,7 +315,7 @@ OncStatus ReadSet(const char* path, int kind, SPrdNewPara_Data* set, std::option
   if (status != 0) return status;
   PrdSetText(work->FilePath, file);
 
-  std::FILE* f = OpenRead(file);
+  std::FILE* f = win::OpenFile(file, "rb");
   if (!f) return kOncFileError;
   prdparse::FileCloser closer{f};
   std::string line;
