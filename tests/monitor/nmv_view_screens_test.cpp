@@ -5,9 +5,6 @@
 #include <fstream>
 #include <functional>
 
-#include <QApplication>
-#include <QTimer>
-
 #include "emulator/amplifier.h"
 #include "emulator/amp_state.h"
 #include "emulator/faults.h"
@@ -139,15 +136,10 @@ TEST_F(NmvScreens, AFailedPollLeavesNoYellowBehind) {
   ASSERT_TRUE(fault.has_value());
   emu::InProcessAmplifier().SetFault(*fault);
   bool boxed = false;
-  std::function<void()> close_box = [&] {
-    if (QWidget* box = QApplication::activeModalWidget(); box && box->isVisible()) {
-      boxed = true;
-      box->close();
-      return;
-    }
-    QTimer::singleShot(10, close_box);
-  };
-  QTimer::singleShot(0, close_box);
+  WhenShown([&](QWidget* box) {
+    boxed = true;
+    box->close();
+  });
   Advance(1000);
   emu::InProcessAmplifier().SetFault(emu::Fault{});
   ASSERT_FALSE(view->m_bRunning);
