@@ -330,6 +330,13 @@ TEST_F(PrmPagesTest, EveryRefusedCommitShowsTheErrorTextOverTheDrawnGrid) {
   EXPECT_EQ(Backend().Boxes().size(), boxes);
   EXPECT_EQ(Rec(kPA1_15).Value, 25);
   EXPECT_EQ(p.currentRow, Row(kPA1_15 + 2, 1));
+
+  // The same value refused before, once the cell was left and taken again,
+  // is told again.
+  ClickCell(p, row, 4);
+  TypeValue(p, "99999");
+  ClickCell(p, Row(kPA1_15 + 2, 1), 4);
+  EXPECT_EQ(Backend().Boxes().size(), ++boxes);
   EXPECT_EQ(grid_drawn, std::vector<bool>(boxes, true));
 }
 
@@ -361,6 +368,36 @@ TEST_F(PrmPagesTest, ARefusedCommitHasOneBoxThoughItsLoopCommitsAgain) {
   EXPECT_EQ(fw::CWnd::GetFocus(), &p.m_editValue);
   EXPECT_EQ(p.m_editValue.GetWindowText(), "99999");
   EXPECT_EQ(Rec(kPA1_15).Value, 10);
+}
+
+// The fault: a page that grew (a maximised window) kept its grid's columns:
+// long item names stayed cut ("イージーチューニング：トルクレ") beside an
+// empty strip after the last column.
+TEST_F(PrmPagesTest, AWiderPageShowsTheItemNamesWholeAndTheLastColumnFillsTheGrid) {
+  Open();
+  CPrmChartEditPageBase& p = Page(0);
+  COcxGrid& grid = p.m_grid;
+  const auto columns = [&] {
+    std::int32_t sum = 0;
+    for (int c = 0; c < grid.GetCols(); ++c) sum += grid.GetColWidth(c);
+    return sum;
+  };
+  // The item and value columns' own widths (base units of 14 twips).
+  constexpr std::int32_t kItemWidth = 170 * 14, kValueWidth = 110 * 14;
+  const fw::CRect r = p.GetWindowRect();
+  const auto size_page = [&](int width) {
+    p.SetWindowPos(static_cast<fw::HWND>(0), 0, 0, width, r.Height(), fw::SWP_NOMOVE | fw::SWP_NOZORDER | fw::SWP_NOACTIVATE);
+    Session().Pump();
+    EXPECT_LE(columns(), grid.GetClientWidthTwips());
+  };
+  const std::int32_t names_at_first = grid.GetColWidth(2), last_at_first = grid.GetColWidth(grid.GetCols() - 1);
+  size_page(r.Width() + 600);
+  EXPECT_GT(grid.GetColWidth(2), kItemWidth) << "the names take what they need";
+  EXPECT_GT(grid.GetColWidth(grid.GetCols() - 1), kValueWidth) << "the last column the rest";
+  EXPECT_GT(columns(), grid.GetClientWidthTwips() - 100);
+  size_page(r.Width());
+  EXPECT_EQ(grid.GetColWidth(2), names_at_first);
+  EXPECT_EQ(grid.GetColWidth(grid.GetCols() - 1), last_at_first);
 }
 
 TEST_F(PrmPagesTest, AValueOfTheSecondSetGoesToThatSet) {

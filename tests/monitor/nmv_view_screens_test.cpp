@@ -5,9 +5,6 @@
 #include <fstream>
 #include <functional>
 
-#include <QApplication>
-#include <QTimer>
-
 #include "emulator/amplifier.h"
 #include "emulator/amp_state.h"
 #include "emulator/faults.h"
@@ -55,6 +52,24 @@ class NmvScreens : public QtModuleFixture {
     gwCommActivity = 0;
     gbAmpDlgLock = 0;
   }
+  // The window opened in an MDI main window (main_) on an amplifier whose
+  // conditions `set` gives; null when it did not open.
+  CDgnNmvView* OpenView(const std::function<void(emu::AmpState&)>& set) {
+    main_ = new CMDIFrameWnd;
+    if (!main_->CreateFrame("motiq", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1240, 900), nullptr, 0)) return nullptr;
+    App().m_pMainWnd = main_;
+    main_->ShowWindow(SW_SHOW);
+    auto* tmpl = new CMultiDocTemplate(mqd9::IDR_DGNNMV_DOC, FW_RUNTIME_CLASS(CDgnNmvDoc),
+                                       FW_RUNTIME_CLASS(CChildFrame), FW_RUNTIME_CLASS(CDgnNmvView));
+    App().AddDocTemplate(tmpl);
+    emu::InProcessAmplifier().UpdateState(set);
+    CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+    return doc ? dynamic_cast<CDgnNmvView*>(doc->GetViews().at(0)) : nullptr;
+  }
+  void CloseMainWindow() {
+    main_->DestroyWindow();
+    App().m_pMainWnd = nullptr;
+  }
   // Pixels of the painted yellow of a suspect text.
   static int Yellow(const QImage& img) {
     int n = 0;
@@ -62,24 +77,15 @@ class NmvScreens : public QtModuleFixture {
       for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == 0xFFFF00;
     return n;
   }
+  CMDIFrameWnd* main_ = nullptr;
 };
 
 TEST_F(NmvScreens, BothPhasesOfTheBlinking) {
-  auto* main = new CMDIFrameWnd;
-  ASSERT_TRUE(main->CreateFrame("motiq", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1240, 900), nullptr, 0));
-  App().m_pMainWnd = main;
-  main->ShowWindow(SW_SHOW);
-  auto* tmpl = new CMultiDocTemplate(mqd9::IDR_DGNNMV_DOC, FW_RUNTIME_CLASS(CDgnNmvDoc), FW_RUNTIME_CLASS(CChildFrame),
-                                     FW_RUNTIME_CLASS(CDgnNmvView));
-  App().AddDocTemplate(tmpl);
-  emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) {
+  CDgnNmvView* view = OpenView([](emu::AmpState& s) {
     s.drive.conditions.servo_on = true;
     s.drive.conditions.main_power_off = true;
     s.drive.conditions.plus_ot = true;
   });
-  CDocument* doc = tmpl->OpenDocumentFile(nullptr);
-  ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<CDgnNmvView*>(doc->GetViews().at(0));
   ASSERT_NE(view, nullptr);
   fw::qt::Sync();
   Shot(view->GetParentFrame(), "nmv_view_set_up");
@@ -93,7 +99,7 @@ TEST_F(NmvScreens, BothPhasesOfTheBlinking) {
   Advance(1000);
   ASSERT_EQ(view->m_nBlinkPhase, 2);
   const QImage dark = Shot(view->GetParentFrame(), "nmv_view_blink_phase2");
-  Shot(main, "nmv_view_in_main_window");
+  Shot(main_, "nmv_view_in_main_window");
   // Phase 1: the DC link voltages, +OT and +OT detected and FWD, REV are yellow.
   EXPECT_GT(Yellow(lit), 6 * 200);
   EXPECT_EQ(Yellow(dark), 0);
@@ -107,27 +113,16 @@ TEST_F(NmvScreens, BothPhasesOfTheBlinking) {
   EXPECT_EQ(Yellow(stopped), Yellow(lit));
   Advance(3000);
   EXPECT_EQ(Yellow(Shot(view->GetParentFrame(), "nmv_view_stopped_later")), Yellow(lit));
-  main->DestroyWindow();
-  App().m_pMainWnd = nullptr;
+  CloseMainWindow();
 }
 
 // A poll that fails stops the diagnosis and takes the highlighting away from
 // the screen, also when it comes while the suspects are painted yellow.
 TEST_F(NmvScreens, AFailedPollLeavesNoYellowBehind) {
-  auto* main = new CMDIFrameWnd;
-  ASSERT_TRUE(main->CreateFrame("motiq", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1240, 900), nullptr, 0));
-  App().m_pMainWnd = main;
-  main->ShowWindow(SW_SHOW);
-  auto* tmpl = new CMultiDocTemplate(mqd9::IDR_DGNNMV_DOC, FW_RUNTIME_CLASS(CDgnNmvDoc), FW_RUNTIME_CLASS(CChildFrame),
-                                     FW_RUNTIME_CLASS(CDgnNmvView));
-  App().AddDocTemplate(tmpl);
-  emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) {
+  CDgnNmvView* view = OpenView([](emu::AmpState& s) {
     s.drive.conditions.servo_on = true;
     s.drive.conditions.main_power_off = true;
   });
-  CDocument* doc = tmpl->OpenDocumentFile(nullptr);
-  ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<CDgnNmvView*>(doc->GetViews().at(0));
   ASSERT_NE(view, nullptr);
   input::SelectItem(view->GetDlgItem(mqd9::IDC_DGN_OPERATION), 2);
   input::Click(view, mqd9::IDC_DGN_START_STOP);
@@ -141,23 +136,17 @@ TEST_F(NmvScreens, AFailedPollLeavesNoYellowBehind) {
   ASSERT_TRUE(fault.has_value());
   emu::InProcessAmplifier().SetFault(*fault);
   bool boxed = false;
-  std::function<void()> close_box = [&] {
-    if (QWidget* box = QApplication::activeModalWidget(); box && box->isVisible()) {
-      boxed = true;
-      box->close();
-      return;
-    }
-    QTimer::singleShot(10, close_box);
-  };
-  QTimer::singleShot(0, close_box);
+  WhenShown([&](QWidget* box) {
+    boxed = true;
+    box->close();
+  });
   Advance(1000);
   emu::InProcessAmplifier().SetFault(emu::Fault{});
   ASSERT_FALSE(view->m_bRunning);
   EXPECT_TRUE(boxed);
   fw::qt::Sync();
   EXPECT_EQ(Yellow(Shot(view->GetParentFrame(), "nmv_view_after_failed_poll")), 0);
-  main->DestroyWindow();
-  App().m_pMainWnd = nullptr;
+  CloseMainWindow();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "monitor/onc_forced_dlgs.h"
 #include "platform/qli/qli_transport.h"
 #include "tests/monitor/trial_fixture.h"
+#include "tests/support/emulator_transport.h"
 
 namespace {
 
@@ -357,12 +358,9 @@ TEST_F(ForcedDlgsTest, AClosesPulseReleasesReachTheAmplifierOnceTheLineAnswers) 
   Backend().AnswerBoxes([](const fw::MessageBoxRequest& r) {
     return (r.type & 0x0F) == fw::MB_YESNO ? fw::IDYES : fw::IDOK;
   });
-  const qli::Transport emulator = qli::FindTransport(qli::kEmulatorTransport);
+  const v9test::KeptEmulatorTransport kept;
+  const qli::Transport& emulator = kept.emulator;
   ASSERT_TRUE(emulator);
-  struct Restore {
-    qli::Transport t;
-    ~Restore() { qli::RegisterTransport(qli::kEmulatorTransport, t); }
-  } restore{emulator};
   struct Case {
     const char* what;
     std::function<void()> fail, mend;

@@ -13,6 +13,7 @@
 #include "platform/fw/msgbox.h"
 #include "platform/qli/qli_transport.h"
 #include "tests/onc/onc_fixture.h"
+#include "tests/support/emulator_transport.h"
 
 namespace {
 
@@ -327,12 +328,9 @@ TEST_F(OncManagerTest, AMotionCommandWhoseAnswerIsLostGoesOnceThenItsStopAndServ
 // stays owed through the rounds that cannot open the link, and goes out on
 // the first that can.
 TEST_F(OncManagerTest, AStopWhoseLinkCannotBeOpenedIsOwedUntilItCan) {
-  const qli::Transport emulator = qli::FindTransport(qli::kEmulatorTransport);
+  const v9test::KeptEmulatorTransport kept;
+  const qli::Transport& emulator = kept.emulator;
   ASSERT_TRUE(emulator);
-  struct Restore {
-    qli::Transport t;
-    ~Restore() { qli::RegisterTransport(qli::kEmulatorTransport, t); }
-  } restore{emulator};
   static constexpr std::uint8_t kOut2On[8] = {0, 1}, kOut2Off[8] = {0, 2};
   struct Case {
     const char* what;

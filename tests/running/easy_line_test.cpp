@@ -76,10 +76,10 @@ class EasyStopClickTest : public EasyLineTest, public ::testing::WithParamInterf
 // (5 s watched), unless the box had told that the run was stopped (the
 // dialog's own text of a stopped or ended run, "…を中止しました。" or
 // "…を終了しました。"; not the one saying that the stop is unconfirmed),
-// which makes the next click a deliberate start. Today: the
-// click during the fault is lost under the failure's box (a guard for the
-// window that stays live in a fault); the first click after the box starts
-// a new run, the box having said only that the amplifier did not answer.
+// which makes the next click a deliberate start. The fault: the click
+// during the fault was lost under the failure's box (a guard for the window
+// that stays live in a fault); the first click after the box started a new
+// run, the box having said only that the amplifier did not answer.
 TEST_P(EasyStopClickTest, NeverStartsANewRun) {
   const StopClick& c = GetParam();
   Write("V9_SERVO.SET", SetupWithTimeout(1500, 0));
@@ -128,7 +128,7 @@ class EasyAnswersLostTest : public EasyLineTest, public ::testing::WithParamInte
 // Each row: a run going with the link's own time-out (3 s a try, six tries);
 // then every answer is lost, the requests still reach the emulator. The run
 // stops within one time-out (3 s, the log's 0.3 s beside) of the fault.
-// Today: its status poll takes the six tries of 3 s, and the run goes on
+// The fault: its status poll took the six tries of 3 s, and the run went on
 // 19-22 s into the fault.
 TEST_P(EasyAnswersLostTest, StopsWithinOneTimeOut) {
   ASSERT_TRUE(Start());
@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Easy, EasyAnswersLostTest, ::testing::ValuesIn(kEasyDia
 // that the status poll and the stop after it fail at once; 1.5 s later the
 // line answers again, nobody touches anything (the failure's box may stay
 // up). The run stops within 2.5 s of the line's return: the owed stop goes
-// out again on a timer. Today: nothing sends it until the next click, and
-// the run goes on for as long as the dialog stays open.
+// out again on a timer. The fault: nothing sent it until the next click, and
+// the run went on for as long as the dialog stayed open.
 TEST_F(EasyLineTest, APatternRunWhoseStopFailedStopsOnceTheLineAnswersAgain) {
   ASSERT_TRUE(Start());
   const ShownDialog d = StartRun(kEasyDialogs[1]);
@@ -188,8 +188,9 @@ class ForcedReleaseTest : public EasyLineTest, public ::testing::WithParamInterf
 // Each row: a forced output on (OUT1 by 強制OUT信号出力's ON; the Z phase by
 // 強制ﾊﾟﾙｽ出力's Z and Z ON), then every answer is lost and the release is
 // clicked (OFF; Z OFF). The release reaches the amplifier within a second
-// (out=00; pulse=0 in the log). Today: the model check before it fails after
-// all its tries (18 s) and the release is never sent; the output stays on.
+// (out=00; pulse=0 in the log). The fault: the model check before it failed
+// after all its tries (18 s) and the release was never sent; the output
+// stayed on.
 TEST_P(ForcedReleaseTest, ReachesTheAmplifierAtOnceOnALineThatLosesAnswers) {
   const ForcedRelease& f = GetParam();
   ASSERT_TRUE(Start());

@@ -74,8 +74,8 @@ class FaultInterfaceTest : public RunningTest, public ::testing::WithParamInterf
 // dialog closes (its questions answered with Enter), or motiq ends within
 // 4 s of SIGTERM; the amplifier ends online, servo off, at rest, outputs
 // released; nothing started again; at most one box told of the failure.
-// Today: the interface is blocked 18-22 s (one lost command or poll, then
-// up to six 3-s tries of the stop), so the ping goes unanswered.
+// The fault: the interface was blocked 18-22 s (one lost command or poll,
+// then up to six 3-s tries of the stop), so the ping went unanswered.
 TEST_P(FaultInterfaceTest, StaysLiveAndActsWithinASecond) {
   const FaultCase& c = GetParam();
   ASSERT_TRUE(Start());

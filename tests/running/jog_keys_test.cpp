@@ -51,7 +51,7 @@ class JogAltETest : public JogKeysTest, public ::testing::WithParamInterface<Alt
 // question whether to go online comes, the window goes, the amplifier ends
 // online and at rest); the main window's 編集(E) menu does not open; with
 // 正転 held, the jog stops within half a second of the key and nothing runs
-// again. Today: 編集(E) opens and the held jog runs on.
+// again. The fault: 編集(E) opened and the held jog ran on.
 TEST_P(JogAltETest, ClosesTheDialogThroughItsEndButton) {
   ASSERT_TRUE(Start());
   const ShownDialog jog = OpenJog();
@@ -95,8 +95,8 @@ class JogAccessKeyTest : public JogKeysTest, public ::testing::WithParamInterfac
 // main menu has too (逆転(R) and 試運転(R), 正転(F) and ファイル(F), 速度選択(V)
 // and 表示(V)), acts on the dialog: no menu opens, the dialog stays active,
 // no jog is left running; 速度選択(V) gives the speed list the focus (Down then
-// picks speed 2, which the next jog runs at: 500 r/min). Today: the main
-// window's menu of that letter opens.
+// picks speed 2, which the next jog runs at: 500 r/min). The fault: the main
+// window's menu of that letter opened.
 TEST_P(JogAccessKeyTest, ActsOnTheDialog) {
   ASSERT_TRUE(Start());
   const ShownDialog jog = OpenJog();
@@ -140,8 +140,8 @@ class JogMenuWhileHeldTest : public JogKeysTest, public ::testing::WithParamInte
 // (as today), the jog stops within half a second of its opening and does not
 // start again while the menu stays and the button is held; where none opens,
 // the jog may go on while held. Either way it stops on the release and does
-// not start again. Today: the menu opens and the jog runs on, also after the
-// release, until the menu is closed.
+// not start again. The fault: the menu opened and the jog ran on, also after
+// the release, until the menu was closed.
 TEST_P(JogMenuWhileHeldTest, EndsTheHeldJog) {
   ASSERT_TRUE(Start());
   const ShownDialog jog = OpenJog();
@@ -186,9 +186,9 @@ class JogReleaseTest : public JogKeysTest, public ::testing::WithParamInterface<
 // window; another program's window activated by the window manager); the
 // release then comes over the other window. The jog stops within 0.6 s of
 // the button leaving (a repeat and the emulator's 300 ms), stays stopped
-// while held elsewhere and after the release. Today: moved off, the jog runs
-// on until the release; another program's focus ends it (the activation's end
-// of the press).
+// while held elsewhere and after the release. The fault: moved off, the jog
+// ran on until the release; another program's focus ended it (the
+// activation's end of the press).
 TEST_P(JogReleaseTest, StopsAsSoonAsTheButtonIsNoLongerDownOverIt) {
   ASSERT_TRUE(Start());
   const ShownDialog jog = OpenJog();

@@ -25,8 +25,8 @@ class OneShotRunTest : public RunningTest, public ::testing::WithParamInterface<
 // Each row: the dialog opened by keys (it asks nothing), its run clicked, the
 // completion box answered with Enter; then the dialog is active again within
 // a second, and Esc closes it (the window goes, the amplifier ends online,
-// servo off, the test-run mode left). Today: the main window is active after
-// the box, Esc does nothing and the dialog stays open behind it.
+// servo off, the test-run mode left). The fault: the main window was active
+// after the box, Esc did nothing and the dialog stayed open behind it.
 TEST_P(OneShotRunTest, TheDialogIsActiveAgainAfterItsCompletionBox) {
   const OneShot& o = GetParam();
   ASSERT_TRUE(Start());

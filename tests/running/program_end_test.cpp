@@ -27,10 +27,10 @@ class ProgramEndTest : public RunningTest, public ::testing::WithParamInterface<
 // Each row: the motion runs (正転 held in the jog dialog; a pattern operation
 // started), then the signal. motiq ends within 3 s, no box comes after the
 // signal, the motor stops within a second and does not start again, and the
-// amplifier ends servo off, online, outputs released. Today: SIGTERM and
-// SIGINT stop the jog, then "ONLINEに切り換えます。" (the pattern operation:
-// its question whether to end) waits and motiq does not end, the amplifier
-// offline; SIGHUP ends motiq at once, the amplifier left offline with the
+// amplifier ends servo off, online, outputs released. The fault: SIGTERM and
+// SIGINT stopped the jog, then "ONLINEに切り換えます。" (the pattern operation:
+// its question whether to end) waited and motiq did not end, the amplifier
+// offline; SIGHUP ended motiq at once, the amplifier left offline with the
 // servo on.
 TEST_P(ProgramEndTest, EndsTheMotionAsItsCloseWouldAndEndsWithin3s) {
   const EndSignal& e = GetParam();

@@ -30,8 +30,8 @@ class RestartedAmplifierTest : public RunningTest, public ::testing::WithParamIn
 // ended and started again, the line to the new one; then the end button.
 // A box says "サーボアンプがOFFLINEではないため実行できません。" and none
 // "サーボアンプがコマンドを受け付けませんでした。(STR1 bit6)"; the dialog closes
-// (its boxes answered with Enter) and the amplifier is left online. Today:
-// easy tuning, forced OUT and pulses say the STR1 bit6 text.
+// (its boxes answered with Enter) and the amplifier is left online. The
+// fault: easy tuning, forced OUT and pulses said the STR1 bit6 text.
 TEST_P(RestartedAmplifierTest, TheCloseSaysTheAmplifierIsNotOffline) {
   const Restarted& r = GetParam();
   ASSERT_TRUE(Start());

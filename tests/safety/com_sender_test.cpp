@@ -349,15 +349,12 @@ TEST_F(ComSenderRelayTest, TheEmulatorsStoreTakesTheTablesNumbersAndRefusesValue
   fs::copy_file(fs::path(v9test::BinDir()) / "RSC/V9_SFP000411.tbl", root_ / "RSC/V9_SFP000411.tbl");
   emu::InProcessAmplifier().UpdateState([](emu::AmpState& s) { s.safety.password = 0x1234; });
   CWDLComSender sender;
-  auto exchange = [&](std::uint8_t command, std::uint8_t b, std::uint8_t c, std::uint32_t value, std::uint32_t* out) {
-    return sender.Exchange(command, b, c, value, out);
-  };
   std::uint32_t value = 0;
-  EXPECT_EQ(exchange(kWdlRead, 1, 6, 0, &value), kWdlOk);
+  EXPECT_EQ(sender.Exchange(kWdlRead, 1, 6, 0, &value), kWdlOk);
   EXPECT_EQ(value, 500u);  // SF06 starts at 5.00 s
-  EXPECT_EQ(exchange(kWdlRead, 1, 22, 0, &value), kWdlOk);
+  EXPECT_EQ(sender.Exchange(kWdlRead, 1, 22, 0, &value), kWdlOk);
   EXPECT_EQ(value, 0u);
-  EXPECT_EQ(exchange(kWdlRead, 1, 19, 0, nullptr), kWdlRefused);  // no SF19 in the table
+  EXPECT_EQ(sender.Exchange(kWdlRead, 1, 19, 0), kWdlRefused);  // no SF19 in the table
   ASSERT_EQ(sender.SendPassword(1234), kWdlOk);
   struct Case {
     const char* name;
@@ -377,9 +374,9 @@ TEST_F(ComSenderRelayTest, TheEmulatorsStoreTakesTheTablesNumbersAndRefusesValue
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(exchange(kWdlWrite, kWdlArgParameter, c.number, c.value, nullptr), c.code);
+    EXPECT_EQ(sender.Exchange(kWdlWrite, kWdlArgParameter, c.number, c.value), c.code);
   }
-  EXPECT_EQ(exchange(kWdlReadBack, 1, 2, 0, &value), kWdlOk);
+  EXPECT_EQ(sender.Exchange(kWdlReadBack, 1, 2, 0, &value), kWdlOk);
   EXPECT_EQ(value, 100u);
 }
 

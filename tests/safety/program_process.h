@@ -1,5 +1,5 @@
 #pragma once
-// A program of the build (Wardlok, a headless motiq, v9amp) as a process of
+// A program of the build (Wardlok, a headless motiq) as a process of
 // its own for one test, with the environment the test gives it and its
 // standard output collected: the lines a headless Wardlok writes, a headless
 // motiq's transcript (UTF-8 both). Ended with SIGTERM and a few seconds to
@@ -55,15 +55,6 @@ class ProgramProcess {
   // output ended or `seconds` passed.
   bool WaitForLine(const std::string& line, int seconds = 20) {
     return ReadUntil([&] { return HasLine(line); }, seconds);
-  }
-  // The same for `text` anywhere in the output.
-  bool WaitForText(const std::string& text, int seconds = 20) {
-    return ReadUntil([&] { return text_.find(text) != std::string::npos; }, seconds);
-  }
-  // The first line of the output ("" when none came within 20 s).
-  std::string FirstLine() {
-    if (!ReadUntil([&] { return text_.find('\n') != std::string::npos; }, 20)) return {};
-    return text_.substr(0, text_.find('\n'));
   }
   // Waits for the end (killing it after 20 s): the exit status, -1 for a signal.
   int Wait() {

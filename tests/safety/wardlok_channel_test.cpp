@@ -149,6 +149,18 @@ class SafetyChannelTest : public SafetyTest {
     ASSERT_EQ(sender.Exchange(kWdlRead, 1, kSf05, 0, &seen), kWdlOk);
     EXPECT_EQ(seen, value);
   }
+  // Ten rounds through `sender`, each landing on the amplifier of `own`
+  // (values from `base` on) while that of `other` keeps holding `untouched`.
+  static void RoundsLandOn(CWDLComSender& sender, const Tool& own, std::uint32_t base, const Tool& other,
+                           std::uint32_t untouched) {
+    for (std::uint32_t i = 1; i <= 10; ++i) {
+      SCOPED_TRACE(i);
+      const std::uint32_t value = base + 10 * i;
+      ASSERT_NO_FATAL_FAILURE(Round(sender, value));
+      EXPECT_EQ(Holds(own), value);
+      EXPECT_EQ(Holds(other), untouched);
+    }
+  }
   // A loader that may not reach the channel's server: nothing of a round goes out.
   static void RoundRefused(CWDLComSender& sender) {
     sender.SetWait([](std::uint32_t) { ADD_FAILURE() << "the loader tried the other tool's pipe again"; });
@@ -205,13 +217,7 @@ TEST_F(SafetyChannelTest, WhileOneToolServesTheChannelItsStoresLandOnItsAmplifie
 
   CWDLComSender of_first;
   of_first.BindToTool(first.pid());
-  for (std::uint32_t i = 1; i <= 10; ++i) {
-    SCOPED_TRACE(i);
-    const std::uint32_t value = 1000 + 10 * i;
-    ASSERT_NO_FATAL_FAILURE(Round(of_first, value));
-    EXPECT_EQ(Holds(first), value);
-    EXPECT_EQ(Holds(second), 3000u);
-  }
+  RoundsLandOn(of_first, first, 1000, second, 3000);
 }
 
 // The fault: once the first tool had gone, the second never served the
@@ -253,13 +259,7 @@ TEST_F(SafetyChannelTest, TheSecondToolTakesTheChannelOverAndItsStoresLandOnItsA
   }
   CWDLComSender of_second;
   of_second.BindToTool(second.pid());
-  for (std::uint32_t i = 1; i <= 10; ++i) {
-    SCOPED_TRACE(i);
-    const std::uint32_t value = 4000 + 10 * i;
-    ASSERT_NO_FATAL_FAILURE(Round(of_second, value));
-    EXPECT_EQ(Holds(second), value);
-    EXPECT_EQ(Holds(first), 2800u);
-  }
+  RoundsLandOn(of_second, second, 4000, first, 2800);
 }
 
 }  // namespace

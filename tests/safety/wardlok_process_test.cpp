@@ -18,6 +18,7 @@
 
 #include "tests/safety/program_process.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/v9amp_process.h"
 
 namespace {
 
@@ -64,12 +65,10 @@ class WardlokProcessTest : public ::testing::Test {
   // motiq whose plug-in relays the pipe to it; false when either did not start.
   bool StartRelay(const std::string& fault) {
     const wfs::path bin = v9test::BinDir();
-    std::vector<std::string> amp_args{"--tcp=0"};
-    if (!fault.empty()) amp_args.push_back("--safety-fault=" + fault);
-    amp_ = std::make_unique<ProgramProcess>((bin / "v9amp").string(), amp_args, std::vector<std::string>{});
-    const std::string line = amp_->FirstLine();
-    int port = 0;
-    if (std::sscanf(line.c_str(), "tcp 127.0.0.1:%d", &port) != 1) return false;
+    std::vector<std::string> amp_options;
+    if (!fault.empty()) amp_options.push_back("--safety-fault=" + fault);
+    amp_ = std::make_unique<v9test::V9ampProcess>(amp_options);
+    if (amp_->target().empty()) return false;
     const wfs::path shell = root_ / "shell";
     wfs::create_directories(shell / "RSC");
     for (const char* m : {"mqd90411.DLL", "Oth90411.DLL", "prd90411.DLL", "LangIdSheet.ini"})
@@ -77,7 +76,7 @@ class WardlokProcessTest : public ::testing::Test {
     wfs::copy_file(wfs::path(v9test::SourceDir()) / "resources/lang/user.ini", shell / "RSC/user.ini");
     wfs::copy_file(bin / "REGISTRY.INI", shell / "REGISTRY.INI");
     std::vector<std::string> env = env_;
-    env.push_back("V9_QLI_TARGET=tcp:127.0.0.1:" + std::to_string(port));
+    env.push_back("V9_QLI_TARGET=" + amp_->target());
     motiq_ = std::make_unique<ProgramProcess>(
         (bin / "motiq").string(),
         std::vector<std::string>{"--headless", "--program-folder", shell.string(), "--plugin",
@@ -93,7 +92,8 @@ class WardlokProcessTest : public ::testing::Test {
     return false;
   }
 
-  std::unique_ptr<ProgramProcess> amp_, motiq_;
+  std::unique_ptr<v9test::V9ampProcess> amp_;
+  std::unique_ptr<ProgramProcess> motiq_;
 
   wfs::path root_, runtime_;
   std::vector<std::string> env_;

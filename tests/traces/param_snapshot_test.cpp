@@ -154,8 +154,8 @@ TEST_F(ParamSnapshotTest, TheEntriesAreThoseOfTheWholeParameterRead) {
   struct Case {
     const char* what;
     Line line;
-    std::uint8_t option;  // system condition byte 14
-    std::uint8_t motor;   // byte 9, 0xFF none
+    std::uint8_t option;  // the system condition's option bits
+    std::uint8_t motor;   // its motor code, 0xFF none
     Table table;
   };
   const Case cases[] = {
@@ -172,8 +172,8 @@ TEST_F(ParamSnapshotTest, TheEntriesAreThoseOfTheWholeParameterRead) {
     SetLine(c.line);
     Write(table, Changed(installed, c.table));
     Amp().UpdateState([&](emu::AmpState& s) {
-      s.sys_condition[7] = c.motor;
-      s.sys_condition[12] = c.option;
+      s.ConditionByte(qli_rec::kCondMotor) = c.motor;
+      s.ConditionByte(qli_rec::kCondOptionBits) = c.option;
       s.params = {};  // loaded afresh from the table
       emu::LoadParams(s);
       emu::SetParamValue(s, 100, 3);  // the installed decimal point, where there is one

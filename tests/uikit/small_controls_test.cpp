@@ -34,6 +34,14 @@ struct SmallControls : ::testing::Test {
   TestSession s;
   ControlsOwner owner;
   SmallControls() { EXPECT_TRUE(owner.Make()); }
+  // A jog button (`id`) and another button (`id` + 1) beside it on the owner,
+  // made active with no report yet.
+  void PlaceJogAndOther(CUiePushButton& jog, CButton& other, int id) {
+    ASSERT_TRUE(jog.Create("jog", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 60, 24), &owner, id));
+    ASSERT_TRUE(other.Create("other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(70, 0, 130, 24), &owner, id + 1));
+    input::Activate(&owner);
+    owner.reports.clear();
+  }
 };
 
 TEST_F(SmallControls, NumericEditUndoesWhatMakesTheTextInvalid) {
@@ -139,11 +147,8 @@ TEST_F(SmallControls, AHoldEndsWithItsReleaseReportedAtOnceHoweverItEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CUiePushButton btn;
-    ASSERT_TRUE(btn.Create("jog", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 60, 24), &owner, 121));
     CButton other;
-    ASSERT_TRUE(other.Create("other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(70, 0, 130, 24), &owner, 122));
-    input::Activate(&owner);
-    owner.reports.clear();
+    ASSERT_NO_FATAL_FAILURE(PlaceJogAndOther(btn, other, 121));
     input::MouseDown(&btn);
     s.RunFor(600);  // one repeat at 500 ms
     c.end(btn, other);
@@ -189,11 +194,8 @@ TEST_F(SmallControls, AHoldNothingHoldsAnyMoreEndsAtItsNextRepeat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CUiePushButton btn;
-    ASSERT_TRUE(btn.Create("jog", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 60, 24), &owner, 123));
     CButton other;
-    ASSERT_TRUE(other.Create("other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(70, 0, 130, 24), &owner, 124));
-    input::Activate(&owner);
-    owner.reports.clear();
+    ASSERT_NO_FATAL_FAILURE(PlaceJogAndOther(btn, other, 123));
     c.press(btn, other);
     s.RunFor(1100);
     EXPECT_EQ(owner.Codes(), c.codes);

@@ -27,6 +27,7 @@
 #include "platform/qli/qli_transport.h"
 #include "platform/qli/qli_wait.h"
 #include "platform/qli/qli_wire.h"
+#include "tests/support/emulator_transport.h"
 
 namespace {
 
@@ -155,12 +156,9 @@ TEST_F(QliTest, WithoutADeviceTheBuiltInEmulatorAnswers) {
 // The emulator is a transport like any other: the program that links it
 // registers it, the library only looks it up by name when a link opens.
 TEST_F(QliTest, TheBuiltInPeerIsTheRegisteredEmulatorTransport) {
-  const qli::Transport emulator = qli::FindTransport(qli::kEmulatorTransport);
+  const v9test::KeptEmulatorTransport kept;
+  const qli::Transport& emulator = kept.emulator;
   ASSERT_TRUE(emulator);
-  struct Restore {
-    qli::Transport t;
-    ~Restore() { qli::RegisterTransport(qli::kEmulatorTransport, t); }
-  } restore{emulator};
   qli::RegisterTransport(qli::kEmulatorTransport, {});
   EXPECT_EQ(Connect("KTUSB 0"), kQliUnreachable);
   int opened = 0;

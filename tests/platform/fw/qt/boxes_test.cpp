@@ -34,28 +34,6 @@ namespace {
 
 using namespace fw;
 
-// Runs `fn` on the box (or dialog) Qt shows next, once it is up. Each poll
-// schedules a copy of itself, so nothing keeps the callable alive once done.
-struct WhenShownPoll {
-  std::function<void(QWidget*)> fn;
-  int tries = 0;
-  void operator()() {
-    QWidget* w = QApplication::activeModalWidget();
-    if ((!w || !w->isVisible()) && ++tries < 200) {
-      QTimer::singleShot(10, *this);
-      return;
-    }
-    if (!w) return;
-    fn(w);
-    // A box the test forgot to close would wait for a person for ever.
-    QPointer<QWidget> left(w);
-    QTimer::singleShot(5000, [left] {
-      if (left && left->isVisible()) left->close();
-    });
-  }
-};
-void WhenShown(std::function<void(QWidget*)> fn) { QTimer::singleShot(0, WhenShownPoll{std::move(fn)}); }
-
 QPushButton* ButtonNamed(QWidget* box, const char16_t* text) {
   for (QPushButton* b : box->findChildren<QPushButton*>())
     if (b->text() == QString::fromUtf16(text)) return b;

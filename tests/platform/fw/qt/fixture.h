@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <QRect>
 #include <QTest>
 #include <QTimer>
@@ -181,6 +182,28 @@ struct WhenMenuShownPoll {
   }
 };
 inline void WhenMenuShown(std::function<void(QMenu*)> fn) { QTimer::singleShot(0, WhenMenuShownPoll{std::move(fn)}); }
+
+// Runs `fn` on the box (or dialog) Qt shows next, once it is up. Each poll
+// schedules a copy of itself, so nothing keeps the callable alive once done.
+struct WhenShownPoll {
+  std::function<void(QWidget*)> fn;
+  int tries = 0;
+  void operator()() {
+    QWidget* w = QApplication::activeModalWidget();
+    if ((!w || !w->isVisible()) && ++tries < 200) {
+      QTimer::singleShot(10, *this);
+      return;
+    }
+    if (!w) return;
+    fn(w);
+    // A box the test forgot to close would wait for a person for ever.
+    QPointer<QWidget> left(w);
+    QTimer::singleShot(5000, [left] {
+      if (left && left->isVisible()) left->close();
+    });
+  }
+};
+inline void WhenShown(std::function<void(QWidget*)> fn) { QTimer::singleShot(0, WhenShownPoll{std::move(fn)}); }
 
 // Colours in an image: how many pixels differ from `background`.
 inline int CountNot(const QImage& img, QRgb background) {
