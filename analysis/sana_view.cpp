@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <functional>
 
+#include "analysis/analysis_script.h"
 #include "analysis/sana_doc.h"
 #include "analysis/sana_result.h"
 #include "link/amplifier/connected_amplifier.h"
-#include "link/amplifier/session.h"
 #include "link/core/bcd.h"
 #include "link/core/generic_access.h"
 #include "link/texts/module_texts.h"
@@ -482,12 +482,11 @@ void CSanaView::WriteBack(int parameter, double value, std::uint32_t format) {
 }
 
 bool CSanaView::CheckAmplifier() {
-  std::uint8_t answer[PrdSysCondition::kSize] = {};
+  std::uint8_t answer[analysis_script::kAnswerBytes];
   OncStatus status = SanaInLink([&](int station) {
-    return srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, qli_req::kKindStatus, 0, 0,
-                                  qli_req::kStatusSysCondition, 0, nullptr, PrdSysCondition::kSize, answer);
+    return analysis_script::Runner(station).Send(analysis_script::kSysCondition, nullptr, answer);
   });
-  if (status == 0 && !PrdSysCondition::Decode(answer).Served()) status = kOncModelRefused;
+  if (status == 0 && !analysis_script::Condition(answer).Served()) status = kOncModelRefused;
   return SanaWarnFailure(status);
 }
 
