@@ -658,3 +658,21 @@ TEST(TraceFileComment, EveryLengthReadsBackAndACutOneReadsEmpty) {
     }
   }
 }
+
+// A read comes whole up to the file's end whatever its size, the first one
+// larger than the input's buffer too; past the end nothing more comes.
+TEST(TraceFileInput, AReadLargerThanTheBufferComesWholeEvenAsTheFirst) {
+  std::vector<fw::BYTE> bytes(2 * TraceFileInput::kSize + 5);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<fw::BYTE>(i * 7 + i / 251);
+  for (const std::size_t first : {TraceFileInput::kSize + 1, std::size_t{10}}) {
+    fw::CMemFile file{std::vector<fw::BYTE>(bytes)};
+    fw::CArchive ar(&file, fw::CArchive::load);
+    TraceFileInput in(ar);
+    std::vector<fw::BYTE> got(bytes.size() + 1);
+    EXPECT_EQ(in.Read(got.data(), first), first) << first;
+    EXPECT_EQ(in.Read(got.data() + first, got.size() - first), bytes.size() - first) << first;
+    got.pop_back();
+    EXPECT_TRUE(got == bytes) << first;
+    EXPECT_EQ(in.Read(got.data(), 1), 0u) << first;
+  }
+}
