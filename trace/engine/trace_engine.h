@@ -131,8 +131,8 @@ class CTrgAcs {
   // The bank buffer as it is when there is one (its flags unchanged), else a
   // new zeroed one.
   int KeepOrNewBankBuffer(bool reference);
-  // After a load has written flags 0 to held - 1: the rest of the bank buffer
-  // reads 0 (ZeroRoom's rule).
+  // For a load that writes flags 0 to held - 1, before or after it: the rest
+  // of the bank buffer reads 0 (ZeroRoom's rule).
   void ZeroBankRoom(bool reference, std::uint32_t held);
   void DeleteBankBuffer(bool reference);
   std::uint16_t* BankBuffer(bool reference) const { return (reference ? ref_bank_ : bank_).load(); }
