@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <functional>
 
+#include "analysis/analysis_script.h"
 #include "analysis/sana_doc.h"
 #include "analysis/sana_result.h"
 #include "link/amplifier/connected_amplifier.h"
-#include "link/amplifier/session.h"
 #include "link/core/bcd.h"
 #include "link/core/generic_access.h"
 #include "link/texts/module_texts.h"
@@ -299,23 +299,15 @@ void CSanaView::LayoutToView() {
   const int dx = want.cx - laid_out_.cx, dy = want.cy - laid_out_.cy;
   if (dx != 0 || dy != 0) {
     laid_out_ = want;
-    const auto client_rect = [this](CWnd& child) {
-      CRect r = child.GetWindowRect();
-      ScreenToClient(&r);
-      return r;
-    };
     // Which controls move is read from where they stand beside the graph and its bar.
-    const CRect graph = client_rect(m_Graph);
-    const CRect bar = client_rect(m_sbCursor);
+    const CRect graph = SpectrumPlaceOf(*this, m_Graph);
+    const CRect bar = SpectrumPlaceOf(*this, m_sbCursor);
     const int graph_right = std::max(graph.right, bar.right);
-    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
-      if (child == &m_Graph || child == &m_sbCursor) continue;
-      CRect r = client_rect(*child);
-      if (r.left >= graph_right) r.OffsetRect(dx, 0);        // the panel on the right
-      else if (r.top >= bar.bottom) r.OffsetRect(0, dy);     // the rows under the graph
-      else continue;
-      child->MoveWindow(r);
-    }
+    SpectrumMoveControls(*this, {&m_Graph, &m_sbCursor}, [&](const CRect& r) {
+      if (r.left >= graph_right) return CPoint(dx, 0);     // the panel on the right
+      if (r.top >= bar.bottom) return CPoint(0, dy);       // the rows under the graph
+      return CPoint();
+    });
     CRect r = graph;
     r.right += dx;
     r.bottom += dy;
@@ -482,12 +474,11 @@ void CSanaView::WriteBack(int parameter, double value, std::uint32_t format) {
 }
 
 bool CSanaView::CheckAmplifier() {
-  std::uint8_t answer[PrdSysCondition::kSize] = {};
+  std::uint8_t answer[analysis_script::kAnswerBytes];
   OncStatus status = SanaInLink([&](int station) {
-    return srvPrd_Onc_General_Acs(station, qli_req::kCmdRead, 0, qli_req::kKindStatus, 0, 0,
-                                  qli_req::kStatusSysCondition, 0, nullptr, PrdSysCondition::kSize, answer);
+    return analysis_script::Runner(station).Send(analysis_script::kSysCondition, nullptr, answer);
   });
-  if (status == 0 && !PrdSysCondition::Decode(answer).Served()) status = kOncModelRefused;
+  if (status == 0 && !analysis_script::Condition(answer).Served()) status = kOncModelRefused;
   return SanaWarnFailure(status);
 }
 

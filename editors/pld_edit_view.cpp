@@ -10,6 +10,7 @@
 #include "editors/pld_dialogs.h"
 #include "editors/pld_edit_doc.h"
 #include "editors/pld_edit_page.h"
+#include "editors/print_cells.h"
 #include "link/core/status.h"
 #include "link/positioning/positioning_print.h"
 #include "link/texts/languages.h"
@@ -18,7 +19,6 @@
 #include "platform/fw/doctemplate.h"
 #include "platform/fw/fw.h"
 #include "platform/fw/resources.h"
-#include "platform/win/codepage.h"
 #include "resources/mqd9/ids.h"
 #include "uikit/uie_settings.h"
 
@@ -41,20 +41,6 @@ int PageHeight(int vert_mm) { return static_cast<int>(vert_mm / 25.4 * 1440); }
 int PointLines(int area_top, int vert_mm) {
   const int lines = (area_top + PageHeight(vert_mm) - 1040) / kLinePitch - 1;
   return std::max(lines - kCaptionLines, 1);
-}
-
-// The cells of a line (a byte each, the selected print font's half-width
-// cell) from the text's left edge to the rules' right end.
-int LineCells(fw::CDC* dc, int width) {
-  fw::TEXTMETRIC tm{};
-  dc->GetTextMetrics(&tm);
-  return tm.tmAveCharWidth > 0 ? (width - kRuleRight - kTextLeft) / tm.tmAveCharWidth : 0;
-}
-
-// A header text cut to the cells of a line, never inside a character.
-std::string FitCells(std::string text, int cells) {
-  if (cells > 0 && text.size() > static_cast<std::size_t>(cells)) text.resize(win::Cp932SafePrefix(text, cells));
-  return text;
 }
 
 std::string LocalStamp() {
@@ -295,18 +281,18 @@ void CPldEditViewBase::OnPrint(fw::CDC* dc, fw::CPrintInfo* info) {
   dc->SetTextAlign(fw::TA_LEFT | fw::TA_TOP);
   if (page == 1) {
     // A long file name is cut at the rules' end, as every text stays between them.
-    const int cells = LineCells(dc, width);
+    const int cells = PrintLineCells(dc, kTextLeft, width - kRuleRight);
     rule(-724, -692);
     char text[512];
     std::snprintf(text, sizeof text, fw::LoadString(mqd9::IDS_PLD_PRINT_FILE_NAME).c_str(), block->title.c_str());
-    dc->TextOut(kTextLeft, -800, FitCells(text, cells));
+    dc->TextOut(kTextLeft, -800, PrintFitCells(text, cells));
     std::string kind;
     if (CPldEditDocBase* doc = GetPldDocument(); doc && doc->GetDocTemplate())
       kind = doc->GetDocTemplate()->GetDocString(fw::CDocTemplate::regFileTypeName);
     std::snprintf(text, sizeof text, fw::LoadString(mqd9::IDS_PLD_PRINT_FILE_KIND).c_str(),
                   (kind + "  " + block->title).c_str());
-    dc->TextOut(kTextLeft, -1040, FitCells(text, cells));
-    dc->TextOut(kTextLeft, -1280, FitCells(block->model_line, cells));
+    dc->TextOut(kTextLeft, -1040, PrintFitCells(text, cells));
+    dc->TextOut(kTextLeft, -1280, PrintFitCells(block->model_line, cells));
     rule(-1564, -1532);
   }
   int y = p.first_y;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "editors/print_cells.h"
 #include "editors/prm_compare.h"
 #include "editors/prm_dialogs.h"
 #include "editors/prm_edit_doc.h"
@@ -18,7 +19,6 @@
 #include "platform/fw/app.h"
 #include "platform/fw/resources.h"
 #include "platform/loader/commands.h"
-#include "platform/win/codepage.h"
 #include "platform/win/paths.h"
 #include "resources/mqd9/ids.h"
 #include "uikit/app_services.h"
@@ -47,20 +47,6 @@ constexpr int kSendPrompts[3][2] = {{mqd9::IDS_PRM_SEND_ALL, mqd9::IDS_PRM_SEND_
 void Rule(fw::CDC* dc, int width, int y1, int y2) {
   const fw::CRect r(kRuleLeft, std::max(y1, y2), width - kRuleLeft, std::min(y1, y2));
   dc->FillSolidRect(&r, fw::RGB(0, 0, 0));
-}
-
-// The cells of a line (a byte each, the selected print font's half-width
-// cell) from the text's left edge to the rules' right end.
-int LineCells(fw::CDC* dc, int width) {
-  fw::TEXTMETRIC tm{};
-  dc->GetTextMetrics(&tm);
-  return tm.tmAveCharWidth > 0 ? (width - kRuleLeft - kTextLeft) / tm.tmAveCharWidth : 0;
-}
-
-// A header text cut to the cells of a line, never inside a character.
-std::string FitCells(std::string text, int cells) {
-  if (cells > 0 && text.size() > static_cast<std::size_t>(cells)) text.resize(win::Cp932SafePrefix(text, cells));
-  return text;
 }
 
 std::string LocalStamp() {
@@ -358,7 +344,7 @@ void CPrmNewEditView::OnBeginPrinting(fw::CDC* dc, fw::CPrintInfo* info) {
     dc->SetMapMode(fw::MM_TWIPS);
     dc->SelectObject(print_font_.get());
     const int width = static_cast<int>(dc->GetDeviceCaps(fw::HORZSIZE) / 25.4 * 1440);
-    device.lineChars = LineCells(dc, width);
+    device.lineChars = PrintLineCells(dc, kTextLeft, width - kRuleLeft);
     dc->RestoreDC(saved);
   }
   CUieParamTree* tree = GetTree();
@@ -389,15 +375,15 @@ void CPrmNewEditView::OnPrint(fw::CDC* dc, fw::CPrintInfo* info) {
   dc->SetTextAlign(fw::TA_LEFT | fw::TA_TOP);
   if (page == 1) {
     // A long file name is cut at the rules' end, as every text stays between them.
-    const int cells = LineCells(dc, p.width);
+    const int cells = PrintLineCells(dc, kTextLeft, p.width - kRuleLeft);
     Rule(dc, p.width, -724, -692);
     char text[512];
     // The title: the file's name, or the fixed text of a set not kept in one.
     std::snprintf(text, sizeof text, fw::LoadString(mqd9::IDS_PLD_PRINT_FILE_NAME).c_str(), block->Title.c_str());
-    dc->TextOut(kTextLeft, -800, FitCells(text, cells));
+    dc->TextOut(kTextLeft, -800, PrintFitCells(text, cells));
     std::snprintf(text, sizeof text, fw::LoadString(mqd9::IDS_PLD_PRINT_FILE_KIND).c_str(), block->KindText.c_str());
-    dc->TextOut(kTextLeft, -1040, FitCells(text, cells));
-    dc->TextOut(kTextLeft, -1280, FitCells(block->IdentText, cells));
+    dc->TextOut(kTextLeft, -1040, PrintFitCells(text, cells));
+    dc->TextOut(kTextLeft, -1280, PrintFitCells(block->IdentText, cells));
     Rule(dc, p.width, -1564, -1532);
   }
   const int y0 = p.first_y;

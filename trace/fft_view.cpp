@@ -274,34 +274,26 @@ void CFftView::LayoutToView() {
   const int dx = want.cx - laid_out_.cx, dy = want.cy - laid_out_.cy;
   if (dx != 0 || dy != 0) {
     laid_out_ = want;
-    const auto client_rect = [this](CWnd& child) {
-      CRect r = child.GetWindowRect();
-      ScreenToClient(&r);
-      return r;
-    };
     // Which controls move is read from where they stand beside the graph.
     // The display range with its texts keeps to the graph's right end; the
     // buttons under it keep to the left.
-    const CRect graph = client_rect(m_Graph);
-    const CRect range = client_rect(m_cmbRange);
+    const CRect graph = SpectrumPlaceOf(*this, m_Graph);
+    const CRect range = SpectrumPlaceOf(*this, m_cmbRange);
     const int middle = (graph.left + graph.right) / 2;
-    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
-      if (child == &m_Graph || child == &m_sbCursor || child == &m_sbDecade) continue;
-      CRect r = client_rect(*child);
+    SpectrumMoveControls(*this, {&m_Graph, &m_sbCursor, &m_sbDecade}, [&](const CRect& r) {
       const bool range_row = r.top < range.bottom && r.bottom > range.top && r.left > middle;
-      if (r.left >= graph.right) r.OffsetRect(dx, 0);                      // the panel on the right
-      else if (r.top >= graph.bottom) r.OffsetRect(range_row ? dx : 0, dy);  // the rows under the graph
-      else continue;
-      child->MoveWindow(r);
-    }
-    CRect r = client_rect(m_Graph);
+      if (r.left >= graph.right) return CPoint(dx, 0);                      // the panel on the right
+      if (r.top >= graph.bottom) return CPoint(range_row ? dx : 0, dy);     // the rows under the graph
+      return CPoint();
+    });
+    CRect r = graph;
     r.right += dx;
     r.bottom += dy;
     m_Graph.MoveWindow(r);
-    r = client_rect(m_sbCursor);
+    r = SpectrumPlaceOf(*this, m_sbCursor);
     r.right += dx;
     m_sbCursor.MoveWindow(r);
-    r = client_rect(m_sbDecade);
+    r = SpectrumPlaceOf(*this, m_sbDecade);
     r.OffsetRect(0, dy);
     r.right += dx;
     m_sbDecade.MoveWindow(r);

@@ -190,6 +190,24 @@ CSize SpectrumLayoutSize(CView& view, CSize form) {
   return CSize(std::max(form.cx, w), std::max(form.cy, h));
 }
 
+CRect SpectrumPlaceOf(CView& view, CWnd& control) {
+  CRect r = control.GetWindowRect();
+  view.ScreenToClient(&r);
+  return r;
+}
+
+void SpectrumMoveControls(CView& view, std::initializer_list<const CWnd*> skip,
+                          const std::function<CPoint(const CRect& place)>& move) {
+  for (CWnd* child = view.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+    if (std::find(skip.begin(), skip.end(), child) != skip.end()) continue;
+    CRect r = SpectrumPlaceOf(view, *child);
+    const CPoint by = move(r);
+    if (by == CPoint()) continue;
+    r.OffsetRect(by);
+    child->MoveWindow(r);
+  }
+}
+
 // ---- The style buttons ------------------------------------------------------------------
 
 void SpectrumLooks::ApplyAll() {

@@ -10,6 +10,8 @@
 // Threads: user-interface thread only.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/fw/dispatch.h"
@@ -20,6 +22,7 @@ class CColorStatic;
 namespace fw {
 class CColorDialog;
 class CView;
+class CWnd;
 }  // namespace fw
 
 // The colours and styles of a frequency graph.
@@ -69,6 +72,13 @@ void SpectrumPlaceFrame(fw::CView& view);
 // without its own scroll bars, less the bars that the form of size `form`
 // needs where the view is smaller, and never less than the form.
 fw::CSize SpectrumLayoutSize(fw::CView& view, fw::CSize form);
+// Where a control of the view stands in the view's client area.
+fw::CRect SpectrumPlaceOf(fw::CView& view, fw::CWnd& control);
+// Moves each control of the view but those in `skip` by the offset `move`
+// gives for its place ((0, 0) leaves it where it stands): the view's own
+// rule of which controls follow a grown graph.
+void SpectrumMoveControls(fw::CView& view, std::initializer_list<const fw::CWnd*> skip,
+                          const std::function<fw::CPoint(const fw::CRect& place)>& move);
 
 // What one view's style buttons work on: its graph, its colours (kept in
 // `section` of the settings file), the two line samples beside the channel

@@ -346,7 +346,13 @@ void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
   const std::uint32_t count = header.data_count;
   try {
     TraceFile_ReadRows(in, header, record);
-    if (kind_.realtime) TraceFile_ReadBankWords(in, count, bank, kTrgRealTimeCapacity);
+    if (kind_.realtime) {
+      // The bank buffer outlives a failed load: it is cleared past the
+      // file's count first, so that the engine knows of all the flags a
+      // file cut inside them leaves.
+      TrgEngine().ZeroBankRoom(reference, count);
+      TraceFile_ReadBankWords(in, count, bank, kTrgRealTimeCapacity);
+    }
   } catch (...) {
     FreeTraceArea(reference);
     throw;
@@ -356,7 +362,6 @@ void CTraceFileDoc::LoadTrace(fw::CArchive& ar, bool reference) {
   std::uint32_t held[kTrgChannels];
   TraceFile_HeldSamples(header, held);
   TrgEngine().ZeroRoom(&record, held);
-  if (kind_.realtime) TrgEngine().ZeroBankRoom(reference, count);
   if (!reference) trace_.comment = TraceFile_ReadComment(in);
 
   const TRACE_CHANNEL_CONFIG& config = reference ? trace_.refConfig : trace_.config;

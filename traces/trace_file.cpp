@@ -136,7 +136,9 @@ std::size_t TraceFileInput::Read(void* to, std::size_t n) {
   std::memcpy(out, bytes_ + at_, done);
   at_ += done;
   if (done == n || ended_) return done;
-  if (read_ && n - done >= kDirect) {
+  // After the first read, which fills the buffer, a large rest comes straight
+  // from the file; so does a first one that the buffer cannot hold.
+  if (n - done >= kDirect && (read_ || n - done > kSize)) {
     const std::size_t got = ar_.Read(out + done, static_cast<fw::UINT>(n - done));
     ended_ = got < n - done;
     read_ = true;

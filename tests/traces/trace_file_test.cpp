@@ -349,6 +349,31 @@ TEST_F(TraceFileTest, ALoadAgainKeepsItsArraysAndZeroesWhatTheFileDoesNotHold) {
   doc->OnCloseDocument();
 }
 
+// A file cut inside its bank words is refused, and the flags it brought
+// before its end do not stay behind in the kept bank buffer: after the next
+// load every flag past that file's count reads 0.
+TEST_F(TraceFileTest, AFileCutInItsBankWordsLeavesNoFlagsForTheNextLoad) {
+  CRtmDoc* doc = Rtm();
+  MakeRealTime(500);
+  ASSERT_TRUE(doc->OnSaveDocument(Path("long.V9R").c_str()));
+  ResetStates();
+  MakeRealTime(100);
+  ASSERT_TRUE(doc->OnSaveDocument(Path("short.V9R").c_str()));
+  ResetStates();
+  const std::size_t bank_at = kHeader + 500 * sizeof(std::int16_t) * SlotsOf(2, 1).size();
+  WriteAll("cut.V9R", ReadAll("long.V9R").substr(0, bank_at + 400 * sizeof(std::uint16_t)));
+  ASSERT_TRUE(doc->OnOpenDocument(Path("short.V9R").c_str()));
+  const std::uint16_t* bank = gRtmTrace.bankBuffer;
+  EXPECT_FALSE(doc->OnOpenDocument(Path("cut.V9R").c_str()));
+  ASSERT_TRUE(doc->OnOpenDocument(Path("short.V9R").c_str()));
+  ASSERT_EQ(gRtmTrace.bankBuffer, bank) << "the bank buffer kept";
+  int wrong_flags = 0;
+  for (std::uint32_t s = 0; s < kTrgRealTimeCapacity; ++s)
+    wrong_flags += gRtmTrace.bankBuffer[s] != (s < 100 && s % 7 == 0 ? 1 : 0);
+  EXPECT_EQ(wrong_flags, 0);
+  doc->OnCloseDocument();
+}
+
 // Loads in turn into arrays that a caller first filled to their end, longer
 // and shorter, with and without a digital channel or a slot: after each one
 // every sample, flag and bit the file does not hold reads 0, as after a first
@@ -656,5 +681,23 @@ TEST(TraceFileComment, EveryLengthReadsBackAndACutOneReadsEmpty) {
     if (length > 0) {
       EXPECT_EQ(read({bytes.begin(), bytes.end() - 1}), "") << length << " cut by one byte";
     }
+  }
+}
+
+// A read comes whole up to the file's end whatever its size, the first one
+// larger than the input's buffer too; past the end nothing more comes.
+TEST(TraceFileInput, AReadLargerThanTheBufferComesWholeEvenAsTheFirst) {
+  std::vector<fw::BYTE> bytes(2 * TraceFileInput::kSize + 5);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<fw::BYTE>(i * 7 + i / 251);
+  for (const std::size_t first : {TraceFileInput::kSize + 1, std::size_t{10}}) {
+    fw::CMemFile file{std::vector<fw::BYTE>(bytes)};
+    fw::CArchive ar(&file, fw::CArchive::load);
+    TraceFileInput in(ar);
+    std::vector<fw::BYTE> got(bytes.size() + 1);
+    EXPECT_EQ(in.Read(got.data(), first), first) << first;
+    EXPECT_EQ(in.Read(got.data() + first, got.size() - first), bytes.size() - first) << first;
+    got.pop_back();
+    EXPECT_TRUE(got == bytes) << first;
+    EXPECT_EQ(in.Read(got.data(), 1), 0u) << first;
   }
 }

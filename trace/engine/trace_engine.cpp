@@ -130,8 +130,7 @@ int CTrgAcs::GetArea(Table table, int slot, STrgTrace_Data* record) {
   return 1;
 }
 
-int CTrgAcs::KeepOrGetArea(Table table, int slot, STrgTrace_Data* record, bool* kept_out) {
-  if (kept_out) *kept_out = false;
+int CTrgAcs::KeepOrGetArea(Table table, int slot, STrgTrace_Data* record) {
   if (!SlotInRange(slot) || record == nullptr) return 0;
   const bool realtime = table == kRealTime || table == kRealTimeRef;
   const std::uint32_t capacity = realtime ? kTrgRealTimeCapacity : kTrgHistoricalCapacity;
@@ -148,7 +147,6 @@ int CTrgAcs::KeepOrGetArea(Table table, int slot, STrgTrace_Data* record, bool* 
     if (!AllocateArrays(record, capacity)) return 0;
   }
   slots_[table][slot] = record;
-  if (kept_out) *kept_out = kept;
   return 1;
 }
 
@@ -221,12 +219,10 @@ int CTrgAcs::NewBankBuffer(bool reference) {
   return 1;
 }
 
-int CTrgAcs::KeepOrNewBankBuffer(bool reference, bool* kept) {
-  const bool have = BankBuffer(reference) != nullptr;
-  if (kept) *kept = have;
-  if (have) return 1;
+int CTrgAcs::KeepOrNewBankBuffer(bool reference) {
+  if (BankBuffer(reference) != nullptr) return 1;
   if (!NewBankBuffer(reference)) return 0;
-  bank_written_[reference ? 1 : 0] = 0;
+  bank_written_[reference ? 1 : 0] = 0;  // new and zeroed: nothing written yet
   return 1;
 }
 

@@ -111,9 +111,9 @@ class CTrgAcs {
   // array clears only what an earlier one left, not the whole room.
   int GetArea(Table table, int slot, STrgTrace_Data* record);
   // GetArea for a record loaded again: its arrays are kept, as they are, when
-  // the engine made all six for the table's capacity (`kept` tells); else they
-  // are freed and new zeroed ones made.
-  int KeepOrGetArea(Table table, int slot, STrgTrace_Data* record, bool* kept = nullptr);
+  // the engine made all six for the table's capacity; else they are freed and
+  // new zeroed ones made.
+  int KeepOrGetArea(Table table, int slot, STrgTrace_Data* record);
   // After a load has written samples 0 to held[c] - 1 of each array c of a
   // record: the rest of each array reads 0, as a new one does. Only what may
   // be other than 0 is cleared; arrays the engine did not make are cleared to
@@ -128,11 +128,11 @@ class CTrgAcs {
   void ForgetRecords();
   // A new zeroed bank buffer for a caller (or a run) that fills it.
   int NewBankBuffer(bool reference);
-  // The bank buffer as it is when there is one (its flags unchanged, `kept`
-  // tells), else a new zeroed one.
-  int KeepOrNewBankBuffer(bool reference, bool* kept = nullptr);
-  // After a load has written flags 0 to held - 1: the rest of the bank buffer
-  // reads 0 (ZeroRoom's rule).
+  // The bank buffer as it is when there is one (its flags unchanged), else a
+  // new zeroed one.
+  int KeepOrNewBankBuffer(bool reference);
+  // For a load that writes flags 0 to held - 1, before or after it: the rest
+  // of the bank buffer reads 0 (ZeroRoom's rule).
   void ZeroBankRoom(bool reference, std::uint32_t held);
   void DeleteBankBuffer(bool reference);
   std::uint16_t* BankBuffer(bool reference) const { return (reference ? ref_bank_ : bank_).load(); }
