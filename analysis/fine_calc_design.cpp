@@ -34,6 +34,13 @@ double LimitDepth(double w, double depth, double notchlevel) {
   return std::max(std::pow(10.0, limit / 20.0), std::max(depth, kDeepest));
 }
 
+// A notch above 4 kHz is none: 4 kHz with depth 1.
+void CapNotch(double& w, double& depth) {
+  if (w <= kNoNotch) return;
+  w = kNoNotch;
+  depth = 1;
+}
+
 double ModelGain(const FtPeak& p) {
   double gain = 1, phase = 0;
   ftCalc_SecondOrderRatio(p.wm, p.wa, p.wm, p.zetaz, p.zetap, &gain, &phase);
@@ -181,16 +188,16 @@ FtNotches ftCalc_NotchSelect(double wc, const FtPeak* peaks, int n, double notch
     r.wnot2 = peaks[second].wm;
     r.gnot2 = DepthOf(best);
   }
+  // Both capped before they are ordered: with both peaks above the cap,
+  // notch 1 would otherwise stay above it, and above notch 2.
+  CapNotch(r.wnot, r.gnot1);
+  CapNotch(r.wnot2, r.gnot2);
   if (r.wnot > r.wnot2) {
     std::swap(r.wnot, r.wnot2);
     std::swap(r.gnot1, r.gnot2);
   }
   r.gnot1 = LimitDepth(r.wnot, r.gnot1, notchlevel);
   r.gnot2 = LimitDepth(r.wnot2, r.gnot2, notchlevel);
-  if (r.wnot2 > kNoNotch) {
-    r.wnot2 = kNoNotch;
-    r.gnot2 = 1;
-  }
   return r;
 }
 

@@ -6,11 +6,13 @@
 int WdlToolFromEnvironment() {
   const char* text = std::getenv(kWdlToolVariable);
   if (!text || !*text) return 0;
+  // Only a tool writes the variable, as a plain process id: anything else is
+  // not taken for a loader started by hand.
+  if (*text < '0' || *text > '9') return kWdlNoTool;
   char* end = nullptr;
   errno = 0;
   const long pid = std::strtol(text, &end, 10);
-  // Anything but a plain process id names no tool.
-  if (errno != 0 || *end != '\0' || pid <= 0 || pid > 0x3FFFFFFF) return 0;
+  if (errno != 0 || *end != '\0' || pid <= 0 || pid > 0x3FFFFFFF) return kWdlNoTool;
   return static_cast<int>(pid);
 }
 

@@ -12,7 +12,9 @@
 // tool: the one that started it names itself in the loader's environment
 // (kWdlToolVariable, its process id), and the loader's client opens only a
 // pipe that this process serves, so that it never reaches another tool's
-// amplifier. A loader started by hand belongs to the first tool it reaches.
+// amplifier. A loader started by hand (the variable unset or empty) belongs
+// to the first tool it reaches; one whose variable is not a plain process id
+// belongs to none.
 #include <cstddef>
 #include <cstdint>
 
@@ -22,7 +24,11 @@ constexpr const char* kWdlPipeName = "WDLComChannel";
 // The environment variable through which a tool tells the safety loader it
 // starts whose channel it is: the tool's process id in decimal.
 constexpr const char* kWdlToolVariable = "V9_WDL_TOOL";
-// The tool named by kWdlToolVariable in this process's environment; 0 when none.
+// A tool no server can be: a client bound to it reaches no channel.
+constexpr int kWdlNoTool = -1;
+// The tool named by kWdlToolVariable in this process's environment; 0 when
+// the variable is unset or empty (started by hand), kWdlNoTool when it holds
+// anything but a process id.
 int WdlToolFromEnvironment();
 
 // Commands of byte 0 of a request.
@@ -135,7 +141,7 @@ class CNamedPipeClient {
   CNamedPipeClient& operator=(const CNamedPipeClient&) = delete;
 
   // Binds the client to the server of process `pid` (0: to the first one an
-  // open meets).
+  // open meets; kWdlNoTool: to none).
   void BindToServer(int pid) { server_ = pid; }
   int BoundServer() const { return server_; }
   // Opens "\\.\pipe\<name>" of the bound server.

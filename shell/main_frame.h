@@ -37,7 +37,8 @@ extern fw::COLORREF CellColorTable[4];
 class CMainFrame : public fw::CObject, public IF::IMainFrameDLL {
   FW_DECLARE_DYNAMIC(CMainFrame)
  public:
-  explicit CMainFrame(fw::CMDIFrameWnd* shell_frame);
+  // Exported by name (plugin/exports.map).
+  __attribute__((visibility("default"))) explicit CMainFrame(fw::CMDIFrameWnd* shell_frame);
   ~CMainFrame() override;
 
   // The frame object while it exists (null before and after).

@@ -89,7 +89,8 @@ class CMotiqApp : public fw::CWinApp, public IF::IMotiqAppDLL {
   std::optional<std::string> version_;
 };
 
-extern CMotiqApp theApp;
+// Exported by name (plugin/exports.map).
+extern __attribute__((visibility("default"))) CMotiqApp theApp;
 
 // The seven kinds the plug-in reads and writes itself.
 extern const char* const kOwnExtensions[7];

@@ -17,5 +17,6 @@ extern CPrdSetup theSetup;
 extern CPrdSetupLnk theSetupLnk;
 
 // Fills the setup-link record with the paths in use and installs the
-// program folder's "V9_SERVO.SET" as the setup file.
-void initSetupData();
+// program folder's "V9_SERVO.SET" as the setup file. Exported by name
+// (plugin/exports.map).
+__attribute__((visibility("default"))) void initSetupData();

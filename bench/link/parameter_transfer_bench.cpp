@@ -9,7 +9,8 @@
 // 11 bits a byte). The least time is the bytes the transfer put on the wire
 // at that rate, plus the waits the protocol prescribes: there are none in a
 // transfer without retries (the link waits only between tries). The goal is
-// an elapsed time within 1.05 of it.
+// a median elapsed time within 1.05 of it, for the read and for the write;
+// the exit status is 1 when either misses it.
 //
 // Run: build/bench/parameter_transfer_bench [--runs=N] [--baud=B]
 #include <stdlib.h>
@@ -61,7 +62,10 @@ Run Timed(emu::Amplifier& amp, F&& transfer) {
   return r;
 }
 
-void Report(const char* what, const std::vector<Run>& runs) {
+constexpr double kGoal = 1.05;  // elapsed / least time, the median run
+
+// Prints the runs' figures; false when the median run misses the goal.
+bool Report(const char* what, const std::vector<Run>& runs) {
   std::vector<Run> sorted = runs;
   std::sort(sorted.begin(), sorted.end(), [](const Run& a, const Run& b) { return a.elapsed < b.elapsed; });
   const Run& best = sorted.front();
@@ -71,9 +75,11 @@ void Report(const char* what, const std::vector<Run>& runs) {
               static_cast<unsigned long long>(median.traffic.request_bytes + median.traffic.answer_bytes),
               static_cast<unsigned long long>(median.traffic.request_bytes),
               static_cast<unsigned long long>(median.traffic.answer_bytes));
-  std::printf("       least time %.3f s   best %.3f s (%.4f)   median %.3f s (%.4f)   %s\n", median.minimum,
+  const bool met = median.elapsed / median.minimum <= kGoal;
+  std::printf("       least time %.3f s   best %.3f s (%.4f)   median %.3f s (%.4f)   %s %.2f\n", median.minimum,
               best.elapsed, best.elapsed / best.minimum, median.elapsed, median.elapsed / median.minimum,
-              median.elapsed / median.minimum <= 1.05 ? "within 1.05" : "ABOVE 1.05");
+              met ? "within" : "ABOVE", kGoal);
+  return met;
 }
 
 }  // namespace
@@ -139,8 +145,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  Report("read", reads);
-  Report("write", writes);
+  const bool read_met = Report("read", reads);
+  const bool write_met = Report("write", writes);
   std::printf("(waits the protocol prescribes in these transfers: none; the least time is the wire alone)\n");
 
   // The system's own share: the same transfers without pacing.
@@ -163,5 +169,5 @@ int main(int argc, char** argv) {
   server.Stop();
   Onc_Net_Close();
   qliExit();
-  return 0;
+  return read_met && write_met ? 0 : 1;
 }

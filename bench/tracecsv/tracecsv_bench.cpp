@@ -4,7 +4,8 @@
 // the bytes it wrote (a temporary, its flush to the disk and the rename),
 // which the export includes. Runs alternate the two; the report gives the
 // median of each and their ratio, which only the formatting moves: the
-// disk's own time varies from run to run. The goal is 5 times at most.
+// disk's own time varies from run to run. The goal is 5 times at most; the
+// exit status is 1 when it is missed.
 //
 //   tracecsv_bench [RUNS]
 #include <unistd.h>
@@ -89,5 +90,5 @@ int main(int argc, char** argv) {
   std::printf("export median %7.2f ms\n", e);
   std::printf("write  median %7.2f ms  (atomic write of the same bytes)\n", w);
   std::printf("ratio %.2f (goal %.0f at most): %s\n", ratio, kGoal, ratio <= kGoal ? "within" : "ABOVE THE GOAL");
-  return ratio <= kGoal ? 0 : 2;
+  return ratio <= kGoal ? 0 : 1;
 }

@@ -137,9 +137,11 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
     return kExitUsage;
   }
   // A script that cannot be read stops the shell before the plug-in starts.
+  // A folder opens as a file does: only its first read fails.
   std::ifstream script_file;
   if (!options.script.empty() && options.script != "-") {
     script_file.open(options.script);  // a name of the command line, not a text of the system
+    if (script_file) script_file.peek();
     if (!script_file) {
       Fail("cannot read the script " + options.script);
       return kExitUsage;

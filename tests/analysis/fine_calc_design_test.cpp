@@ -66,6 +66,37 @@ TEST(FineCalcNotch, TwoPeaksAreOrderedAndTheSecondIsTheStrongest) {
   EXPECT_NEAR(r.gnot2, 1.0 / 8, 1e-9);
 }
 
+// The fault: with both peaks above 4 kHz (30000 rad/s and 6.4 kHz) notch 2
+// alone was capped, so notch 1 stayed at 30000 rad/s, above the cap and
+// above notch 2. A peak above 4 kHz is no notch (4 kHz, depth 1), whichever
+// of the two it is, and the lower notch still goes first.
+TEST(FineCalcNotch, APeakAbove4kHzIsNoNotchAndTheNotchesStayOrdered) {
+  constexpr double kCap = 25132.74122871832;
+  const FtPeak p4775 = PeakOfGain(30000 / kFdPi2, 4), p6400 = PeakOfGain(6400, 4), p6000 = PeakOfGain(6000, 4),
+               p2000 = PeakOfGain(2000, 2);
+  struct {
+    const char* what;
+    std::vector<FtPeak> peaks;
+    double crossover_hz, wnot, gnot1, wnot2, gnot2;
+  } cases[] = {
+      {"both above, the lower the main", {p4775, p6400}, 500, kCap, 1, kCap, 1},
+      {"both above, the higher the main", {p4775, p6400}, 6400, kCap, 1, kCap, 1},
+      {"the main above, the other below", {p6000, p2000}, 6000, p2000.wm, 0.5, kCap, 1},
+      {"the main below, the other above", {p2000, p6000}, 2000, p2000.wm, 0.5, kCap, 1},
+      {"one peak above", {p6000}, 6000, kCap, 1, kCap, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FtNotches r =
+        ftCalc_NotchSelect(kFdPi2 * c.crossover_hz, c.peaks.data(), static_cast<int>(c.peaks.size()), 7);
+    EXPECT_NEAR(r.wnot, c.wnot, 1e-6);
+    EXPECT_NEAR(r.gnot1, c.gnot1, 1e-9);
+    EXPECT_NEAR(r.wnot2, c.wnot2, 1e-6);
+    EXPECT_NEAR(r.gnot2, c.gnot2, 1e-9);
+    EXPECT_LE(r.wnot, r.wnot2);
+  }
+}
+
 class FineDesignTest : public ::testing::Test {
  protected:
   void SetUp() override {

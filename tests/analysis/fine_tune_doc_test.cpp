@@ -196,6 +196,23 @@ TEST_F(FineTuneDocTest, RecommendationByPeakCount) {
   }
 }
 
+// Through the design as an analysis leaves it: two peaks fitted above 4 kHz
+// (4.8 and 6.4 kHz) recommend no notch, not a notch 1 at 4775 Hz.
+TEST_F(FineTuneDocTest, TwoPeaksAbove4kHzRecommendNoNotch) {
+  auto doc = NewDoc();
+  ASSERT_EQ(ftCalc_FParam_Wt(0.0002, 0.25, 0.5, 7), 1);
+  WriteWork("ftest3.txt",
+            "Jrest = 3.000000 , Dest = 0.010000 , peaknum = 2\n"
+            "wa = 20000.000000 , wm = 30000.000000 , zetaz = 0.050000 , zetap = 0.030000\n"
+            "wa = 30000.000000 , wm = 40212.385966 , zetaz = 0.050000 , zetap = 0.030000\n");
+  ASSERT_EQ(ftCalc_Design_Run(), 1);
+  doc->Recommend();
+  EXPECT_NEAR(doc->GetParam("4_51").Value, 4000, 1e-3);
+  EXPECT_DOUBLE_EQ(doc->GetParam("4_52").Value, 0);
+  EXPECT_NEAR(doc->GetParam("4_54").Value, 4000, 1e-3);
+  EXPECT_DOUBLE_EQ(doc->GetParam("4_55").Value, 0);
+}
+
 TEST_F(FineTuneDocTest, RecommendationNeedsBothResultFiles) {
   auto doc = NewDoc();
   const double before = doc->GetParam("1_14").Value;

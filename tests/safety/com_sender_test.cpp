@@ -220,13 +220,48 @@ TEST_F(SafetyPipeTest, AServerOfAnotherToolIsRefusedAtOnceAndGetsNothing) {
   EXPECT_EQ(Requests(), 1u);
 }
 
+// The fault: a variable that was not a plain process id ("abc", "-5", "0",
+// this tool's own id with more after it) was taken for a loader started by
+// hand, which talks to the first tool it reaches. Only a tool writes it, as
+// a plain id: anything else reaches no tool, at once and with nothing
+// written, as the id of another tool does.
+TEST_F(SafetyPipeTest, ALoaderReachesTheToolItsEnvironmentNamesAndAMalformedNameReachesNone) {
+  Serve(true);
+  const std::string here = std::to_string(::getpid());
+  struct Case {
+    std::string text;
+    bool reaches;
+    bool set = true;
+  };
+  const Case cases[] = {
+      {here, true},          {"", true},           {"", true, false},       {"abc", false},
+      {"-5", false},         {"0", false},         {here + "x", false},     {here + " ", false},
+      {" " + here, false},   {"+" + here, false},  {"99999999999", false},  {here + "0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set ? "\"" + c.text + "\"" : "unset");
+    if (c.set)
+      ::setenv(kWdlToolVariable, c.text.c_str(), 1);
+    else
+      ::unsetenv(kWdlToolVariable);
+    CWDLComSender sender;
+    std::vector<std::uint32_t> waits;
+    sender.SetWait([&](std::uint32_t ms) { waits.push_back(ms); });
+    const std::size_t before = Requests();
+    EXPECT_EQ(sender.Exchange(kWdlRead, 1, 4, 0), c.reaches ? kWdlOk : kWdlNoPipe);
+    EXPECT_EQ(Requests() - before, c.reaches ? 1u : 0u);
+    EXPECT_TRUE(waits.empty());
+  }
+  ::unsetenv(kWdlToolVariable);
+}
+
 TEST(SafetySender, TheToolThatStartedTheLoaderIsTakenFromTheEnvironment) {
   struct Case {
     const char* text;
     int tool;
   };
-  for (const Case& c : {Case{"4321", 4321}, Case{"", 0}, Case{"12x", 0}, Case{"-5", 0}, Case{"0", 0},
-                        Case{"99999999999", 0}}) {
+  for (const Case& c : {Case{"4321", 4321}, Case{"", 0}, Case{"12x", kWdlNoTool}, Case{"-5", kWdlNoTool},
+                        Case{"0", kWdlNoTool}, Case{"99999999999", kWdlNoTool}}) {
     SCOPED_TRACE(c.text);
     ::setenv(kWdlToolVariable, c.text, 1);
     EXPECT_EQ(CWDLComSender().BoundTool(), c.tool);

@@ -2,7 +2,8 @@
 // through the mutex, a killed instance's mutex taken over, a damaged
 // installed file refused with message 433, the log folder made at start; and
 // with the plug-in's relay in a headless motiq and the amplifier emulator
-// v9amp: the start-up read, and a fault of the relay, which ends the program
+// v9amp: the start-up read, a loader whose tool variable is no plain process
+// id, which reaches no tool, and a fault of the relay, which ends the program
 // after its message without a question.
 #include <poll.h>
 #include <signal.h>
@@ -157,6 +158,23 @@ TEST_F(WardlokProcessTest, TheStartUpReadGoesThroughThePluginsRelayToTheAmplifie
   EXPECT_EQ(loader.Output().find("box "), std::string::npos) << loader.Output();
   loader.Signal(SIGTERM);
   EXPECT_EQ(loader.Wait(), 0);
+}
+
+// The fault: a loader whose tool variable held the serving tool's id with
+// more after it was taken for one started by hand and read that tool's
+// amplifier. It ends after the link's message, nothing read.
+TEST_F(WardlokProcessTest, AMalformedToolVariableReachesNoToolAndEndsAfterItsMessage) {
+  ASSERT_TRUE(StartRelay("")) << "v9amp or motiq did not start";
+  std::vector<std::string> env = env_;
+  env.push_back("V9_WDL_TOOL=" + std::to_string(motiq_->Pid()) + "x");
+  WardlokProcess loader(root_, env);
+  ASSERT_TRUE(loader.Started());
+  // Its output ends before any read was answered (a loader that read would
+  // wait for the login).
+  ASSERT_FALSE(loader.WaitForLine("state 1")) << loader.Output();
+  EXPECT_EQ(loader.Wait(), 0);
+  EXPECT_NE(loader.Output().find(reinterpret_cast<const char*>(u8"box 0030 通信異常を検知しました。")), std::string::npos)
+      << loader.Output();
 }
 
 TEST_F(WardlokProcessTest, AFaultOfTheRelayShowsItsMessageAndEndsWithoutAQuestion) {

@@ -297,11 +297,17 @@ TEST_F(MotiqTest, CommandsWhoseWindowIsNotThereAreDisabled) {
     EXPECT_TRUE(live.Has("update " + std::to_string(id) + " enabled")) << id << "\n" << live.Text();
 }
 
+// The fault: a folder where the script belongs opened as a file does, and
+// the shell started the plug-in, ran nothing and ended with 0 and no word.
 TEST_F(MotiqTest, AnUnreadableScriptStopsBeforeThePluginStarts) {
-  const MotiqRun run = Run("", "--script '" + (root_ / "no-such-script.txt").string() + "'");
-  EXPECT_EQ(run.exit_code, 2) << run.Text();
-  EXPECT_TRUE(run.Has("cannot read the script")) << run.Text();
-  EXPECT_FALSE(run.Has("InitInstance")) << run.Text();
+  fs::create_directories(root_ / "scripts");
+  for (const char* name : {"no-such-script.txt", "scripts"}) {
+    SCOPED_TRACE(name);
+    const MotiqRun run = Run("", "--script '" + (root_ / name).string() + "'");
+    EXPECT_EQ(run.exit_code, 2) << run.Text();
+    EXPECT_TRUE(run.Has("cannot read the script")) << run.Text();
+    EXPECT_FALSE(run.Has("InitInstance")) << run.Text();
+  }
 }
 
 // Started without a display and without --headless, the shell says on standard
