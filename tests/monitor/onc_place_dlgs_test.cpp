@@ -172,7 +172,7 @@ TEST_F(PlaceDlgsTest, AFailedHomingWatchCancelsTheHomingAtOnce) {
 TEST_F(PlaceDlgsTest, ACancelOnAFailingLineIsToldInOneBox) {
   Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
   Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
-  for (const bool after_the_watch : {false, true}) {
+  for (const bool after_the_watch : {true, false}) {
     SCOPED_TRACE(after_the_watch ? "clicked after the watch failed" : "clicked before the watch");
     ASSERT_TRUE(Open(kTrialModeHoming));
     fw::input::Click(Homing(), IDC_HOMING_START);
