@@ -43,6 +43,14 @@ class ForcedDlgsTest : public TrialDlgTest {
   // OK to the forced-output question.
   bool OpenForced(int mode) { return Open(mode, {fw::IDOK}); }
   const fw::CBitmap* Lamp(int out) { return Sts()->m_lamps[static_cast<std::size_t>(out - 1)].GetBitmap(); }
+  // Once the amplifier can be reached: the Z output off, the frequency 0, nothing owed.
+  void ExpectPulsesReleasedSoon() {
+    Run(2500);
+    const emu::AmpState s = Now();
+    EXPECT_FALSE(s.pulse_output);
+    EXPECT_EQ(s.pulse_frequency, 0);
+    EXPECT_EQ(theOncManager.GetOwedStops(), 0u);
+  }
 };
 
 TEST_F(ForcedDlgsTest, TheOutSignalCountsByKindAndOutsideTheTable) {
@@ -394,11 +402,7 @@ TEST_F(ForcedDlgsTest, TheZOffAndTheFrequencyGoOutBeforeTheirFailureIsTold) {
     EXPECT_EQ(NewBoxes().size(), c.boxes);
     Amp().SetFault(emu::Fault{});
     if (Pls()->m_bShown) fw::input::Close(Pls());
-    Run(2500);
-    const emu::AmpState s = Now();
-    EXPECT_FALSE(s.pulse_output);
-    EXPECT_EQ(s.pulse_frequency, 0);
-    EXPECT_EQ(theOncManager.GetOwedStops(), 0u);
+    ExpectPulsesReleasedSoon();
   }
   Onc_SetWaitHook(nullptr);
 }
@@ -443,11 +447,7 @@ TEST_F(ForcedDlgsTest, AClosesPulseReleasesReachTheAmplifierOnceTheLineAnswers) 
     ASSERT_FALSE(Pls()->IsWindowVisible());
     EXPECT_EQ(Now().pulse_output, c.z_left_on);
     c.mend();
-    Run(2500);
-    const emu::AmpState s = Now();
-    EXPECT_FALSE(s.pulse_output);
-    EXPECT_EQ(s.pulse_frequency, 0);
-    EXPECT_EQ(theOncManager.GetOwedStops(), 0u);
+    ExpectPulsesReleasedSoon();
   }
   Onc_SetWaitHook(nullptr);
 }

@@ -69,14 +69,10 @@ class RunWatchTest : public RunningTest {
     return false;
   }
 
-  // The line answers again; the dialog closed by Esc, every box answered
-  // with its default button: the amplifier ends online, at rest.
+  // The line answers again and the dialog is closed: the amplifier ends
+  // online, at rest.
   void CloseAfterTheFault(const ShownDialog& d) {
-    proxy_->Pass();
-    AnswerBoxesUntil([] { return true; }, 0.5);
-    Activate(d.window.id);
-    desk_->Key("Escape");
-    EXPECT_TRUE(AnswerBoxesUntil([&] { return !desk_->Find(d.window.id); }, 8)) << "the dialog did not close";
+    EXPECT_TRUE(CloseByEscOnceTheLineAnswers(d)) << "the dialog did not close";
     EXPECT_TRUE(EndsSafe(3)) << "the amplifier was not left online, servo off, at rest";
   }
 };
