@@ -279,16 +279,11 @@ bool COncEasyTuneBaseDlg::StopTrialDrv() {
   return true;
 }
 
+// The monitor button stops and starts the display only: the poll is the
+// run's watch and goes on either way.
 void COncEasyTuneBaseDlg::OnMonitor() {
-  if (m_bMonitor) {
-    KillTimer(kPollTimer);
-    m_bMonitor = 0;
-    SetDlgItemText(IDC_EASY_MONITOR, fw::LoadString(IDS_EASY_MONITOR_START));
-  } else {
-    SetTimer(kPollTimer, kPollMs);
-    m_bMonitor = 1;
-    SetDlgItemText(IDC_EASY_MONITOR, fw::LoadString(IDS_EASY_MONITOR_STOP));
-  }
+  m_bMonitor = m_bMonitor ? 0 : 1;
+  SetDlgItemText(IDC_EASY_MONITOR, fw::LoadString(m_bMonitor ? IDS_EASY_MONITOR_STOP : IDS_EASY_MONITOR_START));
 }
 
 void COncEasyTuneBaseDlg::OnTimer(fw::UINT_PTR id) {
@@ -312,6 +307,23 @@ void COncEasyTuneBaseDlg::Poll() {
     return;
   }
   const EasyStatusView v = DecodeEasyStatus(block, Extended());
+  if (m_bMonitor) Show(v);
+  if (v.end_flags == 0) return;
+  KillTimer(kPollTimer);
+  m_bRunning = 0;
+  m_animSmall.Stop();
+  const bool slow = m_nTuneKind == 0;
+  const int text = slow ? EasyEndText(v.end_flags, IDS_EASY_SLOWRUN_NG1, IDS_EASY_SLOWRUN_NG2, IDS_EASY_SLOWRUN_NG3,
+                                      IDS_EASY_SLOWRUN_DONE)
+                        : EasyEndText(v.end_flags, IDS_EASY_TUNING_NG1, IDS_EASY_TUNING_NG2, IDS_EASY_TUNING_NG3,
+                                      IDS_EASY_TUNING_DONE);
+  if (text == IDS_EASY_TUNING_DONE && Extended() && m_bMonitor) SetDlgItemText(IDC_EASY_PROGRESS, "100[%]");
+  EasyDlgInfo(text);
+  Ended();
+  EasyReleaseCapture(this);
+}
+
+void COncEasyTuneBaseDlg::Show(const EasyStatusView& v) {
   SetDlgItemInt(IDC_EASY_RUNS, static_cast<fw::UINT>(v.runs));
   if (m_nTuneKind == 1) {
     const int percent = v.run_byte * 100 / (Extended() ? 50 : 25);
@@ -323,19 +335,6 @@ void COncEasyTuneBaseDlg::Poll() {
   SetDlgItemText(IDC_EASY_THERMAL, v.thermal);
   SetDlgItemText(IDC_EASY_ACCEL_TIME, v.accel);
   if (Extended()) SetDlgItemText(IDC_EASY_TORQUE, v.torque);
-  if (v.end_flags == 0) return;
-  KillTimer(kPollTimer);
-  m_bRunning = 0;
-  m_animSmall.Stop();
-  const bool slow = m_nTuneKind == 0;
-  const int text = slow ? EasyEndText(v.end_flags, IDS_EASY_SLOWRUN_NG1, IDS_EASY_SLOWRUN_NG2, IDS_EASY_SLOWRUN_NG3,
-                                      IDS_EASY_SLOWRUN_DONE)
-                        : EasyEndText(v.end_flags, IDS_EASY_TUNING_NG1, IDS_EASY_TUNING_NG2, IDS_EASY_TUNING_NG3,
-                                      IDS_EASY_TUNING_DONE);
-  if (text == IDS_EASY_TUNING_DONE && Extended()) SetDlgItemText(IDC_EASY_PROGRESS, "100[%]");
-  EasyDlgInfo(text);
-  Ended();
-  EasyReleaseCapture(this);
 }
 
 fw::CBrush* COncEasyTuneBaseDlg::OnCtlColor(fw::CDC* dc, fw::CWnd* wnd, fw::UINT ctl_color) {
@@ -459,7 +458,12 @@ void COncEasyDriveBaseDlg::OnStartStop() {
   if (m_stop.Stopping()) return;
   if (Extended()) SetTimer(kTickTimer, kTickMs);
   EnableItem(IDC_PATTERN_START, false);
-  theOncManager.RunEasyOperation(0);
+  const int stop = theOncManager.RunEasyOperation(0);
+  if (COncManager::IsUnconfirmed(stop)) {
+    // Not confirmed: the manager sends it again until it is; the dialog stops.
+    StopAfterFailure(stop, true);
+    return;
+  }
   m_nStopState = kStopAsked;
 }
 
@@ -513,71 +517,73 @@ void COncEasyDriveBaseDlg::EndAfterStop() {
   EndHandling();
 }
 
+// The tick is the run's watch, whatever the monitor button says: it reads
+// the status, follows the stop handshake and the end; only the values and
+// the regeneration warning wait for the monitor.
 void COncEasyDriveBaseDlg::Tick() {
-  if (m_bMonitor) {
-    std::uint8_t block[kEasyBlockSize] = {};
-    const int read = m_watch.Read([&] { return ReadStatus(block); });
-    if (read != 0) {
-      // The run is not left going unwatched (the first variant's too, which
-      // runs until stopped): its stop goes out on the next turn, unless a
-      // STOP click has sent it already.
-      StopAfterFailure(read, m_nStopState == kStopAsked);
-      return;
-    } else {
-      const EasyStatusView v = DecodeEasyStatus(block, Extended());
-      SetDlgItemInt(IDC_PATTERN_RUNS, static_cast<fw::UINT>(v.run_byte));
-      SetDlgItemInt(IDC_PATTERN_GAIN, static_cast<fw::UINT>(v.gain));
-      SetDlgItemText(IDC_PATTERN_INERTIA, v.inertia);
-      SetDlgItemText(IDC_PATTERN_THERMAL, v.thermal);
-      SetDlgItemText(IDC_PATTERN_TIME, v.time3);
-      if (Extended()) SetDlgItemText(IDC_PATTERN_TORQUE, v.torque);
-      // The regeneration warning: mode 12 shows it only when the first
-      // reading after the start allowed it, and from the tick after its bit.
-      bool blink = true;
-      if (Extended()) {
-        if (m_byRegenState == 0 && (v.op_flags & 0x01)) m_byRegenState = 3;
-      } else if (m_byRegenState == 0) {
-        m_byRegenState = (v.op_flags & 0x02) ? 2 : 1;
-        blink = false;
-      } else if (m_byRegenState == 2) {
-        if (v.op_flags & 0x01) m_byRegenState = 3;
-        blink = false;
-      }
-      if (blink && m_byRegenState == 3) {
-        ShowRegen(true);
-        m_byRegenState = 4;
-      } else if (blink && m_byRegenState == 4) {
-        ShowRegen(false);
-        m_byRegenState = 3;
-      }
-      if (m_nStopState == kStopAsked) {
-        if (!(v.op_flags & 0x80)) {
-          m_nStopState = kStopQuiet;
-        } else if (!(v.op_flags & 0x40)) {
-          m_nStopState = kStopReported;
-        }
-      }
-      if (v.end_flags != 0) {
-        m_nStopState = kStopQuiet;
-        KillTimer(kTickTimer);
-        int text = IDS_PATTERN_ENDED;
-        if (v.end_flags & 0x01) {
-          text = IDS_PATTERN_NG1;
-        } else if (v.end_flags & 0x02) {
-          text = IDS_PATTERN_NG2;
-        } else if ((v.end_flags & 0x04) && !Extended()) {
-          text = IDS_PATTERN_RESONANCE;
-        }
-        EasyDlgInfo(text);
-        EasyReleaseCapture(this);
-      }
+  std::uint8_t block[kEasyBlockSize] = {};
+  const int read = m_watch.Read([&] { return ReadStatus(block); });
+  if (read != 0) {
+    // The run is not left going unwatched (the first variant's too, which
+    // runs until stopped): its stop goes out on the next turn, unless a
+    // STOP click has sent it already.
+    StopAfterFailure(read, m_nStopState == kStopAsked);
+    return;
+  }
+  const EasyStatusView v = DecodeEasyStatus(block, Extended());
+  if (m_bMonitor) Show(v);
+  if (m_nStopState == kStopAsked) {
+    if (!(v.op_flags & 0x80)) {
+      m_nStopState = kStopQuiet;
+    } else if (!(v.op_flags & 0x40)) {
+      m_nStopState = kStopReported;
     }
-  } else if (m_nStopState == kStopAsked) {
+  }
+  if (v.end_flags != 0) {
     m_nStopState = kStopQuiet;
+    KillTimer(kTickTimer);
+    int text = IDS_PATTERN_ENDED;
+    if (v.end_flags & 0x01) {
+      text = IDS_PATTERN_NG1;
+    } else if (v.end_flags & 0x02) {
+      text = IDS_PATTERN_NG2;
+    } else if ((v.end_flags & 0x04) && !Extended()) {
+      text = IDS_PATTERN_RESONANCE;
+    }
+    EasyDlgInfo(text);
+    EasyReleaseCapture(this);
   }
   if (m_nElapsed < kElapsedMax) ++m_nElapsed;
   SetDlgItemText(IDC_PATTERN_ELAPSED, ElapsedText(m_nElapsed));
   if (m_nStopState == kStopReported || m_nStopState == kStopQuiet) EndHandling();
+}
+
+void COncEasyDriveBaseDlg::Show(const EasyStatusView& v) {
+  SetDlgItemInt(IDC_PATTERN_RUNS, static_cast<fw::UINT>(v.run_byte));
+  SetDlgItemInt(IDC_PATTERN_GAIN, static_cast<fw::UINT>(v.gain));
+  SetDlgItemText(IDC_PATTERN_INERTIA, v.inertia);
+  SetDlgItemText(IDC_PATTERN_THERMAL, v.thermal);
+  SetDlgItemText(IDC_PATTERN_TIME, v.time3);
+  if (Extended()) SetDlgItemText(IDC_PATTERN_TORQUE, v.torque);
+  // The regeneration warning: mode 12 shows it only when the first
+  // reading after the start allowed it, and from the tick after its bit.
+  bool blink = true;
+  if (Extended()) {
+    if (m_byRegenState == 0 && (v.op_flags & 0x01)) m_byRegenState = 3;
+  } else if (m_byRegenState == 0) {
+    m_byRegenState = (v.op_flags & 0x02) ? 2 : 1;
+    blink = false;
+  } else if (m_byRegenState == 2) {
+    if (v.op_flags & 0x01) m_byRegenState = 3;
+    blink = false;
+  }
+  if (blink && m_byRegenState == 3) {
+    ShowRegen(true);
+    m_byRegenState = 4;
+  } else if (blink && m_byRegenState == 4) {
+    ShowRegen(false);
+    m_byRegenState = 3;
+  }
 }
 
 void COncEasyDriveBaseDlg::EndHandling() {

@@ -15,7 +15,9 @@
 // the run stopped, or its stop not confirmed: the manager then sends the stop
 // again until the amplifier answers it, while the dialog stays live and its
 // caption says that the run is stopping. No start is taken until the end is
-// told and the input made before it has gone by.
+// told and the input made before it has gone by. The monitor button stops
+// and starts the display of the status values only: the poll watches the
+// run whatever the window shows.
 //
 // Threads: user-interface thread only; the polls are window timers.
 #include <string>
@@ -68,7 +70,7 @@ class COncEasyTuneBaseDlg : public COncTrialDrvDlg {
   EasyParamFields m_fields;
   int m_nTuneKind = 1;  // 0 slow run, 1 easy tuning
   int m_bRunning = 0;
-  int m_bMonitor = 1;
+  int m_bMonitor = 1;  // the poll's values are shown
   EasyRunStop m_stop;
   OncRunWatch m_watch;
   std::uint8_t m_byStartGain = 0;
@@ -97,6 +99,8 @@ class COncEasyTuneBaseDlg : public COncTrialDrvDlg {
   void Stop();
   void OnMonitor();
   void Poll();
+  // The status values in the window, while the monitor is on.
+  void Show(const EasyStatusView& v);
   void Ended();
   int ReadStatus(std::uint8_t* block);
   // The run ends on a failure: stopping shown, the stop on the next turn.
@@ -134,7 +138,7 @@ class COncEasyDriveBaseDlg : public COncTrialDrvDlg {
 
   EasyParamFields m_fields;
   int m_bRunning = 0;
-  int m_bMonitor = 1;
+  int m_bMonitor = 1;  // the tick's values are shown
   int m_nStopState = kStopNone;
   EasyRunStop m_stop;
   OncRunWatch m_watch;
@@ -164,6 +168,8 @@ class COncEasyDriveBaseDlg : public COncTrialDrvDlg {
   void OnStartStop();
   void OnMonitor();
   void Tick();
+  // The status values and the regeneration warning, while the monitor is on.
+  void Show(const EasyStatusView& v);
   void EndHandling();
   void ShowRegen(bool on);
   int ReadStatus(std::uint8_t* block);

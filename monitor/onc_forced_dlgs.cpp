@@ -330,9 +330,15 @@ void COncPlsOutDlg::OnFrequencyChanged() {
 void COncPlsOutDlg::OnPhaseAB() {
   for (int id : {IDC_PLSOUT_FREQUENCY, IDC_PLSOUT_SPIN, IDC_PLSOUT_SET}) EnableItem(id, true);
   for (int id : {IDC_PLSOUT_Z_ON, IDC_PLSOUT_Z_OFF}) EnableItem(id, false);
-  const int stop = theOncManager.StopPulseOut();
-  if (stop != OncSigned(kOncStr1Bit7)) TrialErrorBox(stop);
-  TrialErrorBox(theOncManager.SetPulseOut(static_cast<std::uint16_t>(m_nFrequency)));
+  ZOffThenFrequency(static_cast<std::uint16_t>(m_nFrequency));
+}
+
+void COncPlsOutDlg::ZOffThenFrequency(std::uint16_t frequency) {
+  // Both go out before any box: a box the person leaves up holds nothing back.
+  int failure = theOncManager.StopPulseOut();
+  if (failure == OncSigned(kOncStr1Bit7)) failure = 0;  // the Z output was off already
+  const int set = theOncManager.SetPulseOut(frequency);
+  TrialErrorBox(failure != 0 ? failure : set);
 }
 
 void COncPlsOutDlg::OnPhaseZ() {
@@ -342,9 +348,6 @@ void COncPlsOutDlg::OnPhaseZ() {
 }
 
 bool COncPlsOutDlg::StopTrialDrv() {
-  if (!m_bShown) return true;
-  const int stop = theOncManager.StopPulseOut();
-  if (stop != OncSigned(kOncStr1Bit7)) TrialErrorBox(stop);
-  TrialErrorBox(theOncManager.SetPulseOut(0));
+  if (m_bShown) ZOffThenFrequency(0);
   return true;
 }

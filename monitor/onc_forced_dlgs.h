@@ -98,5 +98,7 @@ class COncPlsOutDlg : public COncTrialDrvDlg {
   void OnFrequencyChanged();
   void OnPhaseAB();
   void OnPhaseZ();
+  // The Z output off, then `frequency`; one box tells the first failure.
+  void ZOffThenFrequency(std::uint16_t frequency);
   bool exchanging_ = false;
 };

@@ -116,7 +116,14 @@ void COncOrgRetDlg::OnStart() {
 }
 
 void COncOrgRetDlg::OnCancelHoming() {
+  // A failed watch's cancel is under way: its turn sends it and tells both.
+  if (m_nStopFailure != 0) return;
   const int result = theOncManager.CancelPlace();
+  if (COncManager::IsUnconfirmed(result)) {
+    // The manager sends it again until it is answered; one box tells both.
+    EndAfterFailure(result);
+    return;
+  }
   if (result == 0) {
     KillTimer(kWatchTimer);
     m_nHoming = 0;
@@ -140,6 +147,10 @@ void COncOrgRetDlg::CancelAfterFailure() {
   theOncManager.StopNow(COncManager::kOwedPlace);
   const int failure = m_nStopFailure;
   m_nStopFailure = 0;
+  EndAfterFailure(failure);
+}
+
+void COncOrgRetDlg::EndAfterFailure(int failure) {
   Ended();
   TrialStopBox(failure, !theOncManager.IsStopOwed(COncManager::kOwedPlace), mqd9::IDS_ONC_HOMING_CANCELLED);
 }

@@ -42,6 +42,8 @@ class COncOrgRetDlg : public COncTrialDrvDlg {
   void OnCancelHoming();
   void Ended();
   void CancelAfterFailure();
+  // The homing ended by a failure whose cancel went out: one box tells both.
+  void EndAfterFailure(int failure);
 };
 
 class COncPldBootDlg : public COncTrialDrvDlg {

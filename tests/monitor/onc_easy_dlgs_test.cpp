@@ -520,7 +520,11 @@ TEST_F(EasyDlgsTest, ThePatternRunsUntilStoppedAndTheHandshakeEndsIt) {
   ExpectSafeEnd("pattern stopped");
 }
 
-TEST_F(EasyDlgsTest, ElapsedTimeStopsAt99HoursAndAStopWithoutMonitorEndsOnTheNextTick) {
+// Mended: with the monitor stopped, a STOP ended the display on the next
+// tick, whatever the amplifier did, and the run went unwatched. The status is
+// read and the stop handshake followed as with the monitor on; only the
+// values are not shown.
+TEST_F(EasyDlgsTest, ElapsedTimeStopsAt99HoursAndAStopWithoutMonitorEndsByTheHandshake) {
   EXPECT_EQ(COncEasyDriveBaseDlg::ElapsedText(3 * 3600 + 25 * 60 + 7), "03 : 25 : 07");
   ShortRuns();
   ASSERT_TRUE(Open(kTrialModePattern));
@@ -532,15 +536,96 @@ TEST_F(EasyDlgsTest, ElapsedTimeStopsAt99HoursAndAStopWithoutMonitorEndsOnTheNex
   fw::input::Click(Drive(), IDC_PATTERN_MONITOR);
   EXPECT_EQ(Drive()->m_bMonitor, 0);
   EXPECT_EQ(ItemText(Drive(), IDC_PATTERN_MONITOR), Text(IDS_EASY_MONITOR_START));
+  const std::string thermal = ItemText(Drive(), IDC_PATTERN_THERMAL);
   fw::input::Click(Drive(), IDC_PATTERN_START);
-  Amp().ClearRequests();
   NewBoxes();
-  Run(1000);
+  RunUntilIdle(Drive(), 10);
   EXPECT_EQ(Drive()->m_bRunning, 0);
-  EXPECT_EQ(Amp().RequestCount(), 0u);  // nothing read
-  EXPECT_TRUE(NewBoxes().empty());      // ended without the report
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(IDS_PATTERN_ENDED)});
+  EXPECT_EQ(ItemText(Drive(), IDC_PATTERN_THERMAL), thermal);  // not shown
   fw::input::Click(Drive(), IDC_ONC_END_TIMED);
   ExpectSafeEnd("monitor off");
+}
+
+// Mended: the monitor button stopped the only watch of the run: easy
+// tuning's poll with the display, pattern operation's read in its tick. A
+// run that ended by itself was never told, one on a line that lost its
+// answers went on unwatched, and a STOP whose stop did not get through ended
+// the pattern run's display quietly. The watch goes on whatever the monitor
+// shows: the end and the failure are told as with the monitor on.
+TEST_F(EasyDlgsTest, WithTheMonitorStoppedTheRunIsStillWatched) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
+  enum class Then { kRunsToItsEnd, kAnswersLost, kStopOnADeadLine };
+  struct Case {
+    int mode;
+    Then then;
+  };
+  for (const Case& c : {Case{kTrialModeEasyTune, Then::kRunsToItsEnd}, Case{kTrialModePattern, Then::kRunsToItsEnd},
+                        Case{kTrialModeEasyTune, Then::kAnswersLost}, Case{kTrialModePattern, Then::kAnswersLost},
+                        Case{kTrialModePattern1, Then::kAnswersLost}, Case{kTrialModeEasyTune, Then::kStopOnADeadLine},
+                        Case{kTrialModePattern, Then::kStopOnADeadLine},
+                        Case{kTrialModePattern1, Then::kStopOnADeadLine}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + " then " + std::to_string(static_cast<int>(c.then)));
+    COncTrialDrvDlg* dlg = Dlg(c.mode);
+    const bool pattern = c.mode != kTrialModeEasyTune;
+    const int start = pattern ? IDC_PATTERN_START : IDC_EASY_START;
+    const int thermal = pattern ? IDC_PATTERN_THERMAL : IDC_EASY_THERMAL;
+    FreshAmp();
+    ShortRuns();
+    // A ringing machine ends the pattern run by itself.
+    if (pattern && c.then == Then::kRunsToItsEnd)
+      Amp().UpdateState([](emu::AmpState& s) { s.drive.mechanics.resonance_hz = 100; });
+    ASSERT_TRUE(Open(c.mode));
+    std::string caption;
+    dlg->GetWindowText(caption);
+    fw::input::Click(dlg, start);
+    fw::input::Click(dlg, pattern ? IDC_PATTERN_MONITOR : IDC_EASY_MONITOR);
+    EXPECT_EQ(ItemText(dlg, pattern ? IDC_PATTERN_MONITOR : IDC_EASY_MONITOR), Text(IDS_EASY_MONITOR_START));
+    const std::string shown = ItemText(dlg, thermal);
+    NewBoxes();
+    if (c.then == Then::kRunsToItsEnd) {
+      for (int i = 0; i < 120 && (pattern ? Drive()->m_bRunning : Tune()->m_bRunning); ++i) Run(1000);
+      EXPECT_EQ(NewBoxes(), std::vector<std::string>{Text(pattern ? IDS_PATTERN_ENDED : IDS_EASY_TUNING_DONE)});
+      EXPECT_EQ(ItemText(dlg, thermal), shown);  // not shown
+    } else {
+      Run(1000);
+      ASSERT_EQ(Now().drive.run, emu::Run::kBackAndForth);
+      Amp().ClearRequests();
+      Fault(c.then == Then::kAnswersLost ? "bad-crc" : "no-answer");
+      if (c.then == Then::kAnswersLost) {
+        Run(1100);  // the poll fails, its stop goes out on the next turn
+      } else {
+        fw::input::Click(dlg, start);  // STOP, OK to the question
+        Run(100);
+      }
+      EXPECT_EQ(EasySent(0), 1);
+      std::vector<std::string> boxes = NewBoxes();
+      if (pattern && c.then == Then::kStopOnADeadLine) {
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.front(), Text(IDS_PATTERN_END_ASK));
+        boxes.erase(boxes.begin());
+      }
+      ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+      EXPECT_NE(boxes[0].find(Text(IDS_ONC_STOP_UNCONFIRMED)), std::string::npos) << boxes[0];
+      std::string stopping;
+      dlg->GetWindowText(stopping);
+      EXPECT_EQ(stopping, caption + Text(IDS_ONC_RUN_STOPPING));
+      // The line is back: the stop is answered, the dialog idle again.
+      Amp().SetFault(emu::Fault{});
+      Run(1100);
+      EXPECT_FALSE(theOncManager.IsStopOwed(COncManager::kOwedEasyRun));
+      dlg->GetWindowText(stopping);
+      EXPECT_EQ(stopping, caption);
+      EXPECT_TRUE(NewBoxes().empty());
+    }
+    Run(1000);
+    EXPECT_NE(Now().drive.run, emu::Run::kBackAndForth);
+    EXPECT_TRUE(Enabled(dlg, start));
+    fw::input::Close(dlg);
+    ExpectSafeEnd("monitor stopped");
+  }
+  Onc_SetWaitHook(nullptr);
 }
 
 TEST_F(EasyDlgsTest, EachModesRegenerationWarningRule) {

@@ -4,6 +4,7 @@
 // range and its 16-bit form; and every close of the forced pulse dialog
 // leaving no pulses going.
 #include <functional>
+#include <optional>
 
 #include "emulator/handlers_params.h"
 #include "monitor/onc_forced_dlgs.h"
@@ -42,6 +43,14 @@ class ForcedDlgsTest : public TrialDlgTest {
   // OK to the forced-output question.
   bool OpenForced(int mode) { return Open(mode, {fw::IDOK}); }
   const fw::CBitmap* Lamp(int out) { return Sts()->m_lamps[static_cast<std::size_t>(out - 1)].GetBitmap(); }
+  // Once the amplifier can be reached: the Z output off, the frequency 0, nothing owed.
+  void ExpectPulsesReleasedSoon() {
+    Run(2500);
+    const emu::AmpState s = Now();
+    EXPECT_FALSE(s.pulse_output);
+    EXPECT_EQ(s.pulse_frequency, 0);
+    EXPECT_EQ(theOncManager.GetOwedStops(), 0u);
+  }
 };
 
 TEST_F(ForcedDlgsTest, TheOutSignalCountsByKindAndOutsideTheTable) {
@@ -345,6 +354,59 @@ TEST_F(ForcedDlgsTest, OffAndZOffReachTheAmplifierOnALineThatLosesAnswers) {
   Onc_SetWaitHook(nullptr);
 }
 
+// Mended: the Z off's failure was told in a box before the frequency went
+// out, so on a line that loses answers a close left the pulses at their
+// frequency, and after an answer lost the switch to A/B left them stopped,
+// for as long as the box stood. Both go out first, then one box tells the
+// failure.
+TEST_F(ForcedDlgsTest, TheZOffAndTheFrequencyGoOutBeforeTheirFailureIsTold) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
+  struct Case {
+    const char* what;
+    const char* fault;  // bad-crc: the requests get through, no answer can be read
+    std::function<void()> act;
+    std::int16_t frequency;  // what the amplifier has at the first box
+    std::size_t boxes;       // the failure's, and the close's question whether to close anyway
+  };
+  const std::vector<Case> cases = {
+      {"Esc", "bad-crc",
+       [this] {
+         fw::input::SetFocus(Pls()->GetDlgItem(IDC_PLSOUT_Z_OFF));
+         fw::input::Key(fw::VK_ESCAPE);
+       },
+       0, 2},
+      {"A/B phase, the Z off's answer lost", "bad-crc:1", [this] { fw::input::Click(Pls(), IDC_PLSOUT_AB); }, 300, 1},
+  };
+  std::optional<emu::AmpState> at_box;
+  Backend().AnswerBoxes([&](const fw::MessageBoxRequest& r) {
+    if (!at_box) at_box = Now();
+    return (r.type & 0x0F) == fw::MB_YESNO ? fw::IDYES : fw::IDOK;  // Yes: close anyway
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshAmp();
+    ASSERT_TRUE(OpenForced(kTrialModePulseOutput));
+    Pls()->SetDlgItemText(IDC_PLSOUT_FREQUENCY, "300");
+    fw::input::Click(Pls(), IDC_PLSOUT_Z);
+    fw::input::Click(Pls(), IDC_PLSOUT_Z_ON);
+    Amp().UpdateState([](emu::AmpState& s) { s.pulse_frequency = 500; });
+    ASSERT_TRUE(Now().pulse_output);
+    Fault(c.fault);
+    NewBoxes();
+    at_box.reset();
+    c.act();
+    ASSERT_TRUE(at_box) << "the failure was not told";
+    EXPECT_FALSE(at_box->pulse_output);
+    EXPECT_EQ(at_box->pulse_frequency, c.frequency);
+    EXPECT_EQ(NewBoxes().size(), c.boxes);
+    Amp().SetFault(emu::Fault{});
+    if (Pls()->m_bShown) fw::input::Close(Pls());
+    ExpectPulsesReleasedSoon();
+  }
+  Onc_SetWaitHook(nullptr);
+}
+
 // Mended: the Z off and the frequency 0 were owed as one, so a frequency 0
 // answered cleared a Z off that was not, and the Z output stayed on after the
 // line came back; and a close whose link could not be opened owed nothing.
@@ -385,11 +447,7 @@ TEST_F(ForcedDlgsTest, AClosesPulseReleasesReachTheAmplifierOnceTheLineAnswers) 
     ASSERT_FALSE(Pls()->IsWindowVisible());
     EXPECT_EQ(Now().pulse_output, c.z_left_on);
     c.mend();
-    Run(2500);
-    const emu::AmpState s = Now();
-    EXPECT_FALSE(s.pulse_output);
-    EXPECT_EQ(s.pulse_frequency, 0);
-    EXPECT_EQ(theOncManager.GetOwedStops(), 0u);
+    ExpectPulsesReleasedSoon();
   }
   Onc_SetWaitHook(nullptr);
 }

@@ -165,6 +165,43 @@ TEST_F(PlaceDlgsTest, AFailedHomingWatchCancelsTheHomingAtOnce) {
   Onc_SetWaitHook(nullptr);
 }
 
+// Mended: キャンセル clicked on a line that loses answers told its own failure
+// in a box, and the failed watch (before the click or after it) told the
+// same failure in a second one. One failure, one box: it says that the
+// cancel is not confirmed, which the manager then sends until it is answered.
+TEST_F(PlaceDlgsTest, ACancelOnAFailingLineIsToldInOneBox) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
+  for (const bool after_the_watch : {true, false}) {
+    SCOPED_TRACE(after_the_watch ? "clicked after the watch failed" : "clicked before the watch");
+    ASSERT_TRUE(Open(kTrialModeHoming));
+    fw::input::Click(Homing(), IDC_HOMING_START);
+    Run(400);
+    ASSERT_EQ(Now().drive.run, emu::Run::kHoming);
+    Fault("bad-crc");  // the requests get through, no answer can be read
+    NewBoxes();
+    if (after_the_watch) {
+      // The watch has failed; its cancel waits for the next turn.
+      for (int i = 0; i < 100 && Homing()->m_nStopFailure == 0; ++i) Run(10);
+      ASSERT_NE(Homing()->m_nStopFailure, 0);
+    }
+    fw::input::Click(Homing(), IDC_HOMING_CANCEL);
+    Run(2000);
+    const std::vector<std::string> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find(Text(IDS_ONC_STOP_UNCONFIRMED)), std::string::npos) << boxes[0];
+    EXPECT_EQ(Homing()->m_nHoming, 0);
+    EXPECT_NE(Now().drive.run, emu::Run::kHoming);
+    Amp().SetFault(emu::Fault{});
+    Run(1100);
+    EXPECT_FALSE(theOncManager.IsStopOwed(COncManager::kOwedPlace));
+    EXPECT_TRUE(NewBoxes().empty());
+    fw::input::Click(Homing(), IDC_ONC_END);
+    ExpectSafeEnd("cancel on a failing line");
+  }
+  Onc_SetWaitHook(nullptr);
+}
+
 TEST_F(PlaceDlgsTest, WithTheDebugSettingAllHomingButtonsStayEnabled) {
   Write("Motiq.INI", "[Debug]\nAllowAllHomeRetOperation=1\n");
   COncOrgRetDlg free_buttons(frame_);

@@ -532,6 +532,20 @@ class RunningTest : public MotiqTest {
   pid_t motiq_ = -1;
   ScreenWindow main_;
   std::size_t answered_ = 0;  // the boxes answered so far
+
+  // After a line fault: the line answers again, and the dialog is closed by
+  // Esc (pressed again while it stays, when a box that came took the key),
+  // every box answered with its default button; true once it is gone.
+  bool CloseByEscOnceTheLineAnswers(const ShownDialog& d) {
+    proxy_->Pass();
+    for (int i = 0; i < 3 && desk_->Find(d.window.id); ++i) {
+      AnswerBoxesUntil([] { return true; }, 0.5);
+      Activate(d.window.id);
+      desk_->Key("Escape");
+      AnswerBoxesUntil([&] { return !desk_->Find(d.window.id); }, 8);
+    }
+    return !desk_->Find(d.window.id);
+  }
 };
 
 }  // namespace v9test
