@@ -454,6 +454,10 @@ bool Desktop::Activate(unsigned long id) const {
   return true;
 }
 
+bool Desktop::KeyDown(const std::string& key) const { return Tool({"keydown", key}); }
+bool Desktop::KeyUp(const std::string& key) const { return Tool({"keyup", key}); }
+bool Desktop::Minimize(unsigned long id) const { return Tool({"windowminimize", std::to_string(id)}); }
+
 // ---- Another program
 
 bool Desktop::OtherClientTakesFocus() {
