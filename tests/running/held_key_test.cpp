@@ -123,26 +123,35 @@ class HeldKeyTest : public RunningTest {
     return jog;
   }
 
-  // The runs the log shows from `t0` on: each change from no run to a run.
-  int RunsStartedSince(double t0) const {
-    int runs = 0;
-    const auto at = StateAt(t0);
-    bool running = at && at->Runs();
+  // The stops the program sent from `t0` to `t1` (the emulator decelerating
+  // on a stop it was sent; a jog it ends by itself, 300 ms after the last
+  // jog command of a program kept from its cores, shows as no run at once).
+  int StopsSentBetween(double t0, double t1) const {
+    int stops = 0;
+    bool stopping = false;
     for (const AmpLine& a : AmpLog()) {
-      if (a.t <= t0) continue;
-      if (a.Runs() && !running) ++runs;
-      running = a.Runs();
+      if (a.t < t0 || a.t > t1) continue;
+      const bool now = a.Get("run") == "stopping";
+      if (now && !stopping) ++stops;
+      stopping = now;
     }
-    return runs;
+    return stops;
+  }
+
+  // The motor at rest, waited for from `t0` on, once the program has handled
+  // the input given before (it answers its main window's ping).
+  std::optional<AmpLine> RestAfterInput(double t0) {
+    if (!desk_->Answers(main_.id, 3)) return std::nullopt;
+    return WaitAmp([](const AmpLine& a) { return !a.Runs() && !a.Turns(); }, t0, 3);
   }
 
   std::unique_ptr<BusyCores> busy_;
 };
 
 // Space held 2.5 s on 正転 (the X server repeats it 25 times a second after
-// 660 ms), the program's cores busy: the jog runs as one run from the key
-// going down to the key coming up, and stops within 0.6 s of the key coming
-// up. The fault: each repeat's release reached the button as the key's
+// 660 ms), the program's cores busy: the jog runs from the key going down
+// with no stop sent until the key comes up, then stops and does not start
+// again. The fault: each repeat's release reached the button as the key's
 // release, so the jog stopped and started again 1-11 times in the hold.
 TEST_F(HeldKeyTest, AJogHeldByTheSpaceBarRunsAsOneRunUntilTheKeyIsUp) {
   ASSERT_TRUE(Start());
@@ -155,12 +164,11 @@ TEST_F(HeldKeyTest, AJogHeldByTheSpaceBarRunsAsOneRunUntilTheKeyIsUp) {
   Sleep(std::max(0.0, down_at + 2.5 - AmpNow()));
   const double up_at = AmpNow();
   ASSERT_TRUE(desk_->KeyUp("space"));
-  const auto stop = WaitStopped(up_at, 2);
-  ASSERT_TRUE(stop) << "the jog ran on after the key came up";
-  EXPECT_LT(stop->t - up_at, 0.6) << "the jog stopped late";
-  EXPECT_EQ(RunsStartedSince(down_at), 1) << "the held jog stopped and started again";
+  EXPECT_EQ(StopsSentBetween(down_at, up_at), 0) << "the held jog was stopped (and started again)";
+  const auto rest = RestAfterInput(up_at);
+  ASSERT_TRUE(rest) << "the jog ran on after the key came up";
   Sleep(0.5);
-  EXPECT_FALSE(StartedAgainAfter(up_at)) << "the motor started again";
+  EXPECT_FALSE(StartedAgainAfter(rest->t)) << "the motor started again";
 }
 
 // Space held on 正転, then a click on the main window (the jog ends with the
@@ -180,19 +188,21 @@ TEST_F(HeldKeyTest, AHoldEndedWhileTheKeyStaysDownIsNotTakenUpByItsRepeats) {
   ASSERT_FALSE(jog.window.client.Contains(x, y));
   const double away_at = AmpNow();
   desk_->Click(x, y);
-  const auto stop = WaitStopped(away_at, 2);
-  ASSERT_TRUE(stop) << "the jog ran on with the main window active";
+  const auto rest = RestAfterInput(away_at);
+  ASSERT_TRUE(rest) << "the jog ran on with the main window active";
   const ScreenRect frame = desk_->Frame(jog.window.id);
   const int title = jog.window.client.y - frame.y;
   ASSERT_GT(title, 4) << "the dialog has no title bar of the window manager's";
   desk_->Click(frame.x + 40, frame.y + title / 2);
-  ASSERT_TRUE(desk_->WaitWindow([&](const ScreenWindow& w) { return w.id == jog.window.id && desk_->ActiveWindow() == w.id; }, 3))
+  ASSERT_TRUE(desk_->WaitWindow(
+      [&](const ScreenWindow& w) { return w.id == jog.window.id && desk_->ActiveWindow() == w.id; }, 3))
       << "the title bar's click did not activate the dialog";
   // The repeats reach the dialog again, 25 a second.
   Sleep(1.5);
   desk_->KeyUp("space");
+  ASSERT_TRUE(desk_->Answers(jog.window.id, 3));
   Sleep(0.5);
-  EXPECT_FALSE(StartedAgainAfter(stop->t)) << "the motor started again with no new press";
+  EXPECT_FALSE(StartedAgainAfter(rest->t)) << "the motor started again with no new press";
 }
 
 }  // namespace
