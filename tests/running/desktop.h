@@ -82,8 +82,9 @@ class Desktop {
   // as it does a person's.
   bool KeyDown(const std::string& key) const;
   bool KeyUp(const std::string& key) const;
-  // Asks the window manager to minimise the window, as its minimise button does.
-  bool Minimize(unsigned long id) const;
+  // Asks the window manager to minimise the window, as its minimise button
+  // does; true once the manager took it off the screen (at most `seconds`).
+  bool Minimize(unsigned long id, double seconds) const;
 
   // What was done so far, one line each: the monotonic time in seconds, the
   // input and whether it went.

@@ -342,6 +342,20 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
     case QEvent::WindowStateChange: {
       if (target != w || !v->top || v->applying) return false;
       const Qt::WindowStates s = w->windowState();
+      // A window without a minimise (maximise) box is not minimised
+      // (maximised): some window managers give every framed window those
+      // buttons whatever its hints ask, and minimise a dialog together with
+      // its owner. The window is shown again as the model has it (with it,
+      // there, the owner: the program stays on the screen).
+      if (((s & Qt::WindowMinimized) && !(ws.Style() & WS_MINIMIZEBOX) && ws.ShowState() != SW_SHOWMINIMIZED) ||
+          ((s & Qt::WindowMaximized) && !(ws.Style() & WS_MAXIMIZEBOX) && ws.ShowState() != SW_SHOWMAXIMIZED)) {
+        Later([this, h] {
+          if (!Find(h)) return;
+          MarkDirty(h, kDirtyProps);
+          Flush();
+        });
+        return false;
+      }
       InputScope scope(*this);
       if ((s & Qt::WindowMaximized) && ws.ShowState() != SW_SHOWMAXIMIZED) input::Maximize(Wnd(h));
       else if ((s & Qt::WindowMinimized) && ws.ShowState() != SW_SHOWMINIMIZED) Wnd(h)->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
