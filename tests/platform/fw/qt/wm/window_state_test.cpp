@@ -26,8 +26,10 @@ struct StateSeen : QObject {
 // Each row: a main window, with or without a dialog of its own up (caption
 // and close box, no minimise box), and a person's minimise of one of them
 // (the window manager's iconify). The dialog is not minimised and brings its
-// main window back with it; a main window alone minimises as asked. The
-// fault: the dialog's minimise took the whole program off the screen.
+// main window back with it (this manager minimises the two together, also
+// from the main window's button, so the program stays on the screen while
+// such a dialog is up); a main window alone minimises as asked. The fault:
+// the dialog's minimise took the whole program off the screen.
 TEST_F(WindowManagerStates, AWindowWithoutAMinimiseBoxIsNotMinimised) {
   struct Case {
     const char* what;
@@ -37,6 +39,7 @@ TEST_F(WindowManagerStates, AWindowWithoutAMinimiseBoxIsNotMinimised) {
   };
   const Case cases[] = {
       {"the dialog minimised", true, true, false},
+      {"the main window minimised under the dialog", true, false, false},
       {"the main window alone minimised", false, false, true},
   };
   for (const Case& c : cases) {
