@@ -7,24 +7,42 @@
 #include <QWidget>
 
 #include "platform/fw/controls.h"
-#include "platform/fw/ctrl_button.h"
+#include "platform/fw/dialog.h"
 #include "platform/fw/input.h"
+#include "platform/win/resource.h"
 #include "tests/platform/fw/qt/wm/wm_fixture.h"
 
 namespace {
 
 using namespace fw;
+using K = win::ControlKind;
+namespace st = win::style;
+
+constexpr int kHeld = 70, kOther = 71;
+constexpr win::ResDialogItem kKeysItems[] = {
+    {kHeld, K::kPushButton, "held(&F)", st::kTabStop, 7, 7, 50, 14},
+    {kOther, K::kPushButton, "other", st::kTabStop, 64, 7, 50, 14},
+};
+constexpr win::ResDialog kKeysDialog = {9401, "keys", st::kDialogSysMenu, 0, 0, 130, 30, "ＭＳ Ｐゴシック", 9,
+                                        kKeysItems, 2};
+
+// A dialog that counts its buttons' clicks.
+class KeysDialog : public CDialog {
+ public:
+  int clicks = 0;
+  bool OnCommand(WPARAM wp, LPARAM lp) override {
+    if (HIWORD(wp) == BN_CLICKED) ++clicks;
+    return CDialog::OnCommand(wp, lp);
+  }
+};
 
 class WindowManagerKeys : public wmtest::WindowManagerTest {
  protected:
-  // A dialog with two buttons, shown and active, the first focused.
+  // The dialog shown and active, its first button focused.
   void SetUp() override {
-    ASSERT_TRUE(dialog_.CreateKind(WndKind::kDialog, 0, "keys", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                   CRect(100, 100, 300, 200), nullptr, 0));
-    ASSERT_TRUE(held_.Create("held", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 70, 34), &dialog_, 70));
-    ASSERT_TRUE(other_.Create("other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(80, 10, 140, 34), &dialog_, 71));
+    ASSERT_TRUE(dialog_.CreateIndirect(&kKeysDialog, nullptr));
     dialog_.ShowWindow(SW_SHOW);
-    input::SetFocus(&held_);
+    input::SetFocus(Held());
     qt::Sync();
     auto* top = static_cast<QWidget*>(qt::WidgetOf(&dialog_));
     ASSERT_TRUE(top);
@@ -39,18 +57,21 @@ class WindowManagerKeys : public wmtest::WindowManagerTest {
     WindowManagerTest::TearDown();
   }
 
-  bool Pushed() const { return (held_.GetState() & BST_PUSHED) != 0; }
+  CWnd* Held() { return dialog_.GetDlgItem(kHeld); }
+  bool Pushed() { return (Held()->SendMessage(BM_GETSTATE) & BST_PUSHED) != 0; }
   // A key event of the space bar as Qt gives one, to the focus widget.
   void Send(QEvent::Type type, quint64 stamp) {
     QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, code_, kSpaceKeysym, 0, QStringLiteral(" "), false);
     e.setTimestamp(stamp);
+    SendToFocus(e);
+  }
+  static void SendToFocus(QKeyEvent& e) {
     QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     QApplication::sendEvent(to, &e);
   }
 
   static constexpr quint32 kSpaceKeysym = 0x20;
-  CWnd dialog_;
-  CButton held_, other_;
+  KeysDialog dialog_;
   quint32 code_ = 0;
 };
 
@@ -69,8 +90,8 @@ TEST_F(WindowManagerKeys, AReleaseTheServerStillHasDownIsTheRepeatsAndItsPressNo
   EXPECT_TRUE(Pushed()) << "a repeat's release let the button go";
   // The press ended otherwise (the focus went and came back); the repeat's
   // own press presses nothing.
-  input::SetFocus(&other_);
-  input::SetFocus(&held_);
+  input::SetFocus(dialog_.GetDlgItem(kOther));
+  input::SetFocus(Held());
   qt::Sync();
   ASSERT_FALSE(Pushed());
   Send(QEvent::KeyPress, 4711);
@@ -79,6 +100,16 @@ TEST_F(WindowManagerKeys, AReleaseTheServerStillHasDownIsTheRepeatsAndItsPressNo
   ASSERT_TRUE(wmtest::Run({"/usr/bin/xdotool", "keyup", "space"}));
   EXPECT_FALSE(IsKeyDown(VK_SPACE));
   EXPECT_TRUE(wmtest::Until([] { return GetKeyState(VK_SPACE) >= 0; })) << "the release did not come";
+}
+
+// Mended: a held access key clicked its button at every repeat (a jog
+// button held by Alt+F pressed and let go 25 times a second); it clicks once.
+TEST_F(WindowManagerKeys, AHeldAccessKeyClicksItsButtonOnce) {
+  for (const bool repeat : {false, true, true, true}) {
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"), repeat);
+    SendToFocus(e);
+  }
+  EXPECT_EQ(dialog_.clicks, 1);
 }
 
 }  // namespace
