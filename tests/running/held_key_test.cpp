@@ -110,16 +110,24 @@ class HeldKeyTest : public RunningTest {
 
   // The jog dialog open, 正転 focused by its access key (which clicks it: no
   // run, as a click of a hold button is over before its jog begins), the
-  // cores loaded, the motor at rest.
-  ShownDialog OpenJogWithForwardFocused() {
+  // cores loaded, the motor at rest; then the space bar down (at `down_at_`)
+  // and the jog running. An empty dialog when any of it failed.
+  ShownDialog HoldSpaceOnForward() {
+    const auto failed = [this](const char* why) {
+      Fail(why);
+      return ShownDialog{};
+    };
     const ShownDialog jog = OpenTrial('m', IDD_ONC_MANU_DRV);
-    if (!jog) return jog;
+    if (!jog) return {};
     desk_->Key("alt+f");
     // The program has handled the key before the cores are loaded.
-    if (!desk_->Answers(jog.window.id, 3)) Fail("the jog dialog does not answer");
+    if (!desk_->Answers(jog.window.id, 3)) return failed("the jog dialog does not answer");
     busy_ = std::make_unique<BusyCores>();
     if (!WaitAmp([](const AmpLine& a) { return !a.Runs() && !a.Turns(); }, AmpNow(), 3))
-      Fail("the motor did not rest after Alt+F");
+      return failed("the motor did not rest after Alt+F");
+    down_at_ = AmpNow();
+    if (!desk_->KeyDown("space") || !WaitAmp([](const AmpLine& a) { return a.Runs() && a.Turns(); }, down_at_, 3))
+      return failed("holding the space bar on 正転 started no jog");
     return jog;
   }
 
@@ -146,6 +154,7 @@ class HeldKeyTest : public RunningTest {
   }
 
   std::unique_ptr<BusyCores> busy_;
+  double down_at_ = 0;
 };
 
 // Space held 2.5 s on 正転 (the X server repeats it 25 times a second after
@@ -155,16 +164,11 @@ class HeldKeyTest : public RunningTest {
 // release, so the jog stopped and started again 1-11 times in the hold.
 TEST_F(HeldKeyTest, AJogHeldByTheSpaceBarRunsAsOneRunUntilTheKeyIsUp) {
   ASSERT_TRUE(Start());
-  const ShownDialog jog = OpenJogWithForwardFocused();
-  ASSERT_TRUE(jog);
-  const double down_at = AmpNow();
-  ASSERT_TRUE(desk_->KeyDown("space"));
-  const auto run = WaitAmp([](const AmpLine& a) { return a.Runs() && a.Turns(); }, down_at, 3);
-  ASSERT_TRUE(run) << Utf8("holding the space bar on 正転 started no jog");
-  Sleep(std::max(0.0, down_at + 2.5 - AmpNow()));
+  ASSERT_TRUE(HoldSpaceOnForward());
+  Sleep(std::max(0.0, down_at_ + 2.5 - AmpNow()));
   const double up_at = AmpNow();
   ASSERT_TRUE(desk_->KeyUp("space"));
-  EXPECT_EQ(StopsSentBetween(down_at, up_at), 0) << "the held jog was stopped (and started again)";
+  EXPECT_EQ(StopsSentBetween(down_at_, up_at), 0) << "the held jog was stopped (and started again)";
   const auto rest = RestAfterInput(up_at);
   ASSERT_TRUE(rest) << "the jog ran on after the key came up";
   Sleep(0.5);
@@ -178,12 +182,8 @@ TEST_F(HeldKeyTest, AJogHeldByTheSpaceBarRunsAsOneRunUntilTheKeyIsUp) {
 // pressed the button again and the jog ran with no new press.
 TEST_F(HeldKeyTest, AHoldEndedWhileTheKeyStaysDownIsNotTakenUpByItsRepeats) {
   ASSERT_TRUE(Start());
-  const ShownDialog jog = OpenJogWithForwardFocused();
+  const ShownDialog jog = HoldSpaceOnForward();
   ASSERT_TRUE(jog);
-  const double down_at = AmpNow();
-  ASSERT_TRUE(desk_->KeyDown("space"));
-  ASSERT_TRUE(WaitAmp([](const AmpLine& a) { return a.Runs() && a.Turns(); }, down_at, 3))
-      << Utf8("holding the space bar on 正転 started no jog");
   const int x = main_.client.x + 60, y = main_.client.y + main_.client.height - 80;
   ASSERT_FALSE(jog.window.client.Contains(x, y));
   const double away_at = AmpNow();

@@ -65,10 +65,12 @@ class Desktop : public ::testing::Environment {
     x_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
                 "tcp"});
     ::close(fds[1]);
+    // Once it serves, Xvfb writes the display's number and a line end in one go.
     std::string number;
-    char c = 0;
     pollfd p{fds[0], POLLIN, 0};
-    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    char text[16] = {};
+    if (::poll(&p, 1, 10000) > 0 && ::read(fds[0], text, sizeof text - 1) > 0) number = text;
+    number = number.substr(0, number.find('\n'));
     ::close(fds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     const std::string display = ":" + number;
