@@ -149,8 +149,8 @@ class CUiePushButton : public fw::CButton {
 
  private:
   void StopRepeat();
-  // Whatever holds the button is still down: the mouse's button over it (by
-  // the window system's own state) or the space bar while it has the focus.
+  // Whatever holds the button is still down, by the window system's own
+  // state: the mouse's button over it, or the space bar while it has the focus.
   // A state set by the program alone holds nothing.
   bool StillHeld() const;
   bool by_mouse_ = false;  // the hold began with the mouse's button

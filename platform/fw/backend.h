@@ -126,6 +126,10 @@ class Backend {
   // program never heard of shows here (GetAsyncKeyState and the cursor's
   // position, on the platform). The default: the model's own input.
   virtual bool LeftButtonDownOver(HWND hwnd);
+  // Whether the key (a virtual-key code) is down now as the window system
+  // itself knows it: a release still on its way, or one that went to another
+  // window, shows here. The default: the model's own input.
+  virtual bool KeyDownNow(UINT vk);
   // The picture of a window as it shows, clipped to the main window's
   // rectangle; none when the presentation shows no pictures.
   virtual std::optional<win::ClipboardImage> CaptureWindow(HWND hwnd) { return std::nullopt; }

@@ -134,7 +134,11 @@ LRESULT ButtonProc(WindowState* ws, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_KEYDOWN:
-      if (wp == VK_SPACE && !IsDisabled(ws) && type != BS_GROUPBOX) Dispatch(h, BM_SETSTATE, 1, 0);
+      // Only the space bar going down presses: its repeats do not, so a
+      // press that ended while the key stayed down (the focus went and came
+      // back) is not taken up again by the next repeat.
+      if (wp == VK_SPACE && !(HIWORD(lp) & KF_REPEAT) && !IsDisabled(ws) && type != BS_GROUPBOX)
+        Dispatch(h, BM_SETSTATE, 1, 0);
       return 0;
     case WM_KEYUP:
       if (wp == VK_SPACE && part.pushed) {

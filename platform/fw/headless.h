@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ class HeadlessBackend : public Backend {
   void SetScreenSize(CSize size) { screen_ = size; }
   // The screen's pixels per inch (96 unless set).
   void SetScreenDpi(int dpi) { dpi_ = dpi; }
+  // The window system has the key up while the model has not heard of its
+  // release (it went to another window, or is still on its way).
+  void KeyReleasedUnseen(UINT vk) { released_unseen_.insert(vk & 0xFF); }
 
   // Things that went wrong without a test noticing (a dialog left open...).
   const std::vector<std::string>& Problems() const { return problems_; }
@@ -93,6 +97,7 @@ class HeadlessBackend : public Backend {
              bool preview) override;
   CSize ScreenSize() override { return screen_; }
   int ScreenDpi() override { return dpi_; }
+  bool KeyDownNow(UINT vk) override { return !released_unseen_.count(vk & 0xFF) && Backend::KeyDownNow(vk); }
 
  private:
   struct Pending {
@@ -101,6 +106,7 @@ class HeadlessBackend : public Backend {
   };
   std::deque<Pending> modal_;
   int dpi_ = 96;
+  std::set<UINT> released_unseen_;
   int modal_count_ = 0;
   std::deque<int> answers_;
   std::function<int(const MessageBoxRequest&)> answer_fn_;

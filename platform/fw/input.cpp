@@ -119,20 +119,27 @@ void HelpRequest() {
   detail::Dispatch(f, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
 }
 
-// One key stroke producing `ch` (0: none).
-void Stroke(UINT vk, UINT ch, UINT modifiers) {
+// A key going down, or its repeat (`flags` the key-down's long parameter).
+void KeyGoesDown(UINT vk, UINT ch, UINT modifiers, LPARAM flags) {
   Modifiers mods(modifiers);
-  if (vk) g_keys[vk & 0xFF] = true;
-  bool delivered = true;
+  g_keys[vk & 0xFF] = true;
   // The character goes where the key went, even when the key moved the focus.
   const HWND target = KeyTarget();
-  if (vk) delivered = Deliver(target, WM_KEYDOWN, vk, 1);
-  if (delivered && ch) Deliver(target, WM_CHAR, ch, 1);
-  if (delivered && vk == VK_F1) HelpRequest();
-  if (vk) {
-    g_keys[vk & 0xFF] = false;
-    Deliver(KeyTarget(), WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+  if (Deliver(target, WM_KEYDOWN, vk, flags)) {
+    if (ch) Deliver(target, WM_CHAR, ch, flags);
+    if (vk == VK_F1) HelpRequest();
   }
+}
+
+// One key stroke producing `ch` (0: none).
+void Stroke(UINT vk, UINT ch, UINT modifiers) {
+  if (!vk) {
+    Modifiers mods(modifiers);
+    if (ch) Deliver(KeyTarget(), WM_CHAR, ch, 1);
+    return;
+  }
+  KeyGoesDown(vk, ch, modifiers, 1);
+  input::KeyUp(vk, modifiers);
 }
 
 void NotePointer(CWnd* wnd, CPoint client) {
@@ -157,6 +164,10 @@ bool Backend::LeftButtonDownOver(HWND hwnd) {
 bool IsLeftButtonDownOver(const CWnd* wnd) {
   return wnd && wnd->m_hWnd && GetBackend().LeftButtonDownOver(wnd->m_hWnd);
 }
+
+bool Backend::KeyDownNow(UINT vk) { return g_keys[vk & 0xFF]; }
+
+bool IsKeyDown(UINT vk) { return GetBackend().KeyDownNow(vk); }
 
 namespace input {
 
@@ -233,15 +244,10 @@ void Wheel(CWnd* wnd, int delta, CPoint pt) {
 
 void KeyDown(UINT vk, UINT modifiers) { KeyDownChar(vk, CharOfVk(vk), modifiers); }
 
-void KeyDownChar(UINT vk, UINT ch, UINT modifiers) {
-  Modifiers mods(modifiers);
-  g_keys[vk & 0xFF] = true;
-  // The character goes where the key went, even when the key moved the focus.
-  const HWND target = KeyTarget();
-  if (Deliver(target, WM_KEYDOWN, vk, 1)) {
-    if (ch) Deliver(target, WM_CHAR, ch, 1);
-    if (vk == VK_F1) HelpRequest();
-  }
+void KeyDownChar(UINT vk, UINT ch, UINT modifiers) { KeyGoesDown(vk, ch, modifiers, 1); }
+
+void KeyRepeat(UINT vk, UINT ch, UINT modifiers) {
+  KeyGoesDown(vk, ch, modifiers, MAKELPARAM(1, KF_REPEAT));
 }
 
 void KeyUp(UINT vk, UINT modifiers) {

@@ -30,6 +30,9 @@ void Key(UINT vk, UINT modifiers = 0);  // down, its character, up
 // decides it (lower case, symbols, Ctrl codes): the character follows unless
 // the key-down was taken on its way.
 void KeyDownChar(UINT vk, UINT ch, UINT modifiers = 0);
+// The key held down repeats (the keyboard's auto-repeat): a key-down that
+// says the key was down already (KF_REPEAT), and its character.
+void KeyRepeat(UINT vk, UINT ch, UINT modifiers = 0);
 void Char(UINT code);                   // one WM_CHAR (a double-byte code is lead << 8 | trail)
 // Types a CP932 text into the focus window, character by character.
 void Type(const std::string& text);
@@ -101,4 +104,7 @@ short GetKeyState(int vk);
 // window system knows it (Backend::LeftButtonDownOver): a hold that must
 // end when its button is let go anywhere asks this rather than its messages.
 bool IsLeftButtonDownOver(const CWnd* wnd);
+// Whether the key is down now as the window system knows it
+// (Backend::KeyDownNow): a hold by a key asks this rather than its messages.
+bool IsKeyDown(UINT vk);
 }  // namespace fw

@@ -258,6 +258,9 @@ constexpr UINT VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_BACK = 0x08, VK_TAB = 0x
                VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26,
                VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70,
                VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75, VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE;
+// The key-down's flags (the high word of its long parameter): the key was
+// already down, so this is its repeat.
+constexpr UINT KF_REPEAT = 0x4000;
 // Mouse key flags of mouse messages
 constexpr UINT MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8;
 constexpr int WHEEL_DELTA = 120;

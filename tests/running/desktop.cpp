@@ -454,6 +454,31 @@ bool Desktop::Activate(unsigned long id) const {
   return true;
 }
 
+bool Desktop::KeyDown(const std::string& key) const { return Tool({"keydown", key}); }
+bool Desktop::KeyUp(const std::string& key) const { return Tool({"keyup", key}); }
+bool Desktop::Minimize(unsigned long id, double seconds) const {
+  if (!x_->dpy) return false;
+  Display* d = x_->dpy;
+  ::XSelectInput(d, id, StructureNotifyMask);
+  const bool asked = ::XIconifyWindow(d, id, DefaultScreen(d)) != 0;
+  ::XFlush(d);
+  done_.push_back(std::to_string(std::chrono::duration<double>(Clock::now().time_since_epoch()).count()) +
+                  " minimise " + std::to_string(id) + (asked ? "" : " (failed)"));
+  const auto start = Clock::now();
+  bool unmapped = false;
+  while (asked && !unmapped && Since(start) < seconds) {
+    while (!unmapped && ::XPending(d)) {
+      XEvent e{};
+      ::XNextEvent(d, &e);
+      unmapped = e.type == UnmapNotify && e.xunmap.window == id;
+    }
+    if (!unmapped) Pause(5);
+  }
+  ::XSelectInput(d, id, NoEventMask);
+  ::XSync(d, True);
+  return unmapped;
+}
+
 // ---- Another program
 
 bool Desktop::OtherClientTakesFocus() {

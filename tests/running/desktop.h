@@ -78,6 +78,13 @@ class Desktop {
   bool Click(int x, int y) const;
   // Activates the window as the window manager does on a person's request.
   bool Activate(unsigned long id) const;
+  // A key held down ("space") until KeyUp: the X server repeats it meanwhile,
+  // as it does a person's.
+  bool KeyDown(const std::string& key) const;
+  bool KeyUp(const std::string& key) const;
+  // Asks the window manager to minimise the window, as its minimise button
+  // does; true once the manager took it off the screen (at most `seconds`).
+  bool Minimize(unsigned long id, double seconds) const;
 
   // What was done so far, one line each: the monotonic time in seconds, the
   // input and whether it went.

@@ -165,9 +165,10 @@ TEST_F(SmallControls, AHoldEndsWithItsReleaseReportedAtOnceHoweverItEnds) {
 }
 
 // Each repeat asks whether the press still stands: the mouse's button down
-// over the button as the window system knows it, or the space bar on the
-// focused button. A press whose end the button never heard of stops at the
-// next repeat with its release; one held by the space bar goes on.
+// over the button, or the space bar on the focused button, as the window
+// system knows it. A press whose end the button never heard of stops at the
+// next repeat with its release; one held by the space bar goes on. Mended:
+// a space bar let go where the button did not hear it held the press on.
 TEST_F(SmallControls, AHoldNothingHoldsAnyMoreEndsAtItsNextRepeat) {
   struct Case {
     const char* what;
@@ -190,6 +191,13 @@ TEST_F(SmallControls, AHoldNothingHoldsAnyMoreEndsAtItsNextRepeat) {
          input::KeyDown(VK_SPACE);
        },
        {kUieBtnPressed, kUieBtnRepeat, kUieBtnRepeat}},
+      {"the space bar let go where the button did not hear it",
+       [this](CUiePushButton& b, CWnd&) {
+         input::SetFocus(&b);
+         input::KeyDown(VK_SPACE);
+         s.backend().KeyReleasedUnseen(VK_SPACE);
+       },
+       {kUieBtnPressed, kUieBtnReleased}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

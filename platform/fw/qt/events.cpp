@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #if V9_QT_XCB
 #include <QtGui/qguiapplication_platform.h>
@@ -121,12 +122,18 @@ UINT AccessKeyOf(const QKeyEvent* ke) {
   return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') ? vk : 0;
 }
 
+#if V9_QT_XCB
+xcb_connection_t* XConnection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+#endif
+
 // The pointer as the X server knows it now (logical coordinates of the
 // primary screen); false when there is no X server to ask.
 bool QueryPointer(QPoint& global, bool& left_down) {
 #if V9_QT_XCB
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = XConnection();
   if (!c) return false;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   if (!screen) return false;
@@ -144,6 +151,23 @@ bool QueryPointer(QPoint& global, bool& left_down) {
 #endif
 }
 
+// Whether the X server has the key of X key code `code` down now, whatever
+// events of it are still on their way; nullopt when there is no X server to ask.
+std::optional<bool> ServerKeyDown(quint32 code) {
+#if V9_QT_XCB
+  xcb_connection_t* c = XConnection();
+  if (!c || code == 0 || code > 255) return std::nullopt;
+  xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+  if (!r) return std::nullopt;
+  const bool down = (r->keys[code / 8] >> (code % 8)) & 1;
+  std::free(r);
+  return down;
+#else
+  (void)code;
+  return std::nullopt;
+#endif
+}
+
 }  // namespace
 
 bool QtBackend::LeftButtonDownOver(HWND hwnd) {
@@ -152,6 +176,10 @@ bool QtBackend::LeftButtonDownOver(HWND hwnd) {
   if (!QueryPointer(global, left)) return Backend::LeftButtonDownOver(hwnd);
   QWidget* w = WidgetOf(hwnd);
   return left && w && w->isVisible() && w->rect().contains(w->mapFromGlobal(global));
+}
+
+bool QtBackend::KeyDownNow(UINT vk) {
+  return ServerKeyDown(key_codes_[vk & 0xFF]).value_or(Backend::KeyDownNow(vk));
 }
 
 bool QtBackend::OwnsAccessKeys(HWND h) {
@@ -314,6 +342,20 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
     case QEvent::WindowStateChange: {
       if (target != w || !v->top || v->applying) return false;
       const Qt::WindowStates s = w->windowState();
+      // A window without a minimise (maximise) box is not minimised
+      // (maximised): some window managers give every framed window those
+      // buttons whatever its hints ask, and minimise a dialog together with
+      // its owner. The window is shown again as the model has it (with it,
+      // there, the owner: the program stays on the screen).
+      if (((s & Qt::WindowMinimized) && !(ws.Style() & WS_MINIMIZEBOX) && ws.ShowState() != SW_SHOWMINIMIZED) ||
+          ((s & Qt::WindowMaximized) && !(ws.Style() & WS_MAXIMIZEBOX) && ws.ShowState() != SW_SHOWMAXIMIZED)) {
+        Later([this, h] {
+          if (!Find(h)) return;
+          MarkDirty(h, kDirtyProps);
+          Flush();
+        });
+        return false;
+      }
       InputScope scope(*this);
       if ((s & Qt::WindowMaximized) && ws.ShowState() != SW_SHOWMAXIMIZED) input::Maximize(Wnd(h));
       else if ((s & Qt::WindowMinimized) && ws.ShowState() != SW_SHOWMINIMIZED) Wnd(h)->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -415,6 +457,7 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
 bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
   // A focused control that is disabled leaves the keys to its window (the
   // model gives them to the dialog); a disabled window takes none.
+  const bool repeat = RepeatsItsKey(ke, press);
   HWND focus = GetFocusHwnd();
   const WindowView top = TopLevelView(focus ? focus : h);
   if (!InputAllowed(focus ? focus : h) && !(top && InputAllowed(top.Hwnd()))) return true;
@@ -423,13 +466,15 @@ bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
   const UINT mods = Mods(ke->modifiers());
   InputScope scope(*this);
   if (!press) {
-    if (!ke->isAutoRepeat() && vk) input::KeyUp(vk, mods);
+    if (!repeat && vk) input::KeyUp(vk, mods);
     return true;
   }
+  if (vk && ke->nativeScanCode()) key_codes_[vk & 0xFF] = ke->nativeScanCode();
   // Alt with a key is the window's access key: the dialog manager's in a
-  // window without a menu bar, else the menu bar's (Qt shortcuts).
+  // window without a menu bar, else the menu bar's (Qt shortcuts). A held
+  // access key clicks its button once.
   if ((ke->modifiers() & Qt::AltModifier) && vk != VK_MENU) {
-    if (const UINT letter = AccessKeyOf(ke); letter && OwnsAccessKeys(h)) input::KeyWithAlt(letter);
+    if (const UINT letter = AccessKeyOf(ke); letter && !repeat && OwnsAccessKeys(h)) input::KeyWithAlt(letter);
     return true;
   }
   UINT ch = 0;
@@ -441,11 +486,24 @@ bool QtBackend::HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press) {
     if (text[0] == u'\n') ch = '\r';
   }
   if (ke->key() == Qt::Key_Backtab) ch = '\t';
-  if (vk) input::KeyDownChar(vk, ch, mods | ((ke->key() == Qt::Key_Backtab) ? MK_SHIFT : 0));
+  const UINT key_mods = mods | ((ke->key() == Qt::Key_Backtab) ? MK_SHIFT : 0);
+  if (vk && repeat) input::KeyRepeat(vk, ch, key_mods);
+  else if (vk) input::KeyDownChar(vk, ch, key_mods);
   else if (ch) input::Char(ch);
   for (qsizetype i = 1; i < text.size() && !(ke->modifiers() & Qt::ControlModifier); ++i)
     if (const UINT more = CharCode(text[i])) input::Char(more);
   return true;
+}
+
+bool QtBackend::RepeatsItsKey(const QKeyEvent* ke, bool press) {
+  const quint32 code = ke->nativeScanCode();
+  if (!press) {
+    const bool repeat = ke->isAutoRepeat() || ServerKeyDown(code).value_or(false);
+    release_code_ = code;
+    release_time_ = ke->timestamp();
+    return repeat;
+  }
+  return ke->isAutoRepeat() || (code != 0 && code == release_code_ && ke->timestamp() == release_time_);
 }
 
 // ---- Mouse on plain windows

@@ -346,6 +346,50 @@ TEST_F(ControlsTest, AHeldButtonComesUpHoweverThePressEnds) {
   w.DestroyWindow();
 }
 
+// Mended: the space bar's repeats pressed a button again: one whose press
+// had ended while the key stayed down (the focus went and came back) went
+// down at the next repeat, and a repeat reaching a button pressed it.
+TEST_F(ControlsTest, OnlyTheSpaceBarGoingDownPressesAButtonNotItsRepeats) {
+  struct Case {
+    const char* what;
+    std::function<void(CButton& b, CButton& other)> before;  // with the focus on `b` at the end
+    bool pressed;  // by the repeat that follows
+  };
+  const std::vector<Case> cases = {
+      {"the key goes down", [](CButton&, CButton&) { input::KeyDown(VK_SPACE); }, true},
+      {"its press ended as the focus went and came back",
+       [](CButton& b, CButton& other) {
+         input::KeyDown(VK_SPACE);
+         input::SetFocus(&other);
+         input::KeyRepeat(VK_SPACE, ' ');
+         input::SetFocus(&b);
+       },
+       false},
+      {"the key went down elsewhere", [](CButton& b, CButton& other) {
+         input::SetFocus(&other);
+         input::KeyDown(VK_SPACE);
+         input::SetFocus(&b);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CButton b, other;
+    ASSERT_TRUE(b.Create("b", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 50, 30), &parent, 63));
+    ASSERT_TRUE(other.Create("other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(60, 10, 100, 30), &parent, 64));
+    input::SetFocus(&b);
+    c.before(b, other);
+    parent.commands.clear();
+    input::KeyRepeat(VK_SPACE, ' ');
+    EXPECT_EQ((b.GetState() & BST_PUSHED) != 0, c.pressed);
+    input::KeyUp(VK_SPACE);
+    // A press clicks as the key comes up; no press, no click.
+    EXPECT_EQ(parent.CodesOf(63), c.pressed ? std::vector<UINT>{BN_CLICKED} : std::vector<UINT>{});
+    b.DestroyWindow();
+    other.DestroyWindow();
+  }
+}
+
 TEST_F(ControlsTest, TwipsMappingHasYUpwardAndScalesFontsAndPens) {
   CDC dc;
   DeviceCaps caps;

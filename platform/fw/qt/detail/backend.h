@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -99,6 +100,7 @@ class QtBackend : public QObject, public Backend {
              bool preview) override;
   void SetCursor(int cursor_id) override;
   bool LeftButtonDownOver(HWND hwnd) override;
+  bool KeyDownNow(UINT vk) override;
   std::optional<win::ClipboardImage> CaptureWindow(HWND hwnd) override;
   CSize TextExtent(const LOGFONT& font, std::string_view text) override;
   CSize DialogBaseUnits(const LOGFONT& font) override;
@@ -192,6 +194,18 @@ class QtBackend : public QObject, public Backend {
   bool FrameMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me);
   bool SplitterMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me);
   bool HandleKey(HWND h, QWidget* target, QKeyEvent* ke, bool press);
+  // Whether a key event is its key's repeat: the keyboard's auto-repeat
+  // gives a release and a press with one time stamp before each repeat,
+  // which Qt marks only when the press is in its queue already (often not so
+  // on a busy machine); the key is up once the X server has it up.
+  bool RepeatsItsKey(const QKeyEvent* ke, bool press);
+  // The last key release seen (its X key code and time stamp), whose press
+  // to come with the same stamp is the key's repeat.
+  quint32 release_code_ = 0;
+  quint64 release_time_ = 0;
+  // The X key code each virtual key last went down with, for asking the X
+  // server whether it is still down.
+  std::array<quint32, 256> key_codes_{};
   // The top-level window of `h` answers Alt and a letter itself (it shows no
   // menu bar): the dialog manager's access keys.
   bool OwnsAccessKeys(HWND h);
