@@ -288,6 +288,11 @@ class COncManager {
   // The program ends: a last round of what is owed, each answer awaited a
   // second at most.
   void SendOwedAtEnd();
+  // The servo goes off only once the motor is at rest under it (a stop just
+  // sent may still be slowing it down): the amplifier's speed is read until
+  // it reads 0, or this long at most.
+  static constexpr std::uint64_t kRestBoundMs = 1500;
+  static constexpr fw::UINT kRestPollMs = 20;
   // A leave of the test run that failed and was closed anyway: the servo off
   // and the way back online are owed until the amplifier answers them.
   void OweLeave() { Owe(kOwedServoOff | kOwedOnline, true); }
@@ -354,6 +359,14 @@ class COncManager {
   // when nothing is owed any more.
   int SendOwedStops();
   int SendOwed(unsigned which);
+  // Before a servo off: reads the speed until the motor is at rest or
+  // kRestBoundMs pass, the windows kept live between the reads. 0, or the
+  // failure of a read that may not have reached the amplifier (the servo off
+  // would meet it too); on a line that failed and has not answered since,
+  // nothing is read.
+  int WaitForRest();
+  // The motor's speed [r/min] (monitor 1) into `rpm`; the read's status.
+  int ReadSpeed(std::int32_t& rpm);
   // Whether a status is one of STR1's error bits (the amplifier refused).
   static bool IsStrRefusal(int status);
   // The line failed and has not answered since: requests go out once.

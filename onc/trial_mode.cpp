@@ -219,10 +219,15 @@ int COncManager::EnterModeSettings(const ModeSwitch& sw) {
     fw::Sleep(kServoOnSettleMs);
   }
   if (result == 0 && (f & kTrialServoOff) && sw.sequence_before != 0) {
-    std::uint16_t word = 0;
-    Store(Onc_Run_Off(Station(), &word));
-    StoreWord(word);
-    result = last_result_;
+    // A stop sent just before (a close, the program's end) may still be
+    // slowing the motor down: it comes to rest under the servo, not coasting.
+    result = WaitForRest();
+    if (result == 0) {
+      std::uint16_t word = 0;
+      Store(Onc_Run_Off(Station(), &word));
+      StoreWord(word);
+      result = last_result_;
+    }
   }
   if (result == 0 && sw.go_online) {
     result = GoOnline();
