@@ -272,10 +272,13 @@ void COncTrialDrvDlg::OnCancel() {
 void COncTrialDrvDlg::OnActivate(fw::UINT state, fw::CWnd* other, bool minimized) {
   fw::CDialog::OnActivate(state, other, minimized);
   if ((state != fw::WA_ACTIVE && state != fw::WA_CLICKACTIVE) || !m_bShown) return;
-  // After a motion whose answer was lost the servo is off; it comes on again
-  // by the user's next motion (EnterOwnMode), not by the activation that the
-  // failure's own box gives back. Another dialog switches to its mode as ever.
-  if (theOncManager.MotionLostIn(m_nMode)) return;
+  // After a motion whose answer was lost the servo is off; after the
+  // amplifier ended the control by itself (a power cycle) it is online and
+  // may be a fresh one. Either is taken over again by the user's next motion
+  // (EnterOwnMode) or the dialog's reopening, not by the activation that the
+  // failure's own box gives back. After a lost motion another dialog
+  // switches to its mode as ever.
+  if (theOncManager.MotionLostIn(m_nMode) || theOncManager.GetControlLost()) return;
   const int result = SwitchToOwnMode();
   if (result == 0) return;
   PostMessage(fw::WM_CLOSE);

@@ -4,7 +4,9 @@
 //
 // A dialog opens (ShowTrialDlg) by switching the amplifier into its test-run
 // mode through the online command manager; whichever shown dialog the user
-// activates switches it into its own mode again. Every close (the end
+// activates switches it into its own mode again (but after a lost motion, or
+// once the amplifier ended the control by itself, only the user's next
+// motion or a reopening switches it). Every close (the end
 // button, Esc, the close box, WM_CLOSE, the menu, HideAllTrialDlg) goes
 // through HideTrialDlg, which first stops what the dialog runs
 // (StopTrialDrv); the last dialog to close switches the amplifier to mode 0:

@@ -163,6 +163,7 @@ int COncManager::Bracket(bool model_check, Body&& body) {
 void COncManager::NoticeControlLost() {
   if (!taken_offline_ || last_result_ != 0 || SimulateOnlineState() || (GetStatusWord() & 0x04) != 0) return;
   taken_offline_ = false;
+  control_lost_ = true;
   simulated_offline_ = 0;
   offline_owner_ = 0;
   if (mode_ > kTrialModeLeave) mode_ = -1;

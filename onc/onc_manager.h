@@ -245,9 +245,13 @@ class COncManager {
   // The amplifier this program took offline answers online: it ended the
   // test-run control by itself (its own panel, a power cycle). The manager
   // follows it (no mode set, no offline owner, no jog, the station dialogs
-  // unlocked) and calls the hook once, which tells the user; the next motion
-  // switches the amplifier again, and a close asks nothing about online.
+  // unlocked) and calls the hook once, which tells the user; a close asks
+  // nothing about online. Only a deliberate switch of the user's (a dialog
+  // opened, its own motion started) takes the amplifier over again: until a
+  // switch into a mode succeeds, GetControlLost holds, and no activation of
+  // a dialog switches.
   void SetControlLostHook(std::function<void()> hook) { control_lost_hook_ = std::move(hook); }
+  bool GetControlLost() const { return control_lost_; }
   // Whether a status is a failure of the line (no answer, a spoiled one).
   static bool IsLineFailure(int status);
   // Whether a stop sent with this result may not have reached the amplifier:
@@ -449,6 +453,7 @@ class COncManager {
   // This program's offline switch was answered offline and no online switch
   // or answer has come since.
   bool taken_offline_ = false;
+  bool control_lost_ = false;  // the amplifier ended the control; no switch into a mode since
   std::function<void()> control_lost_hook_;
   // The port interlock with the trace engine grants at once and has nothing to
   // release here; the handle is kept as the interlock gives it.

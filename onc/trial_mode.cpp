@@ -158,7 +158,10 @@ int COncManager::ChangeTrialMode(int mode) {
   if (result == 0 && sw.switched_offline) result = RollBackRefusedRun(sw);
   CloseLink();
   if (result != 0 && result != OncSigned(kOncCancelled)) mode_ = -1;
-  if (result == 0) motion_lost_in_ = 0;
+  if (result == 0) {
+    motion_lost_in_ = 0;
+    control_lost_ = false;
+  }
   last_result_ = result;
   return result;
 }
