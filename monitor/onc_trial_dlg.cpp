@@ -39,6 +39,7 @@ const TrialDlgHost& GetTrialDlgHost() { return Host(); }
 void TrialErrorBox(int status) {
   if (status == 0 || status == OncSigned(kOncCancelled) || theOncManager.FailureToldAlready(status)) return;
   theOncManager.NoteFailureTold(status);
+  const COncTrialDrvDlg::FailureBox box;
   srvUieErrorBox(status);
 }
 
@@ -51,6 +52,7 @@ void TrialStopBox(int failure, bool stopped, int stopped_text) {
   theOncManager.NoteFailureTold(failure);
   const std::string text =
       ErrorText(failure) + "\n" + fw::LoadString(stopped ? stopped_text : mqd9::IDS_ONC_STOP_UNCONFIRMED);
+  const COncTrialDrvDlg::FailureBox box;
   srvUieMsgBox(text.c_str(), fw::MB_OK | fw::MB_ICONWARNING);
 }
 
@@ -60,7 +62,19 @@ std::vector<COncTrialDrvDlg*>& Dialogs() {
   static std::vector<COncTrialDrvDlg*> dialogs;
   return dialogs;
 }
+int g_failure_boxes = 0;  // failure boxes coming up or standing
 }  // namespace
+
+COncTrialDrvDlg::FailureBox::FailureBox() { ++g_failure_boxes; }
+
+COncTrialDrvDlg::FailureBox::~FailureBox() {
+  if (--g_failure_boxes > 0) return;
+  for (COncTrialDrvDlg* d : Dialogs()) {
+    if (!d->m_bCloseAfterBox) continue;
+    d->m_bCloseAfterBox = false;
+    if (d->m_hWnd) d->PostMessage(fw::WM_CLOSE);
+  }
+}
 
 COncTrialDrvDlg::COncTrialDrvDlg(fw::UINT template_id, int mode, fw::CWnd* parent)
     : fw::CDialog(template_id, parent), m_nMode(mode) {
@@ -257,6 +271,10 @@ bool COncTrialDrvDlg::HideTrialDlg() {
 }
 
 void COncTrialDrvDlg::OnCancel() {
+  if (m_bShown && g_failure_boxes > 0) {
+    m_bCloseAfterBox = true;
+    return;
+  }
   const TrialDlgHost& host = Host();
   if (m_bShown && host.toggleTrialDlg) {
     host.toggleTrialDlg(this);
