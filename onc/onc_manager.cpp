@@ -197,6 +197,12 @@ bool COncManager::FailureToldAlready(int status) const {
 template <typename Body>
 int COncManager::SendMotion(MotionStop stop, Body&& body) {
   motion_sent_ = false;
+  // The program is told to end: it stops what runs and starts nothing (a
+  // held button's repeat due before the end's own turn included).
+  if (fw::SessionEnding()) {
+    last_result_ = OncSigned(kOncCancelled);
+    return last_result_;
+  }
   // A stop still owed goes before any new motion, which it would end.
   if (const int owed = FlushOwedStops(); owed != 0) {
     last_result_ = owed;

@@ -14,6 +14,7 @@
 #include "link/amplifier/link_reset.h"
 #include "link/core/status.h"
 #include "link/core/transaction.h"
+#include "platform/fw/loop.h"
 #include "platform/fw/msgbox.h"
 #include "platform/qli/qli_transport.h"
 #include "tests/onc/onc_fixture.h"
@@ -467,6 +468,48 @@ TEST_F(OncManagerTest, TheServoGoesOffOnlyOnceTheMotorIsAtRest) {
     Amp().SetObserver(nullptr);
     ASSERT_TRUE(off_at) << "the servo did not go off";
     EXPECT_EQ(*off_at, 0);
+  }
+}
+
+// Mended: a held jog's repeat that fell due before the program's end had its
+// turn (a busy machine) sent its jog command after the end was asked for,
+// starting the motor again just before its stop. Once the program is told to
+// end no motion command goes out; the stops still do.
+TEST_F(OncManagerTest, NoMotionStartsOnceTheProgramIsToldToEnd) {
+  struct SessionEnd {
+    SessionEnd() { fw::RequestSessionEnd(); }
+    ~SessionEnd() { fw::ClearSessionEnd(); }
+  };
+  struct Case {
+    const char* what;
+    int mode;
+    std::function<int(COncManager&)> motion;
+  };
+  const std::vector<Case> cases = {
+      {"a jog's command", kTrialModeManual, [](COncManager& m) { return m.SendManuPulse(); }},
+      {"a skip feed", kTrialModeSkip, [](COncManager& m) { return m.SendSkip(1); }},
+      {"a homing", kTrialModeHoming, [](COncManager& m) { return m.RunHoming(); }},
+      {"an easy tuning run", kTrialModeEasyTune, [](COncManager& m) { return m.RunEasyOperation(2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Backend().AnswerNextBox(fw::IDOK);
+    ASSERT_EQ(M().ChangeTrialMode(c.mode), 0);
+    if (c.mode == kTrialModeManual) ASSERT_EQ(M().StartManuJog(1), 0);
+    Amp().ClearRequests();
+    {
+      const SessionEnd end;
+      EXPECT_EQ(c.motion(M()), OncSigned(kOncCancelled));
+      EXPECT_EQ(Amp().RequestCount(), 0u);
+      if (c.mode == kTrialModeManual) {
+        EXPECT_EQ(M().StopManuJog(true), 0);
+        EXPECT_EQ(Writes(0x08, 0x41), 1) << "the stop";
+      }
+      EXPECT_EQ(M().ChangeTrialMode(kTrialModeLeave), 0);
+    }
+    Amp().Sync();
+    EXPECT_FALSE(emu::MotorRunning(State()));
+    EXPECT_FALSE(State().Offline());
   }
 }
 

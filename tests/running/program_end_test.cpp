@@ -64,7 +64,9 @@ TEST_P(ProgramEndTest, EndsTheMotionAsItsCloseWouldAndEndsWithin3s) {
                         AmpNow() + 3))
         << "the jog did not reach speed 7";
   }
-  const double signal_at = AmpNow();
+  // The signal's time on the log's own clock (its last line before it): on
+  // a busy machine this process's clock may lag the log's.
+  const double signal_at = AmpLog().back().t;
   const std::size_t boxes_before = Boxes().size();
   ::kill(motiq_, e.signal);
   const bool ended = Ended(3);
