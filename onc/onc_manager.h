@@ -233,9 +233,10 @@ class COncManager {
   // ---- A motion whose answer was lost ---------------------------------------------
   // The commands that start a motion (jog, skip feed, homing, point run, the
   // easy runs) go out once, and none once the program is told to end
-  // (fw::SessionEnding: -31, nothing sent). When the answer does not come or cannot be read,
-  // the motor may be running: the motion's stop goes out at once, then the
-  // servo off; the result is the stop's failure, else the command's, and the
+  // (fw::SessionEnding: -31, nothing sent). When the answer does not come or
+  // cannot be read, the motor may be running: the motion's stop goes out at
+  // once, then the servo off (once the motor is at rest where the amplifier
+  // answers); the result is the stop's failure, else the command's, and the
   // test-run mode counts as left (-1, motion lost) until a dialog enters it
   // again.
   bool GetMotionLost() const { return motion_lost_in_ != 0; }
