@@ -13,6 +13,8 @@ FW_IMPLEMENT_DYNAMIC(COncSkipDrvDlg, COncTrialDrvDlg)
 
 namespace {
 constexpr int kSpeedCount = 7;
+// What the manager sends after a failure ended a jog.
+constexpr unsigned kJogStops = COncManager::kOwedJog | COncManager::kOwedServoOff;
 }  // namespace
 
 // ---- Manual operation ---------------------------------------------------------------------
@@ -33,6 +35,7 @@ void COncManuDrvDlg::DoDataExchange(fw::CDataExchange* dx) {
 
 bool COncManuDrvDlg::OnInitDialog() {
   COncTrialDrvDlg::OnInitDialog();
+  m_strCaption = GetWindowText();
   m_btnReverse.SetRepeatInterval(kRepeatMs);
   m_btnForward.SetRepeatInterval(kRepeatMs);
   return true;
@@ -104,7 +107,7 @@ void COncManuDrvDlg::OnPressed(int direction) {
   if ((held == kJogPlus || held == kJogMinus) && held != wanted) {
     const int stop = theOncManager.StopManuJog();
     if (stop != 0) {
-      TrialErrorBox(stop);
+      Tell(stop);
       return;
     }
   }
@@ -112,7 +115,7 @@ void COncManuDrvDlg::OnPressed(int direction) {
   if (!EnterOwnMode() || !button.m_bHolding) return;
   const int start = theOncManager.StartManuJog(direction);
   if (start != 0) {
-    TrialErrorBox(start);
+    Tell(start);
     return;
   }
   // The first motion command leaves on the press.
@@ -137,7 +140,7 @@ void COncManuDrvDlg::OnRepeat(int direction) {
     const int stop = theOncManager.StopManuJog(true);
     if (stop != 0) shown = stop;
   }
-  TrialErrorBox(shown);
+  Tell(shown);
 }
 
 void COncManuDrvDlg::OnReleased() {
@@ -145,15 +148,33 @@ void COncManuDrvDlg::OnReleased() {
   const bool holding = held == kJogPlus || held == kJogMinus;
   // Sends the stop while a direction is held or a stop is owed, else nothing.
   const int stop = theOncManager.StopManuJog();
-  if (holding || stop != 0) TrialErrorBox(stop);
+  if (holding || stop != 0) Tell(stop);
 }
 
 bool COncManuDrvDlg::StopTrialDrv() {
   CancelHolds();
   const int held = theOncManager.GetManuDirection();
   if (held == kJogPlus || held == kJogMinus || theOncManager.IsStopOwed(COncManager::kOwedJog))
-    TrialErrorBox(theOncManager.StopManuJog(true));
+    Tell(theOncManager.StopManuJog(true));
   return true;
+}
+
+void COncManuDrvDlg::Tell(int status) {
+  if (theOncManager.IsStopOwed(kJogStops)) {
+    SetWindowText(m_strCaption + fw::LoadString(mqd9::IDS_ONC_RUN_STOPPING));
+    SetTimer(kStopWaitTimer, kStopWaitMs);
+  }
+  TrialErrorBox(status);
+}
+
+void COncManuDrvDlg::OnTimer(fw::UINT_PTR id) {
+  if (id != kStopWaitTimer) {
+    COncTrialDrvDlg::OnTimer(id);
+    return;
+  }
+  if (theOncManager.IsStopOwed(kJogStops)) return;
+  KillTimer(kStopWaitTimer);
+  SetWindowText(m_strCaption);
 }
 
 // ---- Skip feed --------------------------------------------------------------------------

@@ -11,9 +11,12 @@
 // it. A jog command whose answer is lost is not sent again: the manager stops
 // the motor and takes the servo off, and the next press enters the mode
 // again. The amplifier also ends a jog on its own when the commands stop
-// coming.
+// coming. While the manager still owes the jog's stop or the servo off after
+// a failure, the caption says " (停止中)".
 //
 // Threads: user-interface thread only.
+#include <string>
+
 #include "monitor/onc_trial_dlg.h"
 #include "platform/fw/controls.h"
 #include "uikit/small_controls.h"
@@ -39,14 +42,20 @@ class COncManuDrvDlg : public COncTrialDrvDlg {
   // Stops a held jog, and sends the stop again after a jog that a failed
   // request ended.
   bool StopTrialDrv() override;
+  void OnTimer(fw::UINT_PTR id) override;
 
  private:
+  static constexpr fw::UINT_PTR kStopWaitTimer = 1;
+  static constexpr fw::UINT kStopWaitMs = 200;
+  // A failure told: the caption shows while its stop is owed.
+  void Tell(int status);
   void FillSpeeds();
   void SelectSpeed();
   void OnPressed(int direction);
   void OnRepeat(int direction);
   void OnReleased();
   void CancelHolds();
+  std::string m_strCaption;
 };
 
 class COncSkipDrvDlg : public COncTrialDrvDlg {

@@ -39,6 +39,7 @@ const TrialDlgHost& GetTrialDlgHost() { return Host(); }
 void TrialErrorBox(int status) {
   if (status == 0 || status == OncSigned(kOncCancelled) || theOncManager.FailureToldAlready(status)) return;
   theOncManager.NoteFailureTold(status);
+  const COncTrialDrvDlg::FailureBox box;
   srvUieErrorBox(status);
 }
 
@@ -51,6 +52,7 @@ void TrialStopBox(int failure, bool stopped, int stopped_text) {
   theOncManager.NoteFailureTold(failure);
   const std::string text =
       ErrorText(failure) + "\n" + fw::LoadString(stopped ? stopped_text : mqd9::IDS_ONC_STOP_UNCONFIRMED);
+  const COncTrialDrvDlg::FailureBox box;
   srvUieMsgBox(text.c_str(), fw::MB_OK | fw::MB_ICONWARNING);
 }
 
@@ -60,7 +62,19 @@ std::vector<COncTrialDrvDlg*>& Dialogs() {
   static std::vector<COncTrialDrvDlg*> dialogs;
   return dialogs;
 }
+int g_failure_boxes = 0;  // failure boxes coming up or standing
 }  // namespace
+
+COncTrialDrvDlg::FailureBox::FailureBox() { ++g_failure_boxes; }
+
+COncTrialDrvDlg::FailureBox::~FailureBox() {
+  if (--g_failure_boxes > 0) return;
+  for (COncTrialDrvDlg* d : Dialogs()) {
+    if (!d->m_bCloseAfterBox) continue;
+    d->m_bCloseAfterBox = false;
+    if (d->m_hWnd) d->PostMessage(fw::WM_CLOSE);
+  }
+}
 
 COncTrialDrvDlg::COncTrialDrvDlg(fw::UINT template_id, int mode, fw::CWnd* parent)
     : fw::CDialog(template_id, parent), m_nMode(mode) {
@@ -257,6 +271,10 @@ bool COncTrialDrvDlg::HideTrialDlg() {
 }
 
 void COncTrialDrvDlg::OnCancel() {
+  if (m_bShown && g_failure_boxes > 0) {
+    m_bCloseAfterBox = true;
+    return;
+  }
   const TrialDlgHost& host = Host();
   if (m_bShown && host.toggleTrialDlg) {
     host.toggleTrialDlg(this);
@@ -272,10 +290,13 @@ void COncTrialDrvDlg::OnCancel() {
 void COncTrialDrvDlg::OnActivate(fw::UINT state, fw::CWnd* other, bool minimized) {
   fw::CDialog::OnActivate(state, other, minimized);
   if ((state != fw::WA_ACTIVE && state != fw::WA_CLICKACTIVE) || !m_bShown) return;
-  // After a motion whose answer was lost the servo is off; it comes on again
-  // by the user's next motion (EnterOwnMode), not by the activation that the
-  // failure's own box gives back. Another dialog switches to its mode as ever.
-  if (theOncManager.MotionLostIn(m_nMode)) return;
+  // After a motion whose answer was lost the servo is off; after the
+  // amplifier ended the control by itself (a power cycle) it is online and
+  // may be a fresh one. Either is taken over again by the user's next motion
+  // (EnterOwnMode) or the dialog's reopening, not by the activation that the
+  // failure's own box gives back. After a lost motion another dialog
+  // switches to its mode as ever.
+  if (theOncManager.MotionLostIn(m_nMode) || theOncManager.GetControlLost()) return;
   const int result = SwitchToOwnMode();
   if (result == 0) return;
   PostMessage(fw::WM_CLOSE);

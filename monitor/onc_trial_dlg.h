@@ -4,7 +4,9 @@
 //
 // A dialog opens (ShowTrialDlg) by switching the amplifier into its test-run
 // mode through the online command manager; whichever shown dialog the user
-// activates switches it into its own mode again. Every close (the end
+// activates switches it into its own mode again (but after a lost motion, or
+// once the amplifier ended the control by itself, only the user's next
+// motion or a reopening switches it). Every close (the end
 // button, Esc, the close box, WM_CLOSE, the menu, HideAllTrialDlg) goes
 // through HideTrialDlg, which first stops what the dialog runs
 // (StopTrialDrv); the last dialog to close switches the amplifier to mode 0:
@@ -118,6 +120,19 @@ class COncTrialDrvDlg : public fw::CDialog {
   // Tells the user, once, that the amplifier ended the test-run control by itself.
   fw::LRESULT WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPARAM lparam) override;
 
+  // While one lives, a failure's box comes up or stands (TrialErrorBox,
+  // TrialStopBox). A box first hands the input given before it to its
+  // windows: a close the person asked for then (Esc pressed while a request
+  // waited) waits until the last such box is answered, so that the box tells
+  // the failure as it happens, not after the close's tries and questions.
+  class FailureBox {
+   public:
+    FailureBox();
+    ~FailureBox();
+    FailureBox(const FailureBox&) = delete;
+    FailureBox& operator=(const FailureBox&) = delete;
+  };
+
  protected:
   // Before a motion: the amplifier in this dialog's mode again when it is not
   // (a motion whose answer was lost took the servo off, another dialog took
@@ -133,6 +148,7 @@ class COncTrialDrvDlg : public fw::CDialog {
 
  private:
   void ReportOpenFailure(int status);
+  bool m_bCloseAfterBox = false;  // a close asked while a failure's box came up
   // The focus after an opening: never on a button that acts, so that no key
   // the user had meant for another window starts a motion.
   void KeepFocusOffActions();

@@ -36,6 +36,12 @@ constexpr ParamGroup kEasyGroups[2] = {{2, 53}, {3, 132}};
 constexpr ParamGroup kEasyGroups2[2] = {{2, 55}, {4, 32}};
 constexpr int kEasyParamSize = 5, kEasyParamSize2 = 6;
 
+// The monitor values' read: four monitor numbers (BCD) asked, their values
+// (32-bit little-endian) after the numbers' echo. Monitor 1 is the speed.
+constexpr std::uint8_t kSpeedMonitors[4] = {0x01, 0x02, 0x03, 0x04};
+constexpr int kMonitorValuesAnswer = 22;
+constexpr int kFirstMonitorValueAt = 6;
+
 // Link statuses after which the online state cannot be told.
 bool LinkFailure(int result) {
   return result == 2 || result == 3 || result == 6 || result == 9 || result == 10;
@@ -157,6 +163,7 @@ int COncManager::Bracket(bool model_check, Body&& body) {
 void COncManager::NoticeControlLost() {
   if (!taken_offline_ || last_result_ != 0 || SimulateOnlineState() || (GetStatusWord() & 0x04) != 0) return;
   taken_offline_ = false;
+  control_lost_ = true;
   simulated_offline_ = 0;
   offline_owner_ = 0;
   if (mode_ > kTrialModeLeave) mode_ = -1;
@@ -190,6 +197,12 @@ bool COncManager::FailureToldAlready(int status) const {
 template <typename Body>
 int COncManager::SendMotion(MotionStop stop, Body&& body) {
   motion_sent_ = false;
+  // The program is told to end: it stops what runs and starts nothing (a
+  // held button's repeat due before the end's own turn included).
+  if (fw::SessionEnding()) {
+    last_result_ = OncSigned(kOncCancelled);
+    return last_result_;
+  }
   // A stop still owed goes before any new motion, which it would end.
   if (const int owed = FlushOwedStops(); owed != 0) {
     last_result_ = owed;
@@ -306,12 +319,19 @@ int COncManager::SendOwed(unsigned which) {
       const int frequency = owed_pulse_frequency_ ? SetPulseOut(0) : 0;
       return z != 0 ? z : frequency;
     }
-    case kOwedServoOff:
+    case kOwedServoOff: {
+      // After a motion whose answer was lost its stop has just gone out: the
+      // motor is not left to coast while the amplifier still answers.
+      if (const int rest = WaitForRest(); rest != 0) {
+        Owe(which, false);
+        return rest;
+      }
       return SendStop(which, [&] {
         std::uint16_t word = 0;
         Store(Onc_Run_Off(Station(), &word));
         StoreWord(word);
       });
+    }
     case kOwedOnline: {
       const int result = SendStop(which, [&] {
         std::uint16_t word = 0;
@@ -327,6 +347,37 @@ int COncManager::SendOwed(unsigned which) {
       return result;
     }
     default: return 0;
+  }
+}
+
+int COncManager::ReadSpeed(std::int32_t& rpm) {
+  rpm = 0;
+  return Bracket(false, [&] {
+    Store(srvPrd_Onc_General_Acs(Station(), qli_req::kCmdRead, 0, qli_req::kKindMonitor, 0, 0,
+                                 qli_req::kMonitorValues, sizeof kSpeedMonitors, kSpeedMonitors,
+                                 kMonitorValuesAnswer, answer_));
+    if (last_result_ != 0) return;
+    const std::uint8_t* v = answer_ + kFirstMonitorValueAt;
+    rpm = static_cast<std::int32_t>(static_cast<std::uint32_t>(v[0]) | (static_cast<std::uint32_t>(v[1]) << 8) |
+                                    (static_cast<std::uint32_t>(v[2]) << 16) | (static_cast<std::uint32_t>(v[3]) << 24));
+  });
+}
+
+int COncManager::WaitForRest() {
+  // A line that has failed cannot tell; what follows goes out as it would have.
+  if (IsLineFailing()) return 0;
+  const std::uint64_t until = fw::GetTickCount64() + kRestBoundMs;
+  // Each read once: a lost answer holds the interface one time-out, as the
+  // servo off's own would.
+  OncOneTry once;
+  while (true) {
+    std::int32_t rpm = 0;
+    const int read = ReadSpeed(rpm);
+    if (IsUnconfirmed(read)) return read;
+    // A refused read cannot tell either.
+    if (read != 0 || rpm == 0 || fw::GetTickCount64() >= until) return 0;
+    fw::KeepLive();
+    fw::Sleep(kRestPollMs);
   }
 }
 

@@ -232,9 +232,11 @@ class COncManager {
 
   // ---- A motion whose answer was lost ---------------------------------------------
   // The commands that start a motion (jog, skip feed, homing, point run, the
-  // easy runs) go out once. When the answer does not come or cannot be read,
-  // the motor may be running: the motion's stop goes out at once, then the
-  // servo off; the result is the stop's failure, else the command's, and the
+  // easy runs) go out once, and none once the program is told to end
+  // (fw::SessionEnding: -31, nothing sent). When the answer does not come or
+  // cannot be read, the motor may be running: the motion's stop goes out at
+  // once, then the servo off (once the motor is at rest where the amplifier
+  // answers); the result is the stop's failure, else the command's, and the
   // test-run mode counts as left (-1, motion lost) until a dialog enters it
   // again.
   bool GetMotionLost() const { return motion_lost_in_ != 0; }
@@ -245,9 +247,13 @@ class COncManager {
   // The amplifier this program took offline answers online: it ended the
   // test-run control by itself (its own panel, a power cycle). The manager
   // follows it (no mode set, no offline owner, no jog, the station dialogs
-  // unlocked) and calls the hook once, which tells the user; the next motion
-  // switches the amplifier again, and a close asks nothing about online.
+  // unlocked) and calls the hook once, which tells the user; a close asks
+  // nothing about online. Only a deliberate switch of the user's (a dialog
+  // opened, its own motion started) takes the amplifier over again: until a
+  // switch into a mode succeeds, GetControlLost holds, and no activation of
+  // a dialog switches.
   void SetControlLostHook(std::function<void()> hook) { control_lost_hook_ = std::move(hook); }
+  bool GetControlLost() const { return control_lost_; }
   // Whether a status is a failure of the line (no answer, a spoiled one).
   static bool IsLineFailure(int status);
   // Whether a stop sent with this result may not have reached the amplifier:
@@ -288,6 +294,11 @@ class COncManager {
   // The program ends: a last round of what is owed, each answer awaited a
   // second at most.
   void SendOwedAtEnd();
+  // The servo goes off only once the motor is at rest under it (a stop just
+  // sent may still be slowing it down): the amplifier's speed is read until
+  // it reads 0, or this long at most.
+  static constexpr std::uint64_t kRestBoundMs = 1500;
+  static constexpr fw::UINT kRestPollMs = 20;
   // A leave of the test run that failed and was closed anyway: the servo off
   // and the way back online are owed until the amplifier answers them.
   void OweLeave() { Owe(kOwedServoOff | kOwedOnline, true); }
@@ -354,6 +365,14 @@ class COncManager {
   // when nothing is owed any more.
   int SendOwedStops();
   int SendOwed(unsigned which);
+  // Before a servo off: reads the speed until the motor is at rest or
+  // kRestBoundMs pass, the windows kept live between the reads. 0, or the
+  // failure of a read that may not have reached the amplifier (the servo off
+  // would meet it too); on a line that failed and has not answered since,
+  // nothing is read.
+  int WaitForRest();
+  // The motor's speed [r/min] (monitor 1) into `rpm`; the read's status.
+  int ReadSpeed(std::int32_t& rpm);
   // Whether a status is one of STR1's error bits (the amplifier refused).
   static bool IsStrRefusal(int status);
   // The line failed and has not answered since: requests go out once.
@@ -436,6 +455,7 @@ class COncManager {
   // This program's offline switch was answered offline and no online switch
   // or answer has come since.
   bool taken_offline_ = false;
+  bool control_lost_ = false;  // the amplifier ended the control; no switch into a mode since
   std::function<void()> control_lost_hook_;
   // The port interlock with the trace engine grants at once and has nothing to
   // release here; the handle is kept as the interlock gives it.

@@ -158,7 +158,10 @@ int COncManager::ChangeTrialMode(int mode) {
   if (result == 0 && sw.switched_offline) result = RollBackRefusedRun(sw);
   CloseLink();
   if (result != 0 && result != OncSigned(kOncCancelled)) mode_ = -1;
-  if (result == 0) motion_lost_in_ = 0;
+  if (result == 0) {
+    motion_lost_in_ = 0;
+    control_lost_ = false;
+  }
   last_result_ = result;
   return result;
 }
@@ -219,10 +222,15 @@ int COncManager::EnterModeSettings(const ModeSwitch& sw) {
     fw::Sleep(kServoOnSettleMs);
   }
   if (result == 0 && (f & kTrialServoOff) && sw.sequence_before != 0) {
-    std::uint16_t word = 0;
-    Store(Onc_Run_Off(Station(), &word));
-    StoreWord(word);
-    result = last_result_;
+    // A stop sent just before (a close, the program's end) may still be
+    // slowing the motor down: it comes to rest under the servo, not coasting.
+    result = WaitForRest();
+    if (result == 0) {
+      std::uint16_t word = 0;
+      Store(Onc_Run_Off(Station(), &word));
+      StoreWord(word);
+      result = last_result_;
+    }
   }
   if (result == 0 && sw.go_online) {
     result = GoOnline();

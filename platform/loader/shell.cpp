@@ -245,6 +245,9 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
         if (g_stop_signal.load() || fw::SessionEnding()) {
           if (!close_posted) {
             close_posted = true;
+            // The signal's thread may not have told the framework yet: the
+            // boxes of this close must not wait for a person either way.
+            fw::RequestSessionEnd();
             if (CShellFrame* frame = ShellFrame()) frame->PostMessage(fw::WM_CLOSE);
           } else {
             fw::PostQuitMessage(kExitOk);

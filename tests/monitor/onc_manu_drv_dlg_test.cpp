@@ -492,4 +492,51 @@ TEST_F(ManuDrvDlgTest, SkipFeedMovesOncePerClickAndIsRefusedOnline) {
   ExpectSafeEnd("skip feed");
 }
 
+// Mended: the release and the Esc given while a jog command waited for its
+// lost answer reached the dialog as the failure's box came up (a box first
+// hands on the input given before it), and the close ran before the box: its
+// stop's tries, the way back online with its question, and only then the
+// failure's box, once the line had answered again. The close now waits for
+// the box, and the caption says " (停止中)" while the stop is owed.
+TEST_F(ManuDrvDlgTest, ACloseAskedAsTheFailuresBoxComesUpFollowsTheBox) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});  // the pauses between tries pass at once
+  ASSERT_TRUE(Open(kTrialModeManual, {fw::IDOK}));
+  const std::string caption = Jog()->GetWindowText();
+  fw::input::MouseDown(&Jog()->m_btnForward);
+  Session().Pump();
+  Run(300);
+  NewBoxes();
+  bool first = true, shown_under_box = false;
+  std::size_t boxes_under_box = 0;
+  std::string caption_under_box;
+  Backend().AnswerBoxes([&](const fw::MessageBoxRequest&) {
+    if (first) {
+      first = false;
+      // What the box hands on first: the release, then the Esc.
+      const std::size_t at = Backend().Boxes().size();
+      fw::input::MouseUp(&Jog()->m_btnForward);
+      Jog()->SendMessage(fw::WM_COMMAND, fw::IDCANCEL, 0);
+      shown_under_box = Jog()->m_bShown;
+      boxes_under_box = Backend().Boxes().size() - at;
+      caption_under_box = Jog()->GetWindowText();
+      Amp().SetFault(emu::Fault{});  // the line answers again while the box stands
+    }
+    return fw::IDOK;
+  });
+  Fault("no-answer");
+  Run(150);  // the next jog command's answer is lost
+  EXPECT_TRUE(shown_under_box && boxes_under_box == 0) << "the close ran before the failure's box";
+  EXPECT_EQ(caption_under_box, caption + Text(IDS_ONC_RUN_STOPPING));
+  Run(2000);
+  const std::vector<std::string> boxes = NewBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].substr(0, JogErrText(OncSigned(kOncNoAnswer)).size()), JogErrText(OncSigned(kOncNoAnswer)));
+  EXPECT_EQ(boxes[1], Text(IDS_ONC_SWITCH_ONLINE));
+  EXPECT_FALSE(Jog()->m_bShown);
+  EXPECT_EQ(Jog()->GetWindowText(), caption);
+  Onc_SetWaitHook(nullptr);
+  ExpectSafeEnd("the close after the box");
+}
+
 }  // namespace

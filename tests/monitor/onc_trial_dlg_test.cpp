@@ -1,6 +1,7 @@
 // The test-run dialogs' opening, closing and activation against the emulated
 // amplifier: refusals, the questions of the mode switches, two dialogs open
 // together, a failed activation and every way of closing.
+#include <algorithm>
 #include <functional>
 
 #include "link/texts/status_texts.h"
@@ -303,6 +304,66 @@ TEST_F(TrialDlgBaseTest, AClosesRefusalByARestartedAmplifierSaysItIsNotOffline) 
     for (const std::string& box : boxes) EXPECT_EQ(box, not_offline);
     EXPECT_FALSE(Dlg(c.mode)->IsWindowVisible());
     ExpectSafeEnd("restarted");
+  }
+}
+
+// Mended: the amplifier power-cycled under a homing (the homing's cancel,
+// owed while the line was down, answered by the fresh amplifier online): the
+// box that said so gave the activation back to the dialog, whose activation
+// asked "OFFLINEに切り換えます。" with nothing pressed and took the fresh
+// amplifier offline with the servo on. Only the user's next deliberate act,
+// the dialog's own start or its reopening, asks and switches it again.
+TEST_F(TrialDlgBaseTest, AnAmplifierThatEndedTheControlIsSwitchedOnlyByTheUsersNextAct) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  const std::string offline_question = Text(IDS_ONC_SWITCH_OFFLINE);
+  const std::string not_offline = TrialErrText(OncSigned(kOncNotOffline));
+  const auto shown = [](const std::vector<std::string>& boxes, const std::string& text) {
+    return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
+  };
+  COncTrialDrvDlg* homing = Dlg(kTrialModeHoming);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Case> cases = {
+      {"the dialog's own start", [&] { fw::input::Click(homing, IDC_HOMING_START); }},
+      {"its reopening",
+       [&] {
+         ASSERT_TRUE(homing->HideTrialDlg());
+         ASSERT_TRUE(Open(kTrialModeHoming));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshAmp();
+    ASSERT_TRUE(Open(kTrialModeHoming));
+    fw::input::Click(homing, IDC_HOMING_START);
+    Run(100);
+    ASSERT_EQ(Now().drive.run, emu::Run::kHoming);
+    NewBoxes();
+    Fault("no-answer");  // the line down: the watch fails, its cancel is owed
+    Run(500);
+    FreshAmp();  // started again: online, servo off; the owed cancel reaches it
+    Run(2000);
+    ASSERT_TRUE(theOncManager.GetControlLost());
+    // The activation the boxes gave back, and once more by a click on the dialog.
+    fw::input::Activate(frame_);
+    fw::input::Activate(homing);
+    Run(100);
+    std::vector<std::string> boxes = NewBoxes();
+    EXPECT_TRUE(shown(boxes, not_offline));
+    EXPECT_FALSE(shown(boxes, offline_question));
+    EXPECT_FALSE(Now().Offline());
+    EXPECT_FALSE(emu::Energised(Now()));
+    EXPECT_TRUE(homing->m_bShown);
+    c.act();
+    Run(100);
+    EXPECT_TRUE(shown(NewBoxes(), offline_question));
+    EXPECT_TRUE(Now().Offline());
+    EXPECT_TRUE(emu::Energised(Now()));
+    EXPECT_FALSE(theOncManager.GetControlLost());
+    EXPECT_TRUE(homing->HideTrialDlg());
+    ExpectSafeEnd(c.what);
   }
 }
 

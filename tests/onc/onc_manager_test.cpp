@@ -3,13 +3,18 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "emulator/drive.h"
+#include "emulator/handlers.h"
 #include "emulator/handlers_params.h"
+#include "emulator/signals.h"
 #include "link/amplifier/link_reset.h"
 #include "link/core/status.h"
 #include "link/core/transaction.h"
+#include "platform/fw/loop.h"
 #include "platform/fw/msgbox.h"
 #include "platform/qli/qli_transport.h"
 #include "tests/onc/onc_fixture.h"
@@ -415,6 +420,130 @@ TEST_F(OncManagerTest, AtTheEndWhatIsOwedGoesOutOnceWaitingASecondAtMost) {
   Amp().Sync();
   EXPECT_FALSE(State().Offline());
   EXPECT_FALSE(State().drive.pc_servo);
+}
+
+// Mended: the servo went off right after a stop, the motor still at 3000 r/min,
+// so that it coasted to rest (a vertical axis drops onto its brake): the
+// leave of the test run (a close, the program's end) and the servo off owed
+// after a motion whose answer was lost. Each waits until the amplifier's
+// speed reads 0, under the servo.
+TEST_F(OncManagerTest, TheServoGoesOffOnlyOnceTheMotorIsAtRest) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  struct Case {
+    const char* what;
+    std::function<void(COncManager&)> end;  // from the jog at full speed
+  };
+  const std::vector<Case> cases = {
+      {"the leave right after the jog's stop",
+       [](COncManager& m) {
+         ASSERT_EQ(m.StopManuJog(), 0);
+         EXPECT_EQ(m.ChangeTrialMode(kTrialModeLeave), 0);
+       }},
+      {"the servo off owed after a jog command's lost answer",
+       [this](COncManager& m) {
+         Fault("bad-crc:1");
+         EXPECT_TRUE(COncManager::IsLineFailure(m.SendManuPulse()));
+         Session().RunFor(2000);
+         EXPECT_EQ(m.GetOwedStops(), 0u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Manual();
+    ASSERT_EQ(M().SelectManuSpeed(7), 0);
+    ASSERT_EQ(M().StartManuJog(1), 0);
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_EQ(M().SendManuPulse(), 0);
+      Session().RunFor(150);
+    }
+    Amp().Sync();
+    ASSERT_GT(emu::SignalValue(State(), emu::kMonSpeed), 2900);
+    std::optional<std::int32_t> off_at;  // the speed as the servo went off
+    Amp().SetObserver([&off_at, on = true](const emu::AmpState& s, std::int64_t) mutable {
+      if (on && !emu::Energised(s)) off_at = emu::SignalValue(s, emu::kMonSpeed);
+      on = emu::Energised(s);
+    });
+    c.end(M());
+    Amp().Sync();
+    Amp().SetObserver(nullptr);
+    ASSERT_TRUE(off_at) << "the servo did not go off";
+    EXPECT_EQ(*off_at, 0);
+  }
+}
+
+// Mended: a held jog's repeat that fell due before the program's end had its
+// turn (a busy machine) sent its jog command after the end was asked for,
+// starting the motor again just before its stop. Once the program is told to
+// end no motion command goes out; the stops still do.
+TEST_F(OncManagerTest, NoMotionStartsOnceTheProgramIsToldToEnd) {
+  struct SessionEnd {
+    SessionEnd() { fw::RequestSessionEnd(); }
+    ~SessionEnd() { fw::ClearSessionEnd(); }
+  };
+  struct Case {
+    const char* what;
+    int mode;
+    std::function<int(COncManager&)> motion;
+  };
+  const std::vector<Case> cases = {
+      {"a jog's command", kTrialModeManual, [](COncManager& m) { return m.SendManuPulse(); }},
+      {"a skip feed", kTrialModeSkip, [](COncManager& m) { return m.SendSkip(1); }},
+      {"a homing", kTrialModeHoming, [](COncManager& m) { return m.RunHoming(); }},
+      {"an easy tuning run", kTrialModeEasyTune, [](COncManager& m) { return m.RunEasyOperation(2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Backend().AnswerNextBox(fw::IDOK);
+    ASSERT_EQ(M().ChangeTrialMode(c.mode), 0);
+    if (c.mode == kTrialModeManual) ASSERT_EQ(M().StartManuJog(1), 0);
+    Amp().ClearRequests();
+    {
+      const SessionEnd end;
+      EXPECT_EQ(c.motion(M()), OncSigned(kOncCancelled));
+      EXPECT_EQ(Amp().RequestCount(), 0u);
+      if (c.mode == kTrialModeManual) {
+        EXPECT_EQ(M().StopManuJog(true), 0);
+        EXPECT_EQ(Writes(0x08, 0x41), 1) << "the stop";
+      }
+      EXPECT_EQ(M().ChangeTrialMode(kTrialModeLeave), 0);
+    }
+    Amp().Sync();
+    EXPECT_FALSE(emu::MotorRunning(State()));
+    EXPECT_FALSE(State().Offline());
+  }
+}
+
+// The wait for rest costs one read of the speed when the motor is at rest,
+// and ends after its bound when the speed never reads 0 (a motor turned by
+// the load, a speed that never settles): the servo goes off then.
+TEST_F(OncManagerTest, TheWaitForRestCostsOneReadAtRestAndEndsAfterItsBound) {
+  const auto speed_reads = [] {
+    int n = 0;
+    for (const emu::Bytes& r : Amp().Requests())
+      n += r.size() >= 20 && r[10] == 0x50 && r[16] == qli_req::kKindMonitor && r[19] == qli_req::kMonitorValues;
+    return n;
+  };
+  Manual();
+  Amp().ClearRequests();
+  std::uint64_t start = fw::GetTickCount64();
+  EXPECT_EQ(M().ChangeTrialMode(kTrialModeLeave), 0);
+  EXPECT_EQ(speed_reads(), 1);
+  EXPECT_LT(fw::GetTickCount64() - start, 100u);
+  EXPECT_FALSE(State().drive.pc_servo);
+
+  Manual();
+  Amp().SetHandler(emu::kCmdRead, qli_req::kKindMonitor, qli_req::kMonitorValues,
+                   [](emu::AmpState&, const emu::Request&, emu::AnswerBody& b) {
+                     b.data.assign(20, 0);
+                     emu::Put32(b.data, 4, 12);  // 12 r/min, for ever
+                   });
+  start = fw::GetTickCount64();
+  EXPECT_EQ(M().ChangeTrialMode(kTrialModeLeave), 0);
+  const std::uint64_t waited = fw::GetTickCount64() - start;
+  EXPECT_GE(waited, COncManager::kRestBoundMs);
+  EXPECT_LT(waited, COncManager::kRestBoundMs + 200);
+  EXPECT_FALSE(State().drive.pc_servo);
+  EXPECT_FALSE(State().Offline());
 }
 
 }  // namespace
