@@ -15,6 +15,7 @@
 #include "onc/stations.h"
 #include "platform/fw/clock.h"
 #include "platform/fw/controls.h"
+#include "platform/fw/qt/geometry.h"
 #include "platform/fw/resources.h"
 #include "platform/loader/motiqif.h"
 #include "platform/ocx/grid.h"
@@ -168,14 +169,17 @@ TEST_F(StationScreens, TheStationTable) {
              // 32nd never has one), all of it above the edits, and its lamp lit
              // exactly where the station answered the read (1, 3, 7 and 22).
              const int edits_top = W(d, IDC_ONC_TABLE_SLOT)->geometry().top();
-             const QImage lit = shot.copy(LampMiddle(0)), unlit = shot.copy(LampMiddle(1));
+             // The picture is the whole window: the cells lie in its client area.
+             const QPoint client = fw::qt::ClientOriginInWidget(fw::WindowView::Of(d));
+             const auto lamp = [&](int b) { return shot.copy(LampMiddle(b).translated(client)); };
+             const QImage lit = lamp(0), unlit = lamp(1);
              EXPECT_GT(qGreen(lit.pixel(6, 3)), qGreen(unlit.pixel(6, 3)) + 50);
              for (int b = 0; b < kOncStationCells; ++b) {
                const bool answered = b == 0 || b == 2 || b == 6 || b == 21;
                EXPECT_EQ(dlg.Row(b).station, b < 31 ? b + 1 : 0) << b;
                EXPECT_EQ(dlg.Row(b).present, answered ? 1 : 0) << b;
                EXPECT_LT(OncStationCellAt(b).hit.bottom, edits_top) << b;
-               EXPECT_EQ(shot.copy(LampMiddle(b)), answered ? lit : unlit) << b;
+               EXPECT_EQ(lamp(b), answered ? lit : unlit) << b;
              }
              ExpectLaidOutApart(d, "station_table");
              static_cast<CDialog*>(d)->EndDialog(IDCANCEL);

@@ -190,10 +190,8 @@ TEST_F(HeldKeyTest, AHoldEndedWhileTheKeyStaysDownIsNotTakenUpByItsRepeats) {
   desk_->Click(x, y);
   const auto rest = RestAfterInput(away_at);
   ASSERT_TRUE(rest) << "the jog ran on with the main window active";
-  const ScreenRect frame = desk_->Frame(jog.window.id);
-  const int title = jog.window.client.y - frame.y;
-  ASSERT_GT(title, 4) << "the dialog has no title bar of the window manager's";
-  desk_->Click(frame.x + 40, frame.y + title / 2);
+  const ScreenRect title = TitleBarOf(jog.window);
+  desk_->Click(title.x + 40, title.CenterY());
   ASSERT_TRUE(desk_->WaitWindow(
       [&](const ScreenWindow& w) { return w.id == jog.window.id && desk_->ActiveWindow() == w.id; }, 3))
       << "the title bar's click did not activate the dialog";

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fw/wnd.h"
 #include "platform/win/codepage.h"
 #include "platform/win/module.h"
 #include "resources/mqd9/ids.h"
@@ -73,15 +74,20 @@ struct ShownDialog {
   const win::ResDialog* dialog = nullptr;
   explicit operator bool() const { return window.id != 0 && dialog; }
   // Where a control of the template lies on the screen: the client area is
-  // the template scaled from dialog units to the window's pixels.
+  // the template scaled from dialog units to the window's pixels. The window
+  // is the whole dialog, its frame and title bar the program's own (as wide
+  // as the program's metrics say); the client area lies inside them.
   ScreenRect Control(int id) const {
     if (!dialog) return {};
-    const double sx = static_cast<double>(window.client.width) / dialog->cx;
-    const double sy = static_cast<double>(window.client.height) / dialog->cy;
+    const int edge = fw::GetSystemMetrics(fw::SM_CXDLGFRAME), title = fw::GetSystemMetrics(fw::SM_CYCAPTION);
+    const ScreenRect client{window.client.x + edge, window.client.y + edge + title, window.client.width - 2 * edge,
+                            window.client.height - 2 * edge - title};
+    const double sx = static_cast<double>(client.width) / dialog->cx;
+    const double sy = static_cast<double>(client.height) / dialog->cy;
     for (int i = 0; i < dialog->item_count; ++i) {
       const win::ResDialogItem& it = dialog->items[i];
       if (it.id != id) continue;
-      return {window.client.x + static_cast<int>(it.x * sx + 0.5), window.client.y + static_cast<int>(it.y * sy + 0.5),
+      return {client.x + static_cast<int>(it.x * sx + 0.5), client.y + static_cast<int>(it.y * sy + 0.5),
               static_cast<int>(it.cx * sx + 0.5), static_cast<int>(it.cy * sy + 0.5)};
     }
     return {};
@@ -287,13 +293,12 @@ class RunningTest : public MotiqTest {
     desk_->Click(r.CenterX(), r.CenterY());
   }
 
-  // The close box of the window manager's title bar: its right end.
+  // The close box of the dialog's title bar: its right end.
   void ClickCloseBox(unsigned long id) {
     const auto w = desk_->Find(id);
     if (!w) return;
-    const ScreenRect frame = desk_->Frame(id);
-    const int title = w->client.y - frame.y;
-    desk_->Click(frame.x + frame.width - title / 2 - 2, frame.y + title / 2);
+    const ScreenRect title = TitleBarOf(*w);
+    desk_->Click(title.x + title.width - 2 - 8, title.CenterY());
   }
 
   // Boxes and test-run dialogs are both dialogs to the window manager; a box
@@ -545,6 +550,13 @@ class RunningTest : public MotiqTest {
       AnswerBoxesUntil([&] { return !desk_->Find(d.window.id); }, 8);
     }
     return !desk_->Find(d.window.id);
+  }
+
+  // The title bar a dialog of the program draws itself at the top of its
+  // window, inside its frame (the program's metrics), on the screen.
+  static ScreenRect TitleBarOf(const ScreenWindow& w) {
+    const int edge = fw::GetSystemMetrics(fw::SM_CXDLGFRAME);
+    return {w.client.x + edge, w.client.y + edge, w.client.width - 2 * edge, fw::GetSystemMetrics(fw::SM_CYCAPTION)};
   }
 };
 

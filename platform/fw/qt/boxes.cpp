@@ -17,13 +17,11 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTreeView>
-#include <QWindow>
 #include <filesystem>
-#include <optional>
 
 #include "platform/fw/filedialog.h"
 #include "platform/fw/qt/detail/backend.h"
-#include "platform/fw/qt/fonts.h"
+#include "platform/fw/qt/detail/title.h"
 #include "platform/fw/qt/paint.h"
 #include "platform/fw/qt/text.h"
 #include "platform/fw/wnd.h"
@@ -60,109 +58,37 @@ std::vector<BoxButton> ButtonsOf(UINT type) {
 
 QString FsToQ(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
-QColor FaceColor() { return SysColor(COLOR_BTNFACE); }
-
-// The close button of a box's title bar, drawn as the child windows' own.
-class TitleCloseButton : public QAbstractButton {
- public:
-  explicit TitleCloseButton(QWidget* parent) : QAbstractButton(parent) {
-    setObjectName(QStringLiteral("titleClose"));
-    setFocusPolicy(Qt::NoFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    const QRect r = rect();
-    p.fillRect(r, FaceColor());
-    DrawEdge3d(p, r, isDown() ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    p.setPen(QPen(Qt::black, 1));
-    const QRect g = r.adjusted(4, 3, -5, -4).translated(isDown() ? QPoint(1, 1) : QPoint());
-    p.drawLine(g.topLeft(), g.bottomRight());
-    p.drawLine(g.topRight(), g.bottomLeft());
-  }
-};
-
 // A message box with a title bar of its own: the caption and the close
 // button, nothing else, as on the platform. A window manager gives a framed
 // dialog the buttons it chooses (some give minimise and maximise to every
 // window, whatever its hints ask), so the box has no frame of the window
-// manager's; its own frame and title are drawn as the program's child
-// windows draw theirs, and the title bar moves the box.
+// manager's; its own frame and title are drawn as the program's dialogs draw
+// theirs, and the title bar moves the box.
 class ProgramBox : public QMessageBox {
  public:
   ProgramBox(Icon icon, const QString& caption, const QString& text, QWidget* owner)
-      : QMessageBox(icon, caption, text, NoButton, owner), close_(new TitleCloseButton(this)) {
-    QObject::connect(close_, &QAbstractButton::clicked, this, &QWidget::close);
+      : QMessageBox(icon, caption, text, NoButton, owner) {
+    new TitleBar(this, Edge());
   }
 
   static int Edge() { return GetSystemMetrics(SM_CXDLGFRAME); }
-  static int TitleHeight() { return GetSystemMetrics(SM_CYCAPTION); }
-  static QFont TitleFont() {
-    QFont f = DefaultGuiFont();
-    f.setBold(true);
-    return f;
-  }
   // The width the title needs: the caption, the close button and the margins.
-  static int TitleWidth(const QString& caption) {
-    return QFontMetrics(TitleFont()).horizontalAdvance(caption) + 2 * Edge() + 4 + 4 + kCloseWidth + 2 + 8;
-  }
+  static int TitleWidth(const QString& caption) { return TitleBar::WidthFor(caption) + 2 * Edge(); }
 
   // Room for the frame and the title around what the box lays out.
   void ReserveFrame() {
     if (!layout()) return;
     const QMargins m = layout()->contentsMargins();
     const int e = Edge();
-    layout()->setContentsMargins(m.left() + e, m.top() + e + TitleHeight(), m.right() + e, m.bottom() + e);
+    layout()->setContentsMargins(m.left() + e, m.top() + e + TitleBar::Height(), m.right() + e, m.bottom() + e);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QRect whole = rect();
-    const int e = Edge();
-    p.fillRect(whole, FaceColor());
-    DrawEdge3d(p, whole, EDGE_RAISED, BF_RECT);
-    const QRect title(e, e, std::max(0, width() - 2 * e), TitleHeight());
-    const bool active = isActiveWindow();
-    p.fillRect(title, active ? QColor(0, 102, 204) : QColor(191, 205, 219));
-    p.setFont(TitleFont());
-    p.setPen(active ? Qt::white : QColor(67, 78, 84));
-    QRect text = title.adjusted(4, 0, 0, 0);
-    text.setRight(close_->geometry().left() - 4);
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(p.font()).elidedText(windowTitle(), Qt::ElideRight, text.width()));
+    p.fillRect(rect(), SysColor(COLOR_BTNFACE));
+    PaintWindowFrame(p, rect(), Edge());
   }
-  void resizeEvent(QResizeEvent* e) override {
-    QMessageBox::resizeEvent(e);
-    const int b = Edge();
-    close_->setGeometry(width() - b - 2 - kCloseWidth, b + 3, kCloseWidth, TitleHeight() - 6);
-  }
-  void changeEvent(QEvent* e) override {
-    QMessageBox::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowTitleChange) update();
-  }
-  // The title bar moves the box: the window manager's move where it has one,
-  // else the box follows the mouse.
-  void mousePressEvent(QMouseEvent* e) override {
-    drag_.reset();
-    if (e->button() != Qt::LeftButton || e->position().y() >= Edge() + TitleHeight()) return QMessageBox::mousePressEvent(e);
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
-    drag_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
-  }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    if (drag_ && (e->buttons() & Qt::LeftButton)) move(e->globalPosition().toPoint() - *drag_);
-    else QMessageBox::mouseMoveEvent(e);
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    drag_.reset();
-    QMessageBox::mouseReleaseEvent(e);
-  }
-
- private:
-  static constexpr int kCloseWidth = 16;
-  QAbstractButton* close_;
-  std::optional<QPoint> drag_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -343,10 +344,11 @@ bool QtBackend::HandleEvent(HWND h, QObject* watched, QEvent* e) {
       if (target != w || !v->top || v->applying) return false;
       const Qt::WindowStates s = w->windowState();
       // A window without a minimise (maximise) box is not minimised
-      // (maximised): some window managers give every framed window those
-      // buttons whatever its hints ask, and minimise a dialog together with
-      // its owner. The window is shown again as the model has it (with it,
-      // there, the owner: the program stays on the screen).
+      // (maximised): a window manager may still do it (some give every
+      // framed window those buttons whatever its hints ask, and have keys
+      // and pagers of their own), and openbox minimises a dialog together
+      // with its owner. The window is shown again as the model has it (with
+      // it, there, the owner: the program stays on the screen).
       if (((s & Qt::WindowMinimized) && !(ws.Style() & WS_MINIMIZEBOX) && ws.ShowState() != SW_SHOWMINIMIZED) ||
           ((s & Qt::WindowMaximized) && !(ws.Style() & WS_MAXIMIZEBOX) && ws.ShowState() != SW_SHOWMAXIMIZED)) {
         Later([this, h] {
@@ -508,10 +510,24 @@ bool QtBackend::RepeatsItsKey(const QKeyEvent* ke, bool press) {
 
 // ---- Mouse on plain windows
 
+namespace {
+
+// Edges as FrameMouse numbers them (1 left, 2 top, 4 right, 8 bottom) in Qt's terms.
+Qt::Edges QtEdges(int edges) {
+  Qt::Edges q;
+  if (edges & 1) q |= Qt::LeftEdge;
+  if (edges & 2) q |= Qt::TopEdge;
+  if (edges & 4) q |= Qt::RightEdge;
+  if (edges & 8) q |= Qt::BottomEdge;
+  return q;
+}
+
+}  // namespace
+
 bool QtBackend::SurfaceMouse(HWND h, View& v, const WindowView& ws, QWidget* target, QMouseEvent* me) {
   QWidget* w = v.widget;
   const QPoint wpt = target->mapTo(w, me->position().toPoint());
-  if (ws.IsChild() && (ws.Style() & WS_CAPTION) == WS_CAPTION) {
+  if ((ws.IsChild() && (ws.Style() & WS_CAPTION) == WS_CAPTION) || DrawsOwnFrame(ws)) {
     if (FrameMouse(h, v, ws, wpt, me)) return true;
   }
   if (ws.Kind() == WndKind::kSplitter && SplitterMouse(h, v, ws, wpt, me)) return true;
@@ -560,7 +576,9 @@ bool QtBackend::SurfaceMouse(HWND h, View& v, const WindowView& ws, QWidget* tar
   return true;
 }
 
-// A child frame's caption and border: activation, its buttons, moving and sizing.
+// A child frame's caption and border: activation, its buttons, moving and
+// sizing; the sizing border of a window of its own that draws its frame
+// (its title bar is a widget of its own).
 bool QtBackend::FrameMouse(HWND h, View& v, const WindowView& ws, const QPoint& wpt, QMouseEvent* me) {
   const CaptionParts parts = CaptionOf(ws);
   const int e = FrameEdge(ws);
@@ -588,6 +606,10 @@ bool QtBackend::FrameMouse(HWND h, View& v, const WindowView& ws, const QPoint& 
       const int part = part_at(wpt);
       const int edges = edges_at(wpt);
       if (!part && !edges && !parts.caption.contains(wpt)) return false;
+      // A window of its own is sized by the window manager where it can.
+      if (edges && !ws.IsChild() && v.widget->windowHandle() &&
+          v.widget->windowHandle()->startSystemResize(QtEdges(edges)))
+        return true;
       drag_ = Drag{};
       drag_.hwnd = h;
       drag_.part = part;

@@ -5,7 +5,14 @@
 
 #include <algorithm>
 
+#include "platform/fw/qt/detail/title.h"
+
 namespace fw::qt {
+
+bool DrawsOwnFrame(const WindowView& ws) {
+  return !ws.IsChild() && ws.Kind() == WndKind::kDialog && (ws.Style() & WS_CAPTION) == WS_CAPTION &&
+         !(ws.Style() & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+}
 
 int FrameEdge(const WindowView& ws) {
   const DWORD s = ws.Style();
@@ -18,7 +25,7 @@ int FrameEdge(const WindowView& ws) {
 }
 
 QMargins Decoration(const WindowView& ws) {
-  if (ws.IsChild()) return {};
+  if (ws.IsChild() || DrawsOwnFrame(ws)) return {};
   const int e = FrameEdge(ws);
   const int cap = (ws.Style() & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
   return {e, e + cap, e, e};
@@ -51,10 +58,10 @@ CaptionParts CaptionOf(const WindowView& ws) {
   const int h = GetSystemMetrics(SM_CYCAPTION);
   const int w = ws.Rect().Width();
   parts.caption = QRect(e, e, std::max(w - 2 * e, 0), h);
-  const int bw = 16, bh = h - 6;
-  const int y = e + 3;
-  int x = w - e - 2 - bw;
-  parts.close = QRect(x, y, bw, bh);
+  parts.close = TitleCloseRect(parts.caption);
+  const int bw = kTitleButtonWidth, bh = parts.close.height();
+  const int y = parts.close.top();
+  int x = parts.close.left();
   if (ws.Style() & WS_MAXIMIZEBOX) {
     x -= bw + 2;
     parts.max = QRect(x, y, bw, bh);

@@ -28,6 +28,11 @@ struct CaptionParts {
   QRect caption, min, max, close;
 };
 CaptionParts CaptionOf(const WindowView& window);
+// A dialog of its own with a caption and neither a minimise nor a maximise
+// box: it has no frame of the window manager's (which would carry the
+// buttons the manager chooses), and its widget is the whole window, frame
+// and title bar drawn here.
+bool DrawsOwnFrame(const WindowView& window);
 // The margins of the window frame that is outside a top-level window's widget.
 QMargins Decoration(const WindowView& window);
 int FrameEdge(const WindowView& window);

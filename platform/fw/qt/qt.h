@@ -41,7 +41,8 @@ void DestroyBackend(Backend* backend);
 void Sync();
 // Handles pending Qt events once (no model work).
 void ProcessEvents();
-// Renders a window (a top-level one with its menu bar) into a PNG file (UTF-8 path).
+// Renders a window (a top-level one with its menu bar, and a dialog that draws
+// its own frame with that frame and title bar) into a PNG file (UTF-8 path).
 bool SaveScreenshot(CWnd* wnd, const std::string& png_path);
 // Runs `fn` with each modal loop of the model as it starts (the dialog is
 // shown and up to date); null to stop.

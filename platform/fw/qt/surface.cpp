@@ -11,9 +11,10 @@
 #include "platform/fw/dialog.h"
 #include "platform/fw/frame.h"
 #include "platform/fw/propsheet.h"
+#include "platform/fw/qt/detail/title.h"
+#include "platform/fw/qt/detail/widgets.h"
 #include "platform/fw/qt/fonts.h"
 #include "platform/fw/qt/text.h"
-#include "platform/fw/qt/detail/widgets.h"
 #include "platform/fw/qt/painters.h"
 #include "platform/fw/view.h"
 
@@ -97,46 +98,24 @@ bool ActiveChildFrame(const WindowView& ws) {
 }
 
 void PaintCaption(QPainter& p, const WindowView& ws, const QRect& whole) {
-  const int e = FrameEdge(ws);
-  // The frame: a raised edge around the face colour.
-  p.fillRect(QRect(whole.left(), whole.top(), whole.width(), e), Face());
-  p.fillRect(QRect(whole.left(), whole.bottom() - e + 1, whole.width(), e), Face());
-  p.fillRect(QRect(whole.left(), whole.top(), e, whole.height()), Face());
-  p.fillRect(QRect(whole.right() - e + 1, whole.top(), e, whole.height()), Face());
-  DrawEdge3d(p, whole, EDGE_RAISED, BF_RECT);
+  PaintWindowFrame(p, whole, FrameEdge(ws));
   const CaptionParts parts = CaptionOf(ws);
-  const bool active = ActiveChildFrame(ws);
-  p.fillRect(parts.caption, active ? QColor(0, 102, 204) : QColor(191, 205, 219));
-  QFont f = DefaultGuiFont();
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(active ? Qt::white : QColor(67, 78, 84));
-  QRect text = parts.caption.adjusted(4, 0, 0, 0);
   const QRect& first = !parts.min.isNull() ? parts.min : !parts.max.isNull() ? parts.max : parts.close;
-  text.setRight(first.left() - 4);
-  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-             QFontMetrics(f).elidedText(ToQ(ws.Text()), Qt::ElideRight, text.width()));
-  auto button = [&](const QRect& r, int glyph) {
-    if (r.isNull()) return;
-    p.fillRect(r, Face());
-    DrawEdge3d(p, r, EDGE_RAISED, BF_RECT);
-    p.setPen(QPen(Qt::black, 1));
-    const QRect g = r.adjusted(4, 3, -5, -4);
-    switch (glyph) {
-      case 0: p.drawLine(g.left(), g.bottom(), g.right(), g.bottom()); break;          // minimise
-      case 1: p.drawRect(g); p.drawLine(g.left(), g.top() + 1, g.right(), g.top() + 1); break;  // maximise
-      case 2: p.drawRect(g.adjusted(2, 0, 0, -2)); p.drawRect(g.adjusted(0, 2, -2, 0)); break;   // restore
-      default: p.drawLine(g.topLeft(), g.bottomRight()); p.drawLine(g.topRight(), g.bottomLeft()); break;
-    }
-  };
-  button(parts.min, 0);
-  button(parts.max, ws.ShowState() == SW_SHOWMAXIMIZED ? 2 : 1);
-  button(parts.close, 3);
+  PaintTitle(p, parts.caption, ToQ(ws.Text()), ActiveChildFrame(ws), first.left() - 4);
+  if (!parts.min.isNull()) PaintTitleButton(p, parts.min, TitleGlyph::kMinimise, false);
+  if (!parts.max.isNull())
+    PaintTitleButton(p, parts.max, ws.ShowState() == SW_SHOWMAXIMIZED ? TitleGlyph::kRestore : TitleGlyph::kMaximise,
+                     false);
+  PaintTitleButton(p, parts.close, TitleGlyph::kClose, false);
 }
 
-// Borders and edges a child window draws outside its client area.
+// Borders and edges a child window draws outside its client area, and the
+// frame of a window of its own that has none of the window manager's (its
+// title bar is a widget of its own).
 void PaintNonClient(QPainter& p, const WindowView& ws, const QRect& whole) {
-  if (ws.IsChild()) {
+  if (DrawsOwnFrame(ws)) {
+    PaintWindowFrame(p, whole, FrameEdge(ws));
+  } else if (ws.IsChild()) {
     if ((ws.Style() & WS_CAPTION) == WS_CAPTION) {
       PaintCaption(p, ws, whole);
     } else if (ws.Style() & WS_THICKFRAME) {
@@ -257,7 +236,9 @@ QWidget* MakeSurface(View&, const WindowView& ws, QWidget* parent) {
     } else {
       flags = Qt::Window;
     }
-    if (flags & (Qt::Dialog | Qt::Tool)) {
+    if (DrawsOwnFrame(ws)) {
+      flags |= Qt::FramelessWindowHint;
+    } else if (flags & (Qt::Dialog | Qt::Tool)) {
       flags |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
       if (ws.Style() & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
       if (ws.Style() & DS_CONTEXTHELP) flags |= Qt::WindowContextHelpButtonHint;
@@ -265,6 +246,7 @@ QWidget* MakeSurface(View&, const WindowView& ws, QWidget* parent) {
   }
   QWidget* w = new Surface(ws.Hwnd(), parent, flags);
   if (!parent && ws.Kind() == WndKind::kDialog) w->setAttribute(Qt::WA_OpaquePaintEvent);
+  if (!parent && DrawsOwnFrame(ws)) new TitleBar(w, FrameEdge(ws));
   return w;
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -163,7 +164,7 @@ TEST_F(Boxes, ABoxHasItsCloseButtonOnly) {
     title = box->grab().toImage().pixel(box->width() / 2, GetSystemMetrics(SM_CXDLGFRAME) + 2) & 0xFFFFFF;
     QAbstractButton* close = nullptr;
     for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
-      if (b->parentWidget() == box) {  // not one of the answers
+      if (!qobject_cast<QDialogButtonBox*>(b->parentWidget())) {  // not one of the answers
         title_buttons << b->objectName();
         close = b;
       }

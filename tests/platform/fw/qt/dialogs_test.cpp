@@ -15,6 +15,7 @@
 #include "platform/fw/controls.h"
 #include "platform/fw/dc.h"
 #include "platform/fw/input.h"
+#include "platform/fw/qt/geometry.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
 #include "resources/mqd9/ids.h"
@@ -275,13 +276,15 @@ TEST_F(EveryControl, EachKindHasItsWidgetPlacedFromTheTemplate) {
              EXPECT_TRUE(qobject_cast<QComboBox*>(W(d, kList1)));
              EXPECT_TRUE(qobject_cast<QListWidget*>(W(d, kListBox)));
              EXPECT_TRUE(qobject_cast<QPushButton*>(W(d, kRun)));
-             // A control's widget covers exactly the model's rectangle.
+             // A control's widget covers exactly the model's rectangle, in
+             // the dialog's client area (below the dialog's own title bar).
+             const QPoint client = fw::qt::ClientOriginInWidget(fw::WindowView::Of(d));
              for (int id : {kName, kRun, kListBox, kTab, kSlider}) {
                CWnd* c = d->GetDlgItem(id);
                CRect r = c->GetWindowRect();
                d->ScreenToClient(&r);
                const QRect g = W(c)->geometry();
-               EXPECT_EQ(g, QRect(r.left, r.top, r.Width(), r.Height())) << id;
+               EXPECT_EQ(g, QRect(r.left, r.top, r.Width(), r.Height()).translated(client)) << id;
              }
              // Japanese text arrives as it is.
              EXPECT_EQ(qobject_cast<QLineEdit*>(W(d, kName))->text(), QString::fromUtf16(u"初期値"));
