@@ -400,7 +400,7 @@ void CUiePushButton::OnTimer(UINT_PTR id) {
 
 bool CUiePushButton::StillHeld() const {
   if (by_mouse_) return fw::IsLeftButtonDownOver(this);
-  return fw::IsKeyDown(fw::VK_SPACE) && CWnd::GetFocus() == this;
+  return fw::IsKeyDownOn(this, fw::VK_SPACE);
 }
 
 void CUiePushButton::CancelHold() {

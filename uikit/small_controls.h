@@ -150,7 +150,8 @@ class CUiePushButton : public fw::CButton {
  private:
   void StopRepeat();
   // Whatever holds the button is still down, by the window system's own
-  // state: the mouse's button over it, or the space bar while it has the focus.
+  // state: the mouse's button over it, or the space bar while it has the
+  // focus, in the model and in the window system.
   // A state set by the program alone holds nothing.
   bool StillHeld() const;
   bool by_mouse_ = false;  // the hold began with the mouse's button

@@ -130,6 +130,11 @@ class Backend {
   // itself knows it: a release still on its way, or one that went to another
   // window, shows here. The default: the model's own input.
   virtual bool KeyDownNow(UINT vk);
+  // Whether the keyboard's focus is in the top-level window of `hwnd` now,
+  // as the window system itself knows it: a click on another window takes
+  // it there before the program has handled the click. The default: the
+  // model's own focus.
+  virtual bool KeyboardFocusIn(HWND hwnd);
   // The picture of a window as it shows, clipped to the main window's
   // rectangle; none when the presentation shows no pictures.
   virtual std::optional<win::ClipboardImage> CaptureWindow(HWND hwnd) { return std::nullopt; }

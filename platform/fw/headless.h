@@ -70,6 +70,9 @@ class HeadlessBackend : public Backend {
   // The window system has the key up while the model has not heard of its
   // release (it went to another window, or is still on its way).
   void KeyReleasedUnseen(UINT vk) { released_unseen_.insert(vk & 0xFF); }
+  // The window system has given the keyboard's focus to another window (a
+  // click the model has not heard of yet).
+  void KeyboardFocusLeftUnseen() { focus_left_unseen_ = true; }
 
   // Things that went wrong without a test noticing (a dialog left open...).
   const std::vector<std::string>& Problems() const { return problems_; }
@@ -98,6 +101,7 @@ class HeadlessBackend : public Backend {
   CSize ScreenSize() override { return screen_; }
   int ScreenDpi() override { return dpi_; }
   bool KeyDownNow(UINT vk) override { return !released_unseen_.count(vk & 0xFF) && Backend::KeyDownNow(vk); }
+  bool KeyboardFocusIn(HWND hwnd) override { return !focus_left_unseen_ && Backend::KeyboardFocusIn(hwnd); }
 
  private:
   struct Pending {
@@ -107,6 +111,7 @@ class HeadlessBackend : public Backend {
   std::deque<Pending> modal_;
   int dpi_ = 96;
   std::set<UINT> released_unseen_;
+  bool focus_left_unseen_ = false;
   int modal_count_ = 0;
   std::deque<int> answers_;
   std::function<int(const MessageBoxRequest&)> answer_fn_;

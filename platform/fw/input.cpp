@@ -169,6 +169,18 @@ bool Backend::KeyDownNow(UINT vk) { return g_keys[vk & 0xFF]; }
 
 bool IsKeyDown(UINT vk) { return GetBackend().KeyDownNow(vk); }
 
+bool Backend::KeyboardFocusIn(HWND hwnd) {
+  const HWND focus = detail::FocusWindow();
+  CWnd* f = focus && detail::Exists(focus) ? CWnd::FromHandle(focus) : nullptr;
+  CWnd* w = hwnd && detail::Exists(hwnd) ? CWnd::FromHandle(hwnd) : nullptr;
+  return f && w && f->GetTopLevelParent() == w->GetTopLevelParent();
+}
+
+bool IsKeyDownOn(const CWnd* wnd, UINT vk) {
+  if (!wnd || !wnd->m_hWnd || detail::FocusWindow() != wnd->m_hWnd) return false;
+  return GetBackend().KeyDownNow(vk) && GetBackend().KeyboardFocusIn(wnd->m_hWnd);
+}
+
 namespace input {
 
 short KeyState(UINT vk) { return fw::GetKeyState(static_cast<int>(vk)); }

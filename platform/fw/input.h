@@ -107,4 +107,10 @@ bool IsLeftButtonDownOver(const CWnd* wnd);
 // Whether the key is down now as the window system knows it
 // (Backend::KeyDownNow): a hold by a key asks this rather than its messages.
 bool IsKeyDown(UINT vk);
+// Whether the key is down now on `wnd`: the model's focus on it, and the key
+// down with the keyboard's focus in its top-level window as the window system
+// knows it (Backend::KeyDownNow, Backend::KeyboardFocusIn). A hold by a key
+// asks this: it ends when either went elsewhere, whatever the program has
+// handled of it so far.
+bool IsKeyDownOn(const CWnd* wnd, UINT vk);
 }  // namespace fw

@@ -154,6 +154,16 @@ void LineProxy::Reconnect(int upstream_port) {
   Wake();
 }
 
+std::vector<LineProxy::Passed> LineProxy::Traffic() const {
+  std::lock_guard lock(mu_);
+  return traffic_;
+}
+
+void LineProxy::Note(bool request, const char* data, std::size_t size) {
+  std::lock_guard lock(mu_);
+  traffic_.push_back({std::chrono::steady_clock::now(), request, std::string(data, size)});
+}
+
 void LineProxy::ClosePair(Pair& p) {
   if (p.program >= 0) ::close(p.program);
   if (p.amp >= 0) ::close(p.amp);
@@ -240,6 +250,7 @@ void LineProxy::Run() {
           ClosePair(p);
           continue;
         }
+        Note(true, buf, static_cast<std::size_t>(n));
       }
       if (p.amp >= 0 && (from_amp.revents & (POLLIN | POLLHUP | POLLERR))) {
         const ssize_t n = ::read(p.amp, buf, sizeof buf);
@@ -256,6 +267,8 @@ void LineProxy::Run() {
           ++lost_;
         } else if (!SendAll(p.program, buf, n)) {
           ClosePair(p);
+        } else {
+          Note(false, buf, static_cast<std::size_t>(n));
         }
       }
     }

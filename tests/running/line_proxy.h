@@ -5,6 +5,7 @@
 // emulator, which acts on them), the line dropped (both sockets of every
 // connection closed), new connections refused. Any thread may call it.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,6 +44,16 @@ class LineProxy {
   int AnswersLost() const { return lost_; }        // chunks of answers dropped
   int Connections() const { return connections_; } // connections taken
 
+  // What went over the line so far, in the order it went: the program's
+  // requests and the emulator's answers as they were passed on, read by
+  // read, each with when it was (answers lost are not there).
+  struct Passed {
+    std::chrono::steady_clock::time_point at;
+    bool request = false;
+    std::string bytes;
+  };
+  std::vector<Passed> Traffic() const;
+
   // "tcp:127.0.0.1:PORT" -> PORT, 0 when not one.
   static int PortOf(const std::string& target);
 
@@ -55,6 +66,7 @@ class LineProxy {
   void Listen();
   void Wake();
   void ClosePair(Pair& p);
+  void Note(bool request, const char* data, std::size_t size);
 
   mutable std::mutex mu_;
   int port_ = 0;
@@ -68,6 +80,7 @@ class LineProxy {
   bool close_all_ = false;  // once
   bool stop_ = false;
   std::vector<Pair> pairs_;
+  std::vector<Passed> traffic_;
   std::atomic<int> requests_{0}, lost_{0}, connections_{0};
   std::thread thread_;
 };

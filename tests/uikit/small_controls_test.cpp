@@ -168,7 +168,9 @@ TEST_F(SmallControls, AHoldEndsWithItsReleaseReportedAtOnceHoweverItEnds) {
 // over the button, or the space bar on the focused button, as the window
 // system knows it. A press whose end the button never heard of stops at the
 // next repeat with its release; one held by the space bar goes on. Mended:
-// a space bar let go where the button did not hear it held the press on.
+// a space bar let go where the button did not hear it held the press on, and
+// so did one whose window lost the keyboard's focus (a click on another
+// window) while the program had not yet handled the click.
 TEST_F(SmallControls, AHoldNothingHoldsAnyMoreEndsAtItsNextRepeat) {
   struct Case {
     const char* what;
@@ -191,6 +193,13 @@ TEST_F(SmallControls, AHoldNothingHoldsAnyMoreEndsAtItsNextRepeat) {
          input::KeyDown(VK_SPACE);
        },
        {kUieBtnPressed, kUieBtnRepeat, kUieBtnRepeat}},
+      {"the space bar held on it, the keyboard's focus gone to another window unheard of",
+       [this](CUiePushButton& b, CWnd&) {
+         input::SetFocus(&b);
+         input::KeyDown(VK_SPACE);
+         s.backend().KeyboardFocusLeftUnseen();
+       },
+       {kUieBtnPressed, kUieBtnReleased}},
       {"the space bar let go where the button did not hear it",
        [this](CUiePushButton& b, CWnd&) {
          input::SetFocus(&b);

@@ -169,6 +169,36 @@ std::optional<bool> ServerKeyDown(quint32 code) {
 #endif
 }
 
+// Whether the X server has the keyboard's focus in the X window `top` or a window
+// inside it now; nullopt when there is no X server to ask, or when the focus
+// follows the pointer (no window manager gives it out).
+std::optional<bool> ServerFocusIn(WId top) {
+#if V9_QT_XCB
+  xcb_connection_t* c = XConnection();
+  if (!c || top == 0) return std::nullopt;
+  xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  if (!f) return std::nullopt;
+  xcb_window_t w = f->focus;
+  std::free(f);
+  if (w == XCB_INPUT_FOCUS_POINTER_ROOT) return std::nullopt;
+  // Up from the focus window to the root; the depth is a guard only.
+  for (int depth = 0; w != XCB_NONE && depth < 32; ++depth) {
+    if (w == top) return true;
+    xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!t) return false;
+    const xcb_window_t parent = t->parent;
+    const bool root = t->root == w;
+    std::free(t);
+    if (root) return false;
+    w = parent;
+  }
+  return false;
+#else
+  (void)top;
+  return std::nullopt;
+#endif
+}
+
 }  // namespace
 
 bool QtBackend::LeftButtonDownOver(HWND hwnd) {
@@ -181,6 +211,12 @@ bool QtBackend::LeftButtonDownOver(HWND hwnd) {
 
 bool QtBackend::KeyDownNow(UINT vk) {
   return ServerKeyDown(key_codes_[vk & 0xFF]).value_or(Backend::KeyDownNow(vk));
+}
+
+bool QtBackend::KeyboardFocusIn(HWND hwnd) {
+  QWidget* w = WidgetOf(hwnd);
+  const WId top = w ? w->window()->internalWinId() : 0;
+  return ServerFocusIn(top).value_or(Backend::KeyboardFocusIn(hwnd));
 }
 
 bool QtBackend::OwnsAccessKeys(HWND h) {

@@ -101,6 +101,7 @@ class QtBackend : public QObject, public Backend {
   void SetCursor(int cursor_id) override;
   bool LeftButtonDownOver(HWND hwnd) override;
   bool KeyDownNow(UINT vk) override;
+  bool KeyboardFocusIn(HWND hwnd) override;
   std::optional<win::ClipboardImage> CaptureWindow(HWND hwnd) override;
   CSize TextExtent(const LOGFONT& font, std::string_view text) override;
   CSize DialogBaseUnits(const LOGFONT& font) override;

@@ -5,6 +5,7 @@
 // machine often not). The key is up once the X server has it up.
 #include <QKeyEvent>
 #include <QWidget>
+#include <string>
 
 #include "platform/fw/controls.h"
 #include "platform/fw/dialog.h"
@@ -110,6 +111,35 @@ TEST_F(WindowManagerKeys, AHeldAccessKeyClicksItsButtonOnce) {
     SendToFocus(e);
   }
   EXPECT_EQ(dialog_.clicks, 1);
+}
+
+// Mended: a hold by the space bar went on while the keyboard's focus was in
+// another window, until the program had handled the click that took it
+// there (on a busy machine, seconds). Whether the key is down on the button
+// is the X server's answer, also for the focus.
+TEST_F(WindowManagerKeys, TheKeyIsDownOnTheButtonOnlyWhileTheServerHasTheFocusInItsWindow) {
+  KeysDialog other;
+  ASSERT_TRUE(other.CreateIndirect(&kKeysDialog, nullptr));
+  other.ShowWindow(SW_SHOW);
+  qt::Sync();
+  auto* other_top = static_cast<QWidget*>(qt::WidgetOf(&other));
+  ASSERT_TRUE(wmtest::Until([other_top] { return other_top->isActiveWindow(); })) << "the other window did not come up";
+  auto* top = static_cast<QWidget*>(qt::WidgetOf(&dialog_));
+  top->activateWindow();
+  ASSERT_TRUE(wmtest::Until([top] { return top->isActiveWindow(); })) << "the dialog did not become active";
+  input::SetFocus(Held());
+  const auto window_id = [](CWnd* w) {
+    return std::to_string(static_cast<QWidget*>(qt::WidgetOf(w))->window()->winId());
+  };
+  ASSERT_TRUE(wmtest::Run({"/usr/bin/xdotool", "keydown", "space"}));
+  ASSERT_TRUE(wmtest::Until([this] { return Pushed(); })) << "the space bar did not press the button";
+  EXPECT_TRUE(IsKeyDownOn(Held(), VK_SPACE));
+  // The presentation's events do not run in between: the program has heard
+  // nothing of either move.
+  ASSERT_TRUE(wmtest::Run({"/usr/bin/xdotool", "windowfocus", "--sync", window_id(&other)}));
+  EXPECT_FALSE(IsKeyDownOn(Held(), VK_SPACE)) << "the key held on with the focus in another window";
+  ASSERT_TRUE(wmtest::Run({"/usr/bin/xdotool", "windowfocus", "--sync", window_id(&dialog_)}));
+  EXPECT_TRUE(IsKeyDownOn(Held(), VK_SPACE));
 }
 
 }  // namespace
