@@ -122,6 +122,35 @@ TEST_F(RtmViewTest, StopKeepsTheSamplesAndAnEngineStopErrorEndsTheTraceWithTheir
   EXPECT_FALSE(v->LinkOpen());
 }
 
+// The thread tells that the trace is complete just after it published its
+// last block; a tick between the two took every sample, so the next finds
+// none new. The trace still ends at that next tick, with its trigger and its
+// samples. The fault: the tick saw no new samples and looked no further, and
+// the trace ran on for ever.
+TEST_F(RtmViewTest, ACompletionToldAfterTheLastBlockWasTakenEndsTheTrace) {
+  CRtmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  SpeedRows(v, true, 1, 0);
+  Start(v);
+  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 200; }));
+  TrgEngine().StopThread();
+  session_->RunFor(200);
+  const std::uint32_t count = gRtmTrace.record.count;
+  ASSERT_EQ(gRtmTrace.state, 1);
+  Backend().ClearBoxes();
+  TrgEngine().trg_position = static_cast<std::uint16_t>(count - 1);
+  TrgEngine().trg_channel = 1;
+  TrgEngine().trgsts = kTrgFound | kTrgComplete;
+  session_->RunFor(200);
+  EXPECT_EQ(gRtmTrace.state, 0) << "the trace ran on after its completion";
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_EQ(BoxTexts().back(), Text(mqd9::IDS_RTM_POST_TRIGGER_DONE));
+  EXPECT_EQ(gRtmTrace.header.trigger_found, 1);
+  EXPECT_EQ(gRtmTrace.header.trigger_index, count - 1);
+  EXPECT_EQ(ByValue(gRtmTrace.record.count), count);
+  EXPECT_FALSE(v->LinkOpen());
+}
+
 TEST_F(RtmViewTest, StartRefusesNoChannelsAndBothTriggerKinds) {
   CRtmView* v = Open();
   ASSERT_NE(v, nullptr);
