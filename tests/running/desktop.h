@@ -76,7 +76,9 @@ class Desktop {
   bool MouseDown() const;                   // the left button
   bool MouseUp() const;
   bool Click(int x, int y) const;
-  // Activates the window as the window manager does on a person's request.
+  // Activates the window as the window manager does on a person's request;
+  // true once the manager made it the active window (false after some
+  // seconds: the manager does not activate a window under a modal box).
   bool Activate(unsigned long id) const;
 
   // What was done so far, one line each: the monotonic time in seconds, the
