@@ -481,12 +481,18 @@ bool Desktop::OtherClientTakesFocus() {
   ev.xclient.format = 32;
   ev.xclient.data.l[0] = 2;
   ev.xclient.data.l[1] = CurrentTime;
+  // Watched closely, so that the caller knows when the focus went; asked
+  // again while a busy manager takes its time.
   const auto start = Clock::now();
+  auto asked = start - std::chrono::seconds(1);
   while (Since(start) < 20) {
-    ::XSendEvent(d, x_->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-    ::XFlush(d);
-    Pause(50);
+    if (Clock::now() - asked >= std::chrono::milliseconds(250)) {
+      ::XSendEvent(d, x_->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+      ::XFlush(d);
+      asked = Clock::now();
+    }
     if (ActiveWindow() == x_->other) return true;
+    Pause(5);
   }
   return false;
 }

@@ -86,7 +86,8 @@ class Desktop {
   const std::vector<std::string>& Done() const { return done_; }
 
   // Another program of the desktop: a window of its own, which the window
-  // manager activates (a pager's request), so that it takes the focus.
+  // manager activates (a pager's request), so that it takes the focus; true
+  // as soon as it is the active window.
   // (Another program cannot take the pointer while a button is held on a
   // window: the server's own grab of the press belongs to that window's
   // program.)

@@ -196,13 +196,15 @@ TEST_P(JogReleaseTest, StopsAsSoonAsTheButtonIsNoLongerDownOverIt) {
   const ShownDialog jog = OpenJog();
   ASSERT_TRUE(jog);
   ASSERT_TRUE(HoldForward(jog));
-  const double away_at = AmpNow();
+  double away_at = AmpNow();
   if (GetParam().away == Away::kPointerOffOntoTheMainWindow) {
     const int x = main_.client.x + 60, y = main_.client.y + main_.client.height - 80;
     ASSERT_FALSE(jog.window.client.Contains(x, y));
     desk_->MouseMove(x, y);
   } else {
+    // From the focus's going: the new window is managed first, which a busy manager takes its time for.
     ASSERT_TRUE(desk_->OtherClientTakesFocus()) << "the other program's window took no focus";
+    away_at = AmpNow();
   }
   const auto stop = WaitStopped(away_at, 1.2);
   EXPECT_TRUE(stop && stop->t - away_at < 0.6) << Utf8("the jog ran on with the button held away from 正転");
