@@ -421,6 +421,17 @@ bool Desktop::SaveScreenshot(const std::string& path) const {
   return ok;
 }
 
+std::string Desktop::ManagerReport() const {
+  // Asked without reaping it: the destructor ends it.
+  siginfo_t info{};
+  const bool ended = manager_ <= 0 || (::waitid(P_PID, static_cast<id_t>(manager_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                       info.si_pid == manager_);
+  std::string out = ended ? "openbox has ended\n" : "openbox runs\n";
+  std::ifstream in(folder_ + "/openbox.log");
+  for (std::string l; std::getline(in, l);) out += l + "\n";
+  return out;
+}
+
 // ---- Input
 
 bool Desktop::Tool(const std::vector<std::string>& args) const {

@@ -69,6 +69,8 @@ class Desktop {
   bool Answers(unsigned long id, double seconds) const;
   // The whole screen as a PNG file.
   bool SaveScreenshot(const std::string& png) const;
+  // Whether the window manager still runs, and what it wrote.
+  std::string ManagerReport() const;
 
   // A person's input (xdotool over the X test extension).
   bool Key(const std::string& keys) const;  // "alt+e", "Escape", "Return"

@@ -49,6 +49,7 @@ class EasyLineTest : public RunningTest {
   // goes again): the amplifier ends online, at rest.
   void CloseAfterTheFault(const ShownDialog& d) {
     proxy_->Pass();
+    AnswerBoxesUntil([] { return true; }, 0.5);
     EXPECT_TRUE(GiveUntil(
         [&] {
           Activate(d.window.id);

@@ -194,8 +194,20 @@ class RunningTest : public MotiqTest {
                           env, (work_ / "motiq.log").string());
     if (motiq_ < 0) return Fail("motiq did not start");
     // Its start (the toolkit, the fonts, the plug-in) beside a dozen others on two cores.
-    const auto main = desk_->WaitWindow([&](const ScreenWindow& w) { return w.pid == motiq_ && w.type == "NORMAL"; },
-                                        6 * kGuard);
+    std::optional<int> ended;
+    std::optional<ScreenWindow> main;
+    WaitUntil(
+        [&] {
+          ended = WaitProgram(motiq_, 0);
+          for (const ScreenWindow& w : desk_->Windows())
+            if (w.pid == motiq_ && w.type == "NORMAL") main = w;
+          return ended || main;
+        },
+        6 * kGuard);
+    if (ended) {
+      motiq_ = -1;
+      return Fail("motiq ended as it started (wait status " + std::to_string(*ended) + ")");
+    }
     if (!main) return Fail("no main window of motiq");
     main_ = *main;
     desk_->Activate(main_.id);
@@ -330,17 +342,6 @@ class RunningTest : public MotiqTest {
     return std::nullopt;
   }
 
-  // The active box of the program answered with Enter, if one is up; true when one was.
-  bool AnswerShownBox() {
-    const auto box = ActiveBox();
-    if (!box) return false;
-    desk_->Key("Return");
-    // Not Enter again while the box may still be closing: a second Enter
-    // would reach the window under it and press its default button.
-    Gone(box->id, 5);
-    return true;
-  }
-
   // An input that a wait is for, and when it last went (the log's clock).
   struct Input {
     std::function<void()> give;
@@ -367,7 +368,11 @@ class RunningTest : public MotiqTest {
       return false;
     };
     while (Seconds(start) < seconds) {
-      if (AnswerShownBox()) {
+      if (const auto box = ActiveBox()) {
+        desk_->Key("Return");
+        // Not Enter again while the box may still be closing: a second Enter
+        // would reach the window under it and press its default button.
+        Gone(box->id, 5);
         answered = true;
         quiet = Clock::now();
         continue;
@@ -394,12 +399,10 @@ class RunningTest : public MotiqTest {
     return false;
   }
 
-  // `give` given, the boxes up before it answered first, then every box
-  // that comes answered until `done` holds (AnswerBoxesUntil), `give` given
-  // again when a box took it; true when `done` held within `seconds`.
+  // `give` given, then every box that comes answered until `done` holds
+  // (AnswerBoxesUntil), `give` given again when a box took it; true when
+  // `done` held within `seconds`.
   bool GiveUntil(const std::function<void()>& give, const std::function<bool()>& done, double seconds) {
-    while (AnswerShownBox()) {
-    }
     Input input{give, AmpNow()};
     give();
     return AnswerBoxesUntil(done, seconds, &input);
@@ -578,6 +581,7 @@ class RunningTest : public MotiqTest {
     if (proxy_)
       out << "-- line: " << proxy_->Connections() << " connections, " << proxy_->Requests() << " requests, "
           << proxy_->AnswersLost() << " answers lost\n";
+    if (desk_) out << "-- the window manager: " << desk_->ManagerReport();
     out << "-- motiq's output\n";
     std::ifstream in(work_ / "motiq.log");
     for (std::string l; std::getline(in, l);) out << l << "\n";
