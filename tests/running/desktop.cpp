@@ -273,6 +273,31 @@ Desktop::Desktop(const std::string& folder) : x_(std::make_unique<X>()), folder_
     }
     Pause(20);
   }
+  // Its check comes before it has taken over the screen: a window mapped in
+  // between can be lost to it, never managed and never shown (one start in
+  // some hundreds on a busy machine). It is ready once it manages a window
+  // of ours.
+  const Window probe = ::XCreateSimpleWindow(d, x_->root, 0, 0, 10, 10, 0, 0, 0);
+  const auto listed = [&] {
+    for (const unsigned long w : x_->Property32(x_->root, x_->client_list, XA_WINDOW))
+      if (w == probe) return true;
+    return false;
+  };
+  bool managed = false;
+  while (!managed) {
+    if (WaitProgram(manager_, 0) || Since(start) > kStartMs / 1000.0) {
+      error_ = "openbox manages no window";
+      break;
+    }
+    ::XMapWindow(d, probe);
+    ::XFlush(d);
+    const auto asked = Clock::now();
+    while (!(managed = listed()) && Since(asked) < 1) Pause(10);
+    if (!managed) ::XUnmapWindow(d, probe);
+  }
+  ::XDestroyWindow(d, probe);
+  ::XSync(d, False);
+  while (managed && listed() && Since(start) < kStartMs / 1000.0) Pause(10);
 }
 
 Desktop::~Desktop() {
@@ -424,7 +449,8 @@ bool Desktop::SaveScreenshot(const std::string& path) const {
 std::string Desktop::ManagerReport() const {
   // Asked without reaping it: the destructor ends it.
   siginfo_t info{};
-  const bool ended = manager_ <= 0 || (::waitid(P_PID, static_cast<id_t>(manager_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+  const bool ended = manager_ <= 0 || (::waitid(P_PID, static_cast<id_t>(manager_), &info,
+                                                 WEXITED | WNOHANG | WNOWAIT) == 0 &&
                                        info.si_pid == manager_);
   std::string out = ended ? "openbox has ended\n" : "openbox runs\n";
   std::ifstream in(folder_ + "/openbox.log");
