@@ -202,7 +202,8 @@ TEST_P(JogReleaseTest, StopsAsSoonAsTheButtonIsNoLongerDownOverIt) {
     ASSERT_FALSE(jog.window.client.Contains(x, y));
     desk_->MouseMove(x, y);
   } else {
-    // From the focus's going: the new window is managed first, which a busy manager takes its time for.
+    // Timed from the focus's going: the window is made and managed first,
+    // which a busy window manager takes its time for.
     ASSERT_TRUE(desk_->OtherClientTakesFocus()) << "the other program's window took no focus";
     away_at = AmpNow();
   }

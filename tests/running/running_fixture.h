@@ -11,6 +11,7 @@
 // emulator's own log. Everything is ended at the test's end, whatever failed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -219,6 +220,11 @@ class RunningTest : public MotiqTest {
     // The log's clock starts as the emulator starts to serve.
     amp_epoch_ = Clock::now();
     if (amp_->target().empty()) return Fail("v9amp did not start");
+    // The amplifier is a machine of its own, whatever loads the PC: an
+    // emulator left without the processor for longer than a jog's hold
+    // would end the jog and start it again with the repeat that waited in
+    // its socket. Where the test may (as root), it goes first.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(amp_->pid()), -10);
     return true;
   }
 
