@@ -118,12 +118,14 @@ TEST_P(FaultInterfaceTest, StaysLiveAndActsWithinASecond) {
         c.motion.forced
             ? WaitAmp([](const AmpLine& a) { return a.Get("out") == "00" && a.Get("pulse") == "0"; }, fault_at, 3.3)
             : WaitStopped(fault_at, 3.3);
-    EXPECT_TRUE(stop) << "the motion or output went on more than one time-out into the fault";
+    EXPECT_TRUE(stop) << "the motion or output went on more than one time-out into the fault (t=" << fault_at
+                      << ")";
   }
   Sleep(std::max(0.0, fault_at + 3.5 - AmpNow()));
   Clear();
   if (c.action == Action::kSigterm) {
-    EXPECT_TRUE(Ended(std::max(0.0, act_at + 4 - AmpNow()))) << "motiq did not end within 4 s of SIGTERM";
+    EXPECT_TRUE(Ended(std::max(0.0, act_at + 4 - AmpNow())))
+        << "motiq did not end within 4 s of SIGTERM (t=" << act_at << ")";
   } else {
     // The failure's box may have come up as the action went and taken it:
     // the action goes again once the box is answered.
