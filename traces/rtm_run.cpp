@@ -391,6 +391,10 @@ void CRtmView::OnTimer(fw::UINT_PTR id) {
 void CRtmView::Poll() {
   SRtmTrace_Data& t = T();
   if (!m_bLinkOpen) return;
+  // The thread publishes its last block before it tells that the trace is
+  // complete: read before the take, a completion comes with every sample,
+  // also when an earlier tick already took them all.
+  const bool complete = (getTrgStatus(nullptr, nullptr) & kTrgComplete) != 0;
   // The blocks the engine's thread published since the last tick.
   TrgEngine().TakeRealTime(&t.record);
   m_wTrgSts = getTrgStatus(&m_wTrgCh, &m_wTrgPos);
@@ -405,7 +409,7 @@ void CRtmView::Poll() {
     return;
   }
   const TRACE_CHANNEL_CONFIG& c = t.config;
-  if (c.analog_count + c.digital_count > 0 && t.record.count == m_nLastCount) {
+  if (c.analog_count + c.digital_count > 0 && t.record.count == m_nLastCount && !complete) {
     srvPrd_Wait_Msec(kRtmIdleWaitMs);
     return;
   }
@@ -428,8 +432,7 @@ void CRtmView::Poll() {
     t.header.trigger_found = 1;
     t.header.trigger_index = position;
   }
-  status = getTrgStatus(&channel, &position);
-  if (status & kTrgComplete) {
+  if (complete) {
     EndTrace();
     return;
   }

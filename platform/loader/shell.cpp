@@ -243,6 +243,9 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
       bool close_posted = false;
       fw::RunMessageLoop([&](long count) {
         if (g_stop_signal.load() || fw::SessionEnding()) {
+          // The signal's watcher thread may not have told the framework yet
+          // (a busy machine): the close's first box already goes unattended.
+          if (!fw::SessionEnding()) fw::RequestSessionEnd();
           if (!close_posted) {
             close_posted = true;
             // The signal's thread may not have told the framework yet: the

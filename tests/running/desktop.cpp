@@ -184,6 +184,10 @@ struct Desktop::X {
 
 namespace {
 
+// How long the X server and the window manager may take to start on a busy
+// machine (a dozen tests starting theirs on two cores).
+constexpr int kStartMs = 60000;
+
 // Xlib's default handler ends the process on any error; a window that went
 // away between two requests is no error of the test's.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
@@ -232,7 +236,7 @@ Desktop::Desktop(const std::string& folder) : x_(std::make_unique<X>()), folder_
   std::string number;
   char c = 0;
   pollfd p{fds[0], POLLIN, 0};
-  while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  while (::poll(&p, 1, kStartMs) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   ::close(fds[0]);
   if (server_ < 0 || number.empty()) {
     error_ = "Xvfb did not start (apt-get install xvfb)";
@@ -263,12 +267,37 @@ Desktop::Desktop(const std::string& folder) : x_(std::make_unique<X>()), folder_
                    {"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + folder_ + "/config"}, folder_ + "/openbox.log", -1);
   const auto start = Clock::now();
   while (x_->Property32(x_->root, x_->check, XA_WINDOW).empty()) {
-    if (manager_ < 0 || WaitProgram(manager_, 0) || Since(start) > 10) {
+    if (manager_ < 0 || WaitProgram(manager_, 0) || Since(start) > kStartMs / 1000.0) {
       error_ = "openbox did not start (apt-get install openbox)";
       return;
     }
     Pause(20);
   }
+  // Its check comes before it has taken over the screen: a window mapped in
+  // between can be lost to it, never managed and never shown (one start in
+  // some hundreds on a busy machine). It is ready once it manages a window
+  // of ours.
+  const Window probe = ::XCreateSimpleWindow(d, x_->root, 0, 0, 10, 10, 0, 0, 0);
+  const auto listed = [&] {
+    for (const unsigned long w : x_->Property32(x_->root, x_->client_list, XA_WINDOW))
+      if (w == probe) return true;
+    return false;
+  };
+  bool managed = false;
+  while (!managed) {
+    if (WaitProgram(manager_, 0) || Since(start) > kStartMs / 1000.0) {
+      error_ = "openbox manages no window";
+      break;
+    }
+    ::XMapWindow(d, probe);
+    ::XFlush(d);
+    const auto asked = Clock::now();
+    while (!(managed = listed()) && Since(asked) < 1) Pause(10);
+    if (!managed) ::XUnmapWindow(d, probe);
+  }
+  ::XDestroyWindow(d, probe);
+  ::XSync(d, False);
+  while (managed && listed() && Since(start) < kStartMs / 1000.0) Pause(10);
 }
 
 Desktop::~Desktop() {
@@ -417,6 +446,18 @@ bool Desktop::SaveScreenshot(const std::string& path) const {
   return ok;
 }
 
+std::string Desktop::ManagerReport() const {
+  // Asked without reaping it: the destructor ends it.
+  siginfo_t info{};
+  const bool ended = manager_ <= 0 || (::waitid(P_PID, static_cast<id_t>(manager_), &info,
+                                                 WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                       info.si_pid == manager_);
+  std::string out = ended ? "openbox has ended\n" : "openbox runs\n";
+  std::ifstream in(folder_ + "/openbox.log");
+  for (std::string l; std::getline(in, l);) out += l + "\n";
+  return out;
+}
+
 // ---- Input
 
 bool Desktop::Tool(const std::vector<std::string>& args) const {
@@ -426,7 +467,7 @@ bool Desktop::Tool(const std::vector<std::string>& args) const {
   const pid_t pid = Spawn(argv, {"DISPLAY=" + display_}, folder_ + "/xdotool.log", -1);
   if (pid < 0) return false;
   const double at = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-  const std::optional<int> status = WaitProgram(pid, 5.0);
+  const std::optional<int> status = WaitProgram(pid, 20.0);
   if (!status) EndProgram(pid, 0.5);
   const bool went = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   std::string line = std::to_string(at);
@@ -444,14 +485,17 @@ bool Desktop::Click(int x, int y) const {
 }
 bool Desktop::Activate(unsigned long id) const {
   // Not xdotool's own wait, which waits for ever for a window that the
-  // manager does not activate (one under a modal box).
-  if (!Tool({"windowactivate", std::to_string(id)})) return false;
-  const auto start = Clock::now();
-  while (ActiveWindow() != id) {
-    if (Since(start) > 1) return false;
-    Pause(10);
+  // manager does not activate (one under a modal box). A busy manager may
+  // take its time: the request goes again each second, for a few.
+  for (int tries = 0; tries < 5; ++tries) {
+    if (!Tool({"windowactivate", std::to_string(id)})) return false;
+    const auto start = Clock::now();
+    while (Since(start) < 1) {
+      if (ActiveWindow() == id) return true;
+      Pause(10);
+    }
   }
-  return true;
+  return false;
 }
 
 bool Desktop::KeyDown(const std::string& key) const { return Tool({"keydown", key}); }
@@ -499,12 +543,18 @@ bool Desktop::OtherClientTakesFocus() {
   ev.xclient.format = 32;
   ev.xclient.data.l[0] = 2;
   ev.xclient.data.l[1] = CurrentTime;
+  // Watched closely, so that the caller knows when the focus went; asked
+  // again while a busy manager takes its time.
   const auto start = Clock::now();
-  while (Since(start) < 3) {
-    ::XSendEvent(d, x_->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-    ::XFlush(d);
-    Pause(50);
+  auto asked = start - std::chrono::seconds(1);
+  while (Since(start) < 20) {
+    if (Clock::now() - asked >= std::chrono::milliseconds(250)) {
+      ::XSendEvent(d, x_->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+      ::XFlush(d);
+      asked = Clock::now();
+    }
     if (ActiveWindow() == x_->other) return true;
+    Pause(5);
   }
   return false;
 }

@@ -69,6 +69,8 @@ class Desktop {
   bool Answers(unsigned long id, double seconds) const;
   // The whole screen as a PNG file.
   bool SaveScreenshot(const std::string& png) const;
+  // Whether the window manager still runs, and what it wrote.
+  std::string ManagerReport() const;
 
   // A person's input (xdotool over the X test extension).
   bool Key(const std::string& keys) const;  // "alt+e", "Escape", "Return"
@@ -76,7 +78,9 @@ class Desktop {
   bool MouseDown() const;                   // the left button
   bool MouseUp() const;
   bool Click(int x, int y) const;
-  // Activates the window as the window manager does on a person's request.
+  // Activates the window as the window manager does on a person's request;
+  // true once the manager made it the active window (false after some
+  // seconds: the manager does not activate a window under a modal box).
   bool Activate(unsigned long id) const;
   // A key held down ("space") until KeyUp: the X server repeats it meanwhile,
   // as it does a person's.
@@ -91,7 +95,8 @@ class Desktop {
   const std::vector<std::string>& Done() const { return done_; }
 
   // Another program of the desktop: a window of its own, which the window
-  // manager activates (a pager's request), so that it takes the focus.
+  // manager activates (a pager's request), so that it takes the focus; true
+  // as soon as it is the active window.
   // (Another program cannot take the pointer while a button is held on a
   // window: the server's own grab of the press belongs to that window's
   // program.)

@@ -37,7 +37,7 @@ class EasyLineTest : public RunningTest {
     ShownDialog d = OpenTrial(e.item_key, e.dialog);
     if (!d) return d;
     ClickControl(d, e.start);
-    if (!WaitRunning(3)) {
+    if (!WaitRunning(kGuard)) {
       Fail("the run did not start");
       return {};
     }
@@ -45,14 +45,19 @@ class EasyLineTest : public RunningTest {
   }
 
   // The line answers again; the dialog closed by Esc, every box answered
-  // with its default button: the amplifier ends online, at rest.
+  // with its default button (a late failure's box may take the Esc, which
+  // goes again): the amplifier ends online, at rest.
   void CloseAfterTheFault(const ShownDialog& d) {
     proxy_->Pass();
     AnswerBoxesUntil([] { return true; }, 0.5);
-    Activate(d.window.id);
-    desk_->Key("Escape");
-    EXPECT_TRUE(AnswerBoxesUntil([&] { return !desk_->Find(d.window.id); }, 8)) << "the dialog did not close";
-    EXPECT_TRUE(EndsSafe(3)) << "the amplifier was not left online, servo off, at rest";
+    EXPECT_TRUE(GiveUntil(
+        [&] {
+          Activate(d.window.id);
+          desk_->Key("Escape");
+        },
+        [&] { return !desk_->Find(d.window.id); }, kGuard))
+        << "the dialog did not close";
+    EXPECT_TRUE(EndsSafe(kGuard)) << "the amplifier was not left online, servo off, at rest";
   }
 };
 
@@ -90,12 +95,13 @@ TEST_P(EasyStopClickTest, NeverStartsANewRun) {
   const std::size_t boxes_before = Boxes().size();
   proxy_->LoseNextAnswers(1);
   if (c.at == ClickAt::kDuringTheFault) {
-    Sleep(1.25);
+    // The answer lost: the dialog waits out its try.
+    ASSERT_TRUE(WaitUntil([&] { return proxy_->AnswersLost() > 0; }, kGuard)) << "no answer was lost";
     ClickControl(d, c.dialog.start);
     AnswerBoxesUntil([] { return false; }, 4);
   } else {
-    ASSERT_TRUE(Answer("", "Return", 4, boxes_before)) << "the failed poll was not told";
-    AnswerBoxesUntil([&] { return desk_->ActiveWindow() == d.window.id; }, 1);
+    ASSERT_TRUE(Answer("", "Return", kGuard, boxes_before)) << "the failed poll was not told";
+    AnswerBoxesUntil([&] { return desk_->ActiveWindow() == d.window.id; }, kGuard);
     ClickControl(d, c.dialog.start);
     AnswerBoxesUntil([] { return false; }, 2.5);
   }
@@ -158,7 +164,7 @@ TEST_F(EasyLineTest, APatternRunWhoseStopFailedStopsOnceTheLineAnswersAgain) {
   const ShownDialog d = StartRun(kEasyDialogs[1]);
   ASSERT_TRUE(d);
   proxy_->RefuseConnections();
-  const int box = WaitBox("", 3, Boxes().size());
+  const int box = WaitBox("", kGuard, Boxes().size());
   ASSERT_GE(box, 0) << "the failure was not told";
   const auto running = StateAt(AmpNow());
   ASSERT_TRUE(running && running->Runs()) << "the run stopped while the line was down";
@@ -200,7 +206,7 @@ TEST_P(ForcedReleaseTest, ReachesTheAmplifierAtOnceOnALineThatLosesAnswers) {
     ClickControl(d, id);
     Sleep(0.2);
   }
-  ASSERT_TRUE(WaitShows(f.forced, 2)) << "the output did not come on";
+  ASSERT_TRUE(WaitShows(f.forced, kGuard)) << "the output did not come on";
   proxy_->LoseAnswers();
   const double click_at = AmpNow();
   ClickControl(d, f.off);

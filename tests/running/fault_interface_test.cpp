@@ -91,7 +91,7 @@ TEST_P(FaultInterfaceTest, StaysLiveAndActsWithinASecond) {
       Sleep(0.2);
     }
   }
-  ASSERT_TRUE(WaitShows(c.motion.running, 3)) << "the motion did not start";
+  ASSERT_TRUE(WaitShows(c.motion.running, kGuard)) << "the motion did not start";
 
   const double fault_at = AmpNow();
   const std::size_t boxes_before = Boxes().size();
@@ -118,16 +118,27 @@ TEST_P(FaultInterfaceTest, StaysLiveAndActsWithinASecond) {
         c.motion.forced
             ? WaitAmp([](const AmpLine& a) { return a.Get("out") == "00" && a.Get("pulse") == "0"; }, fault_at, 3.3)
             : WaitStopped(fault_at, 3.3);
-    EXPECT_TRUE(stop) << "the motion or output went on more than one time-out into the fault";
+    EXPECT_TRUE(stop) << "the motion or output went on more than one time-out into the fault (t=" << fault_at
+                      << ")";
   }
   Sleep(std::max(0.0, fault_at + 3.5 - AmpNow()));
   Clear();
   if (c.action == Action::kSigterm) {
-    EXPECT_TRUE(Ended(std::max(0.0, act_at + 4 - AmpNow()))) << "motiq did not end within 4 s of SIGTERM";
+    EXPECT_TRUE(Ended(std::max(0.0, act_at + 4 - AmpNow())))
+        << "motiq did not end within 4 s of SIGTERM (t=" << act_at << ")";
   } else {
-    EXPECT_TRUE(AnswerBoxesUntil([&] { return !desk_->Find(d.window.id); }, 6)) << "the dialog did not close";
+    // The failure's box may have come up as the action went and taken it:
+    // the action goes again once the box is answered.
+    Input action{[&] {
+                   Activate(d.window.id);
+                   if (c.action == Action::kEsc) desk_->Key("Escape");
+                   if (c.action == Action::kCloseBox) ClickCloseBox(d.window.id);
+                 },
+                 act_at};
+    EXPECT_TRUE(AnswerBoxesUntil([&] { return !desk_->Find(d.window.id); }, kGuard, &action))
+        << "the dialog did not close";
   }
-  EXPECT_TRUE(EndsSafe(2)) << "the amplifier was not left online, servo off, at rest, outputs released";
+  EXPECT_TRUE(EndsSafe(kGuard)) << "the amplifier was not left online, servo off, at rest, outputs released";
   EXPECT_FALSE(StartedAgainAfter(fault_at + 3.5)) << "the motor started again";
   int told = 0;
   const std::vector<ShownBox> boxes = Boxes();

@@ -21,7 +21,7 @@ class JogKeysTest : public RunningTest {
   // 正転 held down with the mouse, until the emulator shows the jog.
   bool HoldForward(const ShownDialog& jog) {
     Press(jog, IDC_MANU_FORWARD);
-    return WaitRunning(2).has_value() || Fail("holding 正転 started no jog");
+    return WaitRunning(kGuard).has_value() || Fail("holding 正転 started no jog");
   }
 
   // The dialog closed by Esc as a person closes it (a menu left open by a
@@ -31,9 +31,9 @@ class JogKeysTest : public RunningTest {
     if (desk_->ButtonsDown()) desk_->MouseUp();
     Activate(jog.window.id);
     desk_->Key("Escape");
-    EXPECT_TRUE(Answer("ONLINEに切り換えます。", "Return", 3));
-    EXPECT_TRUE(Gone(jog.window.id, 2)) << "the jog dialog stayed open";
-    EXPECT_TRUE(EndsSafe(2)) << "the amplifier was not left online, servo off, at rest";
+    EXPECT_TRUE(Answer("ONLINEに切り換えます。", "Return"));
+    EXPECT_TRUE(Gone(jog.window.id, kGuard)) << "the jog dialog stayed open";
+    EXPECT_TRUE(EndsSafe(kGuard)) << "the amplifier was not left online, servo off, at rest";
   }
 };
 
@@ -70,9 +70,9 @@ TEST_P(JogAltETest, ClosesTheDialogThroughItsEndButton) {
     EXPECT_LT(stop->t - key_at, 0.5) << "the jog stopped late";
   }
   ASSERT_FALSE(menu);
-  EXPECT_TRUE(Answer("ONLINEに切り換えます。", "Return", 3)) << "Alt+E did not close the dialog";
-  EXPECT_TRUE(Gone(jog.window.id, 2)) << "the jog dialog stayed open";
-  EXPECT_TRUE(EndsSafe(2)) << "the amplifier was not left online, servo off, at rest";
+  EXPECT_TRUE(Answer("ONLINEに切り換えます。", "Return")) << "Alt+E did not close the dialog";
+  EXPECT_TRUE(Gone(jog.window.id, kGuard)) << "the jog dialog stayed open";
+  EXPECT_TRUE(EndsSafe(kGuard)) << "the amplifier was not left online, servo off, at rest";
   EXPECT_FALSE(StartedAgainAfter(key_at)) << "the motor started again";
 }
 
@@ -110,9 +110,11 @@ TEST_P(JogAccessKeyTest, ActsOnTheDialog) {
     desk_->Key("Down");
     ASSERT_TRUE(HoldForward(jog));
     const auto fast = WaitAmp([](const AmpLine& a) { return a.Runs() && std::atoi(a.Get("speed").c_str()) >= 400; },
-                              key_at, 2);
+                              key_at, kGuard);
+    const double up_at = AmpNow();
     desk_->MouseUp();
     EXPECT_TRUE(fast) << "the jog did not run at the speed picked after Alt+V";
+    EXPECT_TRUE(WaitStopped(up_at, kGuard)) << "the jog ran on after the release";
   }
   Sleep(0.5);
   const auto now = StateAt(AmpNow());
@@ -149,10 +151,10 @@ TEST_P(JogMenuWhileHeldTest, EndsTheHeldJog) {
   ASSERT_TRUE(HoldForward(jog));
   const double key_at = AmpNow();
   desk_->Key(GetParam().key);
-  const auto menu = WaitPopup(0.5);
+  const auto menu = WaitPopup(3);
   if (menu) {
     const double open_at = AmpNow();
-    const auto stop = WaitStopped(key_at, 1.5);
+    const auto stop = WaitStopped(key_at, open_at - key_at + 1);
     EXPECT_TRUE(stop && stop->t - open_at < 0.5) << "the jog ran on under the menu";
     Sleep(0.8);
     EXPECT_FALSE(StartedAgainAfter(key_at)) << "the motor started again under the menu";
@@ -194,13 +196,16 @@ TEST_P(JogReleaseTest, StopsAsSoonAsTheButtonIsNoLongerDownOverIt) {
   const ShownDialog jog = OpenJog();
   ASSERT_TRUE(jog);
   ASSERT_TRUE(HoldForward(jog));
-  const double away_at = AmpNow();
+  double away_at = AmpNow();
   if (GetParam().away == Away::kPointerOffOntoTheMainWindow) {
     const int x = main_.client.x + 60, y = main_.client.y + main_.client.height - 80;
     ASSERT_FALSE(jog.window.client.Contains(x, y));
     desk_->MouseMove(x, y);
   } else {
+    // Timed from the focus's going: the window is made and managed first,
+    // which a busy window manager takes its time for.
     ASSERT_TRUE(desk_->OtherClientTakesFocus()) << "the other program's window took no focus";
+    away_at = AmpNow();
   }
   const auto stop = WaitStopped(away_at, 1.2);
   EXPECT_TRUE(stop && stop->t - away_at < 0.6) << Utf8("the jog ran on with the button held away from 正転");

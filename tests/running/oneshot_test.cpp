@@ -33,13 +33,13 @@ TEST_P(OneShotRunTest, TheDialogIsActiveAgainAfterItsCompletionBox) {
   const ShownDialog dlg = OpenTrial(o.item_key, o.dialog, false);
   ASSERT_TRUE(dlg);
   ClickControl(dlg, o.run);
-  ASSERT_TRUE(Answer(o.done, "Return", 6));
+  ASSERT_TRUE(Answer(o.done, "Return"));
   const auto start = Clock::now();
   while (desk_->ActiveWindow() != dlg.window.id && Seconds(start) < 1) Sleep(0.02);
   EXPECT_EQ(desk_->ActiveWindow(), dlg.window.id) << "the dialog is not active after its completion box";
   desk_->Key("Escape");
-  EXPECT_TRUE(Gone(dlg.window.id, 2)) << "Esc did not close the dialog";
-  EXPECT_TRUE(EndsSafe(2)) << "the amplifier was not left online";
+  EXPECT_TRUE(Gone(dlg.window.id, kGuard)) << "Esc did not close the dialog";
+  EXPECT_TRUE(EndsSafe(kGuard)) << "the amplifier was not left online";
 }
 
 const OneShot kOneShots[] = {

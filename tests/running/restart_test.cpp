@@ -43,11 +43,13 @@ TEST_P(RestartedAmplifierTest, TheCloseSaysTheAmplifierIsNotOffline) {
     ClickControl(d, id);
     Sleep(0.2);
   }
-  ASSERT_TRUE(WaitShows(r.running, 3)) << "it did not run before the restart";
+  ASSERT_TRUE(WaitShows(r.running, kGuard)) << "it did not run before the restart";
   ASSERT_TRUE(RestartAmp());
   const std::size_t boxes_before = Boxes().size();
-  ClickControl(d, r.end);
-  EXPECT_TRUE(AnswerBoxesUntil([&] { return !desk_->Find(d.window.id); }, 8)) << "the dialog did not close";
+  // The watch may tell of the restart as the click goes: its box takes the
+  // click, which goes again once the box is answered.
+  EXPECT_TRUE(GiveUntil([&] { ClickControl(d, r.end); }, [&] { return !desk_->Find(d.window.id); }, kGuard))
+      << "the dialog did not close";
   bool not_offline = false, bit6 = false;
   const std::vector<ShownBox> boxes = Boxes();
   for (std::size_t i = boxes_before; i < boxes.size(); ++i) {
@@ -56,7 +58,7 @@ TEST_P(RestartedAmplifierTest, TheCloseSaysTheAmplifierIsNotOffline) {
   }
   EXPECT_TRUE(not_offline) << "no box said that the amplifier is not offline";
   EXPECT_FALSE(bit6) << "a box said that the amplifier did not take the command (STR1 bit6)";
-  EXPECT_TRUE(EndsSafe(2)) << "the amplifier was not left online";
+  EXPECT_TRUE(EndsSafe(kGuard)) << "the amplifier was not left online";
 }
 
 const Restarted kRestarted[] = {

@@ -11,6 +11,7 @@
 // emulator's own log. Everything is ended at the test's end, whatever failed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -115,6 +116,14 @@ class RunningTest : public MotiqTest {
  protected:
   using Clock = std::chrono::steady_clock;
 
+  // How long to wait at most for what an idle machine shows at once (a
+  // window, a box, a run that starts, an activation): a busy one may take
+  // many times as long. A wait for a state ends as soon as it holds.
+  static constexpr double kGuard = 20;
+  // How long the program shows nothing new after a box was answered before
+  // an input the box may have taken is given again.
+  static constexpr double kQuiet = 1.5;
+
   void SetUp() override {
     MotiqTest::SetUp();
     InstallDefaults();
@@ -191,8 +200,21 @@ class RunningTest : public MotiqTest {
     motiq_ = StartProgram({bin + "/motiq", "--program-folder", root_.string(), "--plugin", bin + "/libV9_Bench.so"},
                           env, (work_ / "motiq.log").string());
     if (motiq_ < 0) return Fail("motiq did not start");
-    const auto main = desk_->WaitWindow([&](const ScreenWindow& w) { return w.pid == motiq_ && w.type == "NORMAL"; },
-                                        30);
+    // Its start (the toolkit, the fonts, the plug-in) beside a dozen others on two cores.
+    std::optional<int> ended;
+    std::optional<ScreenWindow> main;
+    WaitUntil(
+        [&] {
+          ended = WaitProgram(motiq_, 0);
+          for (const ScreenWindow& w : desk_->Windows())
+            if (w.pid == motiq_ && w.type == "NORMAL") main = w;
+          return ended || main;
+        },
+        6 * kGuard);
+    if (ended) {
+      motiq_ = -1;
+      return Fail("motiq ended as it started (wait status " + std::to_string(*ended) + ")");
+    }
     if (!main) return Fail("no main window of motiq");
     main_ = *main;
     desk_->Activate(main_.id);
@@ -204,6 +226,11 @@ class RunningTest : public MotiqTest {
     // The log's clock starts as the emulator starts to serve.
     amp_epoch_ = Clock::now();
     if (amp_->target().empty()) return Fail("v9amp did not start");
+    // The amplifier is a machine of its own, whatever loads the PC: an
+    // emulator left without the processor for longer than a jog's hold
+    // would end the jog and start it again with the repeat that waited in
+    // its socket. Where the test may (as root), it goes first.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(amp_->pid()), -10);
     return true;
   }
 
@@ -230,23 +257,23 @@ class RunningTest : public MotiqTest {
     }
     const std::size_t before = Boxes().size();
     desk_->Key("alt+r");
-    if (!WaitPopup(3)) {
+    if (!WaitPopup(kGuard)) {
       Fail("試運転(R) opened no menu");
       return shown;
     }
     desk_->Key(std::string(1, item_key));
-    if (asks && !Answer("OFFLINEに切り換えます。", "Return", 5, before)) return shown;
+    if (asks && !Answer("OFFLINEに切り換えます。", "Return", kGuard, before)) return shown;
     for (const std::string& question : more)
-      if (!Answer(question, "Return", 5)) return shown;
+      if (!Answer(question, "Return", kGuard)) return shown;
     const auto dlg = desk_->WaitWindow(
-        [&](const ScreenWindow& w) { return IsDialog(w) && !IsBox(w) && desk_->ActiveWindow() == w.id; }, 5);
+        [&](const ScreenWindow& w) { return IsDialog(w) && !IsBox(w) && desk_->ActiveWindow() == w.id; }, kGuard);
     if (!dlg) {
       Fail("no test-run dialog became active");
       return shown;
     }
     shown.window = *dlg;
     // The program has handled its events up to here: the dialog takes input.
-    if (!desk_->Answers(dlg->id, 3)) Fail("the test-run dialog does not answer");
+    if (!desk_->Answers(dlg->id, kGuard)) Fail("the test-run dialog does not answer");
     static const win::ModuleHandle module = win::LoadModule(std::string(BinDir()) + "/RSC/mqd90411.DLL");
     shown.dialog = win::FindDialog(module, template_id);
     if (!shown.dialog) Fail("no dialog template " + std::to_string(template_id));
@@ -274,9 +301,14 @@ class RunningTest : public MotiqTest {
   bool OfTheProgram(const ScreenWindow& w) const { return w.pid == motiq_ || (w.pid == 0 && !w.type.empty()); }
 
   bool Gone(unsigned long id, double seconds) const {
+    return WaitUntil([&] { return !desk_->Find(id); }, seconds);
+  }
+
+  // Whether `holds` held within `seconds`.
+  static bool WaitUntil(const std::function<bool()>& holds, double seconds) {
     const auto start = Clock::now();
     do {
-      if (!desk_->Find(id)) return true;
+      if (holds()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (Seconds(start) < seconds);
     return false;
@@ -321,14 +353,39 @@ class RunningTest : public MotiqTest {
     return std::nullopt;
   }
 
+  // An input that a wait is for, and when it last went (the log's clock).
+  struct Input {
+    std::function<void()> give;
+    double at = 0;
+  };
+
   // Every box that comes in `seconds` answered with its default button
-  // (Enter) until `done` holds with no box up; true when it did.
-  bool AnswerBoxesUntil(const std::function<bool()>& done, double seconds) {
+  // (Enter) until `done` holds with no box up; true when it did. With
+  // `again`, the input given last: a box up as it went, or coming as it
+  // went, may have taken it (a key or click under a modal box goes nowhere),
+  // so once such a box is answered and the program shows nothing new for a
+  // while (kQuiet) and `done` still does not hold, it goes again, as a
+  // person gives it again. A box that came long before the input took
+  // nothing: without one, an input the program ignores stays ignored.
+  bool AnswerBoxesUntil(const std::function<bool()>& done, double seconds, Input* again = nullptr) {
     const auto start = Clock::now();
+    auto quiet = Clock::now();
+    std::size_t logged = Boxes().size();
+    bool answered = false;  // a box answered here since the input last went
+    const auto took = [&] {
+      if (answered) return true;
+      for (const ShownBox& b : Boxes())
+        if (b.t >= again->at - kQuiet) return true;
+      return false;
+    };
     while (Seconds(start) < seconds) {
       if (const auto box = ActiveBox()) {
         desk_->Key("Return");
-        Gone(box->id, 1);
+        // Not Enter again while the box may still be closing: a second Enter
+        // would reach the window under it and press its default button.
+        Gone(box->id, 5);
+        answered = true;
+        quiet = Clock::now();
         continue;
       }
       // Done, and no box follows at once.
@@ -337,9 +394,29 @@ class RunningTest : public MotiqTest {
         if (!ActiveBox() && done()) return true;
         continue;
       }
+      if (const std::size_t n = Boxes().size(); n != logged) {
+        logged = n;  // a box on its way to the screen
+        quiet = Clock::now();
+      }
+      if (again && Seconds(quiet) >= kQuiet && took()) {
+        again->at = AmpNow();
+        again->give();
+        answered = false;
+        quiet = Clock::now();
+        continue;
+      }
       Sleep(0.05);
     }
     return false;
+  }
+
+  // `give` given, then every box that comes answered until `done` holds
+  // (AnswerBoxesUntil), `give` given again when a box took it; true when
+  // `done` held within `seconds`.
+  bool GiveUntil(const std::function<void()>& give, const std::function<bool()>& done, double seconds) {
+    Input input{give, AmpNow()};
+    give();
+    return AnswerBoxesUntil(done, seconds, &input);
   }
 
   // ---- Boxes
@@ -383,7 +460,7 @@ class RunningTest : public MotiqTest {
 
   // Answers the box that holds `text` (the next from `from` on) with `key`,
   // once it is on the screen and active, as a person would; true when it went.
-  bool Answer(const std::string& text, const std::string& key, double seconds = 5,
+  bool Answer(const std::string& text, const std::string& key, double seconds = kGuard,
               std::optional<std::size_t> from = std::nullopt) {
     const int at = WaitBox(text, seconds, from.value_or(answered_));
     if (at < 0) return Fail("no box \"" + text + "\"");
@@ -396,7 +473,7 @@ class RunningTest : public MotiqTest {
         seconds);
     if (!box) return Fail("the box \"" + text + "\" did not become active");
     desk_->Key(key);
-    if (!Gone(box->id, 3)) return Fail("the box \"" + text + "\" stayed after " + key);
+    if (!Gone(box->id, kGuard)) return Fail("the box \"" + text + "\" stayed after " + key);
     return true;
   }
 
@@ -515,6 +592,7 @@ class RunningTest : public MotiqTest {
     if (proxy_)
       out << "-- line: " << proxy_->Connections() << " connections, " << proxy_->Requests() << " requests, "
           << proxy_->AnswersLost() << " answers lost\n";
+    if (desk_) out << "-- the window manager: " << desk_->ManagerReport();
     out << "-- motiq's output\n";
     std::ifstream in(work_ / "motiq.log");
     for (std::string l; std::getline(in, l);) out << l << "\n";

@@ -76,6 +76,7 @@ class V9ampProcess {
 
   // The link target scripts/run.sh gives motiq ("V9_QLI_TARGET"); "" when v9amp did not start.
   const std::string& target() const { return target_; }
+  pid_t pid() const { return pid_; }
 
   // The line stops answering (the process is stopped), and answers again.
   // (No process, no signal: a pid of -1 would reach every process we may signal.)

@@ -54,6 +54,17 @@ class RtmViewTest : public TraceViewTest {
     fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
     ASSERT_EQ(gRtmTrace.state, 1) << ::testing::PrintToString(BoxTexts());
   }
+  // The view open with the rows of SpeedRows, started, and recording until
+  // `samples` came; null when it did not get there.
+  CRtmView* Recording(bool trigger, int level, int post, std::uint32_t samples) {
+    CRtmView* v = Open();
+    if (v == nullptr) return nullptr;
+    SpeedRows(v, trigger, level, post);
+    Start(v);
+    if (HasFatalFailure()) return nullptr;
+    EXPECT_TRUE(RunUntil([samples] { return gRtmTrace.record.count >= samples; }));
+    return HasFailure() ? nullptr : v;
+  }
 };
 
 TEST_F(RtmViewTest, AJogTraceTriggersOnTheSpeedAndEndsAfterThePostTriggerCount) {
@@ -94,11 +105,8 @@ TEST_F(RtmViewTest, AJogTraceTriggersOnTheSpeedAndEndsAfterThePostTriggerCount) 
 }
 
 TEST_F(RtmViewTest, StopKeepsTheSamplesAndAnEngineStopErrorEndsTheTraceWithTheirText) {
-  CRtmView* v = Open();
+  CRtmView* v = Recording(false, 0, 0, 200);
   ASSERT_NE(v, nullptr);
-  SpeedRows(v, false, 0, 0);
-  Start(v);
-  ASSERT_TRUE(RunUntil([] { return gRtmTrace.record.count >= 200; }));
   fw::input::Click(v, mqd9::IDC_RTM_START_STOP);
   EXPECT_EQ(gRtmTrace.state, 0);
   EXPECT_GE(ByValue(gRtmTrace.record.count), 200u);
@@ -119,6 +127,32 @@ TEST_F(RtmViewTest, StopKeepsTheSamplesAndAnEngineStopErrorEndsTheTraceWithTheir
   ASSERT_FALSE(BoxTexts().empty());
   EXPECT_EQ(BoxTexts().back(), srvPrd_ErrMsg_Text(static_cast<OncStatus>(13)));
   EXPECT_FALSE(gwCommActivity & kCommRealTimeTrace);
+  EXPECT_FALSE(v->LinkOpen());
+}
+
+// The thread tells that the trace is complete just after it published its
+// last block; a tick between the two took every sample, so the next finds
+// none new. The trace still ends at that next tick, with its trigger and its
+// samples. The fault: the tick saw no new samples and looked no further, and
+// the trace ran on for ever.
+TEST_F(RtmViewTest, ACompletionToldAfterTheLastBlockWasTakenEndsTheTrace) {
+  CRtmView* v = Recording(true, 1, 0, 200);
+  ASSERT_NE(v, nullptr);
+  TrgEngine().StopThread();
+  session_->RunFor(200);
+  const std::uint32_t count = gRtmTrace.record.count;
+  ASSERT_EQ(gRtmTrace.state, 1);
+  Backend().ClearBoxes();
+  TrgEngine().trg_position = static_cast<std::uint16_t>(count - 1);
+  TrgEngine().trg_channel = 1;
+  TrgEngine().trgsts = kTrgFound | kTrgComplete;
+  session_->RunFor(200);
+  EXPECT_EQ(gRtmTrace.state, 0) << "the trace ran on after its completion";
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_EQ(BoxTexts().back(), Text(mqd9::IDS_RTM_POST_TRIGGER_DONE));
+  EXPECT_EQ(gRtmTrace.header.trigger_found, 1);
+  EXPECT_EQ(gRtmTrace.header.trigger_index, count - 1);
+  EXPECT_EQ(ByValue(gRtmTrace.record.count), count);
   EXPECT_FALSE(v->LinkOpen());
 }
 

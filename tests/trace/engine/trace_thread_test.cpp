@@ -302,32 +302,38 @@ TEST_F(TraceThread, AnEchoMismatchOfABlockWithoutDataIsNoError) {
 TEST_F(TraceThread, AnotherThreadsRequestGoesNextAfterTheBlockRequestInFlight) {
   constexpr int kHeld = 20;
   std::atomic<int> asked{0};
-  std::atomic<bool> in_flight{false};
+  std::atomic<bool> in_flight{false}, asking{false};
   Amp().SetHandler(emu::kCmdTrace, 0x0E, 0x19, [&](emu::AmpState&, const emu::Request& r, emu::AnswerBody& b) {
     b.data.assign(emu::WantedData(r), 0);
     b.str2 |= 0x20;  // no new data: the thread asks again at once
     if (++asked != kHeld) return;
     in_flight = true;
-    // The answer comes once the other request waits for the link.
+    // The answer comes once the other request waits for the link: the other
+    // thread is under way to it, and then has the time of a slice on a busy core.
+    WaitFor([&] { return asking.load(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   });
   Source(0, 0, 0);
   ASSERT_EQ(Start(), 1);
   ASSERT_TRUE(WaitFor([&] { return in_flight.load(); }));
+  asking = true;
   std::uint16_t word = 0;
   EXPECT_EQ(Onc_Status_Rd(1, &word), kOncSuccess);
   std::uint16_t answer = 0;
   EXPECT_EQ(TrgTraceCtrl(0, 1, &answer), 0);
   ASSERT_TRUE(WaitForThreadEnd());
-  // The requests from the held block request on: "B" a block request, "o" another.
+  // The requests from the held block request on: "B" a block request, "o"
+  // another. The first other is the status read, which goes out while the
+  // block request is held; the stop after it is ordered with nothing of the
+  // thread's, so what follows the two is not asked.
   std::string order;
   int blocks = 0;
   for (const emu::Bytes& q : Amp().Requests()) {
     const bool block = q.size() > 19 && q[16] == 0x0E && q[19] == 0x19;
     blocks += block ? 1 : 0;
-    if (blocks >= kHeld && order.size() < 3) order += block ? "B" : "o";
+    if (blocks >= kHeld && order.size() < 2) order += block ? "B" : "o";
   }
-  EXPECT_EQ(order, "BoB");
+  EXPECT_EQ(order, "Bo");
 }
 
 TEST_F(TraceThread, AStartIsRefusedWhileTheThreadRunsAndWithoutALinkOrAName) {
