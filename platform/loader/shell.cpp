@@ -248,9 +248,6 @@ int RunShell(const ShellOptions& options, int* argc, char** argv) {
           if (!fw::SessionEnding()) fw::RequestSessionEnd();
           if (!close_posted) {
             close_posted = true;
-            // The signal's thread may not have told the framework yet: the
-            // boxes of this close must not wait for a person either way.
-            fw::RequestSessionEnd();
             if (CShellFrame* frame = ShellFrame()) frame->PostMessage(fw::WM_CLOSE);
           } else {
             fw::PostQuitMessage(kExitOk);
