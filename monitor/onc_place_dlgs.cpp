@@ -166,6 +166,12 @@ void COncOrgRetDlg::OnTimer(fw::UINT_PTR id) {
   }
   std::uint8_t ended = 0;
   const int result = m_watch.Read([&] { return theOncManager.PollHoming(&ended); });
+  if (theOncManager.GetControlLost()) {
+    // A fresh amplifier (a power cycle) runs no homing of this program's:
+    // the watch ends, and the manager's one box tells why.
+    Ended();
+    return;
+  }
   const bool failed = result != 0 && result != OncSigned(kOncHomingNotDone);
   if (failed && COncManager::IsUnconfirmed(result)) {
     // The homing is not left running unwatched: its cancel goes out on the

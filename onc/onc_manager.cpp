@@ -134,7 +134,18 @@ bool COncManager::IsLineFailing() const { return line_failed_ && line_failed_at_
 
 void COncManager::Store(OncStatus status) {
   last_result_ = OncSigned(status);
+  NoteAnswer(status);
   NoteLineResult(last_result_);
+}
+
+void COncManager::NoteAnswer(OncStatus status) {
+  // The manager's own verdicts on an answer (not offline, homing not done)
+  // leave it an answer; a refusal, as ever, tells nothing of the control.
+  if (status == kOncSuccess) {
+    answered_ = true;
+  } else if (IsUnconfirmed(OncSigned(status)) || IsStrRefusal(OncSigned(status))) {
+    answered_ = false;
+  }
 }
 
 void COncManager::NoteLineResult(int status) {
@@ -154,6 +165,7 @@ int COncManager::Bracket(bool model_check, Body&& body) {
     return open;
   }
   last_result_ = 0;
+  answered_ = false;
   if (!model_check || ModelCheck()) body();
   NoticeControlLost();
   CloseLink();
@@ -161,7 +173,9 @@ int COncManager::Bracket(bool model_check, Body&& body) {
 }
 
 void COncManager::NoticeControlLost() {
-  if (!taken_offline_ || last_result_ != 0 || SimulateOnlineState() || (GetStatusWord() & 0x04) != 0) return;
+  // Whatever the operation made of the answer (a homing that did not end,
+  // not offline): the amplifier's own status word says online.
+  if (!taken_offline_ || !answered_ || SimulateOnlineState() || (GetStatusWord() & 0x04) != 0) return;
   taken_offline_ = false;
   control_lost_ = true;
   simulated_offline_ = 0;
@@ -446,6 +460,7 @@ OncStatus COncManager::ReadStatusWord() {
   std::uint16_t word = 0;
   const OncStatus st = Onc_Status_Rd(Station(), &word);
   StoreWord(word);
+  NoteAnswer(st);
   return st;
 }
 
@@ -478,6 +493,7 @@ int COncManager::IsOnline(std::uint16_t* status_word) {
 
 int COncManager::OnlineState(bool second) {
   if (OpenLink() != 0) return OncSigned(kOncInvalid);
+  answered_ = false;
   std::uint16_t word = 0;
   const OncStatus st = second ? Onc_Status_Rd2(Station(), &word) : Onc_Status_Rd(Station(), &word);
   StoreWord(word);

@@ -386,6 +386,8 @@ class COncManager {
   // After an answer: the amplifier taken offline answering online has ended
   // the test-run control by itself.
   void NoticeControlLost();
+  // Notes whether a request's answer came: its status word is the amplifier's now.
+  void NoteAnswer(OncStatus status);
   // The system-condition record the amplifier checks read (17 bytes from STR1),
   // one for the module.
   static std::uint8_t* SysCondition();
@@ -455,6 +457,9 @@ class COncManager {
   // This program's offline switch was answered offline and no online switch
   // or answer has come since.
   bool taken_offline_ = false;
+  // The last request of the operation under way was answered and not
+  // refused: the status word in the answer area is the amplifier's own.
+  bool answered_ = false;
   bool control_lost_ = false;  // the amplifier ended the control; no switch into a mode since
   std::function<void()> control_lost_hook_;
   // The port interlock with the trace engine grants at once and has nothing to

@@ -367,4 +367,35 @@ TEST_F(TrialDlgBaseTest, AnAmplifierThatEndedTheControlIsSwitchedOnlyByTheUsersN
   }
 }
 
+// Mended: the amplifier power-cycled under a homing while the line stayed up:
+// the homing's poll met the fresh amplifier (online, no homing) and said
+// "the homing did not complete"; the manager took no notice that the
+// amplifier had ended the control, so the dialog's close sent a cancel that
+// the amplifier refused and an activation of another dialog would have
+// switched it again. Now the watch ends, one box says that the amplifier is
+// not offline, and no activation switches it.
+TEST_F(TrialDlgBaseTest, AHomingWhoseAmplifierRestartedIsToldInOneBoxAndSwitchesNothing) {
+  const std::string not_offline = TrialErrText(OncSigned(kOncNotOffline));
+  COncTrialDrvDlg* homing = Dlg(kTrialModeHoming);
+  FreshAmp();
+  ASSERT_TRUE(Open(kTrialModeHoming));
+  fw::input::Click(homing, IDC_HOMING_START);
+  Run(100);
+  ASSERT_EQ(Now().drive.run, emu::Run::kHoming);
+  NewBoxes();
+  FreshAmp();  // killed and started again at once: online, servo off, no homing
+  Run(2000);
+  EXPECT_TRUE(theOncManager.GetControlLost());
+  fw::input::Activate(frame_);
+  fw::input::Activate(homing);
+  Run(100);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{not_offline});
+  EXPECT_FALSE(Now().Offline());
+  EXPECT_FALSE(emu::Energised(Now()));
+  Amp().ClearRequests();
+  EXPECT_TRUE(homing->HideTrialDlg());
+  EXPECT_TRUE(NewBoxes().empty()) << "the close sent a cancel the fresh amplifier refused";
+  ExpectSafeEnd("restarted under a homing");
+}
+
 }  // namespace

@@ -495,7 +495,9 @@ TEST_F(OncManagerTest, NoMotionStartsOnceTheProgramIsToldToEnd) {
     SCOPED_TRACE(c.what);
     Backend().AnswerNextBox(fw::IDOK);
     ASSERT_EQ(M().ChangeTrialMode(c.mode), 0);
-    if (c.mode == kTrialModeManual) ASSERT_EQ(M().StartManuJog(1), 0);
+    if (c.mode == kTrialModeManual) {
+      ASSERT_EQ(M().StartManuJog(1), 0);
+    }
     Amp().ClearRequests();
     {
       const SessionEnd end;
