@@ -19,7 +19,18 @@ std::string TrialErrText(int code) {
   return text;
 }
 
-class TrialDlgBaseTest : public TrialDlgTest {};
+class TrialDlgBaseTest : public TrialDlgTest {
+ protected:
+  // A fresh amplifier, the homing dialog open and its homing running; no box counted yet.
+  void StartHoming() {
+    FreshAmp();
+    ASSERT_TRUE(Open(kTrialModeHoming));
+    fw::input::Click(Dlg(kTrialModeHoming), IDC_HOMING_START);
+    Run(100);
+    ASSERT_EQ(Now().drive.run, emu::Run::kHoming);
+    NewBoxes();
+  }
+};
 
 struct TrialOpenCase {
   const char* what;
@@ -335,12 +346,7 @@ TEST_F(TrialDlgBaseTest, AnAmplifierThatEndedTheControlIsSwitchedOnlyByTheUsersN
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FreshAmp();
-    ASSERT_TRUE(Open(kTrialModeHoming));
-    fw::input::Click(homing, IDC_HOMING_START);
-    Run(100);
-    ASSERT_EQ(Now().drive.run, emu::Run::kHoming);
-    NewBoxes();
+    ASSERT_NO_FATAL_FAILURE(StartHoming());
     Fault("no-answer");  // the line down: the watch fails, its cancel is owed
     Run(500);
     FreshAmp();  // started again: online, servo off; the owed cancel reaches it
@@ -377,12 +383,7 @@ TEST_F(TrialDlgBaseTest, AnAmplifierThatEndedTheControlIsSwitchedOnlyByTheUsersN
 TEST_F(TrialDlgBaseTest, AHomingWhoseAmplifierRestartedIsToldInOneBoxAndSwitchesNothing) {
   const std::string not_offline = TrialErrText(OncSigned(kOncNotOffline));
   COncTrialDrvDlg* homing = Dlg(kTrialModeHoming);
-  FreshAmp();
-  ASSERT_TRUE(Open(kTrialModeHoming));
-  fw::input::Click(homing, IDC_HOMING_START);
-  Run(100);
-  ASSERT_EQ(Now().drive.run, emu::Run::kHoming);
-  NewBoxes();
+  ASSERT_NO_FATAL_FAILURE(StartHoming());
   FreshAmp();  // killed and started again at once: online, servo off, no homing
   Run(2000);
   EXPECT_TRUE(theOncManager.GetControlLost());
