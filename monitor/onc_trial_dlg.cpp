@@ -36,9 +36,25 @@ std::string ErrorText(int code) {
 void SetTrialDlgHost(TrialDlgHost host) { Host() = std::move(host); }
 const TrialDlgHost& GetTrialDlgHost() { return Host(); }
 
+namespace {
+// The amplifier ended the control and no box has said so yet: the posted
+// message says it, or the close that comes before the message is taken. Any
+// box that says the amplifier is not offline says it, within a close too.
+bool g_control_lost_untold = false;
+int g_hiding = 0;  // a close under way: it tells what its own switch back finds
+bool g_not_offline_told = false;
+
+void NoteBoxShown(int status) {
+  if (status != OncSigned(kOncNotOffline)) return;
+  g_control_lost_untold = false;
+  g_not_offline_told = true;
+}
+}  // namespace
+
 void TrialErrorBox(int status) {
   if (status == 0 || status == OncSigned(kOncCancelled) || theOncManager.FailureToldAlready(status)) return;
   theOncManager.NoteFailureTold(status);
+  NoteBoxShown(status);
   const COncTrialDrvDlg::FailureBox box;
   srvUieErrorBox(status);
 }
@@ -50,6 +66,7 @@ std::int64_t OncRunWatch::Deadline() const {
 
 void TrialStopBox(int failure, bool stopped, int stopped_text) {
   theOncManager.NoteFailureTold(failure);
+  NoteBoxShown(failure);
   const std::string text =
       ErrorText(failure) + "\n" + fw::LoadString(stopped ? stopped_text : mqd9::IDS_ONC_STOP_UNCONFIRMED);
   const COncTrialDrvDlg::FailureBox box;
@@ -89,18 +106,27 @@ constexpr fw::UINT kControlLostMessage = fw::WM_APP + 0x165;
 
 // From inside the manager's request: the box waits until the link is closed.
 void PostControlLost() {
+  if (g_hiding > 0) {
+    g_control_lost_untold = true;
+    return;
+  }
   for (COncTrialDrvDlg* d : Dialogs()) {
     if (d->m_bShown && d->m_hWnd) {
+      g_control_lost_untold = true;
       d->PostMessage(kControlLostMessage);
       return;
     }
   }
 }
+
+void TellControlLost() {
+  if (g_control_lost_untold) TrialErrorBox(OncSigned(kOncNotOffline));
+}
 }  // namespace
 
 fw::LRESULT COncTrialDrvDlg::WindowProc(fw::UINT msg, fw::WPARAM wparam, fw::LPARAM lparam) {
   if (msg != kControlLostMessage) return fw::CDialog::WindowProc(msg, wparam, lparam);
-  if (m_bShown) TrialErrorBox(OncSigned(kOncNotOffline));
+  TellControlLost();
   return 0;
 }
 
@@ -232,6 +258,14 @@ void COncTrialDrvDlg::ReportOpenFailure(int status) {
 
 bool COncTrialDrvDlg::HideTrialDlg() {
   // Whatever the way of closing, the dialog's own motion stops first.
+  if (g_hiding++ == 0) g_not_offline_told = false;
+  const bool hidden = HideTrialDlgNow();
+  if (--g_hiding == 0 && g_not_offline_told) g_control_lost_untold = false;
+  if (hidden) TellControlLost();
+  return hidden;
+}
+
+bool COncTrialDrvDlg::HideTrialDlgNow() {
   if (!StopTrialDrv()) return false;
   m_bShown = false;
   const TrialDlgHost& host = Host();

@@ -148,6 +148,8 @@ class COncTrialDrvDlg : public fw::CDialog {
 
  private:
   void ReportOpenFailure(int status);
+  // The close itself; HideTrialDlg then tells an ended control it came upon.
+  bool HideTrialDlgNow();
   bool m_bCloseAfterBox = false;  // a close asked while a failure's box came up
   // The focus after an opening: never on a button that acts, so that no key
   // the user had meant for another window starts a motion.

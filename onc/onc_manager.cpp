@@ -263,7 +263,13 @@ int COncManager::SendStop(unsigned which, Body&& body) {
   // Refused by an amplifier that answers online (started again, or switched
   // on its own panel): nothing of this program runs there, and the user is
   // told so in the words the other test-run refusals use.
-  if (IsStrRefusal(result) && (GetStatusWord() & 0x04) == 0) result = last_result_ = OncSigned(kOncNotOffline);
+  if (IsStrRefusal(result) && (GetStatusWord() & 0x04) == 0) {
+    result = last_result_ = OncSigned(kOncNotOffline);
+    // An answer, and one that ends the control this program had (a stop
+    // owed to the manager and refused so is told by the dialog's close).
+    answered_ = true;
+    NoticeControlLost();
+  }
   if (IsUnconfirmed(result)) {
     if (which != 0) Owe(which, false);
   } else {

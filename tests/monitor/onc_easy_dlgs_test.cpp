@@ -319,7 +319,11 @@ TEST_F(EasyDlgsTest, AFailedPollStopsTheRunAtOnceOneBoxTellsItAndNoClickMeantToS
     dlg->GetWindowText(stopping);
     EXPECT_EQ(stopping, caption);
     EXPECT_TRUE(dlg->GetDlgItem(start)->IsWindowEnabled());
-    EXPECT_TRUE(NewBoxes().empty());
+    // No request reached it (no-answer): its watchdog ended the run and took
+    // it online, which the refused stop says.
+    const bool reached = std::string(c.fault) == "bad-crc";
+    EXPECT_EQ(NewBoxes(), reached ? std::vector<std::string>{}
+                                  : std::vector<std::string>{ErrText(OncSigned(kOncNotOffline))});
     EXPECT_EQ(EasySent(run), 0);
     // Only a deliberate press starts it again.
     fw::input::Click(dlg, start);
@@ -429,6 +433,29 @@ TEST_F(EasyDlgsTest, AStopThatDoesNotGetThroughIsToldAndSentAgain) {
   fw::input::Click(Tune(), IDC_ONC_END_TIMED);
   Onc_SetWaitHook(nullptr);
   ExpectSafeEnd("stop sent again");
+}
+
+// Mended: the watch's poll failed as the amplifier restarted, and the close
+// came before the stop that the failure owed; the close found the fresh
+// amplifier online, had nothing to switch back and closed without a word.
+TEST_F(EasyDlgsTest, ACloseAfterTheAmplifierRestartedUnderAFailedPollSaysItIsNotOffline) {
+  Write("V9_SERVO.SET", SetupFile(kLostAnswerTimeoutMs, 1));
+  Onc_SetWaitHook([](std::uint32_t) {});
+  ShortRuns();
+  ASSERT_TRUE(Open(kTrialModeEasyTune));
+  fw::input::Click(Tune(), IDC_EASY_START);
+  Run(1000);
+  ASSERT_EQ(Now().drive.run, emu::Run::kBackAndForth);
+  NewBoxes();
+  Fault("no-answer");
+  Tune()->OnTimer(COncEasyTuneBaseDlg::kPollTimer);  // fails: its stop is due on the next turn
+  FreshAmp();
+  Amp().SetFault(emu::Fault{});
+  EXPECT_TRUE(Tune()->HideTrialDlg());
+  Run(500);
+  Onc_SetWaitHook(nullptr);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{ErrText(OncSigned(kOncNotOffline))});
+  ExpectSafeEnd("closed after a restart");
 }
 
 // Mended: on a line whose answers were lost (the requests got through), each

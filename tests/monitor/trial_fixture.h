@@ -13,6 +13,7 @@
 
 #include "emulator/amp_state.h"
 #include "emulator/drive.h"
+#include "link/texts/status_texts.h"
 #include "monitor/onc_trial_dlg.h"
 #include "onc/onc_manager.h"
 #include "platform/fw/frame.h"
@@ -125,6 +126,12 @@ class TrialDlgTest : public OncTest {
     return out;
   }
   static std::string Text(int id) { return fw::LoadString(id); }
+  // The text of the box that tells a link status.
+  static std::string ErrText(int code) {
+    char text[600] = {};
+    srvPrd_ErrMsg_Rd(static_cast<OncStatus>(code), sizeof text, text);
+    return text;
+  }
 
   fw::CFrameWnd* frame_ = nullptr;
   std::array<COncTrialDrvDlg*, kTrialDlgCount> dlgs_{};
