@@ -275,6 +275,7 @@ std::optional<OncStatus> Onc_Net_OpenAgain(OncNetState& net, OncNetKind kind) {
 }
 
 void Onc_Net_SetOpen(OncNetState& net, OncNetKind kind) {
+  net.command_mutex = std::make_unique<win::NamedMutex>(kOncMutexName);
   net.open_count = 1;
   net.state = 1;
   net.kind = kind;
@@ -289,5 +290,6 @@ bool Onc_Net_LastClose(OncNetState& net, OncNetKind kind) {
   net.open_count = 0;
   net.state = -1;
   net.kind = OncNetKind::kLibrary;
+  net.command_mutex.reset();
   return true;
 }

@@ -27,12 +27,14 @@
 // other kind meanwhile is refused (1), and a close of the other kind does
 // nothing, so that no request goes out on a handle of the wrong kind.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 #include "link/core/status.h"
 #include "link/files/setup_files.h"
 #include "platform/qli/qli.h"
+#include "platform/win/sync.h"
 
 // Baud rate of a baud code: 0 9600, 1 19200, 2 38400, 3 2400, 4 4800,
 // 5 57600, 6 115200; any other code 38400.
@@ -108,6 +110,9 @@ struct OncNetState {
   bool usb_check_passed = false;    // once per process
   bool library_connected = false;   // the library link of Onc_Link().handle is made
   bool library_started = false;     // qliInit called and qliExit not yet
+  // A handle of the command mutex held while a link is open: each request's
+  // own handle then finds the mutex open instead of making it anew.
+  std::unique_ptr<win::NamedMutex> command_mutex;
 };
 // The state and the lock that every open and close of this process holds
 // (the library link's and the serial port's), so that two threads that open

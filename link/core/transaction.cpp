@@ -1,6 +1,7 @@
 #include "link/core/transaction.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -121,6 +122,13 @@ bool SameFile(int fd, const std::string& path) {
   const std::optional<std::filesystem::path> fs_path = win::TryToFsPath(path);
   if (!fs_path || ::stat(fs_path->c_str(), &named) != 0) return false;
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+// The lock file's two state bytes, in one call: the lock is taken and let go
+// once a request.
+void WriteLockState(const win::File& file, char state) {
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(state), 0};
+  [[maybe_unused]] const ssize_t n = ::pwrite(file.fd(), bytes, sizeof bytes, 0);
 }
 
 void FormatRequestLine(const SOncFrame_Data& frame, char (&out)[256]) {
@@ -314,9 +322,7 @@ OncStatus srvPrd_Comm_Lock() {
     }
     if (!file.TryLock(1, 1)) return kOncLockBusy;
     if (!SameFile(file.fd(), path)) continue;
-    static constexpr std::uint8_t kHeld[2] = {'S', 0};
-    file.Seek(0);
-    file.Write(kHeld, sizeof kHeld);
+    WriteLockState(file, 'S');
     link.lock_file = std::move(file);
     link.lock_path = path;
     return kOncSuccess;
@@ -338,10 +344,10 @@ OncStatus srvPrd_Comm_LockWait() {
 OncStatus srvPrd_TraceUnlock() {
   OncLinkState& link = Onc_Link();
   if (link.lock_file.IsOpen()) {
-    static constexpr std::uint8_t kReleased[2] = {'F', 0};
-    link.lock_file.Seek(0);
-    link.lock_file.Write(kReleased, sizeof kReleased);
-    win::DeleteFile(link.lock_path);  // still holding it: see srvPrd_Comm_Lock
+    WriteLockState(link.lock_file, 'F');
+    // Removed while still held (see srvPrd_Comm_Lock); the path names the
+    // file this handle holds, so it needs no check of its own.
+    if (const auto fs_path = win::TryToFsPath(link.lock_path)) ::unlink(fs_path->c_str());
     link.lock_file.Unlock(1, 1);
     link.lock_file.Close();
   }

@@ -19,6 +19,7 @@
 #include "link/core/link_state.h"
 #include "platform/qli/qli_observer.h"
 #include "platform/win/process.h"
+#include "platform/win/sync.h"
 #include "tests/link/core/link_fixture.h"
 #include "tests/link/folder_fixture.h"
 
@@ -287,6 +288,27 @@ TEST_F(OncNetTest, OpensNestAndOnlyTheLastCloseDisconnects) {
   ASSERT_EQ(srvPrd_Onc_Net_OpenSup(&s), kOncSuccess) << "a new first open starts the library again";
   EXPECT_EQ(calls_.Count("init"), 2);
   EXPECT_EQ(SysCondition(), kOncSuccess);
+}
+
+// The open link keeps a handle of the command mutex, so that its requests do
+// not make the mutex anew each time; the handle owns nothing, and the last
+// close lets it go.
+TEST_F(OncNetTest, TheOpenLinkKeepsTheCommandMutexOpenUntilItsLastClose) {
+  const SPrdSup_Data s = Setup(0, 0);
+  ASSERT_EQ(srvPrd_Onc_Net_OpenSup(&s), kOncSuccess);
+  ASSERT_EQ(srvPrd_Onc_Net_OpenSup(&s), kOncSuccess);
+  EXPECT_EQ(SysCondition(), kOncSuccess);
+  EXPECT_TRUE(win::NamedMutex::Exists(kOncMutexName)) << "between requests";
+  bool free = false;
+  std::thread([&] {
+    win::NamedMutex m(kOncMutexName);
+    free = m.Wait(0) == win::WaitResult::kSignaled && m.Release();
+  }).join();
+  EXPECT_TRUE(free) << "another request takes it at once";
+  Onc_Net_Close();
+  EXPECT_TRUE(win::NamedMutex::Exists(kOncMutexName)) << "one close of two";
+  Onc_Net_Close();
+  EXPECT_FALSE(win::NamedMutex::Exists(kOncMutexName));
 }
 
 TEST_F(OncNetTest, EveryOpenRereadsTheMarkerFiles) {
