@@ -39,15 +39,12 @@ const TrialDlgHost& GetTrialDlgHost() { return Host(); }
 namespace {
 // The amplifier ended the control and no box has said so yet: the posted
 // message says it, or the close that comes before the message is taken. Any
-// box that says the amplifier is not offline says it, within a close too.
+// box that says the amplifier is not offline says it.
 bool g_control_lost_untold = false;
 int g_hiding = 0;  // a close under way: it tells what its own switch back finds
-bool g_not_offline_told = false;
 
 void NoteBoxShown(int status) {
-  if (status != OncSigned(kOncNotOffline)) return;
-  g_control_lost_untold = false;
-  g_not_offline_told = true;
+  if (status == OncSigned(kOncNotOffline)) g_control_lost_untold = false;
 }
 }  // namespace
 
@@ -258,10 +255,10 @@ void COncTrialDrvDlg::ReportOpenFailure(int status) {
 
 bool COncTrialDrvDlg::HideTrialDlg() {
   // Whatever the way of closing, the dialog's own motion stops first.
-  if (g_hiding++ == 0) g_not_offline_told = false;
+  ++g_hiding;
   const bool hidden = HideTrialDlgNow();
-  if (--g_hiding == 0 && g_not_offline_told) g_control_lost_untold = false;
-  if (hidden) TellControlLost();
+  --g_hiding;
+  TellControlLost();
   return hidden;
 }
 

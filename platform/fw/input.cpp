@@ -167,8 +167,6 @@ bool IsLeftButtonDownOver(const CWnd* wnd) {
 
 bool Backend::KeyDownNow(UINT vk) { return g_keys[vk & 0xFF]; }
 
-bool IsKeyDown(UINT vk) { return GetBackend().KeyDownNow(vk); }
-
 bool Backend::KeyboardFocusIn(HWND hwnd) {
   const HWND focus = detail::FocusWindow();
   CWnd* f = focus && detail::Exists(focus) ? CWnd::FromHandle(focus) : nullptr;

@@ -104,9 +104,6 @@ short GetKeyState(int vk);
 // window system knows it (Backend::LeftButtonDownOver): a hold that must
 // end when its button is let go anywhere asks this rather than its messages.
 bool IsLeftButtonDownOver(const CWnd* wnd);
-// Whether the key is down now as the window system knows it
-// (Backend::KeyDownNow): a hold by a key asks this rather than its messages.
-bool IsKeyDown(UINT vk);
 // Whether the key is down now on `wnd`: the model's focus on it, and the key
 // down with the keyboard's focus in its top-level window as the window system
 // knows it (Backend::KeyDownNow, Backend::KeyboardFocusIn). A hold by a key

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <string>
 
+#include "platform/fw/backend.h"
 #include "platform/fw/controls.h"
 #include "platform/fw/dialog.h"
 #include "platform/fw/input.h"
@@ -85,7 +86,7 @@ class WindowManagerKeys : public wmtest::WindowManagerTest {
 TEST_F(WindowManagerKeys, AReleaseTheServerStillHasDownIsTheRepeatsAndItsPressNoNewPress) {
   ASSERT_TRUE(wmtest::Run({"/usr/bin/xdotool", "keydown", "space"}));
   ASSERT_TRUE(wmtest::Until([this] { return Pushed(); })) << "the space bar did not press the button";
-  EXPECT_TRUE(IsKeyDown(VK_SPACE));
+  EXPECT_TRUE(GetBackend().KeyDownNow(VK_SPACE));
   // The repeat's release, unmarked.
   Send(QEvent::KeyRelease, 4711);
   EXPECT_TRUE(Pushed()) << "a repeat's release let the button go";
@@ -99,7 +100,7 @@ TEST_F(WindowManagerKeys, AReleaseTheServerStillHasDownIsTheRepeatsAndItsPressNo
   EXPECT_FALSE(Pushed()) << "the repeat's press pressed the button again";
   // Up on the server: so before its release reaches the program.
   ASSERT_TRUE(wmtest::Run({"/usr/bin/xdotool", "keyup", "space"}));
-  EXPECT_FALSE(IsKeyDown(VK_SPACE));
+  EXPECT_FALSE(GetBackend().KeyDownNow(VK_SPACE));
   EXPECT_TRUE(wmtest::Until([] { return GetKeyState(VK_SPACE) >= 0; })) << "the release did not come";
 }
 

@@ -72,8 +72,10 @@ TEST_F(WindowManagerStates, AWindowWithoutAMinimiseBoxIsNotMinimised) {
     EXPECT_TRUE(wmtest::Until(settled, 3000));
     wmtest::Until([] { return false; }, 300);
     EXPECT_TRUE(settled()) << "it did not stay so";
-    if (c.dialog) EXPECT_FALSE(dialog.IsIconic());
-    if (c.dialog) dialog.DestroyWindow();
+    if (c.dialog) {
+      EXPECT_FALSE(dialog.IsIconic());
+      dialog.DestroyWindow();
+    }
     main->DestroyWindow();
     qt::Sync();
   }
